@@ -1,0 +1,88 @@
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+namespace {
+
+class BoxHandler : public MessageHandler {
+public:
+    Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override {
+        QWidget* parent = QApplication::activeWindow();
+        const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+        switch (kind) {
+        case MessageKind::Error: QMessageBox::critical(parent, title, text); return Answer::Ok;
+        case MessageKind::Information: QMessageBox::information(parent, title, text); return Answer::Ok;
+        case MessageKind::Warning: QMessageBox::warning(parent, title, text); return Answer::Ok;
+        case MessageKind::Question: break;
+        }
+        auto buttons = QMessageBox::Yes | QMessageBox::No;
+        if (withCancel) buttons |= QMessageBox::Cancel;
+        switch (QMessageBox::question(parent, title, text, buttons)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return withCancel ? Answer::Cancel : Answer::No;
+        }
+    }
+};
+
+BoxHandler& boxes() {
+    static BoxHandler h;
+    return h;
+}
+MessageHandler*& current() {
+    static MessageHandler* h = nullptr;
+    return h;
+}
+MessageHandler& handler() { return current() ? *current() : boxes(); }
+
+} // namespace
+
+MessageHandler* setMessageHandler(MessageHandler* h) {
+    MessageHandler* previous = current();
+    current() = h;
+    return previous;
+}
+
+void showError(const QString& text, const QString& caption) {
+    handler().show(MessageKind::Error, text, caption, false);
+}
+void showInformation(const QString& text, const QString& caption) {
+    handler().show(MessageKind::Information, text, caption, false);
+}
+void showWarning(const QString& text, const QString& caption) {
+    handler().show(MessageKind::Warning, text, caption, false);
+}
+bool askYesNo(const QString& text, const QString& caption) {
+    return handler().show(MessageKind::Question, text, caption, false) == Answer::Yes;
+}
+Answer askYesNoCancel(const QString& text, const QString& caption) {
+    return handler().show(MessageKind::Question, text, caption, true);
+}
+
+ScriptedMessages::ScriptedMessages() : previous_(setMessageHandler(this)) {}
+ScriptedMessages::~ScriptedMessages() { setMessageHandler(previous_); }
+
+Answer ScriptedMessages::show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) {
+    shown_.append({kind, text, caption});
+    if (kind != MessageKind::Question) return Answer::Ok;
+    Answer a = answers_.isEmpty() ? Answer::No : answers_.takeFirst();
+    if (a == Answer::Cancel && !withCancel) a = Answer::No;
+    return a;
+}
+
+bool ScriptedMessages::contains(MessageKind kind, const QString& text) const {
+    for (const auto& m : shown_)
+        if (m.kind == kind && m.text == text) return true;
+    return false;
+}
+
+QStringList ScriptedMessages::texts() const {
+    QStringList list;
+    for (const auto& m : shown_) list.append(m.text);
+    return list;
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+// Every message box of the suite goes through here, so tests can answer them
+// from a script and read back what was shown, without blocking.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageKind { Error, Information, Warning, Question };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct ShownMessage {
+    MessageKind kind;
+    QString text;
+    QString caption;
+};
+
+class MessageHandler {
+public:
+    virtual ~MessageHandler() = default;
+    // buttons: Ok for notices, Yes/No (or Yes/No/Cancel) for questions.
+    virtual Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) = 0;
+};
+
+void showError(const QString& text, const QString& caption = {});
+void showInformation(const QString& text, const QString& caption = {});
+void showWarning(const QString& text, const QString& caption = {});
+// True for Yes.
+bool askYesNo(const QString& text, const QString& caption = {});
+Answer askYesNoCancel(const QString& text, const QString& caption = {});
+
+// Installs a handler (nullptr restores the message boxes); returns the previous one.
+MessageHandler* setMessageHandler(MessageHandler* handler);
+
+// Installs itself for its lifetime: answers questions from a queue (No when
+// the queue is empty), acknowledges notices, records everything shown.
+class ScriptedMessages : public MessageHandler {
+public:
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    void answer(Answer a) { answers_.append(a); }
+    const QList<ShownMessage>& shown() const { return shown_; }
+    bool contains(MessageKind kind, const QString& text) const;
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+    Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override;
+
+private:
+    MessageHandler* previous_;
+    QList<Answer> answers_;
+    QList<ShownMessage> shown_;
+};
+
+} // namespace platform

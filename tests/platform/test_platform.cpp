@@ -1,0 +1,89 @@
+#include "TestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Messages.h"
+#include "platform/Processes.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace platform;
+
+TEST(Messages, ScriptAnswersQuestionsAndRecordsEverything) {
+    ScriptedMessages script;
+    script.answer(Answer::Yes);
+    EXPECT_TRUE(askYesNo("Möchten Sie Zelvo beenden?"));
+    EXPECT_FALSE(askYesNo("Noch einmal?")); // queue empty: No
+    showError("Fehler beim Öffnen der Datenbank!");
+    ASSERT_EQ(script.shown().size(), 3);
+    EXPECT_EQ(script.shown()[0].kind, MessageKind::Question);
+    EXPECT_EQ(script.shown()[0].text, "Möchten Sie Zelvo beenden?");
+    EXPECT_TRUE(script.contains(MessageKind::Error, "Fehler beim Öffnen der Datenbank!"));
+    EXPECT_FALSE(script.contains(MessageKind::Information, "Fehler beim Öffnen der Datenbank!"));
+}
+
+TEST(Messages, NestedScriptsRestoreThePreviousOne) {
+    ScriptedMessages outer;
+    {
+        ScriptedMessages inner;
+        showInformation("innen");
+        EXPECT_EQ(inner.shown().size(), 1);
+    }
+    showInformation("außen");
+    ASSERT_EQ(outer.shown().size(), 1);
+    EXPECT_EQ(outer.shown()[0].text, "außen");
+}
+
+TEST(Clock, CanBeFixedAndReleased) {
+    const QDateTime t(QDate(2024, 2, 29), QTime(23, 59));
+    setClockForTesting(t);
+    EXPECT_EQ(now(), t);
+    EXPECT_EQ(today(), QDate(2024, 2, 29));
+    setClockForTesting({});
+    EXPECT_GE(now().date().year(), 2024);
+}
+
+TEST(Settings, KeyPathsMapToStoresAndGroups) {
+    testsupport::IsolatedSettings iso;
+    openUserKey("Software\\Zelvo")->setValue("SERVER_NAME", "srv1");
+    openUserKey("Software\\Zelvo\\SchussAnzeige")->setValue("PORT", "63792");
+    openUserKey("Software\\Marpel")->setValue("PORT", "2");
+    EXPECT_EQ(openUserKey("Software\\Zelvo")->value("SERVER_NAME").toString(), "srv1");
+    EXPECT_EQ(openUserKey("Software\\Zelvo\\SchussAnzeige")->value("PORT").toString(), "63792");
+    EXPECT_FALSE(openUserKey("Software\\Zelvo")->contains("PORT"));
+    EXPECT_EQ(openUserKey("Software\\Marpel")->value("PORT").toString(), "2");
+    EXPECT_TRUE(QFileInfo::exists(iso.folder() + "/Zelvo/Zelvo.ini"));
+}
+
+TEST(Folders, TrailingSeparators) {
+    EXPECT_TRUE(programDir().endsWith('/'));
+    EXPECT_TRUE(QDir(programDir()).exists());
+    EXPECT_TRUE(tempDir().endsWith('/'));
+    setCommonAppDataDirForTesting("/tmp/x-common");
+    EXPECT_EQ(commonAppDataDir(), "/tmp/x-common");
+    setCommonAppDataDirForTesting({});
+    EXPECT_FALSE(commonAppDataDir().endsWith('/'));
+    EXPECT_EQ(computerName(), computerName().trimmed());
+}
+
+TEST(Processes, ProgramNamesMapToExecutables) {
+    const struct { const char* in; const char* out; } cases[] = {
+        {"Zelvo.exe", "zelvo"}, {"MARPEL.EXE", "marpel"}, {"Solvanit.exe", "solvanit"},
+        {"/opt/zelvo/Rovendal.exe", "rovendal"}, {"tesquin", "tesquin"}, {"Fenmoor.exe", "fenmoor"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(executableName(c.in), c.out) << c.in;
+}
+
+TEST(Processes, OwnProcessIsListed) {
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(processExists(exe));
+    EXPECT_TRUE(processExists(exe.toUpper() + ".EXE"));
+    EXPECT_GE(processIdContaining(exe), 1);
+    EXPECT_EQ(processIdContaining("no-such-program-xyz"), -1);
+    bool found = false;
+    for (const auto& e : processList()) found = found || e.pid == self;
+    EXPECT_TRUE(found);
+}
