@@ -2,12 +2,16 @@
 
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Installation.h"
+#include "platform/Passwords.h"
 #include "platform/Messages.h"
 #include "platform/Processes.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -86,4 +90,34 @@ TEST(Processes, OwnProcessIsListed) {
     bool found = false;
     for (const auto& e : processList()) found = found || e.pid == self;
     EXPECT_TRUE(found);
+}
+
+TEST(Passwords, HashesAreSaltedAndVerify) {
+    const QString a = hashPassword("kudrasp");
+    const QString b = hashPassword("kudrasp");
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains("kudrasp"));
+    EXPECT_TRUE(isPasswordHash(a));
+    EXPECT_TRUE(verifyPassword("kudrasp", a));
+    EXPECT_TRUE(verifyPassword("kudrasp", b));
+    EXPECT_FALSE(verifyPassword("Kudrasp", a));
+    EXPECT_FALSE(verifyPassword("", a));
+    for (const char* bad : {"", "kudrasp", "pbkdf2-sha256$x$a$b", "pbkdf2-sha256$1000$$", "md5$1$aa$bb"}) {
+        EXPECT_FALSE(isPasswordHash(bad)) << bad;
+        EXPECT_FALSE(verifyPassword(bad, bad)) << bad;
+    }
+}
+
+TEST(Installation, ValuesComeFromTheFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("inst.ini");
+    setInstallationFileForTesting(file);
+    EXPECT_EQ(installationValue(installation::MasterPassword), "");
+    {
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(installation::MasterPassword, "geheim");
+    }
+    EXPECT_EQ(installationValue(installation::MasterPassword), "geheim");
+    setInstallationFileForTesting({});
+    EXPECT_EQ(installationFile(), programDir() + "zelvo-installation.ini");
 }

@@ -1,0 +1,24 @@
+#pragma once
+// Values the installation decides and the programs only read: the database
+// user's password, the start dialog's master password and the defaults of
+// the start password and of the scoring system's database password. They
+// live in a file of the program folder (written by the build), never in code.
+#include <QString>
+
+namespace platform {
+
+namespace installation {
+inline constexpr const char* DatabasePassword = "Datenbank/Passwort";
+inline constexpr const char* MasterPassword = "Start/Masterkennwort";
+inline constexpr const char* StartPasswordDefault = "Start/Kennwort";
+inline constexpr const char* MeytonPasswordDefault = "Meyton/Kennwort";
+} // namespace installation
+
+// "zelvo-installation.ini" in the program folder unless a test chose another.
+QString installationFile();
+void setInstallationFileForTesting(const QString& path);
+
+// The stored value, empty when the file or the value is missing.
+QString installationValue(const char* key);
+
+} // namespace platform
