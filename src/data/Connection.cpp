@@ -1,0 +1,366 @@
+#include "data/Connection.h"
+
+#include "data/Dataset.h"
+#include "data/Engine.h"
+#include "data/FbApi.h"
+#include "data/Schema.h"
+#include "data/Statement.h"
+
+#include <QFile>
+
+using namespace Firebird;
+
+namespace data {
+namespace {
+constexpr std::size_t kCacheSize = 64;
+
+QByteArray bytesOf(const QString& s) {
+    return s.toUtf8();
+}
+
+void insertCommon(IXpbBuilder* b, ThrowStatusWrapper* st, const ConnectionParams& p) {
+    b->insertString(st, isc_dpb_user_name,
+                    bytesOf(p.user.isEmpty() ? QStringLiteral("sysdba") : p.user).constData());
+    if (!p.password.isEmpty()) b->insertString(st, isc_dpb_password, bytesOf(p.password).constData());
+    b->insertString(st, isc_dpb_lc_ctype, "UTF8");
+    b->insertInt(st, isc_dpb_sql_dialect, 3);
+    b->insertInt(st, isc_dpb_force_write, 1);
+}
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::Connection(ConnectionParams params) : params_(std::move(params)) {}
+
+Connection::~Connection() {
+    close();
+    for (Statement* s : statements_)
+        s->release();
+}
+
+void Connection::setParams(ConnectionParams params) {
+    if (isOpen())
+        throw DbError(
+            QStringLiteral("Die Verbindungsdaten können nur bei geschlossener Datenbank geändert werden."));
+    params_ = std::move(params);
+}
+
+QString Connection::databaseName() const {
+    return params_.host.isEmpty() ? params_.file : params_.host + QLatin1Char(':') + params_.file;
+}
+
+void Connection::setLockTimeout(int seconds) {
+    params_.lockTimeoutSeconds = seconds;
+}
+
+QByteArray Connection::connectString(const ConnectionParams& p) {
+    if (p.host.isEmpty()) return QFile::encodeName(p.file);
+    return (p.host + QLatin1Char(':') + p.file).toUtf8();
+}
+
+void Connection::open() {
+    if (isOpen()) return;
+    if (params_.file.isEmpty()) throw DbError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    engine::beforeClientCall(isLocal() ? params_.file : QString(), params_.mainDatabase);
+    fb::Status st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        insertCommon(dpb, &st, params_);
+        const QByteArray target = connectString(params_);
+        attachment_ = fb::provider()->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                                     dpb->getBuffer(&st));
+        dpb->dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        attachment_ = nullptr;
+        throw fb::toError(e, QStringLiteral("Verbindung zu %1").arg(databaseName()));
+    }
+    ++generation_;
+    lost_ = false;
+}
+
+void Connection::close() {
+    if (!attachment_) return;
+    for (Statement* s : statements_)
+        s->release();
+    cache_.clear();
+    fb::Status st;
+    if (explicit_) {
+        try {
+            explicit_->rollback(&st);
+        } catch (const FbException&) {
+            explicit_->release();
+        }
+        explicit_ = nullptr;
+    }
+    writers_.clear();
+    try {
+        attachment_->detach(&st);
+    } catch (const FbException&) {
+        attachment_->release();
+    }
+    attachment_ = nullptr;
+    schema_.reset();
+    ++generation_;
+}
+
+void Connection::checkOpen() const {
+    if (!attachment_) throw DbError(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+}
+
+QByteArray Connection::transactionParameters(bool waitForPending) const {
+    fb::Status st;
+    IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, waitForPending ? isc_tpb_no_rec_version : isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_wait);
+    tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, params_.lockTimeoutSeconds));
+    QByteArray out(reinterpret_cast<const char*>(tpb->getBuffer(&st)), int(tpb->getBufferLength(&st)));
+    tpb->dispose();
+    return out;
+}
+
+ITransaction* Connection::startInternalTransaction(bool waitForPending) {
+    checkOpen();
+    const QByteArray tpb = transactionParameters(waitForPending);
+    fb::Status st;
+    try {
+        return attachment_->startTransaction(&st, unsigned(tpb.size()),
+                                             reinterpret_cast<const unsigned char*>(tpb.constData()));
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e);
+        noteError(err);
+        throw err;
+    }
+}
+
+void Connection::startTransaction() {
+    if (explicit_) return; // a nested start joins the running transaction
+    explicit_ = startInternalTransaction();
+    writers_.clear();
+}
+
+void Connection::commit() {
+    if (!explicit_) return;
+    fb::Status st;
+    try {
+        explicit_->commit(&st);
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, QStringLiteral("COMMIT"));
+        noteError(err);
+        if (err.isConnectionLost()) {
+            explicit_->release();
+            explicit_ = nullptr;
+        }
+        throw err;
+    }
+    explicit_ = nullptr;
+    writers_.clear();
+}
+
+void Connection::rollback() {
+    if (!explicit_) return;
+    fb::Status st;
+    try {
+        explicit_->rollback(&st);
+    } catch (const FbException&) {
+        explicit_->release();
+    }
+    explicit_ = nullptr;
+    // Datasets that wrote in the transaction show rows that are gone now.
+    const QList<Dataset*> writers = writers_;
+    writers_.clear();
+    for (Dataset* d : writers) {
+        if (!datasets_.contains(d)) continue;
+        try {
+            d->connectionRolledBack();
+        } catch (...) {
+            // The guard never raises; the dataset keeps what it showed.
+        }
+    }
+}
+
+void Connection::registerStatement(Statement* s) {
+    statements_.append(s);
+}
+void Connection::unregisterStatement(Statement* s) {
+    statements_.removeAll(s);
+}
+void Connection::registerDataset(Dataset* d) {
+    datasets_.append(d);
+}
+void Connection::unregisterDataset(Dataset* d) {
+    datasets_.removeAll(d);
+    writers_.removeAll(d);
+}
+void Connection::noteDatasetWrite(Dataset* d) {
+    if (explicit_ && !writers_.contains(d)) writers_.append(d);
+}
+
+void Connection::noteError(const DbError& e) {
+    if (e.isConnectionLost()) lost_ = true;
+}
+
+std::shared_ptr<Statement> Connection::sharedStatement(const QString& sql) {
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->first == sql) {
+            auto s = it->second;
+            cache_.splice(cache_.end(), cache_, it);
+            return s;
+        }
+    }
+    auto s = std::make_shared<Statement>(*this, sql);
+    cache_.emplace_back(sql, s);
+    while (cache_.size() > kCacheSize)
+        cache_.pop_front();
+    return s;
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
+    checkOpen();
+    auto s = sharedStatement(sql);
+    s->clearBindings();
+    s->bindAll(params);
+    TxScope tx(*this);
+    qint64 n = 0;
+    if (s->isDdl(tx.get())) {
+        // Prepared statements of this attachment keep their tables in use;
+        // the shared ones are not needed by anybody now.
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->second != s && it->second.use_count() == 1) {
+                it->second->release();
+                it = cache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (s->isSelect(tx.get())) {
+        s->openCursor(tx.get());
+        while (s->fetch()) {
+        }
+    } else {
+        n = s->execute(tx.get());
+    }
+    if (s->isDdl(tx.get())) schemaChanged();
+    tx.commit();
+    return n;
+}
+
+QVariant Connection::selectValue(const QString& sql, const QVariantMap& params) {
+    checkOpen();
+    auto s = sharedStatement(sql);
+    s->clearBindings();
+    s->bindAll(params);
+    TxScope tx(*this);
+    QVariant v;
+    if (s->isSelect(tx.get())) {
+        s->openCursor(tx.get());
+        if (s->fetch()) {
+            v = s->value(0);
+            s->closeCursor();
+        }
+    } else {
+        s->execute(tx.get());
+        if (s->columnCount(tx.get()) > 0) v = s->value(0);
+    }
+    tx.commit();
+    return v;
+}
+
+Schema& Connection::schema() {
+    checkOpen();
+    if (!schema_) schema_ = std::make_unique<Schema>(*this);
+    return *schema_;
+}
+
+void Connection::schemaChanged() {
+    if (schema_) schema_->invalidate();
+}
+
+void Connection::createDatabase(const ConnectionParams& params, const CreateOptions& options) {
+    if (params.file.isEmpty()) throw DbError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    engine::beforeClientCall(params.host.isEmpty() ? params.file : QString(), params.mainDatabase);
+    fb::Status st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        insertCommon(dpb, &st, params);
+        dpb->insertInt(&st, isc_dpb_page_size, options.pageSize);
+        dpb->insertString(&st, isc_dpb_set_db_charset, options.charset.toUtf8().constData());
+        const QByteArray target = connectString(params);
+        IAttachment* att = fb::provider()->createDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                                          dpb->getBuffer(&st));
+        dpb->dispose();
+        dpb = nullptr;
+        att->detach(&st);
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        const QString where =
+            params.host.isEmpty() ? params.file : params.host + QLatin1Char(':') + params.file;
+        throw fb::toError(e, QStringLiteral("Anlegen von %1").arg(where));
+    }
+}
+
+void Connection::dropDatabase() {
+    checkOpen();
+    for (Statement* s : statements_)
+        s->release();
+    cache_.clear();
+    fb::Status st;
+    if (explicit_) {
+        try {
+            explicit_->rollback(&st);
+        } catch (const FbException&) {
+            explicit_->release();
+        }
+        explicit_ = nullptr;
+    }
+    try {
+        attachment_->dropDatabase(&st);
+    } catch (const FbException& e) {
+        throw fb::toError(e, QStringLiteral("Löschen von %1").arg(databaseName()));
+    }
+    attachment_ = nullptr;
+    schema_.reset();
+    ++generation_;
+}
+
+// ---- TxScope ----
+
+TxScope::TxScope(Connection& connection) : connection_(connection) {
+    connection_.checkOpen();
+    tx_ = connection_.explicitTransaction();
+    if (!tx_) {
+        tx_ = connection_.startInternalTransaction();
+        own_ = true;
+    }
+}
+
+TxScope::~TxScope() {
+    if (own_ && tx_) {
+        fb::Status st;
+        try {
+            tx_->rollback(&st);
+        } catch (const FbException&) {
+            tx_->release();
+        }
+    }
+}
+
+void TxScope::commit() {
+    if (!own_ || !tx_) return;
+    fb::Status st;
+    try {
+        tx_->commit(&st);
+        tx_ = nullptr;
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, QStringLiteral("COMMIT"));
+        connection_.noteError(err);
+        throw err;
+    }
+}
+
+} // namespace data

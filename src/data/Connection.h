@@ -1,0 +1,142 @@
+#pragma once
+// One attachment to a Firebird database through the engine's own C++
+// interface, with its one read-committed transaction.
+//
+// - Host and file are two values: an empty host opens the local file through
+//   the embedded engine in its shared mode (see Engine.h); otherwise the file
+//   is opened on that server over TCP/IP (the host may carry a port:
+//   "host/port").
+// - Every connect's parameter block holds user "sysdba" (unless changed), the
+//   caller's password (never logged or shown), UTF8 and SQL dialect 3, and
+//   forced writes.
+// - Transactions are read committed (record version) and wait for a row lock
+//   at most lockTimeoutSeconds, then fail with the engine's conflict message.
+// - startTransaction/commit/rollback act only when the state allows: a nested
+//   start joins the running transaction, commit or rollback without one do
+//   nothing. Outside an explicit transaction every statement runs in a short
+//   transaction of its own that commits by itself.
+// - Errors are DbError with the engine's message.
+#include "data/Error.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <list>
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace data {
+
+class Schema;
+class Statement;
+class Dataset;
+
+struct ConnectionParams {
+    QString host; // empty: a local file through the embedded engine
+    QString file; // the database file (on the server when a host is set)
+    QString user = QStringLiteral("sysdba");
+    QString password; // from the caller; never in code, logs or messages
+    int lockTimeoutSeconds = 10;
+    // A local file that several programs open at the same time (the main
+    // database). A file that only one program uses at a time (a transfer
+    // file) sets false and may then lie in any folder.
+    bool mainDatabase = true;
+};
+
+struct CreateOptions {
+    int pageSize = 16384;
+    QString charset = QStringLiteral("UTF8");
+};
+
+class Connection {
+public:
+    Connection();
+    explicit Connection(ConnectionParams params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Only while closed.
+    void setParams(ConnectionParams params);
+    const ConnectionParams& params() const { return params_; }
+    QString host() const { return params_.host; }
+    QString file() const { return params_.file; }
+    bool isLocal() const { return params_.host.isEmpty(); }
+    // "host:file" or the file; never the password.
+    QString databaseName() const;
+    // Applies to transactions started afterwards.
+    void setLockTimeout(int seconds);
+
+    void open();
+    // Rolls a running transaction back, frees every statement, detaches.
+    // Never throws; a lost connection is simply dropped.
+    void close();
+    bool isOpen() const { return attachment_ != nullptr; }
+
+    void startTransaction();
+    void commit();   // throws DbError when the commit fails; the transaction then stays
+    void rollback(); // never throws
+    bool inTransaction() const { return explicit_ != nullptr; }
+
+    // The shared statement for single commands (prepared once per text and
+    // kept): returns the number of rows changed.
+    qint64 execute(const QString& sql, const QVariantMap& params = {});
+    // The first column of the first row; a null QVariant when there is none.
+    QVariant selectValue(const QString& sql, const QVariantMap& params = {});
+
+    // Tables, columns and keys, read from the system tables once per
+    // connection (again after DDL).
+    Schema& schema();
+
+    // Creates a new database file (refused when it exists) with default
+    // character set UTF8, forced writes, dialect 3 and the page size.
+    static void createDatabase(const ConnectionParams& params, const CreateOptions& options = {});
+    // Drops the open database (tests).
+    void dropDatabase();
+
+    // --- used by the layer's own classes ---
+    Firebird::IAttachment* attachment() const { return attachment_; }
+    Firebird::ITransaction* explicitTransaction() const { return explicit_; }
+    // A short transaction of the connection's kind; waitForPending: read
+    // committed without record versions, so that a read waits (up to the lock
+    // time-out) for rows other transactions have not committed yet.
+    Firebird::ITransaction* startInternalTransaction(bool waitForPending = false);
+    quint64 generation() const { return generation_; }
+    void registerStatement(Statement* s);
+    void unregisterStatement(Statement* s);
+    void registerDataset(Dataset* d);
+    void unregisterDataset(Dataset* d);
+    // A dataset wrote inside the explicit transaction; it is read again when
+    // that transaction rolls back.
+    void noteDatasetWrite(Dataset* d);
+    std::shared_ptr<Statement> sharedStatement(const QString& sql);
+    void checkOpen() const;
+    void schemaChanged();
+    // Converts a lost-connection error into a closed connection.
+    void noteError(const DbError& e);
+
+private:
+    QByteArray transactionParameters(bool waitForPending) const;
+    static QByteArray connectString(const ConnectionParams& p);
+
+    ConnectionParams params_;
+    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::ITransaction* explicit_ = nullptr;
+    quint64 generation_ = 0;
+    QList<Statement*> statements_;
+    QList<Dataset*> datasets_;
+    QList<Dataset*> writers_;
+    std::unique_ptr<Schema> schema_;
+    // The shared statements, most recently used last.
+    std::list<std::pair<QString, std::shared_ptr<Statement>>> cache_;
+    bool lost_ = false;
+};
+
+} // namespace data

@@ -1,0 +1,1240 @@
+#include "data/Dataset.h"
+
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/FbApi.h"
+#include "data/Schema.h"
+#include "data/SqlText.h"
+#include "data/Statement.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace data {
+namespace {
+
+const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+
+bool isDbKeyName(const QString& name) {
+    const QString n = name.toUpper();
+    return n == QLatin1String("DB_KEY") || n == QLatin1String("RDB$DB_KEY");
+}
+
+// Columns whose stored value round-trips exactly, so that a table without
+// primary key can check them besides RDB$DB_KEY.
+bool exactlyComparable(FieldType t) {
+    switch (t) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Float:
+    case FieldType::Numeric:
+    case FieldType::String:
+    case FieldType::Bytes:
+    case FieldType::Date:
+    case FieldType::Boolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+Dataset::Dataset(Connection& connection, const QString& tableName)
+    : Dataset(connection, DatasetKind::Table, tableName) {}
+
+Dataset::Dataset(Connection& connection, DatasetKind kind, const QString& tableOrSql)
+    : connection_(connection), kind_(kind) {
+    if (kind_ == DatasetKind::Table)
+        table_ = tableOrSql.trimmed();
+    else
+        sql_ = tableOrSql;
+    connection_.registerDataset(this);
+}
+
+std::unique_ptr<Dataset> Dataset::query(Connection& connection, const QString& sql, const QVariantMap& params,
+                                        const QString& updateTable) {
+    auto d = std::make_unique<Dataset>(connection, DatasetKind::Query, sql);
+    d->setParams(params);
+    if (!updateTable.isEmpty()) d->setUpdateTable(updateTable);
+    return d;
+}
+
+Dataset::~Dataset() {
+    for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
+        o->datasetDestroyed();
+    for (Dataset* d : details_)
+        d->master_ = nullptr;
+    if (master_) master_->details_.removeAll(this);
+    connection_.unregisterDataset(this);
+}
+
+// ---------------------------------------------------------------- settings
+
+void Dataset::setSQL(const QString& sql) {
+    if (kind_ != DatasetKind::Query) throw DbError(QStringLiteral("Eine Tabelle hat keinen SQL-Text."));
+    Close();
+    sql_ = sql;
+    select_.reset();
+    selectText_.clear();
+    fieldsReady_ = false;
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value) {
+    params_.insert(name.toUpper(), value);
+}
+
+void Dataset::setParams(const QVariantMap& params) {
+    for (auto it = params.begin(); it != params.end(); ++it)
+        setParam(it.key(), it.value());
+}
+
+void Dataset::setUpdateTable(const QString& table) {
+    if (kind_ != DatasetKind::Query) throw DbError(QStringLiteral("Nur eine Abfrage hat eine Ziel-Tabelle."));
+    updateTable_ = table.trimmed();
+    fieldsReady_ = false;
+}
+
+bool Dataset::CanModify() const {
+    if (readOnly_) return false;
+    if (kind_ == DatasetKind::Table) return !info_ || !info_->isView;
+    return !updateTable_.isEmpty();
+}
+
+void Dataset::setFilter(const QString& condition, const QVariantMap& params) {
+    filter_ = condition.trimmed();
+    filterParams_.clear();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        filterParams_.insert(it.key().toUpper(), it.value());
+    filtered_ = true;
+    if (Active()) {
+        CheckBrowseMode();
+        requery(false);
+    }
+}
+
+void Dataset::setFiltered(bool on) {
+    if (on == filtered_) return;
+    filtered_ = on;
+    if (Active()) {
+        CheckBrowseMode();
+        requery(false);
+    }
+}
+
+void Dataset::setIndexFieldNames(const QString& fieldList) {
+    if (kind_ != DatasetKind::Table) throw DbError(QStringLiteral("Nur eine Tabelle hat eine Sortierung."));
+    if (fieldList == indexFields_ && indexName_.isEmpty()) return;
+    indexFields_ = fieldList.trimmed();
+    indexName_.clear();
+    if (Active()) {
+        CheckBrowseMode();
+        requery(true);
+    }
+}
+
+void Dataset::setIndexName(const QString& indexName) {
+    if (kind_ != DatasetKind::Table) throw DbError(QStringLiteral("Nur eine Tabelle hat eine Sortierung."));
+    if (indexName == indexName_ && indexFields_.isEmpty()) return;
+    indexName_ = indexName.trimmed();
+    indexFields_.clear();
+    if (Active()) {
+        CheckBrowseMode();
+        requery(true);
+    }
+}
+
+void Dataset::setMaster(Dataset* master, const QList<QPair<QString, QString>>& links) {
+    if (master == this) throw DbError(QStringLiteral("Eine Datenmenge kann nicht ihr eigener Master sein."));
+    if (master_) master_->details_.removeAll(this);
+    master_ = master;
+    links_ = master ? links : QList<QPair<QString, QString>>();
+    if (master_) master_->details_.append(this);
+    masterValuesKnown_ = false;
+    if (Active()) {
+        CheckBrowseMode();
+        requery(false);
+    }
+}
+
+QString Dataset::MasterFields() const {
+    QStringList out;
+    for (const auto& l : links_)
+        out.append(l.first);
+    return out.join(QLatin1Char(';'));
+}
+
+void Dataset::setKeyRule(const KeyRule& rule) {
+    const QString table = kind_ == DatasetKind::Table ? table_ : updateTable_;
+    if (isNeverRetriedKey(table, rule.keyField))
+        throw DbError(
+            QStringLiteral("Für %1.%2 gibt es keine Schlüsselregel: dieser Schlüssel wird nie neu vergeben.")
+                .arg(table, rule.keyField));
+    keyRule_ = rule;
+    hasKeyRule_ = true;
+}
+
+void Dataset::clearKeyRule() {
+    keyRule_ = KeyRule();
+    hasKeyRule_ = false;
+}
+
+// ---------------------------------------------------------------- fields
+
+Field& Dataset::addField(const QString& name, FieldKind kind, FieldType type, int size, int scale) {
+    fields_.push_back(std::unique_ptr<Field>(new Field(*this, name, kind, type, size, scale)));
+    return *fields_.back();
+}
+
+Field& Dataset::addCalcField(const QString& name, FieldType type, int size) {
+    if (Active())
+        throw DbError(QStringLiteral("Berechnete Felder werden bei geschlossener Datenmenge angelegt."));
+    if (FindField(name)) throw DbError(QStringLiteral("Das Feld %1 gibt es schon.").arg(name));
+    Field& f = addField(name.toUpper(), FieldKind::Calculated, type, size, 0);
+    f.updatable_ = false;
+    renumber();
+    return f;
+}
+
+Field& Dataset::addLookupField(const QString& name, FieldType type, const QString& keyFields,
+                               Dataset* lookupDataset, const QString& lookupKeyFields,
+                               const QString& resultField, int size) {
+    if (Active())
+        throw DbError(QStringLiteral("Nachschlagefelder werden bei geschlossener Datenmenge angelegt."));
+    if (FindField(name)) throw DbError(QStringLiteral("Das Feld %1 gibt es schon.").arg(name));
+    if (!lookupDataset)
+        throw DbError(QStringLiteral("Das Nachschlagefeld %1 braucht eine Datenmenge.").arg(name));
+    Field& f = addField(name.toUpper(), FieldKind::Lookup, type, size, 0);
+    f.updatable_ = false;
+    f.readOnly_ = true;
+    f.keyFields_ = sql::splitFieldList(keyFields);
+    f.lookupDataset_ = lookupDataset;
+    f.lookupKeyFields_ = sql::splitFieldList(lookupKeyFields);
+    f.lookupResultField_ = resultField.trimmed();
+    if (f.keyFields_.size() != f.lookupKeyFields_.size() || f.keyFields_.isEmpty())
+        throw DbError(
+            QStringLiteral("Die Schlüsselfelder des Nachschlagefeldes %1 passen nicht zusammen.").arg(name));
+    renumber();
+    return f;
+}
+
+Field* Dataset::FindField(const QString& name) {
+    for (auto& f : fields_)
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& Dataset::FieldByName(const QString& name) {
+    if (Field* f = FindField(name.trimmed())) return *f;
+    throw DbError(QStringLiteral("%1: Feld '%2' nicht gefunden")
+                      .arg(kind_ == DatasetKind::Table ? table_ : QStringLiteral("Abfrage"), name));
+}
+
+QStringList Dataset::FieldNames() const {
+    QStringList out;
+    for (const auto& f : fields_)
+        out.append(f->name_);
+    return out;
+}
+
+void Dataset::renumber() {
+    int data = 0, calc = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        Field& f = *fields_[i];
+        f.index_ = int(i);
+        f.slot_ = f.isData() ? data++ : calc++;
+    }
+    dataCount_ = data;
+    calcCount_ = calc;
+}
+
+void Dataset::prepareFields() {
+    struct Def {
+        QString name;
+        FieldType type;
+        int size;
+        int scale;
+        bool required;
+        bool computed;
+    };
+    QList<Def> defs;
+    if (kind_ == DatasetKind::Table) {
+        if (table_.isEmpty()) throw DbError(QStringLiteral("Die Datenmenge hat keine Tabelle."));
+        info_ = std::make_unique<TableInfo>(connection_.schema().table(table_));
+        table_ = info_->name;
+        for (const ColumnInfo& c : info_->columns)
+            defs.append(
+                {c.name, c.type, c.size, c.scale, c.notNull && !c.hasDefault && !c.computed, c.computed});
+    } else {
+        if (fieldsReady_ && select_) return;
+        info_.reset();
+        if (!updateTable_.isEmpty()) {
+            info_ = std::make_unique<TableInfo>(connection_.schema().table(updateTable_));
+            updateTable_ = info_->name;
+        }
+        Statement s(connection_, sql_);
+        TxScope tx(connection_);
+        const int n = s.columnCount(tx.get());
+        if (!s.isSelect(tx.get()))
+            throw DbError(QStringLiteral("Eine Abfrage-Datenmenge braucht ein SELECT."), 0, {}, sql_);
+        for (int i = 0; i < n; ++i) {
+            const ColumnInfo* c = info_ ? info_->column(s.columnName(i)) : nullptr;
+            defs.append({isDbKeyName(s.columnName(i)) ? kDbKey : s.columnName(i), s.columnType(i),
+                         s.columnSize(i), s.columnScale(i), c && c->notNull && !c->hasDefault && !c->computed,
+                         c && c->computed});
+        }
+        tx.commit();
+    }
+    // Keep the Field objects of names that stay (references in code stay
+    // valid), drop the others, then the calculated fields after the data.
+    std::vector<std::unique_ptr<Field>> old = std::move(fields_);
+    fields_.clear();
+    dbKeySlot_ = -1;
+    for (const Def& d : defs) {
+        if (kind_ == DatasetKind::Query && d.name == kDbKey) continue; // handled below
+        std::unique_ptr<Field> f;
+        for (auto& o : old)
+            if (o && o->isData() && o->name_.compare(d.name, Qt::CaseInsensitive) == 0) f = std::move(o);
+        const bool fresh = !f;
+        if (fresh) f.reset(new Field(*this, d.name, FieldKind::Data, d.type, d.size, d.scale));
+        f->name_ = d.name;
+        f->type_ = d.type;
+        f->size_ = d.size;
+        f->scale_ = d.scale;
+        if (fresh) {
+            f->required_ = d.required;
+            f->readOnly_ = d.computed;
+        }
+        f->updatable_ = !d.computed && (kind_ == DatasetKind::Table || (info_ && info_->column(d.name)));
+        fields_.push_back(std::move(f));
+    }
+    for (auto& o : old)
+        if (o && !o->isData()) fields_.push_back(std::move(o));
+    renumber();
+    if (kind_ == DatasetKind::Table) {
+        if (info_->primaryKey.isEmpty() && !info_->isView) dbKeySlot_ = dataCount_;
+    } else {
+        for (int i = 0; i < defs.size(); ++i)
+            if (defs[i].name == kDbKey) dbKeySlot_ = dataCount_; // read as the last slot
+    }
+    select_.reset();
+    selectText_.clear();
+    fieldsReady_ = true;
+}
+
+// ---------------------------------------------------------------- reading
+
+QVariantList Dataset::masterValues() const {
+    QVariantList out;
+    for (const auto& l : links_) {
+        QVariant v;
+        if (master_ && master_->Active()) {
+            if (Field* f = master_->FindField(l.second)) {
+                const Row* r = master_->activeRowConst();
+                if (r && f->isData()) v = r->v[f->slot_];
+            }
+        }
+        out.append(v);
+    }
+    return out;
+}
+
+QString Dataset::selectSql(QVariantMap& params) const {
+    QStringList where;
+    const QStringList names = FieldNames();
+    if (kind_ == DatasetKind::Table) {
+        QStringList cols;
+        for (const auto& f : fields_)
+            if (f->isData()) cols.append(sql::quoted(f->name_));
+        if (dbKeySlot_ >= 0) cols.append(kDbKey);
+        QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                      sql::quoted(table_);
+        const QStringList columns = info_->columnNames();
+        if (filtered_ && !filter_.isEmpty()) {
+            QSet<QString> given;
+            for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
+                given.insert(it.key());
+            const QStringList used = sql::checkCondition(filter_, table_, columns, given);
+            where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+            for (const QString& p : used)
+                params.insert(p, filterParams_.value(p));
+        }
+        const QVariantList mv = masterValues();
+        for (int i = 0; i < links_.size(); ++i) {
+            const ColumnInfo* c = info_->column(links_[i].first);
+            if (!c)
+                throw DbError(
+                    QStringLiteral("Unbekanntes Detailfeld %1 der Tabelle %2").arg(links_[i].first, table_));
+            const QString p = QStringLiteral("ZELVO_MASTER_%1").arg(i);
+            where.append(sql::quoted(c->name) + QStringLiteral(" = :") + p);
+            params.insert(p, mv.value(i));
+        }
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        QString order;
+        if (!indexFields_.isEmpty()) {
+            order = sql::orderBy(indexFields_, table_, columns);
+        } else if (!indexName_.isEmpty()) {
+            const IndexInfo* ix = info_->index(indexName_);
+            if (!ix)
+                throw DbError(QStringLiteral("Unbekannter Index %1 der Tabelle %2").arg(indexName_, table_));
+            QStringList parts;
+            for (const QString& f : ix->fields)
+                parts.append(sql::quoted(f) + (ix->descending ? QStringLiteral(" DESC") : QString()));
+            order = parts.join(QStringLiteral(", "));
+        } else if (!info_->primaryKey.isEmpty()) {
+            QStringList parts;
+            for (const QString& f : info_->primaryKey)
+                parts.append(sql::quoted(f));
+            order = parts.join(QStringLiteral(", "));
+        }
+        if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+        return sql;
+    }
+    // A query: its own text; a filter and master links go around it.
+    for (auto it = params_.begin(); it != params_.end(); ++it)
+        params.insert(it.key(), it.value());
+    if (!(filtered_ && !filter_.isEmpty()) && links_.isEmpty()) return sql_;
+    QString sql = QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") ZELVO_Q");
+    if (filtered_ && !filter_.isEmpty()) {
+        QSet<QString> given;
+        for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
+            given.insert(it.key());
+        const QStringList used = sql::checkCondition(filter_, QStringLiteral("Abfrage"), names, given);
+        where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+        for (const QString& p : used)
+            params.insert(p, filterParams_.value(p));
+    }
+    const QVariantList mv = masterValues();
+    for (int i = 0; i < links_.size(); ++i) {
+        const QString p = QStringLiteral("ZELVO_MASTER_%1").arg(i);
+        if (!names.contains(links_[i].first.toUpper()) && !names.contains(links_[i].first))
+            throw DbError(QStringLiteral("Unbekanntes Detailfeld %1 der Abfrage").arg(links_[i].first));
+        where.append(sql::quoted(links_[i].first.toUpper()) + QStringLiteral(" = :") + p);
+        params.insert(p, mv.value(i));
+    }
+    return sql + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+void Dataset::readRows() {
+    QVariantMap params;
+    const QString text = selectSql(params);
+    if (!select_ || selectText_ != text) {
+        select_ = std::make_unique<Statement>(connection_, text);
+        selectText_ = text;
+    }
+    select_->clearBindings();
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (kind_ == DatasetKind::Query && !select_->hasParameter(it.key())) {
+            if (params_.contains(it.key()))
+                throw DbError(QStringLiteral("Die Abfrage hat keinen Parameter %1.").arg(it.key()), 0, {},
+                              sql_);
+            continue;
+        }
+        select_->bind(it.key(), it.value());
+    }
+    lastMasterValues_ = masterValues();
+    masterValuesKnown_ = true;
+    const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
+    std::vector<Row> rows;
+    TxScope tx(connection_);
+    select_->openCursor(tx.get());
+    const int columns = select_->columnCount(tx.get());
+    // A query's columns arrive in field order; its RDB$DB_KEY column goes to the last slot.
+    QVector<int> slotOf(columns, -1);
+    if (kind_ == DatasetKind::Table) {
+        for (int i = 0; i < columns && i < width; ++i)
+            slotOf[i] = i;
+    } else {
+        int next = 0;
+        for (int i = 0; i < columns; ++i)
+            slotOf[i] = isDbKeyName(select_->columnName(i)) ? dbKeySlot_ : next++;
+    }
+    while (select_->fetch()) {
+        Row r;
+        r.v.resize(width);
+        for (int i = 0; i < columns; ++i)
+            if (slotOf[i] >= 0) r.v[slotOf[i]] = select_->value(i);
+        if (calcCount_) r.calc.resize(calcCount_);
+        rows.push_back(std::move(r));
+    }
+    tx.commit();
+    rows_ = std::move(rows);
+}
+
+void Dataset::checkActive() const {
+    if (state_ == DatasetState::Inactive)
+        throw DbError(QStringLiteral("Die Datenmenge %1 ist geschlossen.")
+                          .arg(kind_ == DatasetKind::Table ? table_ : QStringLiteral("(Abfrage)")));
+}
+
+void Dataset::Open() {
+    if (Active()) return;
+    connection_.checkOpen();
+    if (BeforeOpen) BeforeOpen(*this);
+    prepareFields();
+    emitReset(true);
+    try {
+        readRows();
+    } catch (...) {
+        rows_.clear();
+        emitReset(false);
+        throw;
+    }
+    state_ = DatasetState::Browse;
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    modified_ = false;
+    emitReset(false);
+    if (AfterOpen) AfterOpen(*this);
+    afterMove();
+}
+
+void Dataset::Close() {
+    if (!Active()) return;
+    if (BeforeClose) BeforeClose(*this);
+    emitReset(true);
+    rows_.clear();
+    buffer_ = Row();
+    state_ = DatasetState::Inactive;
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    masterValuesKnown_ = false;
+    emitReset(false);
+    if (AfterClose) AfterClose(*this);
+    notifyDetails();
+}
+
+void Dataset::requery(bool keepPosition) {
+    QVariantList key;
+    const int oldRow = current_;
+    if (keepPosition && current_ >= 0 && current_ < int(rows_.size())) key = keyOf(rows_[size_t(current_)]);
+    emitReset(true);
+    try {
+        readRows();
+    } catch (...) {
+        rows_.clear();
+        current_ = -1;
+        bof_ = eof_ = true;
+        emitReset(false);
+        throw;
+    }
+    int row = -1;
+    if (!rows_.empty()) {
+        if (keepPosition) {
+            row = key.isEmpty() ? -1 : findKey(key);
+            if (row < 0) row = qBound(0, oldRow, int(rows_.size()) - 1);
+        } else {
+            row = 0;
+        }
+    }
+    current_ = row;
+    bof_ = rows_.empty() || !keepPosition;
+    eof_ = rows_.empty();
+    emitReset(false);
+    afterMove();
+}
+
+void Dataset::Refresh() {
+    checkActive();
+    CheckBrowseMode();
+    requery(true);
+    if (AfterRefresh) AfterRefresh(*this);
+}
+
+void Dataset::connectionRolledBack() {
+    if (state_ == DatasetState::Browse) requery(true);
+}
+
+// ---------------------------------------------------------------- moving
+
+void Dataset::afterMove() {
+    if (current_ >= 0 && current_ < int(rows_.size())) rows_[size_t(current_)].calcValid = false;
+    notify([&](DatasetObserver* o) { o->currentRowChanged(current_); });
+    if (AfterScroll) AfterScroll(*this);
+    notifyDetails();
+}
+
+void Dataset::moveTo(int row, bool scrollEvents) {
+    if (scrollEvents && BeforeScroll) BeforeScroll(*this);
+    current_ = row;
+    bof_ = false;
+    eof_ = false;
+    if (scrollEvents) afterMove();
+}
+
+void Dataset::First() {
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    afterMove();
+}
+
+void Dataset::Last() {
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    current_ = int(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    afterMove();
+}
+
+void Dataset::Next() {
+    checkActive();
+    CheckBrowseMode();
+    if (current_ + 1 < int(rows_.size())) {
+        moveTo(current_ + 1);
+    } else {
+        eof_ = true;
+    }
+}
+
+void Dataset::Prior() {
+    checkActive();
+    CheckBrowseMode();
+    if (current_ > 0) {
+        moveTo(current_ - 1);
+    } else {
+        bof_ = true;
+    }
+}
+
+void Dataset::setRecNo(int recNo) {
+    checkActive();
+    CheckBrowseMode();
+    if (rows_.empty()) return;
+    moveTo(qBound(0, recNo - 1, int(rows_.size()) - 1));
+}
+
+QList<int> Dataset::fieldIndexes(const QString& fields) {
+    QList<int> out;
+    for (const QString& name : sql::splitFieldList(fields))
+        out.append(FieldByName(name).index_);
+    if (out.isEmpty()) throw DbError(QStringLiteral("Keine Felder angegeben."));
+    return out;
+}
+
+QVariantList Dataset::searchValues(const QList<int>& fields, const QVariant& values) const {
+    QVariantList raw;
+    if (fields.size() == 1) {
+        raw.append(values.typeId() == QMetaType::QVariantList && values.toList().size() == 1
+                       ? values.toList().first()
+                       : values);
+    } else {
+        raw = values.toList();
+        if (raw.size() != fields.size())
+            throw DbError(QStringLiteral("Die Zahl der Werte (%1) passt nicht zu den Feldern (%2).")
+                              .arg(raw.size())
+                              .arg(fields.size()));
+    }
+    QVariantList out;
+    for (int i = 0; i < fields.size(); ++i)
+        out.append(fields_[size_t(fields[i])]->convert(raw[i], false));
+    return out;
+}
+
+bool Dataset::matches(const Row& row, const QList<int>& fields, const QVariantList& want,
+                      LocateOptions options) {
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = *fields_[size_t(fields[i])];
+        QVariant have;
+        if (f.isData()) {
+            have = row.v[f.slot_];
+        } else {
+            Row& r = const_cast<Row&>(row);
+            if (!r.calcValid) computeRow(r);
+            have = r.calc.value(f.slot_);
+        }
+        const QVariant& w = want[i];
+        if (w.isNull()) {
+            if (!have.isNull()) return false;
+            continue;
+        }
+        if (have.isNull()) return false;
+        if (f.type_ == FieldType::String || f.type_ == FieldType::TextBlob) {
+            const Qt::CaseSensitivity cs =
+                options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const QString h = have.toString();
+            const QString s = w.toString();
+            if (options.testFlag(PartialKey) ? !h.startsWith(s, cs) : h.compare(s, cs) != 0) return false;
+        } else if (f.type_ == FieldType::Float || f.type_ == FieldType::Numeric) {
+            if (have.toDouble() != w.toDouble()) return false;
+        } else if (!(have == w)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions options) {
+    checkActive();
+    CheckBrowseMode();
+    const QList<int> idx = fieldIndexes(fields);
+    const QVariantList want = searchValues(idx, values);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        if (matches(rows_[size_t(r)], idx, want, options)) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+    if (!Active()) return {};
+    const QList<int> idx = fieldIndexes(keyFields);
+    const QVariantList want = searchValues(idx, keyValues);
+    const QList<int> result = fieldIndexes(resultFields);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        if (!matches(rows_[size_t(r)], idx, want, {})) continue;
+        if (result.size() == 1) return valueAt(r, result.first());
+        QVariantList out;
+        for (int i : result)
+            out.append(valueAt(r, i));
+        return out;
+    }
+    return {};
+}
+
+Dataset::Bookmark Dataset::GetBookmark() const {
+    Bookmark b;
+    b.row = current_;
+    if (current_ >= 0 && current_ < int(rows_.size())) b.key = keyOf(rows_[size_t(current_)]);
+    return b;
+}
+
+bool Dataset::GotoBookmark(const Bookmark& bookmark) {
+    checkActive();
+    CheckBrowseMode();
+    int row = bookmark.key.isEmpty() ? bookmark.row : findKey(bookmark.key);
+    if (row < 0 || row >= int(rows_.size())) return false;
+    moveTo(row);
+    return true;
+}
+
+// ---------------------------------------------------------------- values
+
+Dataset::Row* Dataset::activeRow() {
+    if (calcTarget_) return calcTarget_;
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return &buffer_;
+    if (current_ >= 0 && current_ < int(rows_.size())) return &rows_[size_t(current_)];
+    return nullptr;
+}
+
+const Dataset::Row* Dataset::activeRowConst() const {
+    return const_cast<Dataset*>(this)->activeRow();
+}
+
+void Dataset::computeRow(Row& row) {
+    if (row.calc.size() != calcCount_) row.calc.resize(calcCount_);
+    for (QVariant& v : row.calc)
+        v = QVariant();
+    Row* previous = calcTarget_;
+    calcTarget_ = &row;
+    row.calcValid = true; // no recursion from the handler
+    try {
+        for (auto& f : fields_) {
+            if (!f->isLookup()) continue;
+            QVariantList keys;
+            for (const QString& k : f->keyFields_)
+                keys.append(FieldByName(k).Value());
+            QVariant v;
+            if (f->lookupDataset_) {
+                const QVariant key = keys.size() == 1 ? keys.first() : QVariant(keys);
+                bool anyNull = false;
+                for (const QVariant& k : keys)
+                    anyNull = anyNull || k.isNull();
+                if (!anyNull)
+                    v = f->lookupDataset_->Lookup(f->lookupKeyFields_.join(QLatin1Char(';')), key,
+                                                  f->lookupResultField_);
+            }
+            row.calc[f->slot_] = f->convert(v);
+        }
+        if (OnCalcFields) OnCalcFields(*this);
+    } catch (...) {
+        calcTarget_ = previous;
+        throw;
+    }
+    calcTarget_ = previous;
+}
+
+QVariant Dataset::fieldValue(const Field& f) {
+    checkActive();
+    Row* r = activeRow();
+    if (!r) return {};
+    if (f.isData()) return r->v.value(f.slot_);
+    if (r != calcTarget_ && !r->calcValid) computeRow(*r);
+    return r->calc.value(f.slot_);
+}
+
+QVariant Dataset::oldFieldValue(const Field& f) const {
+    checkActive();
+    if (state_ == DatasetState::Insert) return {};
+    if (current_ < 0 || current_ >= int(rows_.size())) return {};
+    const Row& r = rows_[size_t(current_)];
+    return f.isData() ? r.v.value(f.slot_) : r.calc.value(f.slot_);
+}
+
+void Dataset::setFieldValue(Field& f, const QVariant& v) {
+    checkActive();
+    const bool editing = state_ == DatasetState::Edit || state_ == DatasetState::Insert;
+    if (!f.isData()) {
+        if (f.isLookup() && !calcTarget_)
+            throw DbError(QStringLiteral("Das Nachschlagefeld %1 kann nicht gesetzt werden.").arg(f.name_));
+        Row* r = calcTarget_ ? calcTarget_ : (editing ? &buffer_ : nullptr);
+        if (!r)
+            throw DbError(QStringLiteral("Das berechnete Feld %1 kann nur beim Berechnen gesetzt werden.")
+                              .arg(f.name_));
+        if (r->calc.size() != calcCount_) r->calc.resize(calcCount_);
+        r->calc[f.slot_] = f.convert(v);
+        return;
+    }
+    if (calcTarget_)
+        throw DbError(
+            QStringLiteral("Beim Berechnen können nur berechnete Felder gesetzt werden (%1).").arg(f.name_));
+    if (!editing)
+        throw DbError(
+            QStringLiteral("Die Datenmenge %1 ist nicht im Bearbeitungs- oder Einfügemodus (Feld %2).")
+                .arg(kind_ == DatasetKind::Table ? table_ : QStringLiteral("(Abfrage)"), f.name_));
+    if (f.readOnly_) throw DbError(QStringLiteral("Das Feld %1 kann nicht geändert werden.").arg(f.name_));
+    buffer_.v[f.slot_] = f.convert(v);
+    if (assigned_.size() != buffer_.v.size()) assigned_.resize(buffer_.v.size());
+    assigned_[f.slot_] = true;
+    modified_ = true;
+    buffer_.calcValid = false;
+    notify([&](DatasetObserver* o) { o->rowChanged(current_); });
+}
+
+QVariant Dataset::valueAt(int row, int fieldIndex) {
+    if (row < 0 || row >= int(rows_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size())) return {};
+    const Field& f = *fields_[size_t(fieldIndex)];
+    const bool editing = state_ == DatasetState::Edit || state_ == DatasetState::Insert;
+    Row& r = (row == current_ && editing) ? buffer_ : rows_[size_t(row)];
+    if (f.isData()) return r.v.value(f.slot_);
+    if (!r.calcValid && &r != calcTarget_) {
+        try {
+            computeRow(r);
+        } catch (...) {
+            // A display column without its value stays empty.
+        }
+    }
+    return r.calc.value(f.slot_);
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::insertRow(bool append) {
+    checkActive();
+    if (!CanModify())
+        throw DbError(QStringLiteral("Die Datenmenge %1 kann nicht geändert werden.").arg(TableName()));
+    CheckBrowseMode();
+    if (BeforeInsert) BeforeInsert(*this);
+    if (BeforeScroll) BeforeScroll(*this);
+    const int pos = append || rows_.empty() || current_ < 0 ? int(rows_.size()) : current_;
+    beforeInsertRow_ = current_;
+    Row r;
+    r.v.resize(dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0));
+    r.calc.resize(calcCount_);
+    notify([&](DatasetObserver* o) { o->rowsAboutToBeInserted(pos, pos); });
+    rows_.insert(rows_.begin() + pos, r);
+    notify([&](DatasetObserver* o) { o->rowsInserted(); });
+    current_ = pos;
+    buffer_ = r;
+    assigned_.fill(false, buffer_.v.size());
+    state_ = DatasetState::Insert;
+    bof_ = eof_ = false;
+    const QVariantList mv = masterValues();
+    for (int i = 0; i < links_.size(); ++i) {
+        if (Field* f = FindField(links_[i].first)) {
+            buffer_.v[f->slot_] = f->convert(mv.value(i));
+            assigned_[f->slot_] = true;
+        }
+    }
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (...) {
+        modified_ = false;
+        Cancel();
+        throw;
+    }
+    modified_ = false;
+    notify([&](DatasetObserver* o) { o->rowChanged(current_); });
+    if (AfterInsert) AfterInsert(*this);
+    afterMove();
+}
+
+void Dataset::Insert() {
+    insertRow(false);
+}
+void Dataset::Append() {
+    insertRow(true);
+}
+
+void Dataset::Edit() {
+    checkActive();
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
+    if (rows_.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify())
+        throw DbError(QStringLiteral("Die Datenmenge %1 kann nicht geändert werden.").arg(TableName()));
+    if (BeforeEdit) BeforeEdit(*this);
+    buffer_ = rows_[size_t(current_)];
+    assigned_.fill(false, buffer_.v.size());
+    state_ = DatasetState::Edit;
+    modified_ = false;
+    if (AfterEdit) AfterEdit(*this);
+}
+
+void Dataset::CheckBrowseMode() {
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::Cancel() {
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    if (BeforeCancel) BeforeCancel(*this);
+    const bool inserting = state_ == DatasetState::Insert;
+    state_ = DatasetState::Browse;
+    buffer_ = Row();
+    modified_ = false;
+    if (inserting) {
+        const int pos = current_;
+        notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
+        rows_.erase(rows_.begin() + pos);
+        notify([&](DatasetObserver* o) { o->rowsRemoved(); });
+        current_ = rows_.empty() ? -1 : qBound(0, beforeInsertRow_, int(rows_.size()) - 1);
+        eof_ = bof_ = rows_.empty();
+    } else {
+        notify([&](DatasetObserver* o) { o->rowChanged(current_); });
+    }
+    beforeInsertRow_ = -1;
+    if (AfterCancel) AfterCancel(*this);
+    if (inserting) afterMove();
+}
+
+QStringList Dataset::keyFieldNames() const {
+    if (!info_ || info_->primaryKey.isEmpty()) return {};
+    QStringList out;
+    for (const QString& k : info_->primaryKey) {
+        bool found = false;
+        for (const auto& f : fields_)
+            if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) found = true;
+        if (!found) return {};
+        out.append(k);
+    }
+    return out;
+}
+
+QVariantList Dataset::keyOf(const Row& row) const {
+    QVariantList out;
+    const QStringList keys = keyFieldNames();
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys)
+            for (const auto& f : fields_)
+                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0)
+                    out.append(row.v.value(f->slot_));
+    } else if (dbKeySlot_ >= 0) {
+        out.append(row.v.value(dbKeySlot_));
+    }
+    return out;
+}
+
+int Dataset::findKey(const QVariantList& key) const {
+    for (int r = 0; r < int(rows_.size()); ++r)
+        if (keyOf(rows_[size_t(r)]) == key) return r;
+    return -1;
+}
+
+bool Dataset::keyCollision(const DbError& e) const {
+    if (!hasKeyRule_ || !info_) return false;
+    const QString constraint = e.violatedConstraint();
+    if (!constraint.isEmpty()) {
+        const QStringList fields = info_->fieldsOfConstraint(constraint);
+        if (!fields.isEmpty()) {
+            for (const QString& f : fields)
+                if (f.compare(keyRule_.keyField, Qt::CaseInsensitive) == 0) return true;
+            return false;
+        }
+    }
+    return e.message().contains(QLatin1Char('"') + keyRule_.keyField.toUpper() + QLatin1Char('"'));
+}
+
+void Dataset::Post() {
+    checkActive();
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    const bool inserting = state_ == DatasetState::Insert;
+    const Row snapshot = buffer_;
+    const QVector<bool> assignedSnapshot = assigned_;
+    const bool modifiedSnapshot = modified_;
+    Field* keyField = hasKeyRule_ && inserting ? &FieldByName(keyRule_.keyField) : nullptr;
+    const bool allocate = keyField && (!keyRule_.onlyWhenEmpty || snapshot.v.value(keyField->slot_).isNull());
+    const int attempts = allocate ? qMax(1, keyRule_.maxAttempts) : 1;
+    for (int attempt = 1;; ++attempt) {
+        lastAttempts_ = attempt;
+        if (allocate) {
+            if (attempt > 1) {
+                // Break the step of two workstations that keep choosing the
+                // same key: a short random pause.
+                const unsigned ceiling = unsigned(qMin(50, 1 << qMin(attempt - 1, 6)));
+                QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+            }
+            keyField->setValue(uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
+                                        keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1));
+        }
+        if (BeforePost) BeforePost(*this);
+        for (const auto& f : fields_)
+            if (f->isData() && f->required_ && f->updatable_ && buffer_.v.value(f->slot_).isNull())
+                throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(f->name_));
+        try {
+            writeRow(inserting);
+            break;
+        } catch (const DbError& e) {
+            if (allocate && attempt < attempts && e.isKeyViolation() && keyCollision(e)) {
+                // Another workstation took the key: start the post again from
+                // the row as it was, with a key allocated anew.
+                buffer_ = snapshot;
+                assigned_ = assignedSnapshot;
+                modified_ = modifiedSnapshot;
+                continue;
+            }
+            throw;
+        }
+    }
+    rows_[size_t(current_)] = buffer_;
+    rows_[size_t(current_)].calcValid = false;
+    buffer_ = Row();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    beforeInsertRow_ = -1;
+    connection_.noteDatasetWrite(this);
+    notify([&](DatasetObserver* o) { o->rowChanged(current_); });
+    if (AfterPost) AfterPost(*this);
+    if (refreshAfterPost_ && state_ == DatasetState::Browse)
+        requery(true);
+    else
+        notifyDetails();
+}
+
+void Dataset::writeRow(bool inserting) {
+    if (!info_) throw DbError(QStringLiteral("Die Abfrage hat keine Ziel-Tabelle."));
+    const QString table = sql::quoted(info_->name);
+    auto columnName = [&](const Field& f) {
+        const ColumnInfo* c = info_->column(f.name_);
+        return sql::quoted(c ? c->name : f.name_);
+    };
+    QList<const Field*> returned;
+    for (const auto& f : fields_)
+        if (f->isData() && f->updatable_) returned.append(f.get());
+    QStringList ret;
+    for (const Field* f : returned)
+        ret.append(columnName(*f));
+    if (dbKeySlot_ >= 0) ret.append(kDbKey);
+    QVariantMap params;
+    QString sql;
+    const QStringList keys = keyFieldNames();
+    if (inserting) {
+        QStringList cols, vals;
+        for (const Field* f : returned) {
+            const QVariant& v = buffer_.v[f->slot_];
+            if (!assigned_.value(f->slot_) && v.isNull()) continue;
+            const QString p = QStringLiteral("P%1").arg(cols.size());
+            cols.append(columnName(*f));
+            vals.append(QLatin1Char(':') + p);
+            params.insert(p, v);
+        }
+        sql = QStringLiteral("INSERT INTO ") + table +
+              (cols.isEmpty()
+                   ? QStringLiteral(" DEFAULT VALUES")
+                   : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                         vals.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } else {
+        const Row& old = rows_[size_t(current_)];
+        QStringList sets;
+        for (const Field* f : returned) {
+            if (!assigned_.value(f->slot_) || sameValue(buffer_.v[f->slot_], old.v[f->slot_])) continue;
+            const QString p = QStringLiteral("P%1").arg(sets.size());
+            sets.append(columnName(*f) + QStringLiteral(" = :") + p);
+            params.insert(p, buffer_.v[f->slot_]);
+        }
+        if (sets.isEmpty()) return; // nothing changed: nothing to write
+        QStringList where;
+        if (!keys.isEmpty()) {
+            for (const QString& k : keys) {
+                const Field* f = FindField(k);
+                const QString p = QStringLiteral("K%1").arg(where.size());
+                where.append(columnName(*f) + QStringLiteral(" = :") + p);
+                params.insert(p, old.v[f->slot_]);
+            }
+        } else if (dbKeySlot_ >= 0) {
+            where.append(kDbKey + QStringLiteral(" = :K0"));
+            params.insert(QStringLiteral("K0"), old.v[dbKeySlot_]);
+            for (const Field* f : returned) {
+                if (!exactlyComparable(f->type_)) continue;
+                const QString p = QStringLiteral("W%1").arg(where.size());
+                where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+                params.insert(p, old.v[f->slot_]);
+            }
+        } else {
+            throw DbError(
+                QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht geändert werden.")
+                    .arg(info_->name));
+        }
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    if (!ret.isEmpty()) sql += QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
+    TxScope tx(connection_);
+    auto st = connection_.sharedStatement(sql);
+    st->clearBindings();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st->bind(it.key(), it.value());
+    const qint64 n = st->execute(tx.get());
+    if (!inserting && n == 0)
+        throw DbError(
+            QStringLiteral(
+                "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
+                .arg(info_->name));
+    for (int i = 0; i < returned.size(); ++i)
+        buffer_.v[returned[i]->slot_] = st->value(i);
+    if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st->value(int(returned.size()));
+    tx.commit();
+}
+
+void Dataset::Delete() {
+    checkActive();
+    if (state_ == DatasetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (rows_.empty() || current_ < 0)
+        throw DbError(QStringLiteral("Die Datenmenge %1 ist leer.").arg(TableName()));
+    if (!CanModify() || !info_)
+        throw DbError(QStringLiteral("Die Datenmenge %1 kann nicht geändert werden.").arg(TableName()));
+    if (BeforeDelete) BeforeDelete(*this);
+    if (BeforeScroll) BeforeScroll(*this);
+    const Row& old = rows_[size_t(current_)];
+    QVariantMap params;
+    QStringList where;
+    const QStringList keys = keyFieldNames();
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys) {
+            const Field* f = FindField(k);
+            const ColumnInfo* c = info_->column(f->name_);
+            const QString p = QStringLiteral("K%1").arg(where.size());
+            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" = :") + p);
+            params.insert(p, old.v[f->slot_]);
+        }
+    } else if (dbKeySlot_ >= 0) {
+        where.append(kDbKey + QStringLiteral(" = :K0"));
+        params.insert(QStringLiteral("K0"), old.v[dbKeySlot_]);
+        for (const auto& f : fields_) {
+            if (!f->isData() || !f->updatable_ || !exactlyComparable(f->type_)) continue;
+            const ColumnInfo* c = info_->column(f->name_);
+            const QString p = QStringLiteral("W%1").arg(where.size());
+            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+            params.insert(p, old.v[f->slot_]);
+        }
+    } else {
+        throw DbError(
+            QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht gelöscht werden.")
+                .arg(info_->name));
+    }
+    const QString sql = QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) +
+                        QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    {
+        TxScope tx(connection_);
+        auto st = connection_.sharedStatement(sql);
+        st->clearBindings();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            st->bind(it.key(), it.value());
+        st->execute(tx.get()); // a row that is gone already is gone
+        tx.commit();
+    }
+    const int pos = current_;
+    state_ = DatasetState::Browse;
+    buffer_ = Row();
+    modified_ = false;
+    notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
+    rows_.erase(rows_.begin() + pos);
+    notify([&](DatasetObserver* o) { o->rowsRemoved(); });
+    current_ = rows_.empty() ? -1 : qMin(pos, int(rows_.size()) - 1);
+    bof_ = eof_ = rows_.empty();
+    connection_.noteDatasetWrite(this);
+    if (AfterDelete) AfterDelete(*this);
+    afterMove();
+}
+
+// ---------------------------------------------------------------- master/detail
+
+void Dataset::masterChanged() {
+    if (!Active()) return;
+    const QVariantList values = masterValues();
+    if (masterValuesKnown_ && values == lastMasterValues_) return;
+    CheckBrowseMode();
+    requery(false);
+}
+
+void Dataset::notifyDetails() {
+    for (Dataset* d : QList<Dataset*>(details_))
+        d->masterChanged();
+}
+
+// ---------------------------------------------------------------- observers
+
+template <class F> void Dataset::notify(F f) {
+    if (disabled_ > 0) return;
+    for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
+        f(o);
+}
+
+void Dataset::emitReset(bool about) {
+    notify([&](DatasetObserver* o) {
+        if (about)
+            o->datasetAboutToReset();
+        else
+            o->datasetReset();
+    });
+}
+
+void Dataset::addObserver(DatasetObserver* o) {
+    if (!observers_.contains(o)) observers_.append(o);
+}
+
+void Dataset::removeObserver(DatasetObserver* o) {
+    observers_.removeAll(o);
+}
+
+void Dataset::DisableControls() {
+    if (disabled_ == 0)
+        for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
+            o->datasetAboutToReset();
+    ++disabled_;
+}
+
+void Dataset::EnableControls() {
+    if (disabled_ == 0) return;
+    if (--disabled_ == 0)
+        for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
+            o->datasetReset();
+}
+
+} // namespace data

@@ -1,0 +1,319 @@
+#pragma once
+// data::Dataset: a table (or a query) with a
+// current row, fields by name, filter and order, master-detail, editing and
+// the events the data module uses. All rows the dataset shows are read in one go
+// when it opens or refreshes; browsing, locating and grids work on them.
+//
+// A table dataset builds
+//     SELECT <columns> FROM <table> [WHERE <filter> AND <master links>] [ORDER BY <index>]
+// from the schema (the whitelist): the filter is a condition written by code
+// with named parameters and a value map, its column names checked against the
+// table; the order ("index") is a field list "A;B" or "X DESC" or the name of
+// an index of the table.
+//
+// Posting writes by primary key with bound parameters: an insert writes the
+// columns that are set, an update the changed columns where the key has its
+// old values; a table without primary key identifies its rows by the engine's
+// RDB$DB_KEY (together with the old values of its exactly comparable columns,
+// so that a row another workstation replaced is never overwritten). After a
+// post the row holds what the database stored (read back in the same
+// statement). Outside an explicit transaction each post and delete commits by
+// itself; inside one nothing commits before Connection::commit(), and a
+// rollback makes the datasets that wrote in it read their rows again.
+//
+// Failures: a handler that throws data::Abort stops the operation silently
+// (Post: the row stays in edit, nothing is written; Abort passes on to the
+// caller); any other exception passes on the same way. A failed post leaves
+// the row in edit with its values; a failed insert can be cancelled.
+#include "data/Field.h"
+#include "data/KeyAllocation.h"
+#include "data/Types.h"
+
+#include <QFlags>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+class Connection;
+class Statement;
+struct TableInfo;
+
+enum class DatasetKind { Table, Query };
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+// Told about every change of the rows a dataset shows (for grid models).
+class DatasetObserver {
+public:
+    virtual ~DatasetObserver() = default;
+    virtual void datasetAboutToReset() {}
+    virtual void datasetReset() {}
+    virtual void rowsAboutToBeInserted(int /*first*/, int /*last*/) {}
+    virtual void rowsInserted() {}
+    virtual void rowsAboutToBeRemoved(int /*first*/, int /*last*/) {}
+    virtual void rowsRemoved() {}
+    virtual void rowChanged(int /*row*/) {}
+    virtual void currentRowChanged(int /*row*/) {}
+    virtual void datasetDestroyed() {}
+};
+
+class Dataset {
+public:
+    using Event = std::function<void(Dataset&)>;
+
+    // A table of the schema.
+    Dataset(Connection& connection, const QString& tableName);
+    // A table (tableOrSql: its name) or a query (tableOrSql: its SELECT, with
+    // ":NAME" parameters set by setParam).
+    Dataset(Connection& connection, DatasetKind kind, const QString& tableOrSql);
+    // A query, read-only unless an update table is named.
+    static std::unique_ptr<Dataset> query(Connection& connection, const QString& sql,
+                                          const QVariantMap& params = {}, const QString& updateTable = {});
+    ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    Connection& connection() const { return connection_; }
+    DatasetKind kind() const { return kind_; }
+    bool isTable() const { return kind_ == DatasetKind::Table; }
+    bool isQuery() const { return kind_ == DatasetKind::Query; }
+    QString TableName() const { return kind_ == DatasetKind::Table ? table_ : updateTable_; }
+
+    // Query text and parameters (queries; a changed text takes effect at the next open).
+    QString SQL() const { return sql_; }
+    void setSQL(const QString& sql);
+    void setParam(const QString& name, const QVariant& value);
+    void setParams(const QVariantMap& params);
+    QVariant param(const QString& name) const { return params_.value(name.toUpper()); }
+    // The table a query's rows are written to (by its primary key, whose
+    // columns the query must select); empty: read-only.
+    void setUpdateTable(const QString& table);
+    QString updateTable() const { return updateTable_; }
+
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool ReadOnly() const { return readOnly_; }
+    bool CanModify() const;
+
+    // Filter: a condition written by code, e.g. setFilter("BEWERB_ID = :BEWERB_ID", {{"BEWERB_ID", 5}});
+    // sets the text and switches the filter on. Text literals are refused
+    // (values belong into parameters). An active dataset is read again and
+    // goes to its first row.
+    void setFilter(const QString& condition, const QVariantMap& params = {});
+    QString Filter() const { return filter_; }
+    const QVariantMap& FilterParams() const { return filterParams_; }
+    void setFiltered(bool on);
+    bool Filtered() const { return filtered_; }
+
+    // The order ("index"): a field list ("A;B", "X DESC") or an index name;
+    // setting one clears the other. Neither: primary-key order. An active
+    // dataset is read again and stays on its row.
+    void setIndexFieldNames(const QString& fieldList);
+    QString IndexFieldNames() const { return indexFields_; }
+    void setIndexName(const QString& indexName);
+    QString IndexName() const { return indexName_; }
+
+    // Master-detail: the dataset shows the rows whose detail fields equal the
+    // master's current row, and follows the master's scrolling; a new row
+    // takes the master's values. links: (detail field, master field).
+    void setMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
+    Dataset* Master() const { return master_; }
+    // The detail fields, "A;B".
+    QString MasterFields() const;
+
+    // Read all rows again after each post (some tables need it).
+    void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
+    bool RefreshAfterPost() const { return refreshAfterPost_; }
+
+    // Key allocation at every insert-post, before BeforePost runs, with retry
+    // on a key collision (KeyAllocation.h). Refused for SCHUETZEN_NR,
+    // SCHUETZEN_NUMMER, KONFIG and the translation tables.
+    void setKeyRule(const KeyRule& rule);
+    void clearKeyRule();
+    const KeyRule* keyRule() const { return hasKeyRule_ ? &keyRule_ : nullptr; }
+    // Attempts the last post needed (1 without collision).
+    int lastPostAttempts() const { return lastAttempts_; }
+
+    // Fields. Data fields exist from the first Open on (and keep their
+    // identity afterwards); calculated and lookup fields are declared by code
+    // while the dataset is closed.
+    Field& addCalcField(const QString& name, FieldType type, int size = 0);
+    Field& addLookupField(const QString& name, FieldType type, const QString& keyFields,
+                          Dataset* lookupDataset, const QString& lookupKeyFields, const QString& resultField,
+                          int size = 0);
+    Field& FieldByName(const QString& name);
+    Field* FindField(const QString& name);
+    int FieldCount() const { return int(fields_.size()); }
+    Field& Fields(int index) { return *fields_.at(size_t(index)); }
+    QStringList FieldNames() const;
+
+    void Open();
+    // Discards a pending edit.
+    void Close();
+    // Reads the rows again and stays on the current row (by its key).
+    void Refresh();
+    bool Active() const { return state_ != DatasetState::Inactive; }
+    void setActive(bool on) { on ? Open() : Close(); }
+    DatasetState State() const { return state_; }
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return int(rows_.size()); }
+    // 1-based; 0 without a current row.
+    int RecNo() const { return current_ + 1; }
+    void setRecNo(int recNo);
+
+    // Moves to the first row whose fields ("A;B") equal the values (one value,
+    // or a QVariantList for several fields); exact unless CaseInsensitive or
+    // PartialKey (text prefix). False and no move when there is none.
+    bool Locate(const QString& fields, const QVariant& values, LocateOptions options = {});
+    // The result field(s) of the first matching row, without moving; null
+    // when there is none. Several result fields give a QVariantList.
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+    // Posts a modified edit, cancels an unmodified one.
+    void CheckBrowseMode();
+
+    // Grids stop following; EnableControls at the last level resets them.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disabled_ > 0; }
+
+    // Position by key (tables) or row number (queries).
+    struct Bookmark {
+        QVariantList key;
+        int row = -1;
+    };
+    Bookmark GetBookmark() const;
+    bool GotoBookmark(const Bookmark& bookmark);
+
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, OnNewRecord;
+    Event BeforeEdit, AfterEdit;
+    Event BeforePost, AfterPost;
+    Event BeforeCancel, AfterCancel;
+    Event BeforeDelete, AfterDelete;
+    Event BeforeScroll, AfterScroll;
+    Event OnCalcFields;
+    Event AfterRefresh;
+
+    // For grids: values of any row without moving (calculated fields are
+    // computed for that row; their failures leave them empty).
+    QVariant valueAt(int row, int fieldIndex);
+    int currentRow() const { return current_; }
+    void addObserver(DatasetObserver* o);
+    void removeObserver(DatasetObserver* o);
+
+    // --- used by Field and Connection ---
+    QVariant fieldValue(const Field& f);
+    QVariant oldFieldValue(const Field& f) const;
+    void setFieldValue(Field& f, const QVariant& v);
+    void connectionRolledBack();
+
+private:
+    struct Row {
+        QVector<QVariant> v;
+        QVector<QVariant> calc;
+        bool calcValid = false;
+    };
+
+    void checkActive() const;
+    void checkBrowse();
+    void prepareFields();
+    Field& addField(const QString& name, FieldKind kind, FieldType type, int size, int scale);
+    void renumber();
+    QString selectSql(QVariantMap& params) const;
+    void readRows();
+    void requery(bool keepPosition);
+    void moveTo(int row, bool scrollEvents = true);
+    void afterMove();
+    void computeRow(Row& row);
+    Row* activeRow();
+    const Row* activeRowConst() const;
+    void insertRow(bool append);
+    void post();
+    void writeRow(bool inserting);
+    bool keyCollision(const class DbError& e) const;
+    QVariantList keyOf(const Row& row) const;
+    int findKey(const QVariantList& key) const;
+    QStringList keyFieldNames() const;
+    void masterChanged();
+    QVariantList masterValues() const;
+    void notifyDetails();
+    bool matches(const Row& row, const QList<int>& fields, const QVariantList& want, LocateOptions options);
+    QVariantList searchValues(const QList<int>& fields, const QVariant& values) const;
+    QList<int> fieldIndexes(const QString& fields);
+    void emitReset(bool about);
+    template <class F> void notify(F f);
+
+    Connection& connection_;
+    DatasetKind kind_;
+    QString table_;
+    QString sql_;
+    QString updateTable_;
+    QVariantMap params_;
+    bool readOnly_ = false;
+    QString filter_;
+    QVariantMap filterParams_;
+    bool filtered_ = false;
+    QString indexFields_;
+    QString indexName_;
+    Dataset* master_ = nullptr;
+    QList<QPair<QString, QString>> links_;
+    QVariantList lastMasterValues_;
+    bool masterValuesKnown_ = false;
+    QList<Dataset*> details_;
+    bool refreshAfterPost_ = false;
+    KeyRule keyRule_;
+    bool hasKeyRule_ = false;
+    int lastAttempts_ = 0;
+
+    std::unique_ptr<TableInfo> info_; // the table (or update table) as the schema knows it
+    std::vector<std::unique_ptr<Field>> fields_;
+    int dataCount_ = 0;
+    int calcCount_ = 0;
+    int dbKeySlot_ = -1;
+    bool fieldsReady_ = false;
+    std::unique_ptr<Statement> select_;
+    QString selectText_;
+
+    std::vector<Row> rows_;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    DatasetState state_ = DatasetState::Inactive;
+    Row buffer_;
+    QVector<bool> assigned_;
+    bool modified_ = false;
+    int beforeInsertRow_ = -1;
+    Row* calcTarget_ = nullptr;
+    int disabled_ = 0;
+    QList<DatasetObserver*> observers_;
+};
+
+} // namespace data
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(data::LocateOptions)

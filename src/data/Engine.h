@@ -1,0 +1,48 @@
+#pragma once
+// The engine's environment of this process (stack.md §5, §6, §16).
+//
+// Every program of the suite opens a local database file in the engine's
+// shared mode: FIREBIRD names a configuration root of our own whose
+// firebird.conf says "ServerMode = SuperClassic", and FIREBIRD_LOCK names the
+// lock folder, derived from the folder of the main database file only (the
+// folder ".firebird-lock" beside the file). Two processes on one file with
+// different lock folders lose rows silently, so no program chooses the lock
+// folder any other way. Both variables are set with setenv before the first
+// call into the client library and never change afterwards.
+//
+// Test runs only: ZELVO_FIREBIRD_LOCK, when set, is the lock folder of every
+// local file of the process (all processes of a run share it), and the
+// refusal below does not apply.
+#include <QString>
+
+namespace data::engine {
+
+// Prepares the environment for the main database file (a local path). Call it
+// before the first connection; Connection calls it itself with the first local
+// file it opens when nothing was prepared yet. Once a connection was made,
+// another lock folder is refused with DbError; the same one is a no-op.
+void prepare(const QString& mainDatabaseFile);
+
+// The lock folder that belongs to a database file: the folder ".firebird-lock"
+// inside the file's (canonical) folder.
+QString lockFolderFor(const QString& databaseFile);
+
+// The lock folder in force, empty while none was prepared.
+QString lockFolder();
+
+// The configuration root (built on first use in the temp folder, one per
+// user); FIREBIRD points to it.
+QString configRoot();
+
+// Called by Connection before every attach or create. The first call sets
+// FIREBIRD and, when nothing was prepared, FIREBIRD_LOCK: from localFile (the
+// first local file is the main database), or a private folder for a process
+// that starts on a server. Later calls refuse a main (shared) local file whose
+// lock folder differs from the one in force; a file that only one program uses
+// at a time (a transfer file: mainDatabase false) is not checked.
+void beforeClientCall(const QString& localFile, bool mainDatabase);
+
+// True once the client library has been called in this process.
+bool clientInUse();
+
+} // namespace data::engine

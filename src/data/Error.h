@@ -1,0 +1,67 @@
+#pragma once
+// The two exception types of the data layer.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <stdexcept>
+
+namespace data {
+
+// A silent abort: an event handler (before insert, before edit, before post,
+// before delete, ...) throws it to stop the operation without any message.
+// It passes through the data layer unchanged; the user-interface event
+// handler that started the operation drops it.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Abort"; }
+};
+
+// Every failure of the database (connect, statement, constraint, lock
+// conflict, lost connection) and every refused use of the layer. Carries the
+// engine's message unchanged, its SQLCODE and the engine's (GDS) codes with
+// their arguments.
+class DbError : public std::runtime_error {
+public:
+    struct Code {
+        long gds = 0;
+        QStringList args;
+    };
+
+    explicit DbError(const QString& message, int sqlCode = 0, QList<Code> codes = {},
+                     const QString& context = {});
+
+    // The engine's message (or ours for a refused use), without context.
+    const QString& message() const { return message_; }
+    // Where it happened (statement, script line); may be empty.
+    const QString& context() const { return context_; }
+    // message, then the context on a line of its own when there is one.
+    QString text() const;
+
+    int sqlCode() const { return sqlCode_; }
+    // The first engine code; 0 for our own errors.
+    long gdsCode() const { return codes_.isEmpty() ? 0 : codes_.first().gds; }
+    const QList<Code>& codes() const { return codes_; }
+    bool hasCode(long gds) const;
+
+    // A PRIMARY KEY or UNIQUE constraint (or unique index) was violated.
+    bool isKeyViolation() const;
+    // The name of the violated constraint or unique index, when the engine gave it.
+    QString violatedConstraint() const;
+    // A row lock held by another transaction (after the lock time-out), an
+    // update conflict or a deadlock.
+    bool isLockConflict() const;
+    // The connection to the database is gone (network error, shutdown,
+    // attachment killed).
+    bool isConnectionLost() const;
+
+    DbError withContext(const QString& context) const;
+
+private:
+    QString message_;
+    QString context_;
+    int sqlCode_ = 0;
+    QList<Code> codes_;
+};
+
+} // namespace data

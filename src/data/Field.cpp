@@ -1,0 +1,329 @@
+#include "data/Field.h"
+
+#include "data/Dataset.h"
+#include "data/Error.h"
+
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace data {
+namespace {
+
+QLocale plainLocale() {
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+FieldType typeOfVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return FieldType::BigInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Bytes;
+    default:
+        return FieldType::String;
+    }
+}
+
+[[noreturn]] void invalid(const QVariant& v, const char* what) {
+    throw DbError(QStringLiteral("'%1' ist kein gültiger %2").arg(v.toString(), QString::fromLatin1(what)));
+}
+
+double parseFloat(const QString& text, bool* ok) {
+    const QString t = text.trimmed();
+    double d = QLocale().toDouble(t, ok);
+    if (!*ok) d = QLocale::c().toDouble(t, ok);
+    return d;
+}
+
+QDateTime parseDateTime(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy",
+                          "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+} // namespace
+
+Field::Field(Dataset& dataset, const QString& name, FieldKind kind, FieldType type, int size, int scale)
+    : dataset_(dataset), name_(name), kind_(kind), type_(type), size_(size), scale_(scale) {}
+
+QVariant Field::Value() const {
+    return dataset_.fieldValue(*this);
+}
+QVariant Field::OldValue() const {
+    return dataset_.oldFieldValue(*this);
+}
+QString Field::AsString() const {
+    return toText(Value(), type_);
+}
+int Field::AsInteger() const {
+    return toInteger(Value(), type_);
+}
+qint64 Field::AsLargeInt() const {
+    return toLargeInt(Value(), type_);
+}
+double Field::AsFloat() const {
+    return toFloat(Value(), type_);
+}
+QDateTime Field::AsDateTime() const {
+    return toDateTime(Value(), type_);
+}
+QDate Field::AsDate() const {
+    return toDateTime(Value(), type_).date();
+}
+bool Field::AsBoolean() const {
+    return toBoolean(Value(), type_);
+}
+QByteArray Field::AsBytes() const {
+    const QVariant v = Value();
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return toText(v, type_).toUtf8();
+}
+QString Field::DisplayText() const {
+    return displayTextOf(Value());
+}
+
+void Field::setValue(const QVariant& value) {
+    dataset_.setFieldValue(*this, value);
+}
+
+void Field::SetAsBoolean(bool value) {
+    if (type_ == FieldType::String || type_ == FieldType::TextBlob)
+        setValue(value ? QStringLiteral("T") : QStringLiteral("F"));
+    else if (isIntegerType(type_))
+        setValue(value ? 1 : 0);
+    else
+        setValue(value);
+}
+
+QString Field::toText(const QVariant& v, FieldType type) {
+    if (v.isNull()) return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob:
+        return v.toString();
+    case FieldType::Bytes:
+    case FieldType::BinaryBlob:
+        return QString::fromUtf8(v.toByteArray());
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        return QString::number(v.toLongLong());
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return plainLocale().toString(v.toDouble(), 'g', 15);
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Unknown:
+        return v.toString();
+    }
+    return v.toString();
+}
+
+qint64 Field::toLargeInt(const QVariant& v, FieldType type) {
+    if (v.isNull()) return 0;
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        return v.toLongLong();
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return std::llrint(v.toDouble());
+    case FieldType::Boolean:
+        return v.toBool() ? 1 : 0;
+    case FieldType::String:
+    case FieldType::TextBlob:
+    case FieldType::Unknown: {
+        bool ok = false;
+        const qint64 x = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) invalid(v, "Integerwert");
+        return x;
+    }
+    default:
+        invalid(v, "Integerwert");
+    }
+}
+
+int Field::toInteger(const QVariant& v, FieldType type) {
+    const qint64 x = toLargeInt(v, type);
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) invalid(v, "Integerwert");
+    return int(x);
+}
+
+double Field::toFloat(const QVariant& v, FieldType type) {
+    if (v.isNull()) return 0.0;
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return v.toDouble();
+    case FieldType::Boolean:
+        return v.toBool() ? 1.0 : 0.0;
+    case FieldType::String:
+    case FieldType::TextBlob:
+    case FieldType::Unknown: {
+        bool ok = false;
+        const double d = parseFloat(v.toString(), &ok);
+        if (!ok) invalid(v, "Gleitkommawert");
+        return d;
+    }
+    default:
+        invalid(v, "Gleitkommawert");
+    }
+}
+
+QDateTime Field::toDateTime(const QVariant& v, FieldType type) {
+    if (v.isNull()) return {};
+    switch (type) {
+    case FieldType::DateTime:
+        return v.toDateTime();
+    case FieldType::Date:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case FieldType::Time:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case FieldType::String:
+    case FieldType::TextBlob:
+    case FieldType::Unknown: {
+        const QDateTime dt = parseDateTime(v.toString());
+        if (!dt.isValid() && !v.toString().trimmed().isEmpty()) invalid(v, "Datumswert");
+        return dt;
+    }
+    default:
+        invalid(v, "Datumswert");
+    }
+}
+
+bool Field::toBoolean(const QVariant& v, FieldType type) {
+    if (v.isNull()) return false;
+    switch (type) {
+    case FieldType::Boolean:
+        return v.toBool();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        return v.toLongLong() != 0;
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return v.toDouble() != 0.0;
+    default: {
+        // The rule of the flag columns: "T", "t", "Y", "y" at the start.
+        const QString s = toText(v, type);
+        if (s.isEmpty()) return false;
+        const QChar c = s.at(0);
+        return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') ||
+               c == QLatin1Char('y');
+    }
+    }
+}
+
+QVariant Field::convert(const QVariant& value, bool cut) const {
+    if (value.isNull() || !value.isValid()) return QVariant();
+    const FieldType from = typeOfVariant(value);
+    switch (type_) {
+    case FieldType::SmallInt:
+    case FieldType::Integer: {
+        const qint64 x = toLargeInt(value, from);
+        const qint64 lo = type_ == FieldType::SmallInt ? -32768 : std::numeric_limits<int>::min();
+        const qint64 hi = type_ == FieldType::SmallInt ? 32767 : std::numeric_limits<int>::max();
+        if (x < lo || x > hi)
+            throw DbError(
+                QStringLiteral("Der Wert %1 liegt außerhalb des Bereichs des Feldes %2.").arg(x).arg(name_));
+        return int(x);
+    }
+    case FieldType::BigInt:
+        return toLargeInt(value, from);
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return toFloat(value, from);
+    case FieldType::String: {
+        QString s = from == FieldType::String ? value.toString() : toText(value, from);
+        if (cut && size_ > 0 && s.size() > size_) s.truncate(size_);
+        return s;
+    }
+    case FieldType::TextBlob:
+        return from == FieldType::Bytes ? QString::fromUtf8(value.toByteArray()) : toText(value, from);
+    case FieldType::Bytes:
+    case FieldType::BinaryBlob:
+        return from == FieldType::Bytes ? value.toByteArray() : toText(value, from).toUtf8();
+    case FieldType::Date: {
+        if (from == FieldType::Date) return value.toDate();
+        const QDateTime dt = toDateTime(value, from);
+        return dt.isValid() ? QVariant(dt.date()) : QVariant();
+    }
+    case FieldType::Time: {
+        if (from == FieldType::Time) return value.toTime();
+        const QDateTime dt = toDateTime(value, from);
+        return dt.isValid() ? QVariant(dt.time()) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = toDateTime(value, from);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Boolean:
+        return toBoolean(value, from);
+    case FieldType::Unknown:
+        return value;
+    }
+    return value;
+}
+
+QString Field::displayTextOf(const QVariant& value) const {
+    if (value.isNull()) return {};
+    if ((type_ == FieldType::Float || type_ == FieldType::Numeric) && !format_.isEmpty()) {
+        const int point = int(format_.indexOf(QLatin1Char('.')));
+        int decimals = 0;
+        if (point >= 0)
+            for (int i = point + 1;
+                 i < format_.size() && (format_[i] == QLatin1Char('0') || format_[i] == QLatin1Char('#'));
+                 ++i)
+                ++decimals;
+        QLocale l;
+        if (!format_.contains(QLatin1Char(','))) l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l.toString(value.toDouble(), 'f', decimals);
+    }
+    if (type_ == FieldType::Numeric && scale_ < 0)
+        return plainLocale().toString(value.toDouble(), 'f', -scale_);
+    return toText(value, type_);
+}
+
+} // namespace data

@@ -1,0 +1,97 @@
+#include "data/KeyAllocation.h"
+
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/FbApi.h"
+#include "data/Schema.h"
+#include "data/SqlText.h"
+#include "data/Statement.h"
+
+#include <limits>
+
+namespace data {
+
+KeyScope KeyScope::noneMatch() {
+    KeyScope s;
+    s.none_ = true;
+    return s;
+}
+
+KeyScope& KeyScope::where(const QString& column, const QVariant& value) {
+    conditions_.append({column, value});
+    return *this;
+}
+
+KeyScope KeyScope::of(const QList<QPair<QString, QVariant>>& conditions) {
+    KeyScope s;
+    for (const auto& c : conditions)
+        s.where(c.first, c.second);
+    return s;
+}
+
+int uniqueId(Connection& connection, const QString& table, const QString& keyField, const KeyScope& scope,
+             bool waitForPending) {
+    Schema& schema = connection.schema();
+    const TableInfo& t = schema.table(table);
+    const ColumnInfo& key = schema.column(table, keyField);
+    if (!isNumberType(key.type) || key.type == FieldType::Float || key.type == FieldType::Numeric)
+        throw DbError(QStringLiteral("Die Spalte %1 der Tabelle %2 ist kein ganzzahliger Schlüssel.")
+                          .arg(key.name, t.name));
+    if (scope.matchesNothing()) return 1;
+    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(sql::quoted(key.name), sql::quoted(t.name));
+    QVariantMap params;
+    QStringList where;
+    int i = 0;
+    for (const auto& c : scope.conditions()) {
+        const ColumnInfo& col = schema.column(table, c.first);
+        const QString p = QStringLiteral("S%1").arg(i++);
+        where.append(QStringLiteral("%1 = :%2").arg(sql::quoted(col.name), p));
+        params.insert(p, c.second);
+    }
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    QVariant max;
+    if (waitForPending && !connection.inTransaction()) {
+        auto st = connection.sharedStatement(sql);
+        st->clearBindings();
+        st->bindAll(params);
+        Firebird::ITransaction* tx = connection.startInternalTransaction(true);
+        fb::Status status;
+        try {
+            st->openCursor(tx);
+            if (st->fetch()) {
+                max = st->value(0);
+                st->closeCursor();
+            }
+            try {
+                tx->commit(&status);
+            } catch (const Firebird::FbException& e) {
+                throw fb::toError(e, QStringLiteral("COMMIT"));
+            }
+        } catch (...) {
+            st->closeCursor();
+            try {
+                tx->rollback(&status);
+            } catch (...) {
+                tx->release();
+            }
+            throw;
+        }
+    } else {
+        max = connection.selectValue(sql, params);
+    }
+    const qint64 next = (max.isNull() ? 0 : max.toLongLong()) + 1;
+    if (next > std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("Der Schlüssel %1 der Tabelle %2 hat keinen freien Wert mehr.")
+                          .arg(key.name, t.name));
+    return int(next);
+}
+
+bool isNeverRetriedKey(const QString& table, const QString& keyField) {
+    const QString t = table.trimmed().toUpper();
+    const QString k = keyField.trimmed().toUpper();
+    if (k == QLatin1String("SCHUETZEN_NR") || k == QLatin1String("SCHUETZEN_NUMMER")) return true;
+    return t == QLatin1String("KONFIG") || t == QLatin1String("UEBERSETZUNG") ||
+           t == QLatin1String("UEBERSETZUNG_TEXT");
+}
+
+} // namespace data

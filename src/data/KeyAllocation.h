@@ -1,0 +1,72 @@
+#pragma once
+// Key allocation: a new key is the largest key within its scope
+// plus one, 1 for an empty scope; gaps are never refilled; no generators.
+// The scope's condition is built from column names checked against the
+// schema and values bound as parameters, never from text.
+//
+// Collisions between workstations: a
+// dataset with a KeyRule allocates the key at every insert-post and, when the
+// post fails on a violation of the key's constraint because another
+// workstation took that key in the meantime, allocates again and retries, a
+// bounded number of times, so that no post is lost and none fails silently.
+// The proposals a user sees (SCHUETZEN_NR, SCHUETZEN_NUMMER: their collision
+// has its own message) and natural keys (KONFIG, the translation tables) are
+// never retried: setKeyRule refuses them.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace data {
+
+class Connection;
+
+class KeyScope {
+public:
+    // The whole table ("global").
+    KeyScope() = default;
+    static KeyScope global() { return {}; }
+    // No row matches ("1 = 2": no parent is current): gives 1.
+    static KeyScope noneMatch();
+    // Adds "column = value" (a null value matches no row).
+    KeyScope& where(const QString& column, const QVariant& value);
+    // Shorthand: KeyScope::of({{"BEWERB_ID", 5}, {"TEILNEHMER_ID", 3}}).
+    static KeyScope of(const QList<QPair<QString, QVariant>>& conditions);
+
+    bool matchesNothing() const { return none_; }
+    const QList<QPair<QString, QVariant>>& conditions() const { return conditions_; }
+
+private:
+    bool none_ = false;
+    QList<QPair<QString, QVariant>> conditions_;
+};
+
+// TDM1.GetUniqueID: max(keyField) + 1 within the scope, 1 when the scope is
+// empty. Table and column names must be in the schema (DbError otherwise).
+// Runs in the connection's transaction when one is running.
+//
+// waitForPending (the retry after a collision, outside an explicit
+// transaction): the maximum is read in a transaction that waits for rows
+// other workstations are inserting right now, so that the new key lies
+// beyond them.
+int uniqueId(Connection& connection, const QString& table, const QString& keyField,
+             const KeyScope& scope = {}, bool waitForPending = false);
+
+// How a dataset allocates its key at an insert-post (see Dataset::setKeyRule).
+struct KeyRule {
+    QString keyField;
+    // The scope at the moment of allocation (read the current competition,
+    // parent rows or the row's own fields here); empty = global.
+    std::function<KeyScope()> scope;
+    // Attempts of one post in all (first one included).
+    int maxAttempts = 20;
+    // Allocate only when the key field is empty (a row that brings its key keeps it).
+    bool onlyWhenEmpty = false;
+};
+
+// True for the keys that must never be retried (see above).
+bool isNeverRetriedKey(const QString& table, const QString& keyField);
+
+} // namespace data

@@ -1,0 +1,74 @@
+#pragma once
+// The whitelist of table and column names: every table, view, column and
+// key of the database, read from the system tables once per connection (and
+// again after DDL). Names that code puts into statements are checked here;
+// nothing that comes from input becomes part of a statement's text.
+#include "data/Types.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace data {
+
+class Connection;
+
+struct ColumnInfo {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;  // characters for text columns
+    int scale = 0; // negative for NUMERIC/DECIMAL
+    bool notNull = false;
+    bool hasDefault = false;
+    bool computed = false;
+};
+
+struct IndexInfo {
+    QString name;
+    QString constraint; // PRIMARY KEY / UNIQUE constraint using the index, if any
+    QStringList fields;
+    bool unique = false;
+    bool descending = false;
+    bool primary = false;
+};
+
+struct TableInfo {
+    QString name;
+    bool isView = false;
+    QVector<ColumnInfo> columns;
+    QStringList primaryKey;
+    QList<IndexInfo> indexes;
+
+    // Case-insensitive; nullptr / -1 when absent.
+    const ColumnInfo* column(const QString& name) const;
+    int columnIndex(const QString& name) const;
+    QStringList columnNames() const;
+    const IndexInfo* index(const QString& name) const;
+    // The fields of a constraint or unique index of this table; empty when unknown.
+    QStringList fieldsOfConstraint(const QString& name) const;
+};
+
+class Schema {
+public:
+    explicit Schema(Connection& connection);
+
+    // The table or view; refused (DbError) when it is not in the database.
+    const TableInfo& table(const QString& name);
+    const TableInfo* findTable(const QString& name);
+    // The column; refused when table or column are unknown.
+    const ColumnInfo& column(const QString& table, const QString& column);
+    QStringList tableNames();
+    // Read again at the next use.
+    void invalidate() { loaded_ = false; }
+
+private:
+    void load();
+
+    Connection& connection_;
+    bool loaded_ = false;
+    QHash<QString, TableInfo> tables_; // by upper-case name
+};
+
+} // namespace data

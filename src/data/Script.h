@@ -1,0 +1,44 @@
+#pragma once
+// A small SQL script runner for the schema and the change scripts.
+//
+// Statements end with the terminator (";" at first); "SET TERM x ;" changes
+// it, so procedure and trigger bodies can hold ";". Comments ("--" to the end
+// of the line, "/* */") and string literals are skipped when looking for the
+// terminator. "COMMIT [WORK]" and "ROLLBACK [WORK]" end the running
+// transaction (a new one starts for the statements after them); isql's
+// session settings "SET SQL DIALECT", "SET NAMES", "SET AUTODDL", "SET BAIL",
+// "SET ECHO", "SET LIST", "SET STATS" are accepted and ignored; "CREATE
+// DATABASE" and "CONNECT" are refused.
+//
+// The engine cannot use a table in the transaction that created it, so the
+// runner commits the running transaction by itself before the first data
+// statement that follows DDL (commitBeforeDataAfterDdl).
+#include <QList>
+#include <QString>
+
+namespace data {
+
+class Connection;
+
+struct ScriptStatement {
+    QString sql;
+    int line = 0; // first line of the statement, 1-based
+};
+
+// Splits a script into statements (terminators and SET TERM removed).
+// Throws DbError for an unterminated statement, string or comment.
+QList<ScriptStatement> splitScript(const QString& text);
+
+struct ScriptOptions {
+    bool commitBeforeDataAfterDdl = true;
+    QString name; // for messages (a file name)
+};
+
+// Runs the script in the connection's transaction: starts one when none is
+// running, and commits at the end (checked) only when it started it. On an
+// error the transaction is rolled back and DbError carries the engine's
+// message with the script's name, line and statement as context. Returns the
+// number of statements run.
+int runScript(Connection& connection, const QString& text, const ScriptOptions& options = {});
+
+} // namespace data

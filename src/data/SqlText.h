@@ -1,0 +1,38 @@
+#pragma once
+// Internal: SQL text handling of the data layer.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace data::sql {
+
+// ":NAME" parameters replaced by positional "?" (outside of string literals,
+// quoted identifiers and comments); names upper-cased, one per "?". PSQL
+// texts (CREATE/ALTER/RECREATE ..., EXECUTE BLOCK) are left as they are.
+struct Translated {
+    QByteArray text; // UTF-8
+    QStringList names;
+};
+Translated translateNamed(const QString& sql);
+
+// "NAME" with inner quotes doubled.
+QString quoted(const QString& identifier);
+
+// Checks a condition written by code (a filter, a scope) against the columns
+// of one table: identifiers must be columns or SQL words of conditions,
+// parameters must be given, numbers are allowed, string literals, comments and
+// statement separators are refused. Returns the names of the parameters used
+// (upper case). Throws DbError.
+QStringList checkCondition(const QString& condition, const QString& table, const QStringList& columns,
+                           const QSet<QString>& givenParams);
+
+// An order ("index field list"): "A;B", "X DESC", "A;B DESC" (also with
+// commas). Returns the ORDER BY text with quoted column names; throws
+// DbError for anything but columns and ASC/DESC.
+QString orderBy(const QString& fieldList, const QString& table, const QStringList& columns);
+
+// Splits "A;B" into its names (trimmed, empty parts dropped).
+QStringList splitFieldList(const QString& fieldList);
+
+} // namespace data::sql

@@ -1,0 +1,642 @@
+#include "data/Statement.h"
+
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/FbApi.h"
+#include "data/SqlText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace data {
+namespace {
+
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr int kMaxVarying = 32765;
+constexpr int kJulianOffset = 2400001; // QDate's Julian day of the engine's day 0 (1858-11-17)
+
+int bytesPerChar(unsigned charSet) {
+    switch (charSet) {
+    case 3:
+        return 3; // UNICODE_FSS
+    case 4:
+        return 4; // UTF8
+    default:
+        return 1;
+    }
+}
+
+FieldType fieldTypeOf(unsigned type, int subType, int scale, unsigned charSet) {
+    switch (type) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+        return charSet == kCharsetOctets ? FieldType::Bytes : FieldType::String;
+    case SQL_SHORT:
+        return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? FieldType::Numeric : FieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return FieldType::Float;
+    case SQL_TIMESTAMP:
+        return FieldType::DateTime;
+    case SQL_TYPE_DATE:
+        return FieldType::Date;
+    case SQL_TYPE_TIME:
+        return FieldType::Time;
+    case SQL_BOOLEAN:
+        return FieldType::Boolean;
+    case SQL_BLOB:
+        return subType == 1 ? FieldType::TextBlob : FieldType::BinaryBlob;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+double powerOfTen(int n) {
+    static const double table[] = {1,    10,   100,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return n >= 0 && n <= 18 ? table[n] : std::pow(10.0, n);
+}
+
+QString shortSql(const QString& sql) {
+    QString s = sql.simplified();
+    if (s.size() > 400) s = s.left(400) + QStringLiteral(" ...");
+    return s;
+}
+
+ISC_TIMESTAMP encodeTimestamp(const QDateTime& in) {
+    const QDateTime dt = in.timeSpec() == Qt::LocalTime ? in : in.toLocalTime();
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - kJulianOffset);
+    ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+    return ts;
+}
+
+QDate decodeDate(ISC_DATE d) {
+    return QDate::fromJulianDay(qint64(d) + kJulianOffset);
+}
+QTime decodeTime(ISC_TIME t) {
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+// The kind of an input value, for the message format.
+char kindOf(const QVariant& v) {
+    if (v.isNull()) return 'n';
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return 'i';
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return 'l';
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return 'd';
+    case QMetaType::Bool:
+        return 'b';
+    case QMetaType::QDateTime:
+        return 't';
+    case QMetaType::QDate:
+        return 'D';
+    case QMetaType::QTime:
+        return 'T';
+    case QMetaType::QByteArray:
+        return 'y';
+    default:
+        return 's';
+    }
+}
+
+unsigned capacityFor(int bytes, unsigned described) {
+    if (unsigned(bytes) <= described) return qMax(1u, described);
+    unsigned c = 32;
+    while (c < unsigned(bytes))
+        c *= 2;
+    return qMin<unsigned>(c, kMaxVarying);
+}
+
+} // namespace
+
+Statement::Statement(Connection& connection, const QString& sql) : connection_(connection), sql_(sql) {
+    const sql::Translated t = sql::translateNamed(sql);
+    text_ = t.text;
+    positions_ = t.names;
+    values_.resize(positions_.size());
+    connection_.registerStatement(this);
+}
+
+Statement::~Statement() {
+    release();
+    connection_.unregisterStatement(this);
+}
+
+QStringList Statement::parameterNames() const {
+    QStringList out;
+    for (const QString& n : positions_)
+        if (!out.contains(n)) out.append(n);
+    return out;
+}
+
+bool Statement::hasParameter(const QString& name) const {
+    return positions_.contains(name.toUpper());
+}
+
+void Statement::bind(const QString& name, const QVariant& value) {
+    const QString n = name.toUpper();
+    bool found = false;
+    for (int i = 0; i < positions_.size(); ++i) {
+        if (positions_[i] == n) {
+            values_[i] = value;
+            found = true;
+        }
+    }
+    if (!found) throw DbError(QStringLiteral("Unbekannter Parameter %1").arg(name), 0, {}, shortSql(sql_));
+}
+
+void Statement::bindAll(const QVariantMap& values) {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        bind(it.key(), it.value());
+}
+
+void Statement::bindAt(int position, const QVariant& value) {
+    if (position < 0 || position >= values_.size())
+        throw DbError(QStringLiteral("Unbekannte Parameterposition %1").arg(position));
+    values_[position] = value;
+}
+
+void Statement::clearBindings() {
+    for (QVariant& v : values_)
+        v = QVariant();
+}
+
+void Statement::release() {
+    fb::Status st;
+    if (cursor_) {
+        try {
+            cursor_->close(&st);
+        } catch (const FbException&) {
+            cursor_->release();
+        }
+        cursor_ = nullptr;
+    }
+    fb::release(inMeta_);
+    fb::release(inDescribed_);
+    fb::release(outMeta_);
+    if (statement_) {
+        try {
+            statement_->free(&st);
+        } catch (const FbException&) {
+            statement_->release();
+        }
+        statement_ = nullptr;
+    }
+    inSignature_.clear();
+    hasRow_ = false;
+    rowTx_ = nullptr;
+}
+
+void Statement::prepare(ITransaction* tx) {
+    ensurePrepared(tx);
+}
+
+void Statement::ensurePrepared(ITransaction* tx) {
+    if (statement_ && generation_ == connection_.generation()) return;
+    release();
+    connection_.checkOpen();
+    fb::Status st;
+    try {
+        statement_ = connection_.attachment()->prepare(&st, tx, 0, text_.constData(), SQL_DIALECT_V6,
+                                                       IStatement::PREPARE_PREFETCH_METADATA);
+        type_ = statement_->getType(&st);
+        inDescribed_ = statement_->getInputMetadata(&st);
+        outMeta_ = statement_->getOutputMetadata(&st);
+        const unsigned n = outMeta_->getCount(&st);
+        columns_.resize(int(n));
+        columnIndex_.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            Column& c = columns_[int(i)];
+            c.name = QString::fromUtf8(outMeta_->getAlias(&st, i));
+            if (c.name.isEmpty()) c.name = QString::fromUtf8(outMeta_->getField(&st, i));
+            c.relation = QString::fromUtf8(outMeta_->getRelation(&st, i));
+            c.field = QString::fromUtf8(outMeta_->getField(&st, i));
+            c.type = outMeta_->getType(&st, i);
+            c.subType = outMeta_->getSubType(&st, i);
+            c.length = outMeta_->getLength(&st, i);
+            c.scale = outMeta_->getScale(&st, i);
+            c.charSet = outMeta_->getCharSet(&st, i);
+            c.offset = outMeta_->getOffset(&st, i);
+            c.nullOffset = outMeta_->getNullOffset(&st, i);
+            c.fieldType = fieldTypeOf(c.type, c.subType, c.scale, c.charSet);
+            const QString key = c.name.toUpper();
+            if (!columnIndex_.contains(key)) columnIndex_.insert(key, int(i));
+        }
+        outBuffer_.fill('\0', int(outMeta_->getMessageLength(&st)));
+        if (inDescribed_->getCount(&st) != unsigned(positions_.size()))
+            throw DbError(QStringLiteral("Die Parameter der Anweisung passen nicht zu ihrem Text."), 0, {},
+                          shortSql(sql_));
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, shortSql(sql_));
+        release();
+        connection_.noteError(err);
+        throw err;
+    } catch (...) {
+        release();
+        throw;
+    }
+    generation_ = connection_.generation();
+}
+
+int Statement::columnCount(ITransaction* tx) {
+    ensurePrepared(tx);
+    return int(columns_.size());
+}
+QString Statement::columnName(int column) const {
+    return columns_.value(column).name;
+}
+FieldType Statement::columnType(int column) const {
+    return columns_.value(column).fieldType;
+}
+int Statement::columnSize(int column) const {
+    const Column& c = columns_[column];
+    if (c.type == SQL_VARYING || c.type == SQL_TEXT) return int(c.length) / bytesPerChar(c.charSet);
+    return int(c.length);
+}
+int Statement::columnScale(int column) const {
+    return columns_.value(column).scale;
+}
+QString Statement::columnRelation(int column) const {
+    return columns_.value(column).relation;
+}
+QString Statement::columnField(int column) const {
+    return columns_.value(column).field;
+}
+int Statement::columnIndex(const QString& name) const {
+    return columnIndex_.value(name.toUpper(), -1);
+}
+
+bool Statement::isSelect(ITransaction* tx) {
+    ensurePrepared(tx);
+    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
+
+bool Statement::isDdl(ITransaction* tx) {
+    ensurePrepared(tx);
+    return type_ == isc_info_sql_stmt_ddl;
+}
+
+void Statement::buildInput(ITransaction* tx) {
+    fb::Status st;
+    const int n = int(positions_.size());
+    // The message format follows the values' types (the engine converts them
+    // to the parameters' types); it is built again only when that changes.
+    QByteArray sig;
+    sig.reserve(n * 3);
+    QVector<QByteArray> texts(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values_[i];
+        const char k = kindOf(v);
+        sig += k;
+        if (k == 's' || k == 'y') {
+            texts[i] = k == 's' ? v.toString().toUtf8() : v.toByteArray();
+            const unsigned described = inDescribed_->getType(&st, unsigned(i)) == SQL_VARYING ||
+                                               inDescribed_->getType(&st, unsigned(i)) == SQL_TEXT
+                                           ? inDescribed_->getLength(&st, unsigned(i))
+                                           : 0;
+            const unsigned cap = capacityFor(int(texts[i].size()), described);
+            sig += char(cap & 0xff);
+            sig += char(cap >> 8);
+        }
+    }
+    if (!inMeta_ || sig != inSignature_) {
+        fb::release(inMeta_);
+        IMetadataBuilder* b = inDescribed_->getBuilder(&st);
+        try {
+            for (int i = 0; i < n; ++i) {
+                const unsigned idx = unsigned(i);
+                const unsigned described = inDescribed_->getType(&st, idx);
+                const char k = sig.isEmpty() ? 'n' : kindOf(values_[i]);
+                if (k == 'n') continue;
+                if (described == SQL_BLOB && (k == 's' || k == 'y')) continue; // written as a blob
+                auto set = [&](unsigned type, unsigned len) {
+                    b->setType(&st, idx, type);
+                    b->setLength(&st, idx, len);
+                    b->setScale(&st, idx, 0);
+                };
+                switch (k) {
+                case 'i':
+                    set(SQL_LONG, sizeof(ISC_LONG));
+                    break;
+                case 'l':
+                    set(SQL_INT64, sizeof(ISC_INT64));
+                    break;
+                case 'd':
+                    set(SQL_DOUBLE, sizeof(double));
+                    break;
+                case 'b':
+                    set(SQL_BOOLEAN, sizeof(FB_BOOLEAN));
+                    break;
+                case 't':
+                    set(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
+                    break;
+                case 'D':
+                    set(SQL_TYPE_DATE, sizeof(ISC_DATE));
+                    break;
+                case 'T':
+                    set(SQL_TYPE_TIME, sizeof(ISC_TIME));
+                    break;
+                case 's':
+                case 'y': {
+                    const unsigned dl = described == SQL_VARYING || described == SQL_TEXT
+                                            ? inDescribed_->getLength(&st, idx)
+                                            : 0;
+                    set(SQL_VARYING, capacityFor(int(texts[i].size()), dl));
+                    b->setCharSet(&st, idx, k == 's' ? kCharsetUtf8 : kCharsetOctets);
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            inMeta_ = b->getMetadata(&st);
+            b->release();
+        } catch (...) {
+            b->release();
+            throw;
+        }
+        inSignature_ = sig;
+        inBuffer_.fill('\0', int(inMeta_->getMessageLength(&st)));
+    }
+    unsigned char* buf = reinterpret_cast<unsigned char*>(inBuffer_.data());
+    for (int i = 0; i < n; ++i) {
+        const unsigned idx = unsigned(i);
+        const QVariant& v = values_[i];
+        auto* nullFlag = reinterpret_cast<short*>(buf + inMeta_->getNullOffset(&st, idx));
+        unsigned char* p = buf + inMeta_->getOffset(&st, idx);
+        if (v.isNull()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        const unsigned type = inMeta_->getType(&st, idx);
+        switch (type) {
+        case SQL_LONG: {
+            const ISC_LONG x = v.toInt();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_INT64: {
+            const ISC_INT64 x = v.toLongLong();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double x = v.toDouble();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? FB_TRUE : FB_FALSE;
+            break;
+        case SQL_TIMESTAMP: {
+            const ISC_TIMESTAMP ts = encodeTimestamp(v.toDateTime());
+            std::memcpy(p, &ts, sizeof ts);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE d = ISC_DATE(v.toDate().toJulianDay() - kJulianOffset);
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME t = ISC_TIME(v.toTime().msecsSinceStartOfDay()) * 10;
+            std::memcpy(p, &t, sizeof t);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& b = texts[i];
+            const unsigned cap = inMeta_->getLength(&st, idx);
+            if (unsigned(b.size()) > cap)
+                throw DbError(QStringLiteral("Der Text ist zu lang für den Parameter %1 (%2 Bytes).")
+                                  .arg(positions_[i])
+                                  .arg(b.size()),
+                              0, {}, shortSql(sql_));
+            const auto len = quint16(b.size());
+            std::memcpy(p, &len, sizeof len);
+            std::memcpy(p + 2, b.constData(), size_t(b.size()));
+            break;
+        }
+        case SQL_BLOB: {
+            const QByteArray bytes = kindOf(v) == 'y' ? v.toByteArray() : v.toString().toUtf8();
+            ISC_QUAD id{};
+            IBlob* blob = connection_.attachment()->createBlob(&st, tx, &id, 0, nullptr);
+            try {
+                const int chunk = 32768;
+                for (int off = 0; off < bytes.size(); off += chunk)
+                    blob->putSegment(&st, unsigned(qMin(chunk, int(bytes.size()) - off)),
+                                     bytes.constData() + off);
+                blob->close(&st);
+            } catch (...) {
+                try {
+                    blob->cancel(&st);
+                } catch (...) {
+                    blob->release();
+                }
+                throw;
+            }
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        default: {
+            // A value of a type the message does not know (e.g. a string for
+            // a parameter the engine described otherwise): should not happen.
+            throw DbError(QStringLiteral("Nicht unterstützter Parametertyp für %1").arg(positions_[i]), 0, {},
+                          shortSql(sql_));
+        }
+        }
+    }
+}
+
+qint64 Statement::execute(ITransaction* tx) {
+    ensurePrepared(tx);
+    if (cursor_) closeCursor();
+    fb::Status st;
+    try {
+        buildInput(tx);
+        const bool out = outMeta_->getCount(&st) > 0;
+        statement_->execute(&st, tx, inMeta_, inBuffer_.data(), out ? outMeta_ : nullptr,
+                            out ? outBuffer_.data() : nullptr);
+        hasRow_ = out;
+        rowTx_ = tx;
+        return qint64(statement_->getAffectedRecords(&st));
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, shortSql(sql_));
+        connection_.noteError(err);
+        throw err;
+    }
+}
+
+void Statement::openCursor(ITransaction* tx) {
+    ensurePrepared(tx);
+    if (cursor_) closeCursor();
+    fb::Status st;
+    try {
+        buildInput(tx);
+        cursor_ = statement_->openCursor(&st, tx, inMeta_, inBuffer_.data(), outMeta_, 0);
+        rowTx_ = tx;
+        hasRow_ = false;
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, shortSql(sql_));
+        connection_.noteError(err);
+        throw err;
+    }
+}
+
+bool Statement::fetch() {
+    if (!cursor_) return false;
+    fb::Status st;
+    try {
+        if (cursor_->fetchNext(&st, outBuffer_.data()) == IStatus::RESULT_OK) {
+            hasRow_ = true;
+            return true;
+        }
+    } catch (const FbException& e) {
+        const DbError err = fb::toError(e, shortSql(sql_));
+        closeCursor();
+        connection_.noteError(err);
+        throw err;
+    }
+    hasRow_ = false;
+    closeCursor();
+    return false;
+}
+
+void Statement::closeCursor() {
+    if (!cursor_) return;
+    fb::Status st;
+    try {
+        cursor_->close(&st);
+    } catch (const FbException&) {
+        cursor_->release();
+    }
+    cursor_ = nullptr;
+}
+
+bool Statement::isNull(int column) const {
+    if (!hasRow_ || column < 0 || column >= columns_.size()) return true;
+    const Column& c = columns_[column];
+    return *reinterpret_cast<const short*>(outBuffer_.constData() + c.nullOffset) != 0;
+}
+
+QVariant Statement::value(int column) {
+    if (isNull(column)) return QVariant();
+    const Column& c = columns_[column];
+    const char* p = outBuffer_.constData() + c.offset;
+    switch (c.type) {
+    case SQL_VARYING: {
+        quint16 len;
+        std::memcpy(&len, p, sizeof len);
+        if (c.charSet == kCharsetOctets) return QByteArray(p + 2, len);
+        return QString::fromUtf8(p + 2, len);
+    }
+    case SQL_TEXT: {
+        if (c.charSet == kCharsetOctets) return QByteArray(p, int(c.length));
+        int len = int(c.length);
+        while (len > 0 && p[len - 1] == ' ')
+            --len; // CHAR(n) comes padded
+        return QString::fromUtf8(p, len);
+    }
+    case SQL_SHORT: {
+        qint16 x;
+        std::memcpy(&x, p, sizeof x);
+        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
+        return int(x);
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, p, sizeof x);
+        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
+        return int(x);
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, p, sizeof x);
+        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
+        return qint64(x);
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, p, sizeof x);
+        return double(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, p, sizeof ts);
+        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, p, sizeof d);
+        return decodeDate(d);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, p, sizeof t);
+        return decodeTime(t);
+    }
+    case SQL_BOOLEAN:
+        return *reinterpret_cast<const unsigned char*>(p) != 0;
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        QByteArray bytes;
+        fb::Status st;
+        IBlob* blob = nullptr;
+        try {
+            blob = connection_.attachment()->openBlob(&st, rowTx_, &id, 0, nullptr);
+            char seg[65535];
+            for (;;) {
+                unsigned got = 0;
+                const int r = blob->getSegment(&st, sizeof seg, seg, &got);
+                if (r == IStatus::RESULT_NO_DATA) break;
+                bytes.append(seg, int(got));
+            }
+            blob->close(&st);
+        } catch (const FbException& e) {
+            if (blob) blob->release();
+            const DbError err = fb::toError(e, shortSql(sql_));
+            connection_.noteError(err);
+            throw err;
+        }
+        if (c.subType == 1) return QString::fromUtf8(bytes);
+        return bytes;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace data

@@ -1,0 +1,97 @@
+#pragma once
+// Laid-out pages of a report, recorded as QPictures in report units (1/96 inch).
+// The same pages go to the preview, the printer, PDF files and a versioned
+// byte stream that the database stores and the report display replays.
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPicture>
+#include <QSizeF>
+#include <QString>
+#include <stdexcept>
+
+class QIODevice;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace report {
+
+// Failures of the report layer; the text is German and may be shown as it is.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A stored report that is truncated, damaged or of an unknown format.
+class StreamError : public Error {
+public:
+    using Error::Error;
+};
+
+// Paper of a report: a standard size (or Custom with its size in millimetres) and the orientation.
+struct PageSetup {
+    QPageSize::PageSizeId sizeId = QPageSize::A4;
+    QSizeF customSizeMm;  // portrait width x height, used when sizeId is Custom
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+
+    QPageSize pageSize() const;
+    // Whole page, no margins: report margins are part of the layout.
+    QPageLayout pageLayout() const;
+    // Width and height of the page as printed, in report units.
+    QSizeF sizeUnits() const;
+    bool operator==(const PageSetup& o) const;
+};
+
+class PreparedReport {
+public:
+    // Stream header: magic, then the format version.
+    static constexpr char kMagic[4] = {'Z', 'R', 'P', 'T'};
+    static constexpr quint16 kVersion = 1;
+
+    PreparedReport() = default;
+    PreparedReport(const PageSetup& setup, const QString& title, const QList<QPicture>& pages);
+
+    const PageSetup& pageSetup() const { return setup_; }
+    QSizeF pageSize() const { return setup_.sizeUnits(); }
+    QString title() const { return title_; }
+    int pageCount() const { return int(pages_.size()); }
+    bool isEmpty() const { return pages_.isEmpty(); }
+    const QList<QPicture>& pages() const { return pages_; }
+    const QPicture& page(int index) const { return pages_.at(index); }
+
+    // Plays page index (0-based) so that one report unit is 1/96 inch on the
+    // painter's device, under whatever transform the painter already has.
+    void paintPage(QPainter& painter, int index) const;
+    // The page as an image of scale pixels per report unit.
+    QImage renderPage(int index, double scale = 1.0) const;
+
+    // Versioned byte stream. load/fromStream throw StreamError for anything
+    // truncated, damaged, of another magic or of an unknown version.
+    void save(QIODevice& device) const;
+    QByteArray toStream() const;
+    static PreparedReport load(QIODevice& device);
+    static PreparedReport fromStream(const QByteArray& bytes);
+
+    // Writes all pages to a PDF file, replacing it only once complete; throws Error.
+    void writePdf(const QString& fileName) const;
+    // Prints on a printer that is set up already (page range and copies as the printer says); throws Error.
+    void print(QPrinter& printer) const;
+    // Asks with the printer dialog, then prints; false when the user cancels.
+    bool printWithDialog(QWidget* parent = nullptr) const;
+    // Gives the printer this report's paper, whole page, no margins.
+    void applyPageLayout(QPrinter& printer) const;
+
+private:
+    PageSetup setup_;
+    QString title_;
+    QList<QPicture> pages_;
+};
+
+} // namespace report

@@ -1,0 +1,1431 @@
+// Tests of the database layer src/data/: connection and transactions, the
+// shared statement and queries, datasets, key allocation, the script runner,
+// the grid model, the engine's shared mode, and the same checks over TCP to
+// the private server of the test run.
+#include "TestDatabase.h"
+#include "TestSupport.h"
+
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Engine.h"
+#include "data/Error.h"
+#include "data/Identity.h"
+#include "data/KeyAllocation.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "data/Script.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTableView>
+
+#include <thread>
+
+using data::Connection;
+using data::Dataset;
+using data::DatasetState;
+using data::DbError;
+using data::FieldType;
+using data::KeyScope;
+using testsupport::TestDatabase;
+
+namespace {
+
+const char* const kSchema = R"SQL(
+CREATE TABLE BEWERB (
+    BEWERB_ID INTEGER NOT NULL,
+    BEZEICHNUNG VARCHAR(50),
+    BEW_ART_ID INTEGER,
+    BEWERB_ORIG INTEGER,
+    LAND_ORIG VARCHAR(50),
+    BEZIRK_ORIG VARCHAR(50),
+    CONSTRAINT PK_BEWERB PRIMARY KEY (BEWERB_ID)
+);
+CREATE TABLE TEILNEHMER (
+    BEWERB_ID INTEGER NOT NULL,
+    TEILNEHMER_ID INTEGER NOT NULL,
+    SCHUETZEN_NR INTEGER,
+    NAME VARCHAR(40),
+    FINALE VARCHAR(1),
+    ABBUCHER VARCHAR(1),
+    SUMME NUMERIC(9,1),
+    TEILER DOUBLE PRECISION,
+    DATUM TIMESTAMP,
+    GEB DATE,
+    NOTIZ BLOB SUB_TYPE TEXT,
+    BILD BLOB SUB_TYPE BINARY,
+    CONSTRAINT PK_TEILNEHMER PRIMARY KEY (BEWERB_ID, TEILNEHMER_ID)
+);
+CREATE UNIQUE INDEX IX_TEILNEHMER_NR ON TEILNEHMER (BEWERB_ID, SCHUETZEN_NR);
+CREATE DESCENDING INDEX IX_TEILNEHMER_NAME ON TEILNEHMER (NAME);
+-- no primary key: rows are identified by RDB$DB_KEY
+CREATE TABLE HANDEINGABE (
+    BEWERB_ID INTEGER,
+    TEILNEHMER_ID INTEGER,
+    SCHUSS INTEGER,
+    ALT DOUBLE PRECISION,
+    NEU DOUBLE PRECISION,
+    PC VARCHAR(50),
+    DATUM TIMESTAMP
+);
+CREATE TABLE WRITES (
+    ID INTEGER NOT NULL PRIMARY KEY,
+    TAG VARCHAR(10) NOT NULL,
+    N INTEGER NOT NULL
+);
+)SQL";
+
+int count(Connection& c, const QString& table, const QString& where = {}, const QVariantMap& p = {}) {
+    return c
+        .selectValue(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                         (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                     p)
+        .toInt();
+}
+
+void addTeilnehmer(Connection& c, int bewerb, int id, const QString& name = {}, int nr = 0) {
+    c.execute(QStringLiteral("INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME) VALUES "
+                             "(:B, :T, :N, :NAME)"),
+              {{"B", bewerb},
+               {"T", id},
+               {"N", nr ? nr : id},
+               {"NAME", name.isEmpty() ? QStringLiteral("T%1").arg(id) : name}});
+}
+
+data::KeyRule teilnehmerRule(const int& bewerb) {
+    data::KeyRule r;
+    r.keyField = QStringLiteral("TEILNEHMER_ID");
+    r.scope = [&bewerb] { return KeyScope().where(QStringLiteral("BEWERB_ID"), bewerb); };
+    return r;
+}
+
+class DataTest : public ::testing::Test {
+protected:
+    DataTest() : db(QString::fromUtf8(kSchema)) {}
+    Connection& conn() { return db.connection(); }
+    TestDatabase db;
+};
+
+// ---------------------------------------------------------------- key allocation
+
+TEST_F(DataTest, KeyOfAnEmptyScopeIsOne) {
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID"), 1);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 5)), 1);
+}
+
+TEST_F(DataTest, KeyAfterOneTwoSevenIsEight) {
+    for (int id : {1, 2, 7})
+        addTeilnehmer(conn(), 5, id);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 5)), 8);
+}
+
+TEST_F(DataTest, ScopeOfOneCompetitionIgnoresTheOthers) {
+    for (int id : {1, 2, 3, 4, 9})
+        addTeilnehmer(conn(), 4, id);
+    addTeilnehmer(conn(), 5, 1);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 5)), 2);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 4)), 10);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID",
+                             KeyScope::of({{"BEWERB_ID", 4}, {"SCHUETZEN_NR", 9}})),
+              10);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID"), 10); // global
+}
+
+TEST_F(DataTest, NoneMatchScopeGivesOne) {
+    addTeilnehmer(conn(), 5, 3);
+    EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope::noneMatch()), 1);
+    // A scope value that is not set (no current parent) matches nothing either.
+    EXPECT_EQ(
+        data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", QVariant())), 1);
+}
+
+TEST_F(DataTest, NamesOutsideTheWhitelistAreRefused) {
+    EXPECT_THROW(data::uniqueId(conn(), "NOPE", "ID"), DbError);
+    EXPECT_THROW(data::uniqueId(conn(), "TEILNEHMER", "NOPE"), DbError);
+    EXPECT_THROW(data::uniqueId(conn(), "TEILNEHMER; DROP TABLE TEILNEHMER", "TEILNEHMER_ID"), DbError);
+    EXPECT_THROW(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID) FROM RDB$DATABASE --"), DbError);
+    EXPECT_THROW(
+        data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("1 = 1 OR BEWERB_ID", 5)),
+        DbError);
+    EXPECT_THROW(data::uniqueId(conn(), "TEILNEHMER", "NAME"), DbError); // not an integer key
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 0);
+    Dataset ds(conn(), "NICHT_DA");
+    EXPECT_THROW(ds.Open(), DbError);
+}
+
+TEST_F(DataTest, KeysUsersSeeAndNaturalKeysGetNoRetryRule) {
+    Dataset ds(conn(), "TEILNEHMER");
+    data::KeyRule r;
+    r.keyField = "SCHUETZEN_NR";
+    EXPECT_THROW(ds.setKeyRule(r), DbError);
+    r.keyField = "SCHUETZEN_NUMMER";
+    EXPECT_THROW(ds.setKeyRule(r), DbError);
+    Dataset konfig(conn(), "KONFIG");
+    r.keyField = "VAR";
+    EXPECT_THROW(konfig.setKeyRule(r), DbError);
+    EXPECT_TRUE(data::isNeverRetriedKey("UEBERSETZUNG_TEXT", "TEXT"));
+    EXPECT_FALSE(data::isNeverRetriedKey("TEILNEHMER", "TEILNEHMER_ID"));
+}
+
+TEST_F(DataTest, KeyRuleAllocatesBeforeBeforePost) {
+    int bewerb = 5;
+    addTeilnehmer(conn(), 5, 4);
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setKeyRule(teilnehmerRule(bewerb));
+    QVariant seen;
+    ds.BeforePost = [&](Dataset& d) { seen = d.FieldByName("TEILNEHMER_ID").Value(); };
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("SCHUETZEN_NR").SetAsInteger(77);
+    ds.Post();
+    EXPECT_EQ(seen.toInt(), 5);
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 5);
+    EXPECT_EQ(ds.lastPostAttempts(), 1);
+}
+
+// Two workstations allocate in the same scope at the same time: the second
+// one's key is taken between its allocation and its post.
+TEST_F(DataTest, TwoWorkstationsCollideAndBothRowsAreStored) {
+    auto other = db.connect();
+    int bewerb = 5;
+    Dataset a(conn(), "TEILNEHMER");
+    Dataset b(*other, "TEILNEHMER");
+    a.setKeyRule(teilnehmerRule(bewerb));
+    b.setKeyRule(teilnehmerRule(bewerb));
+    a.Open();
+    b.Open();
+    bool first = true;
+    a.BeforePost = [&](Dataset& d) {
+        if (!first) return;
+        first = false;
+        EXPECT_EQ(d.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+        // Meanwhile the other workstation posts its participant with key 1.
+        b.Append();
+        b.FieldByName("BEWERB_ID").SetAsInteger(5);
+        b.FieldByName("SCHUETZEN_NR").SetAsInteger(2);
+        b.FieldByName("NAME").SetAsString("von B");
+        b.Post();
+        EXPECT_EQ(b.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+    };
+    a.Append();
+    a.FieldByName("BEWERB_ID").SetAsInteger(5);
+    a.FieldByName("SCHUETZEN_NR").SetAsInteger(1);
+    a.FieldByName("NAME").SetAsString("von A");
+    a.Post();
+    EXPECT_EQ(a.State(), DatasetState::Browse);
+    EXPECT_EQ(a.lastPostAttempts(), 2);
+    EXPECT_EQ(a.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 2);
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(), "von B");
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 2").toString(), "von A");
+}
+
+TEST_F(DataTest, CollisionInsideATransactionIsRetriedToo) {
+    auto other = db.connect();
+    int bewerb = 5;
+    Dataset a(conn(), "TEILNEHMER");
+    a.setKeyRule(teilnehmerRule(bewerb));
+    a.Open();
+    conn().startTransaction();
+    bool first = true;
+    a.BeforePost = [&](Dataset&) {
+        if (first) addTeilnehmer(*other, 5, 1, "fremd", 50);
+        first = false;
+    };
+    a.Append();
+    a.FieldByName("BEWERB_ID").SetAsInteger(5);
+    a.FieldByName("SCHUETZEN_NR").SetAsInteger(1);
+    a.Post();
+    EXPECT_EQ(a.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 1); // ours is not committed yet
+    conn().commit();
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 2);
+}
+
+TEST_F(DataTest, ViolationOfAnotherUniqueKeyIsNotRetried) {
+    int bewerb = 5;
+    addTeilnehmer(conn(), 5, 1, "erster", 1);
+    Dataset a(conn(), "TEILNEHMER");
+    a.setKeyRule(teilnehmerRule(bewerb));
+    a.Open();
+    a.Append();
+    a.FieldByName("BEWERB_ID").SetAsInteger(5);
+    a.FieldByName("SCHUETZEN_NR").SetAsInteger(1); // taken: its own message, never a retry
+    try {
+        a.Post();
+        FAIL() << "posted a duplicate shooter number";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+        EXPECT_EQ(e.sqlCode(), -803);
+    }
+    EXPECT_EQ(a.lastPostAttempts(), 1);
+    EXPECT_EQ(a.State(), DatasetState::Insert);
+    EXPECT_EQ(a.FieldByName("SCHUETZEN_NR").AsInteger(), 1);
+    a.Cancel();
+    EXPECT_EQ(a.RecordCount(), 1);
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 1);
+}
+
+TEST_F(DataTest, WorkstationsInThreadsStoreEveryRowWithDistinctKeys) {
+    const int perThread = 30;
+    std::vector<std::string> errors(2);
+    auto work = [&](int n) {
+        try {
+            Connection c(db.params());
+            c.open();
+            Dataset ds(c, "WRITES");
+            data::KeyRule r;
+            r.keyField = "ID";
+            r.maxAttempts = 50;
+            ds.setKeyRule(r);
+            ds.setFilter("1 = 0");
+            ds.Open();
+            for (int i = 0; i < perThread; ++i) {
+                ds.Append();
+                ds.FieldByName("TAG").SetAsString(QStringLiteral("t%1").arg(n));
+                ds.FieldByName("N").SetAsInteger(i);
+                ds.Post();
+            }
+        } catch (const std::exception& e) {
+            errors[size_t(n)] = e.what();
+        }
+    };
+    std::thread t0(work, 0), t1(work, 1);
+    t0.join();
+    t1.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    EXPECT_EQ(count(conn(), "WRITES"), 2 * perThread);
+    EXPECT_EQ(conn().selectValue("SELECT COUNT(DISTINCT ID) FROM WRITES").toInt(), 2 * perThread);
+    EXPECT_EQ(conn().selectValue("SELECT MAX(ID) FROM WRITES").toInt(), 2 * perThread);
+}
+
+// ---------------------------------------------------------------- transactions
+
+TEST_F(DataTest, InsideATransactionARowCommittedElsewhereShowsAfterRefresh) {
+    auto other = db.connect();
+    Dataset ds(conn(), "TEILNEHMER");
+    conn().startTransaction();
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 0);
+    addTeilnehmer(*other, 5, 1); // commits by itself
+    ds.Refresh();
+    EXPECT_TRUE(conn().inTransaction());
+    EXPECT_EQ(ds.RecordCount(), 1);
+    conn().commit();
+}
+
+TEST_F(DataTest, ARowHeldByAnotherTransactionFailsAfterTheBoundedWait) {
+    addTeilnehmer(conn(), 5, 1);
+    auto other = db.connect();
+    other->startTransaction();
+    other->execute("UPDATE TEILNEHMER SET NAME = 'B' WHERE TEILNEHMER_ID = 1");
+    conn().setLockTimeout(2);
+    QElapsedTimer t;
+    t.start();
+    try {
+        conn().execute("UPDATE TEILNEHMER SET NAME = 'A' WHERE TEILNEHMER_ID = 1");
+        FAIL() << "the update did not wait for the lock";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.what();
+        EXPECT_TRUE(e.message().contains("update conflicts with concurrent update") ||
+                    e.message().contains("lock time-out"))
+            << e.what();
+    }
+    EXPECT_GE(t.elapsed(), 500); // it waited (the engine's timer ticks in whole seconds)
+    EXPECT_LT(t.elapsed(), 10000);
+    other->rollback();
+    conn().execute("UPDATE TEILNEHMER SET NAME = 'A' WHERE TEILNEHMER_ID = 1");
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "A");
+}
+
+TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    auto other = db.connect();
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    other->startTransaction();
+    other->execute("UPDATE TEILNEHMER SET NAME = 'B' WHERE TEILNEHMER_ID = 1");
+    conn().setLockTimeout(1);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
+    other->commit();
+    ds.Post(); // last writer wins, as the component set did
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "neu");
+}
+
+TEST_F(DataTest, StartTwiceOneCommitEndsBothCallersWork) {
+    auto other = db.connect();
+    conn().startTransaction();
+    addTeilnehmer(conn(), 5, 1);
+    conn().startTransaction(); // joins
+    addTeilnehmer(conn(), 5, 2);
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 0);
+    conn().commit();
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 2);
+    conn().commit(); // the outer caller's commit: nothing left to do
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 2);
+}
+
+TEST_F(DataTest, CommitOrRollbackWithoutTransactionIsHarmless) {
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_NO_THROW(conn().commit());
+    EXPECT_NO_THROW(conn().rollback());
+    EXPECT_FALSE(conn().inTransaction());
+    addTeilnehmer(conn(), 5, 1);
+    EXPECT_NO_THROW(conn().rollback());
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 1);
+}
+
+TEST_F(DataTest, RollbackLeavesNoRowOfTheWork) {
+    auto other = db.connect();
+    int bewerb = 5;
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setKeyRule(teilnehmerRule(bewerb));
+    ds.Open();
+    conn().startTransaction();
+    for (int i = 1; i <= 3; ++i) {
+        ds.Append();
+        ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+        ds.FieldByName("SCHUETZEN_NR").SetAsInteger(i);
+        ds.Post();
+    }
+    conn().execute("INSERT INTO HANDEINGABE (BEWERB_ID, SCHUSS) VALUES (5, 1)");
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 3);
+    conn().rollback();
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 0);
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 0);
+    EXPECT_EQ(count(conn(), "HANDEINGABE"), 0);
+    EXPECT_EQ(ds.RecordCount(), 0); // the dataset read its rows again
+}
+
+TEST_F(DataTest, OutsideATransactionEveryPostCommitsByItself) {
+    auto other = db.connect();
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(1);
+    ds.Post();
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 1);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("X");
+    ds.Post();
+    EXPECT_EQ(other->selectValue("SELECT NAME FROM TEILNEHMER").toString(), "X");
+    ds.Delete();
+    EXPECT_EQ(count(*other, "TEILNEHMER"), 0);
+}
+
+// ---------------------------------------------------------------- datasets
+
+TEST_F(DataTest, AMissingLocateKeepsTheCurrentRow) {
+    for (int i = 1; i <= 5; ++i)
+        addTeilnehmer(conn(), 5, i);
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{5, 3}));
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 3);
+    int scrolls = 0;
+    ds.AfterScroll = [&](Dataset&) { ++scrolls; };
+    EXPECT_FALSE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{5, 42}));
+    EXPECT_FALSE(ds.Locate("NAME", "t3")); // exact: case matters
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 3);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_TRUE(ds.Locate("TEILNEHMER_ID", "4")); // the value is converted to the field's type
+    EXPECT_EQ(ds.RecNo(), 4);
+}
+
+TEST_F(DataTest, LocateWithoutCaseAndAsPrefix) {
+    addTeilnehmer(conn(), 5, 1, "Müller");
+    addTeilnehmer(conn(), 5, 2, "Mayer");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    EXPECT_TRUE(ds.Locate("NAME", "mül", data::CaseInsensitive | data::PartialKey));
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Müller");
+    EXPECT_FALSE(ds.Locate("NAME", "mül", data::PartialKey));
+    EXPECT_TRUE(ds.Locate("NAME", "MAYER", data::CaseInsensitive));
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    EXPECT_EQ(ds.Lookup("TEILNEHMER_ID", 1, "NAME").toString(), "Müller"); // without moving
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+}
+
+TEST_F(DataTest, ABeforePostAbortLeavesTheRowInEditAndWritesNothing) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.BeforePost = [](Dataset&) { throw data::Abort(); };
+    int afterPost = 0;
+    ds.AfterPost = [&](Dataset&) { ++afterPost; };
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    EXPECT_THROW(ds.Post(), data::Abort);
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "alt");
+    EXPECT_EQ(afterPost, 0);
+    EXPECT_THROW(ds.Append(), data::Abort); // moving on posts the edit, which is aborted again
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "alt");
+    // An insert aborted the same way leaves no row.
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+    EXPECT_THROW(ds.Post(), data::Abort);
+    EXPECT_EQ(ds.State(), DatasetState::Insert);
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 1);
+}
+
+TEST_F(DataTest, ABeforePostErrorPassesOnAndTheRowStaysInEdit) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.BeforePost = [](Dataset&) { throw DbError("Dem Teilnehmer muss ein Verein zugeordnet sein!"); };
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    try {
+        ds.Post();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Dem Teilnehmer muss ein Verein zugeordnet sein!");
+    }
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "alt");
+}
+
+TEST_F(DataTest, OldAndNewValuesAreBothReadableInBeforePost) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    QString oldValue, newValue, insertOld = "unset";
+    ds.BeforePost = [&](Dataset& d) {
+        if (d.State() == DatasetState::Edit) {
+            oldValue = d.FieldByName("NAME").OldValue().toString();
+            newValue = d.FieldByName("NAME").AsString();
+        } else {
+            insertOld = d.FieldByName("NAME").OldValue().isNull() ? "null" : "value";
+        }
+    };
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    ds.Post();
+    EXPECT_EQ(oldValue, "alt");
+    EXPECT_EQ(newValue, "neu");
+    EXPECT_EQ(ds.FieldByName("NAME").OldValue().toString(), "neu"); // stored now
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+    ds.FieldByName("NAME").SetAsString("x");
+    ds.Post();
+    EXPECT_EQ(insertOld, "null");
+}
+
+TEST_F(DataTest, AFilterOnTheCompetitionHidesOtherCompetitionsRows) {
+    for (int i = 1; i <= 3; ++i)
+        addTeilnehmer(conn(), 4, i);
+    for (int i = 1; i <= 2; ++i)
+        addTeilnehmer(conn(), 5, i);
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setFilter("BEWERB_ID = :BEWERB_ID", {{"BEWERB_ID", 5}});
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        EXPECT_EQ(ds.FieldByName("BEWERB_ID").AsInteger(), 5);
+    EXPECT_FALSE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{4, 3}));
+    ds.setFilter("BEWERB_ID = :BEWERB_ID", {{"BEWERB_ID", 4}});
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 5);
+    ds.setFilter("1 = 2");
+    EXPECT_EQ(ds.RecordCount(), 0);
+    // Names come from code and are checked; values belong into parameters.
+    EXPECT_THROW(ds.setFilter("BEWERB_ID = 5 OR NAME = 'x'"), DbError);
+    EXPECT_THROW(ds.setFilter("NICHT_DA = 1"), DbError);
+    EXPECT_THROW(ds.setFilter("BEWERB_ID = 1; DELETE FROM TEILNEHMER"), DbError);
+    EXPECT_THROW(ds.setFilter("BEWERB_ID = :B"), DbError); // no value for :B
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 5);
+}
+
+TEST_F(DataTest, GermanTextAndAMegabyteBlobRoundTripUnchanged) {
+    const QString name = QStringLiteral("Schützengilde Ägidius");
+    QByteArray blob(1024 * 1024, '\0');
+    auto* gen = QRandomGenerator::global();
+    for (char& c : blob)
+        c = char(gen->bounded(256));
+    const QString text = QStringLiteral("Größe Müller ÄÖÜ äöü ß € Ærø\n").repeated(2000);
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(1);
+    ds.FieldByName("NAME").SetAsString(name);
+    ds.FieldByName("BILD").SetAsBytes(blob);
+    ds.FieldByName("NOTIZ").SetAsString(text);
+    ds.Post();
+    Dataset again(conn(), "TEILNEHMER");
+    again.Open();
+    ASSERT_EQ(again.RecordCount(), 1);
+    EXPECT_EQ(again.FieldByName("NAME").AsString(), name);
+    EXPECT_EQ(again.FieldByName("BILD").AsBytes(), blob);
+    EXPECT_EQ(again.FieldByName("NOTIZ").AsString(), text);
+    EXPECT_EQ(again.FieldByName("BILD").DataType(), FieldType::BinaryBlob);
+    EXPECT_EQ(again.FieldByName("NOTIZ").DataType(), FieldType::TextBlob);
+    EXPECT_EQ(conn().selectValue("SELECT CHAR_LENGTH(NAME) FROM TEILNEHMER").toInt(), name.size());
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE NAME = :N", {{"N", name}}).toString(),
+              name);
+}
+
+TEST_F(DataTest, TypedValuesRoundTrip) {
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 56, 789));
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsString("7");
+    ds.FieldByName("SUMME").SetAsFloat(98.75); // NUMERIC(9,1): the engine rounds
+    ds.FieldByName("TEILER").SetAsFloat(3.141592653589793);
+    ds.FieldByName("DATUM").SetAsDateTime(when);
+    ds.FieldByName("GEB").SetAsDate(QDate(100, 1, 1));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 7);
+    EXPECT_DOUBLE_EQ(ds.FieldByName("SUMME").AsFloat(), 98.8); // what was stored
+    EXPECT_EQ(ds.FieldByName("TEILER").AsFloat(), 3.141592653589793);
+    EXPECT_EQ(ds.FieldByName("DATUM").AsDateTime(), when);
+    EXPECT_EQ(ds.FieldByName("GEB").AsDate(), QDate(100, 1, 1));
+    EXPECT_TRUE(ds.FieldByName("NAME").IsNull());
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "");
+    EXPECT_EQ(ds.FieldByName("SCHUETZEN_NR").AsInteger(), 0);
+    EXPECT_EQ(ds.FieldByName("SUMME").DataType(), FieldType::Numeric);
+    EXPECT_EQ(ds.FieldByName("NAME").Size(), 40);
+    ds.Edit();
+    ds.FieldByName("SUMME").Clear();
+    ds.FieldByName("NAME").SetAsString(QString(50, QLatin1Char('x'))); // cut to the column's 40
+    ds.Post();
+    EXPECT_TRUE(ds.FieldByName("SUMME").IsNull());
+    EXPECT_EQ(ds.FieldByName("NAME").AsString().size(), 40);
+    ds.Edit();
+    EXPECT_THROW(ds.FieldByName("SCHUETZEN_NR").SetAsString("abc"), DbError);
+    EXPECT_THROW(ds.FieldByName("NICHT_DA"), DbError);
+    EXPECT_EQ(ds.FindField("NICHT_DA"), nullptr);
+}
+
+TEST_F(DataTest, AsBooleanFollowsTheFlagRule) {
+    int id = 0;
+    for (const char* flag : {"T", "t", "Y", "y", "J", "F", "N", "n", ""})
+        addTeilnehmer(conn(), 5, ++id),
+            conn().execute("UPDATE TEILNEHMER SET FINALE = :F WHERE TEILNEHMER_ID = :T",
+                           {{"F", QString::fromLatin1(flag)}, {"T", id}});
+    addTeilnehmer(conn(), 5, ++id); // null
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    QStringList trueOnes;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (ds.FieldByName("FINALE").AsBoolean()) trueOnes << ds.FieldByName("FINALE").AsString();
+    EXPECT_EQ(trueOnes, (QStringList{"T", "t", "Y", "y"})); // "J" reads false
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("FINALE").SetAsBoolean(false);
+    ds.FieldByName("ABBUCHER").SetAsString("J"); // a "J"/"N" column: compared with "J" by its readers
+    ds.Post();
+    EXPECT_EQ(conn().selectValue("SELECT FINALE FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(), "F");
+    ds.Edit();
+    ds.FieldByName("FINALE").SetAsBoolean(true);
+    ds.Post();
+    EXPECT_EQ(conn().selectValue("SELECT FINALE FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(), "T");
+    EXPECT_FALSE(ds.FieldByName("ABBUCHER").AsBoolean());
+    EXPECT_EQ(ds.FieldByName("ABBUCHER").AsString(), "J");
+}
+
+TEST_F(DataTest, BrowsingEofBofAndRecordCount) {
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecNo(), 0);
+    ds.Close();
+    for (int i = 1; i <= 3; ++i)
+        addTeilnehmer(conn(), 5, i);
+    ds.Open();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.RecordCount(), 3);
+    QList<int> seen;
+    while (!ds.Eof()) {
+        seen << ds.FieldByName("TEILNEHMER_ID").AsInteger();
+        ds.Next();
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 3); // stays on the last row
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    ds.Prior();
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    ds.First();
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+    ds.Close();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_THROW(ds.FieldByName("NAME").AsString(), DbError);
+}
+
+TEST_F(DataTest, TheIndexOrdersByFieldListOrIndexName) {
+    addTeilnehmer(conn(), 5, 1, "b", 3);
+    addTeilnehmer(conn(), 5, 2, "c", 1);
+    addTeilnehmer(conn(), 4, 3, "a", 2);
+    Dataset ds(conn(), "TEILNEHMER");
+    auto order = [&] {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.FieldByName("NAME").AsString();
+        return out.join("");
+    };
+    ds.Open();
+    EXPECT_EQ(order(), "abc"); // primary key order (BEWERB_ID, TEILNEHMER_ID)
+    ds.setIndexFieldNames("SCHUETZEN_NR");
+    EXPECT_EQ(order(), "cab");
+    ds.setIndexFieldNames("BEWERB_ID;SCHUETZEN_NR");
+    EXPECT_EQ(order(), "acb");
+    ds.setIndexFieldNames("NAME DESC");
+    EXPECT_EQ(order(), "cba");
+    EXPECT_EQ(ds.IndexFieldNames(), "NAME DESC");
+    ds.setIndexName("IX_TEILNEHMER_NAME"); // a descending index
+    EXPECT_EQ(ds.IndexFieldNames(), "");
+    EXPECT_EQ(order(), "cba");
+    // Saved and restored as the frames do.
+    const QString savedName = ds.IndexName(), savedFields = ds.IndexFieldNames();
+    ds.setIndexFieldNames("SCHUETZEN_NR");
+    ds.setIndexName(savedName);
+    if (!savedFields.isEmpty()) ds.setIndexFieldNames(savedFields);
+    EXPECT_EQ(order(), "cba");
+    ds.Locate("NAME", "b");
+    ds.setIndexFieldNames("SCHUETZEN_NR");
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "b"); // stays on its row
+    EXPECT_THROW(ds.setIndexFieldNames("NICHT_DA"), DbError);
+    EXPECT_THROW(ds.setIndexFieldNames("NAME; DROP TABLE X"), DbError);
+}
+
+TEST_F(DataTest, ADetailFollowsItsMaster) {
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG) VALUES (4, 'vier')");
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG) VALUES (5, 'fünf')");
+    for (int i = 1; i <= 3; ++i)
+        addTeilnehmer(conn(), 4, i);
+    addTeilnehmer(conn(), 5, 1);
+    Dataset bewerb(conn(), "BEWERB");
+    Dataset teilnehmer(conn(), "TEILNEHMER");
+    teilnehmer.setMaster(&bewerb, {{"BEWERB_ID", "BEWERB_ID"}});
+    EXPECT_EQ(teilnehmer.MasterFields(), "BEWERB_ID");
+    bewerb.Open();
+    teilnehmer.Open();
+    EXPECT_EQ(teilnehmer.RecordCount(), 3);
+    bewerb.Next();
+    EXPECT_EQ(teilnehmer.RecordCount(), 1);
+    teilnehmer.Append(); // takes the master's value
+    EXPECT_EQ(teilnehmer.FieldByName("BEWERB_ID").AsInteger(), 5);
+    teilnehmer.FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+    teilnehmer.Post();
+    bewerb.First();
+    EXPECT_EQ(teilnehmer.RecordCount(), 3);
+    EXPECT_EQ(count(conn(), "TEILNEHMER", "BEWERB_ID = 5"), 2);
+}
+
+TEST_F(DataTest, CalculatedAndLookupFields) {
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG) VALUES (5, 'Landesmeisterschaft')");
+    addTeilnehmer(conn(), 5, 1, "Huber", 10);
+    addTeilnehmer(conn(), 5, 2, "Maier", 20);
+    addTeilnehmer(conn(), 6, 3, "Ohne", 30);
+    Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.addCalcField("ANZEIGE", FieldType::String, 60);
+    ds.addLookupField("BEWERB_NAME", FieldType::String, "BEWERB_ID", &bewerb, "BEWERB_ID", "BEZEICHNUNG", 50);
+    int calls = 0;
+    ds.OnCalcFields = [&](Dataset& d) {
+        ++calls;
+        d.FieldByName("ANZEIGE").SetAsString(d.FieldByName("NAME").AsString() + " #" +
+                                             d.FieldByName("SCHUETZEN_NR").AsString());
+    };
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("ANZEIGE").AsString(), "Huber #10");
+    EXPECT_EQ(ds.FieldByName("ANZEIGE").Kind(), data::FieldKind::Calculated);
+    EXPECT_EQ(ds.FieldByName("BEWERB_NAME").AsString(), "Landesmeisterschaft");
+    EXPECT_EQ(ds.FieldByName("BEWERB_NAME").Kind(), data::FieldKind::Lookup);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("ANZEIGE").AsString(), "Maier #20");
+    EXPECT_EQ(ds.valueAt(2, ds.FieldByName("BEWERB_NAME").Index()), QVariant()); // no such competition
+    EXPECT_EQ(ds.valueAt(0, ds.FieldByName("ANZEIGE").Index()).toString(), "Huber #10");
+    EXPECT_EQ(ds.FieldByName("ANZEIGE").AsString(), "Maier #20"); // valueAt did not move
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("Mayr");
+    EXPECT_EQ(ds.FieldByName("ANZEIGE").AsString(), "Mayr #20"); // follows the edit
+    EXPECT_THROW(ds.FieldByName("BEWERB_NAME").setValue("x"), DbError);
+    ds.Cancel();
+    EXPECT_GT(calls, 0);
+    EXPECT_THROW(ds.addCalcField("SPAET", FieldType::Integer), DbError); // only while closed
+}
+
+TEST_F(DataTest, EventsRunInTheirOrder) {
+    QStringList log;
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.BeforeInsert = [&](Dataset&) { log << "BeforeInsert"; };
+    ds.OnNewRecord = [&](Dataset& d) {
+        log << "OnNewRecord";
+        d.FieldByName("BEWERB_ID").SetAsInteger(5);
+        d.FieldByName("FINALE").SetAsString("F");
+    };
+    ds.BeforePost = [&](Dataset& d) {
+        log << "BeforePost:" + QString(d.State() == DatasetState::Insert ? "insert" : "edit");
+    };
+    ds.AfterPost = [&](Dataset&) { log << "AfterPost"; };
+    ds.BeforeDelete = [&](Dataset&) { log << "BeforeDelete"; };
+    ds.AfterDelete = [&](Dataset&) { log << "AfterDelete"; };
+    ds.AfterScroll = [&](Dataset&) { log << "AfterScroll"; };
+    ds.Open();
+    ds.Append();
+    EXPECT_FALSE(ds.Modified()); // defaults of a new row do not count as a change
+    EXPECT_EQ(ds.FieldByName("FINALE").AsString(), "F");
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(1);
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(log,
+              (QStringList{"AfterScroll", "BeforeInsert", "OnNewRecord", "AfterScroll", "BeforePost:insert",
+                           "AfterPost", "BeforeDelete", "AfterDelete", "AfterScroll"}));
+    // A before-insert abort creates no row.
+    ds.BeforeInsert = [](Dataset&) { throw data::Abort(); };
+    EXPECT_THROW(ds.Append(), data::Abort);
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    // An untouched new row is dropped when the dataset moves on.
+    ds.BeforeInsert = nullptr;
+    ds.Append();
+    ds.First();
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 0);
+}
+
+TEST_F(DataTest, RowsOfATableWithoutPrimaryKeyAreIdentifiedByDbKey) {
+    for (int i = 0; i < 3; ++i)
+        conn().execute("INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU, PC) VALUES (5, "
+                       "1, 7, 9.5, 10.1, 'PC1')");
+    Dataset ds(conn(), "HANDEINGABE");
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 3);
+    ds.setRecNo(2);
+    ds.Edit();
+    ds.FieldByName("NEU").SetAsFloat(8.0);
+    ds.Post();
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "NEU = 8"), 1); // exactly one of the three equal rows
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "NEU = 10.1"), 2);
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(count(conn(), "HANDEINGABE"), 2);
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "NEU = 8"), 1);
+    ds.Append();
+    ds.FieldByName("SCHUSS").SetAsInteger(60);
+    ds.FieldByName("PC").SetAsString(platform::computerName());
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("SCHUSS").SetAsInteger(59); // the new row can be changed at once
+    ds.Post();
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "SCHUSS = 59"), 1);
+    EXPECT_EQ(ds.FieldNames().contains("RDB$DB_KEY"), false);
+    // A row another workstation changed meanwhile is not overwritten.
+    conn().execute("UPDATE HANDEINGABE SET PC = 'anders' WHERE SCHUSS = 59");
+    ds.Edit();
+    ds.FieldByName("SCHUSS").SetAsInteger(58);
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    ds.Cancel();
+    ds.Refresh();
+    ds.Locate("SCHUSS", 59);
+    ds.Edit();
+    ds.FieldByName("SCHUSS").SetAsInteger(58);
+    ds.Post();
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "SCHUSS = 58 AND PC = 'anders'"), 1);
+}
+
+TEST_F(DataTest, AFailedAppendStaysWithItsValuesAndCanBeCancelled) {
+    addTeilnehmer(conn(), 5, 1);
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(1); // taken
+    ds.FieldByName("NAME").SetAsString("doppelt");
+    try {
+        ds.Post();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+        EXPECT_TRUE(e.message().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
+    }
+    EXPECT_EQ(ds.State(), DatasetState::Insert);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "doppelt");
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    // A required field left empty is refused before anything is written.
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Insert);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+    ds.Post();
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 2);
+}
+
+TEST_F(DataTest, QueryDatasetsAreReadOnlyUnlessTheyNameATable) {
+    addTeilnehmer(conn(), 5, 1, "Huber");
+    addTeilnehmer(conn(), 5, 2, "Maier");
+    auto q = Dataset::query(conn(),
+                            "SELECT TEILNEHMER_ID, NAME, SCHUETZEN_NR * 2 AS DOPPELT FROM TEILNEHMER WHERE "
+                            "BEWERB_ID = :B ORDER BY NAME DESC",
+                            {{"B", 5}});
+    q->Open();
+    EXPECT_TRUE(q->isQuery());
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName("NAME").AsString(), "Maier");
+    EXPECT_EQ(q->FieldByName("DOPPELT").AsInteger(), 4);
+    EXPECT_FALSE(q->CanModify());
+    EXPECT_THROW(q->Edit(), DbError);
+    q->setFilter("TEILNEHMER_ID = :T", {{"T", 1}});
+    EXPECT_EQ(q->RecordCount(), 1);
+    q->Close();
+    q->setParam("B", 4);
+    q->setFiltered(false);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+    Dataset u(conn(), data::DatasetKind::Query, "SELECT BEWERB_ID, TEILNEHMER_ID, NAME FROM TEILNEHMER");
+    u.setUpdateTable("TEILNEHMER");
+    u.Open();
+    u.Edit();
+    u.FieldByName("NAME").SetAsString("Neu");
+    u.Post();
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(), "Neu");
+}
+
+TEST_F(DataTest, QueriesBindByNameAndReadByColumn) {
+    data::Query q(conn(), "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME, DATUM) "
+                          "VALUES (:B, :T, :T, :N, :D)");
+    const QDateTime d(QDate(2025, 3, 1), QTime(8, 0));
+    for (int i = 1; i <= 3; ++i) {
+        q.bind("B", 5)
+            .bind("T", i)
+            .bind("N", i == 2 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i)))
+            .bind("D", d);
+        q.exec();
+        EXPECT_EQ(q.affectedRows(), 1);
+    }
+    data::Query s(conn(), "SELECT TEILNEHMER_ID AS ID, NAME, DATUM, COUNT(*) OVER () AS ALLE FROM TEILNEHMER "
+                          "WHERE BEWERB_ID = :B AND (NAME = :N OR :N IS NULL) ORDER BY 1");
+    s.bind("B", 5).bind("N", QVariant());
+    s.exec();
+    QList<int> ids;
+    while (s.next()) {
+        ids << s.value("ID").toInt();
+        EXPECT_EQ(s.value("DATUM").toDateTime(), d);
+        EXPECT_EQ(s.value("ALLE").toLongLong(), 3);
+        if (ids.last() == 2) {
+            EXPECT_TRUE(s.isNull("NAME"));
+        }
+    }
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+    EXPECT_THROW(s.bind("NICHT_DA", 1), DbError);
+    EXPECT_EQ(conn().execute("DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B", {{"B", 5}}), 3);
+    // ':' inside literals and comments is no parameter.
+    EXPECT_EQ(conn().selectValue("SELECT ':X' /* :Y */ FROM RDB$DATABASE -- :Z\n").toString(), ":X");
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(DataTest, ConnectionFailuresCarryTheEnginesMessage) {
+    data::ConnectionParams p;
+    p.file = db.folder() + "/nicht_da.fdb";
+    Connection c(p);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("No such file") || e.message().contains("I/O error")) << e.what();
+        EXPECT_NE(e.gdsCode(), 0);
+    }
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_THROW(c.execute("SELECT 1 FROM RDB$DATABASE"), DbError);
+    EXPECT_FALSE(QFile::exists(p.file));
+}
+
+TEST_F(DataTest, ConstraintViolationsCarryTheEnginesMessageAndCodes) {
+    addTeilnehmer(conn(), 5, 1);
+    try {
+        addTeilnehmer(conn(), 5, 1);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+        EXPECT_EQ(e.sqlCode(), -803);
+        EXPECT_EQ(e.violatedConstraint(), "PK_TEILNEHMER");
+        EXPECT_TRUE(e.message().contains("PK_TEILNEHMER")) << e.what();
+        EXPECT_FALSE(e.isLockConflict());
+        EXPECT_FALSE(e.isConnectionLost());
+    }
+    try {
+        conn().execute("INSERT INTO TEILNEHMER (BEWERB_ID) VALUES (1)");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isKeyViolation());
+        EXPECT_TRUE(e.message().contains("TEILNEHMER_ID")) << e.what();
+    }
+    try {
+        conn().execute("SELEKT * FROM TEILNEHMER");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Token unknown")) << e.what();
+        EXPECT_TRUE(e.context().contains("SELEKT")) << e.what();
+    }
+}
+
+TEST_F(DataTest, ALostConnectionSurfacesAsDbError) {
+    auto victim = db.connect();
+    const QVariant id = victim->selectValue("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    conn().execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+    try {
+        victim->selectValue("SELECT COUNT(*) FROM TEILNEHMER");
+        FAIL() << "the killed connection still answered";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.what();
+    }
+    victim->close(); // never throws
+    EXPECT_FALSE(victim->isOpen());
+    victim->open();
+    EXPECT_EQ(victim->selectValue("SELECT COUNT(*) FROM TEILNEHMER").toInt(), 0);
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST_F(DataTest, ScriptsSplitAtTheTerminatorAndSetTerm) {
+    const QString script = QStringLiteral(R"SQL(
+-- a comment; with a semicolon
+SET SQL DIALECT 3;
+CREATE TABLE ZAEHLER (ID INTEGER NOT NULL PRIMARY KEY, TEXT VARCHAR(20));
+/* a block comment; */
+INSERT INTO ZAEHLER VALUES (1, 'a;b');
+COMMIT WORK;
+SET TERM ^ ;
+CREATE PROCEDURE NAECHSTER RETURNS (N INTEGER) AS
+BEGIN
+  SELECT MAX(ID) + 1 FROM ZAEHLER INTO :N;
+  SUSPEND;
+END^
+SET TERM ; ^
+INSERT INTO ZAEHLER VALUES (2, 'Grüße');
+)SQL");
+    const auto parts = data::splitScript(script);
+    ASSERT_EQ(parts.size(), 6);
+    EXPECT_EQ(parts[2].sql, "INSERT INTO ZAEHLER VALUES (1, 'a;b')");
+    EXPECT_EQ(parts[2].line, 6);
+    EXPECT_TRUE(parts[4].sql.startsWith("CREATE PROCEDURE"));
+    EXPECT_TRUE(parts[4].sql.endsWith("END"));
+    EXPECT_EQ(data::runScript(conn(), script), 4);
+    EXPECT_EQ(conn().selectValue("SELECT N FROM NAECHSTER").toInt(), 3);
+    EXPECT_EQ(conn().selectValue("SELECT TEXT FROM ZAEHLER WHERE ID = 1").toString(), "a;b");
+    EXPECT_THROW(data::splitScript("SELECT 1 FROM RDB$DATABASE"), DbError);
+    EXPECT_THROW(data::splitScript("INSERT INTO X VALUES ('offen);"), DbError);
+    EXPECT_THROW(data::runScript(conn(), "CREATE DATABASE 'x.fdb';"), DbError);
+    // A failing script rolls its work back and names the line.
+    try {
+        data::runScript(conn(),
+                        "INSERT INTO ZAEHLER VALUES (10, 'x');\nINSERT INTO ZAEHLER VALUES (10, 'y');\n");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+        EXPECT_TRUE(e.context().contains("Zeile 2")) << e.what();
+    }
+    EXPECT_EQ(count(conn(), "ZAEHLER", "ID = 10"), 0);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST(DataTool, MkdbCreatesADatabaseAndRemovesAHalfMadeOne) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.sql"), bad = dir.filePath("bad.sql");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY, T VARCHAR(10));\nINSERT INTO A VALUES (1, "
+                "'Ä');\n");
+        QFile g(bad);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("CREATE TABLE B (ID INTEGER);\nINSERT INTO NICHT_DA VALUES (1);\n");
+    }
+    const QString target = dir.filePath("neu.fdb");
+    QProcess tool;
+    tool.start(ZELVO_MKDB_TOOL, {target, good});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    {
+        data::ConnectionParams p;
+        p.file = target;
+        Connection c(p);
+        c.open();
+        EXPECT_EQ(c.selectValue("SELECT T FROM A").toString(), "Ä");
+        EXPECT_EQ(c.selectValue("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE").toString(), "UTF8");
+        EXPECT_EQ(c.selectValue("SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 16384);
+        EXPECT_EQ(c.selectValue("SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), 1);
+        EXPECT_EQ(c.selectValue("SELECT MON$SQL_DIALECT FROM MON$DATABASE").toInt(), 3);
+    }
+    tool.start(ZELVO_MKDB_TOOL, {target, good}); // exists: refused, untouched
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_NE(tool.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(target));
+    const QString half = dir.filePath("halb.fdb");
+    tool.start(ZELVO_MKDB_TOOL, {half, bad});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_NE(tool.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains("NICHT_DA"));
+    EXPECT_FALSE(QFile::exists(half));
+}
+
+// ---------------------------------------------------------------- grid model
+
+TEST_F(DataTest, AnyDatasetShowsInAGridModel) {
+    for (int i = 1; i <= 4; ++i)
+        addTeilnehmer(conn(), 5, i, QStringLiteral("Name %1").arg(i));
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.addCalcField("ANZEIGE", FieldType::String, 60);
+    ds.OnCalcFields = [](Dataset& d) {
+        d.FieldByName("ANZEIGE").SetAsString("<" + d.FieldByName("NAME").AsString() + ">");
+    };
+    ds.FieldByName("ANZEIGE"); // exists before the first open
+    data::DatasetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ds.Open();
+    ds.FieldByName("NOTIZ").setVisible(false);
+    ds.FieldByName("BILD").setVisible(false);
+    model.setColumns({});
+    EXPECT_EQ(model.rowCount(), 4);
+    int nameColumn = -1, calcColumn = -1;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.headerData(c, Qt::Horizontal).toString() == "NAME") nameColumn = c;
+        if (model.headerData(c, Qt::Horizontal).toString() == "ANZEIGE") calcColumn = c;
+    }
+    ASSERT_GE(nameColumn, 0);
+    ASSERT_GE(calcColumn, 0);
+    EXPECT_EQ(model.data(model.index(2, nameColumn)).toString(), "Name 3");
+    EXPECT_EQ(model.data(model.index(2, calcColumn)).toString(), "<Name 3>");
+    EXPECT_FALSE(model.flags(model.index(0, nameColumn)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, nameColumn), "x"));
+    model.setEditable(true);
+    EXPECT_TRUE(model.flags(model.index(0, nameColumn)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, calcColumn)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(1, nameColumn), "Geändert"));
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 2").toString(),
+              "Geändert");
+    EXPECT_EQ(model.data(model.index(1, calcColumn)).toString(), "<Geändert>");
+    // Rows come and go with the dataset.
+    ds.Append();
+    EXPECT_EQ(model.rowCount(), 5);
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(9);
+    ds.FieldByName("NAME").SetAsString("Neu");
+    EXPECT_EQ(model.data(model.index(4, nameColumn)).toString(), "Neu");
+    ds.Post();
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(model.rowCount(), 4);
+    ds.setFilter("TEILNEHMER_ID > :T", {{"T", 3}});
+    EXPECT_EQ(model.rowCount(), 2);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(600, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    ds.DisableControls();
+    ds.setFiltered(false);
+    ds.EnableControls();
+    EXPECT_EQ(model.rowCount(), 4);
+    // A refused post cancels the cell's edit and says why.
+    ds.BeforePost = [](Dataset&) { throw DbError("nein"); };
+    QString why;
+    QObject::connect(&model, &data::DatasetModel::postFailed, [&](const QString& m) { why = m; });
+    EXPECT_FALSE(model.setData(model.index(0, nameColumn), "Nie"));
+    EXPECT_EQ(why, "nein");
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    ds.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+// ---------------------------------------------------------------- identity
+
+TEST(DataIdentity, CompetitionIdentityHelpers) {
+    EXPECT_EQ(data::identity::landOrig(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))), "05.03.2024 07:08:09");
+    platform::setClockForTesting(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)));
+    EXPECT_EQ(data::identity::landOrig(), "31.12.2025 23:59:58");
+    platform::setClockForTesting({});
+    platform::setComputerNameForTesting(QString(80, QLatin1Char('P')));
+    EXPECT_EQ(data::identity::bezirkOrig().size(), 50);
+    platform::setComputerNameForTesting({});
+    EXPECT_EQ(data::identity::importiert(5, 5), "");
+    EXPECT_EQ(data::identity::importiert(6, 5), "J");
+    EXPECT_EQ(data::identity::importiert(QVariant(), QVariant()), "");
+    EXPECT_TRUE(data::identity::sameCompetition(3, 1, "05.03.2024 07:08:09", "PC", 3, 1,
+                                                "05.03.2024 07:08:09", "PC"));
+    EXPECT_FALSE(
+        data::identity::sameCompetition(3, 1, "05.03.2024 07:08:09", "PC", 3, 1, "5.3.2024 07:08:09", "PC"));
+}
+
+TEST_F(DataTest, ANewCompetitionGetsItsIdentity) {
+    platform::setClockForTesting(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    platform::setComputerNameForTesting("STAND-1");
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG, BEWERB_ORIG) VALUES (1, 'alt', 1)");
+    Dataset bewerb(conn(), "BEWERB");
+    data::KeyRule rule;
+    rule.keyField = "BEWERB_ID";
+    bewerb.setKeyRule(rule);
+    bewerb.OnNewRecord = [](Dataset& d) { data::identity::setNewCompetitionIdentity(d); };
+    bewerb.BeforePost = [](Dataset& d) {
+        if (d.State() == DatasetState::Insert) data::identity::setOriginAtFirstPost(d);
+    };
+    bewerb.addCalcField("IMPORTIERT", FieldType::String, 1);
+    bewerb.OnCalcFields = [](Dataset& d) {
+        d.FieldByName("IMPORTIERT").SetAsString(data::identity::importiert(d));
+    };
+    bewerb.Open();
+    bewerb.Append();
+    bewerb.FieldByName("BEZEICHNUNG").SetAsString("neu");
+    bewerb.Post();
+    EXPECT_EQ(bewerb.FieldByName("BEWERB_ID").AsInteger(), 2);
+    EXPECT_EQ(bewerb.FieldByName("BEWERB_ORIG").AsInteger(), 2);
+    EXPECT_EQ(bewerb.FieldByName("LAND_ORIG").AsString(), "05.03.2024 07:08:09");
+    EXPECT_EQ(bewerb.FieldByName("BEZIRK_ORIG").AsString(), "STAND-1");
+    EXPECT_EQ(bewerb.FieldByName("IMPORTIERT").AsString(), "");
+    bewerb.Append(); // an imported copy brings its origin
+    bewerb.FieldByName("BEWERB_ORIG").SetAsInteger(17);
+    bewerb.Post();
+    EXPECT_EQ(bewerb.FieldByName("BEWERB_ID").AsInteger(), 3);
+    EXPECT_EQ(bewerb.FieldByName("BEWERB_ORIG").AsInteger(), 17);
+    EXPECT_EQ(bewerb.FieldByName("IMPORTIERT").AsString(), "J");
+    platform::setClockForTesting({});
+    platform::setComputerNameForTesting({});
+}
+
+// ---------------------------------------------------------------- engine
+
+TEST(DataEngine, LocalFilesUseTheSharedModeAndALockFolderBesideTheFile) {
+    EXPECT_EQ(data::engine::lockFolderFor("/srv/zelvo/daten/zelvo.fdb"), "/srv/zelvo/daten/.firebird-lock");
+    EXPECT_EQ(data::engine::lockFolderFor("/srv/zelvo/daten/../daten/x.fdb"),
+              "/srv/zelvo/daten/.firebird-lock");
+    QFile conf(data::engine::configRoot() + "/firebird.conf");
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(conf.readAll().contains("ServerMode = SuperClassic"));
+    EXPECT_TRUE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isFile());
+    EXPECT_FALSE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isSymLink());
+}
+
+TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
+    TestDatabase one, two;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ZELVO_FIREBIRD_LOCK"); // as a program of the suite runs
+    p.setProcessEnvironment(env);
+    p.start(ZELVO_TEST_WRITER, {"second-folder", one.file(), two.file()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
+                               << p.readAllStandardError().toStdString();
+}
+
+// Two processes of ours write one local file at the same time, each
+// committing many single-row transactions with allocated keys.
+TEST(DataEngine, TwoProcessesWriteOneLocalFileAndNoRowIsLost) {
+    TestDatabase db(QString::fromUtf8(kSchema));
+    db.close();
+    const int perProcess = 200;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ZELVO_FIREBIRD_LOCK"); // each derives the lock folder from the file, as the programs do
+    QProcess a, b;
+    a.setProcessEnvironment(env);
+    b.setProcessEnvironment(env);
+    a.start(ZELVO_TEST_WRITER, {"write", db.file(), "A", QString::number(perProcess)});
+    b.start(ZELVO_TEST_WRITER, {"write", db.file(), "B", QString::number(perProcess)});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    Connection& c = db.connection();
+    EXPECT_EQ(count(c, "WRITES", "TAG = 'A'"), perProcess);
+    EXPECT_EQ(count(c, "WRITES", "TAG = 'B'"), perProcess);
+    EXPECT_EQ(c.selectValue("SELECT COUNT(DISTINCT N) FROM WRITES WHERE TAG = 'A'").toInt(), perProcess);
+    EXPECT_EQ(c.selectValue("SELECT MAX(ID) FROM WRITES").toInt(), 2 * perProcess);
+    EXPECT_TRUE(QFileInfo(db.folder() + "/.firebird-lock").isDir());
+}
+
+// ---------------------------------------------------------------- embedded and TCP
+
+enum class Mode { Embedded, Tcp };
+
+class BothModes : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Mode::Embedded) {
+            local_ = std::make_unique<TestDatabase>(QString::fromUtf8(kSchema));
+            params_ = local_->params();
+            return;
+        }
+        const testsupport::TestServer server = testsupport::testServer();
+        if (!server.available())
+            GTEST_SKIP() << "no test server: ZELVO_TEST_FB_HOST, ZELVO_TEST_FB_PASSWORD and "
+                            "ZELVO_TEST_FB_DIR are set by "
+                            "tools/test-peers (make test)";
+        params_ = server.params(testsupport::uniqueName("tcp"));
+        Connection::createDatabase(params_);
+        created_ = true;
+        Connection c(params_);
+        c.open();
+        data::runScript(c, QString::fromUtf8(kSchema));
+    }
+    void TearDown() override {
+        connections_.clear();
+        if (created_) {
+            Connection c(params_);
+            c.open();
+            c.dropDatabase();
+        }
+    }
+    Connection& connect() {
+        connections_.push_back(std::make_unique<Connection>(params_));
+        connections_.back()->open();
+        return *connections_.back();
+    }
+
+    std::unique_ptr<TestDatabase> local_;
+    data::ConnectionParams params_;
+    bool created_ = false;
+    std::vector<std::unique_ptr<Connection>> connections_;
+};
+
+TEST_P(BothModes, ConnectsWithUtf8DialectThreeAndForcedWrites) {
+    Connection& c = connect();
+    EXPECT_EQ(
+        c.selectValue(
+             "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+            .toInt(),
+        4);
+    EXPECT_EQ(c.selectValue("SELECT MON$SQL_DIALECT FROM MON$DATABASE").toInt(), 3);
+    EXPECT_EQ(c.selectValue("SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), 1);
+    EXPECT_EQ(c.selectValue("SELECT TRIM(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL')) FROM RDB$DATABASE")
+                  .toString(),
+              "READ COMMITTED");
+    const QString protocol =
+        c.selectValue(
+             "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+            .toString();
+    if (GetParam() == Mode::Tcp)
+        EXPECT_EQ(protocol, "TCPv4");
+    else
+        EXPECT_EQ(protocol, "");
+    EXPECT_EQ(c.selectValue("SELECT CURRENT_USER FROM RDB$DATABASE").toString(), "SYSDBA");
+}
+
+TEST_P(BothModes, DatasetKeysTransactionsAndTextRoundTrip) {
+    Connection& a = connect();
+    Connection& b = connect();
+    int bewerb = 5;
+    Dataset ds(a, "TEILNEHMER");
+    ds.setKeyRule(teilnehmerRule(bewerb));
+    ds.setFilter("BEWERB_ID = :B", {{"B", 5}});
+    ds.Open();
+    a.startTransaction();
+    for (const char* name : {"Schützengilde Ägidius", "Größe", "€"}) {
+        ds.Append();
+        ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+        ds.FieldByName("SCHUETZEN_NR").SetAsInteger(ds.RecordCount());
+        ds.FieldByName("NAME").SetAsString(QString::fromUtf8(name));
+        ds.Post();
+    }
+    EXPECT_EQ(count(b, "TEILNEHMER"), 0);
+    a.commit();
+    EXPECT_EQ(count(b, "TEILNEHMER"), 3);
+    EXPECT_EQ(data::uniqueId(b, "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 5)), 4);
+    EXPECT_EQ(data::uniqueId(b, "TEILNEHMER", "TEILNEHMER_ID", KeyScope().where("BEWERB_ID", 4)), 1);
+    Dataset other(b, "TEILNEHMER");
+    other.Open();
+    EXPECT_TRUE(other.Locate("NAME", QStringLiteral("Schützengilde Ägidius")));
+    EXPECT_EQ(other.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+    // b takes key 4 between a's allocation and a's post: a retries with 5.
+    bool first = true;
+    ds.BeforePost = [&](Dataset&) {
+        if (first) addTeilnehmer(b, 5, 4, "dazwischen", 40);
+        first = false;
+    };
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+    ds.FieldByName("SCHUETZEN_NR").SetAsInteger(50);
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 5);
+    EXPECT_EQ(count(a, "TEILNEHMER"), 5);
+}
+
+TEST_P(BothModes, ReadCommittedAndTheBoundedLockWait) {
+    Connection& a = connect();
+    Connection& b = connect();
+    a.setLockTimeout(1);
+    Dataset ds(a, "TEILNEHMER");
+    a.startTransaction();
+    ds.Open();
+    addTeilnehmer(b, 5, 1);
+    ds.Refresh();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    a.commit();
+    b.startTransaction();
+    b.execute("UPDATE TEILNEHMER SET NAME = 'b'");
+    QElapsedTimer t;
+    t.start();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("a");
+    try {
+        ds.Post();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.what();
+    }
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    b.rollback();
+    ds.Post();
+    EXPECT_EQ(b.selectValue("SELECT NAME FROM TEILNEHMER").toString(), "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BothModes, ::testing::Values(Mode::Embedded, Mode::Tcp),
+                         [](const ::testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::Embedded ? "Embedded" : "Tcp";
+                         });
+
+TEST(DataTcp, AWrongPasswordIsRefusedWithTheServersMessage) {
+    const testsupport::TestServer server = testsupport::testServer();
+    if (!server.available()) GTEST_SKIP() << "no test server (tools/test-peers sets ZELVO_TEST_FB_*)";
+    data::ConnectionParams p = server.params("security3.fdb");
+    p.password = "falsch";
+    Connection c(p);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("password")) << e.what();
+        EXPECT_FALSE(e.text().contains("falsch")); // the password is never shown
+    }
+}
+
+} // namespace

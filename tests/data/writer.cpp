@@ -1,0 +1,73 @@
+// Helper of the data tests: a second program of ours on one local file.
+//   zelvo-test-writer write <db> <tag> <count>
+//       appends <count> rows to WRITES through a dataset with a key rule,
+//       each post a single-row transaction of its own; prints "retries=N".
+//   zelvo-test-writer second-folder <db1> <db2>
+//       opens db1, then db2 from another folder: must be refused (exit 0).
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/Engine.h"
+#include "data/Error.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    try {
+        if (a.size() == 5 && a[1] == QLatin1String("write")) {
+            data::engine::prepare(a[2]);
+            data::ConnectionParams p;
+            p.file = a[2];
+            data::Connection conn(p);
+            conn.open();
+            data::Dataset ds(conn, QStringLiteral("WRITES"));
+            data::KeyRule rule;
+            rule.keyField = QStringLiteral("ID");
+            ds.setKeyRule(rule);
+            ds.setFilter(QStringLiteral("1 = 0"));
+            ds.Open();
+            const int count = a[4].toInt();
+            int retries = 0, most = 0;
+            for (int i = 1; i <= count; ++i) {
+                ds.Append();
+                ds.FieldByName(QStringLiteral("TAG")).SetAsString(a[3]);
+                ds.FieldByName(QStringLiteral("N")).SetAsInteger(i);
+                try {
+                    ds.Post();
+                } catch (const data::DbError& e) {
+                    std::fprintf(stderr, "row %d, attempt %d of %d: %s\n", i, ds.lastPostAttempts(),
+                                 rule.maxAttempts, e.text().toUtf8().constData());
+                    return 1;
+                }
+                retries += ds.lastPostAttempts() - 1;
+                most = qMax(most, ds.lastPostAttempts());
+            }
+            std::printf("retries=%d most=%d\n", retries, most);
+            return 0;
+        }
+        if (a.size() == 4 && a[1] == QLatin1String("second-folder")) {
+            data::ConnectionParams p;
+            p.file = a[2];
+            data::Connection one(p);
+            one.open();
+            p.file = a[3];
+            data::Connection two(p);
+            try {
+                two.open();
+            } catch (const data::DbError& e) {
+                std::printf("refused: %s\n", e.message().toUtf8().constData());
+                return 0;
+            }
+            std::printf("opened\n");
+            return 3;
+        }
+    } catch (const data::DbError& e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> | second-folder <db1> <db2>\n");
+    return 2;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Replays a prepared page on a paint device that draws nothing and records
+// what would be drawn: texts with their positions and font sizes, and the
+// outlines of shapes, in page units.
+#include "report/PreparedReport.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+struct DrawnText {
+    QString text;
+    QPointF baseline;  // start of the baseline
+    int pixelSize;
+    bool bold;
+};
+
+struct DrawnShape {
+    enum Kind { Rect, Ellipse, Line, Image, Path } kind;
+    QRectF rect;
+};
+
+struct InspectedPage {
+    QList<DrawnText> texts;
+    QList<DrawnShape> shapes;
+
+    QStringList words() const;  // the texts in drawing order
+    bool contains(const QString& text) const { return words().contains(text); }
+    const DrawnText* find(const QString& text) const;
+    QList<QRectF> shapesOf(DrawnShape::Kind kind) const;
+};
+
+InspectedPage inspectPage(const report::PreparedReport& report, int index);
+QList<InspectedPage> inspectAll(const report::PreparedReport& report);

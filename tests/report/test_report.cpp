@@ -1,0 +1,622 @@
+#include "PageInspector.h"
+#include "TestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "report/PreviewDialog.h"
+#include "report/Report.h"
+#include "report/Units.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+// Answers the next modal widget of type T, or fails after the time-out.
+template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = 5000) {
+    auto* timer = new QTimer;
+    auto* elapsed = new QElapsedTimer;
+    elapsed->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            action(w);
+        } else if (elapsed->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            ADD_FAILURE() << "no modal widget appeared";
+            if (auto* m = QApplication::activeModalWidget()) m->close();
+        }
+    });
+    timer->start(10);
+}
+
+// Runs a poppler tool and returns what it printed.
+QString tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000)) {
+        ADD_FAILURE() << program.toStdString() << " cannot be started (package poppler-utils)";
+        return {};
+    }
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& file) {
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(tool("pdfinfo", {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QSizeF pdfPageSize(const QString& file) {
+    const auto m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(tool("pdfinfo", {file}));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+struct PdfWord {
+    QString text;
+    QRectF box;  // points
+};
+
+QList<PdfWord> pdfWords(const QString& file) {
+    QList<PdfWord> words;
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    auto it = re.globalMatch(tool("pdftotext", {"-bbox", file, "-"}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+QString outFile(const QString& name) { return testsupport::runDir() + "/" + name; }
+
+// Fixes the clock so the print date is known.
+class FixedClock {
+public:
+    FixedClock() { platform::setClockForTesting(QDateTime(QDate(2024, 6, 1), QTime(10, 30))); }
+    ~FixedClock() { platform::setClockForTesting(QDateTime()); }
+};
+
+class GermanLocale {
+public:
+    GermanLocale() : previous_(QLocale()) { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
+// A plain list: page header, detail rows of NAME, page footer with page numbers.
+struct ListReport {
+    explicit ListReport(int rows, double rowHeight = 20) : source({"NR", "NAME"}) {
+        for (int i = 1; i <= rows; ++i) source.append({i, QStringLiteral("Schütze %1").arg(i)});
+        report.setTitle("Teilnehmerliste");
+        report.addBand(BandType::PageHeader, 30).addLabel({0, 0, 300, 30}, "Teilnehmerliste");
+        auto& detail = report.addBand(BandType::Detail, rowHeight);
+        detail.addField({0, 0, 300, rowHeight}, "NAME");
+        report.addBand(BandType::PageFooter, 20).addSystemText({0, 0, 300, 20}, "Seite {page} von {pages}");
+        report.setRowSource(&source);
+    }
+    MemoryRowSource source;
+    Report report;
+};
+
+// Names of the detail rows ("Schütze n") on a page, in order.
+QStringList rowNames(const InspectedPage& page) {
+    QStringList names;
+    for (const QString& w : page.words())
+        if (w.startsWith("Schütze ")) names.append(w);
+    return names;
+}
+
+} // namespace
+
+namespace {
+
+// German texts, a line, an ellipse, an image and enough rows for two pages.
+void germanReport(Report& r, MemoryRowSource& source) {
+    r.setTitle("Schützengilde Ägidius");
+    r.setMargins({20, 15, 15, 15});
+    auto& head = r.addBand(BandType::PageHeader, 60);
+    head.addLabel({0, 0, 300, 24}, "Größe").setFontSize(12);
+    head.addLabel({0, 24, 500, 24}, "Schützengilde Ägidius").setBold(true);
+    head.addLine({0, 52, r.bodyWidth(), 4}).setLineWidth(2);
+    QImage logo(60, 60, QImage::Format_RGB32);
+    logo.fill(QColor(200, 30, 30));
+    head.addImage({r.bodyWidth() - 50, 0, 50, 50}, logo);
+    auto& row = r.addBand(BandType::Detail, 28);
+    row.addEllipse({0, 4, 20, 20}).setBrush(QColor(192, 192, 192));
+    row.addField({30, 0, 300, 28}, "NAME");
+    r.addBand(BandType::PageFooter, 20).addSystemText({0, 0, r.bodyWidth(), 20}, "Seite {page} von {pages}");
+    for (int i = 1; i <= 40; ++i) source.append({i, QStringLiteral("Schütze %1 Müßig").arg(i)});
+    r.setRowSource(&source);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- stream
+
+TEST(ReportStream, TwoPagesComeBackWithTheSameTextsAndPixels) {
+    MemoryRowSource source({"NR", "NAME"});
+    Report r;
+    r.setOrientation(QPageLayout::Landscape);
+    germanReport(r, source);
+    const PreparedReport& original = r.prepare();
+    ASSERT_EQ(original.pageCount(), 2);
+
+    const PreparedReport loaded = PreparedReport::fromStream(original.toStream());
+    ASSERT_EQ(loaded.pageCount(), 2);
+    EXPECT_TRUE(loaded.pageSetup() == original.pageSetup());
+    EXPECT_EQ(loaded.title(), "Schützengilde Ägidius");
+    EXPECT_GT(loaded.pageSize().width(), loaded.pageSize().height());
+
+    for (int i = 0; i < 2; ++i) {
+        const InspectedPage before = inspectPage(original, i), after = inspectPage(loaded, i);
+        EXPECT_EQ(after.words(), before.words()) << "page " << i + 1;
+        EXPECT_TRUE(after.contains(QStringLiteral("Seite %1 von 2").arg(i + 1)));
+        EXPECT_EQ(after.shapesOf(DrawnShape::Image).size(), 1) << "page " << i + 1;
+        EXPECT_EQ(loaded.renderPage(i, 0.5), original.renderPage(i, 0.5)) << "page " << i + 1;
+    }
+    EXPECT_TRUE(inspectPage(loaded, 0).contains("Schütze 1 Müßig"));
+    EXPECT_TRUE(inspectPage(loaded, 1).contains("Schütze 40 Müßig"));
+}
+
+TEST(ReportStream, RefusesTruncatedDamagedAndForeignStreams) {
+    ListReport list(60);
+    const QByteArray good = list.report.prepare().toStream();
+    ASSERT_NO_THROW(PreparedReport::fromStream(good));
+
+    const auto patched = [&](int at, char value) {
+        QByteArray b = good;
+        b[at] = value;
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"magic only", good.left(4)},
+        {"header cut", good.left(20)},
+        {"first page cut", good.left(good.size() / 3)},
+        {"last byte missing", good.left(good.size() - 1)},
+        {"wrong magic", patched(0, 'X')},
+        {"version 0", patched(5, 0)},
+        {"version 2", patched(5, 2)},
+        {"page data damaged", patched(int(good.size()) - 40, char(good[good.size() - 40] ^ 0x55))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(PreparedReport::fromStream(c.bytes), StreamError) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST(ReportLayout, BandsAreNeverSplitAndPagesBreakOnlyWhenFull) {
+    FixedClock clock;
+    MemoryRowSource source({"NAME", "HOCH"});
+    for (int i = 1; i <= 80; ++i) source.append({QStringLiteral("Schütze %1").arg(i), i % 3 == 0 ? 70 : 20});
+
+    Report r;
+    r.addBand(BandType::PageHeader, 30).addLabel({0, 0, 200, 30}, "Kopf");
+    r.addBand(BandType::Title, 60).addLabel({0, 0, 200, 60}, "Titel");
+    r.addBand(BandType::ColumnHeader, 20).addLabel({0, 0, 200, 20}, "Spalten");
+    auto& detail = r.addBand(BandType::Detail, 20);
+    auto& frame = detail.addFrame({0, 0, 400, 20});
+    detail.addField({0, 0, 200, 20}, "NAME");
+    detail.setBeforePrint([&](Band& band, bool&) {
+        const double h = r.value("HOCH").toDouble();
+        band.setHeight(h);
+        frame.setHeight(h);
+    });
+    auto& footer = r.addBand(BandType::PageFooter, 30);
+    footer.addSystemText({0, 0, 200, 30}, "Seite {page} von {pages}, {date}");
+    r.setRowSource(&source);
+
+    const PreparedReport& prepared = r.prepare();
+    const int n = prepared.pageCount();
+    ASSERT_GE(n, 3);
+    const double footerTop = r.pageSize().height() - fromMm(10) - 30;
+    const auto height = [](int record) { return record % 3 == 0 ? 70.0 : 20.0; };
+
+    QStringList all;
+    int record = 0;
+    for (int p = 0; p < n; ++p) {
+        const InspectedPage page = inspectPage(prepared, p);
+        EXPECT_TRUE(page.contains("Kopf")) << "page " << p + 1;
+        EXPECT_TRUE(page.contains("Spalten")) << "page " << p + 1;
+        EXPECT_EQ(page.contains("Titel"), p == 0) << "page " << p + 1;
+        EXPECT_TRUE(page.contains(QStringLiteral("Seite %1 von %2, 01.06.2024").arg(p + 1).arg(n))) << page.words().join('|').toStdString();
+
+        // Qt hands a stroked rectangle over as a path.
+        const QList<QRectF> frames = page.shapesOf(DrawnShape::Rect) + page.shapesOf(DrawnShape::Path);
+        ASSERT_EQ(frames.size(), rowNames(page).size());
+        for (int i = 0; i < frames.size(); ++i) {
+            ++record;
+            EXPECT_NEAR(frames[i].height(), height(record) - 1, 0.01) << "record " << record;  // outline inside the band
+            EXPECT_LE(frames[i].bottom(), footerTop) << "record " << record << " runs into the footer";
+            if (i > 0) {
+                EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + 1, 0.01) << "record " << record;
+            }
+        }
+        if (p + 1 < n) {
+            EXPECT_GT(frames.last().bottom() + 0.5 + height(record + 1), footerTop)
+                << "page " << p + 1 << " broke although record " << record + 1 << " fitted";
+        }
+        all += rowNames(page);
+    }
+    ASSERT_EQ(all.size(), 80);
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(all[i], QStringLiteral("Schütze %1").arg(i + 1));
+}
+
+TEST(ReportLayout, GroupsRestartTheirCountersAndCloseWithTheirOwnRecord) {
+    MemoryRowSource source({"KLASSE", "NAME", "RINGE"},
+                           {{"Damen", "Anna", 95}, {"Damen", "Berta", 90}, {"Damen", "Carla", 80},
+                            {"Herren", "Dieter", 99}, {"Herren", "Emil", 70}, {"Jugend", "Franz", 50}});
+    Report r;
+    int rank = 0;
+    auto& klasse = r.addGroup("KLASSE");
+    klasse.setOnBegin([&](Group&) { rank = 0; });
+    klasse.addHeader(20).addField({0, 0, 200, 20}, "KLASSE");
+    auto& foot = klasse.addFooter(20);
+    foot.addField({0, 0, 200, 20}, "KLASSE").setFormatter([](const QVariant& v) { return "Summe " + v.toString(); });
+    foot.addAggregate({200, 0, 50, 20}, NumberCell::Aggregate::Count);
+    foot.addAggregate({250, 0, 50, 20}, NumberCell::Aggregate::Sum, "RINGE");
+    auto& detail = r.addBand(BandType::Detail, 20);
+    detail.addNumber({0, 0, 30, 20}, {}).setValueFunction([&] { return ++rank; });
+    detail.addField({30, 0, 200, 20}, "NAME");
+    auto& summary = r.addBand(BandType::Summary, 20);
+    summary.addLabel({0, 0, 100, 20}, "Gesamt");
+    summary.addAggregate({100, 0, 50, 20}, NumberCell::Aggregate::Count);
+    summary.addAggregate({150, 0, 50, 20}, NumberCell::Aggregate::Average, "RINGE", 1);
+    r.setRowSource(&source);
+
+    const PreparedReport& prepared = r.prepare();
+    ASSERT_EQ(prepared.pageCount(), 1);
+    const QStringList expected = {"Damen",  "1",      "Anna",     "2",     "Berta", "3",      "Carla", "Summe Damen",
+                                  "3",      "265",    "Herren",   "1",     "Dieter", "2",     "Emil",  "Summe Herren",
+                                  "2",      "169",    "Jugend",   "1",     "Franz", "Summe Jugend", "1", "50",
+                                  "Gesamt", "6",      QLocale().toString(80.7, 'f', 1)};
+    EXPECT_EQ(inspectPage(prepared, 0).words(), expected);
+}
+
+TEST(ReportLayout, GroupPageOptions) {
+    const struct {
+        const char* what;
+        bool newPageBefore;
+        bool repeatHeader;
+        int rowsPerGroup;
+    } cases[] = {{"every group on a new page", true, false, 3}, {"header repeated on continuation pages", false, true, 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryRowSource source({"KLASSE", "NAME"});
+        for (const char* k : {"A", "B", "C"})
+            for (int i = 1; i <= c.rowsPerGroup; ++i) source.append({k, QStringLiteral("Schütze %1").arg(i)});
+        Report r;
+        r.addBand(BandType::Title, 30).addLabel({0, 0, 200, 30}, "Titel");
+        auto& g = r.addGroup("KLASSE");
+        g.setNewPageBefore(c.newPageBefore);
+        g.setRepeatHeader(c.repeatHeader);
+        auto& head = g.addHeader(20).addField({0, 0, 200, 20}, "KLASSE");
+        head.setBeforePrintText([&g](TextElement&, QString& text, bool&) {
+            if (g.isRepeating()) text += " (Fortsetzung)";
+        });
+        r.addBand(BandType::Detail, 20).addField({0, 0, 200, 20}, "NAME");
+        r.setRowSource(&source);
+        const QList<InspectedPage> pages = inspectAll(r.prepare());
+
+        if (c.newPageBefore) {
+            ASSERT_EQ(pages.size(), 3);
+            for (int p = 0; p < 3; ++p) {
+                const QStringList w = pages[p].words();
+                EXPECT_EQ(w.value(p == 0 ? 1 : 0), QString(QChar('A' + p))) << "page " << p + 1;
+                EXPECT_EQ(rowNames(pages[p]).size(), 3);
+            }
+        } else {
+            ASSERT_GE(pages.size(), 6);
+            for (int p = 1; p < pages.size(); ++p) {
+                const QString first = pages[p].words().value(0);
+                // A page starts with a group's own header or with the repeated one.
+                const QStringList keys = {"A", "B", "C"};
+                EXPECT_TRUE(first.endsWith(" (Fortsetzung)") || keys.contains(first))
+                    << "page " << p + 1 << " starts with " << first.toStdString();
+            }
+            EXPECT_EQ(pages[1].words().value(0), "A (Fortsetzung)");
+        }
+    }
+}
+
+TEST(ReportLayout, HooksHideMoveResizeAndSuppressPerRecord) {
+    MemoryRowSource source({"NAME", "SKIP"}, {{"Anna", false}, {"Berta", true}, {"Carla", false}, {"Dora", false}});
+    Report r;
+    auto& detail = r.addBand(BandType::Detail, 10);
+    detail.setAutoHeight(true);
+    detail.addField({0, 0, 100, 10}, "NAME");
+    auto& moving = detail.addLabel({0, 30, 60, 20}, "wandert");  // below the band's height: the band grows
+    auto& odd = detail.addLabel({300, 0, 60, 10}, "ungerade");
+    detail.setBeforePrint([&](Band&, bool& print) {
+        print = !r.value("SKIP").toBool();
+        moving.setLeft(100 + 10 * r.recordNumber());
+        odd.setVisible(r.recordNumber() % 2 == 1);
+    });
+    auto& summary = r.addBand(BandType::Summary, 20);
+    summary.addAggregate({0, 0, 50, 20}, NumberCell::Aggregate::Count);
+    r.setRowSource(&source);
+
+    const InspectedPage page = inspectPage(r.prepare(), 0);
+    EXPECT_FALSE(page.contains("Berta"));
+    EXPECT_EQ(page.words().count("ungerade"), 2);  // records 1 and 3; record 2 suppressed, 4 even
+    EXPECT_EQ(page.words().last(), "3");             // the suppressed record is not counted
+
+    QList<const DrawnText*> names = {page.find("Anna"), page.find("Carla"), page.find("Dora")};
+    for (const auto* t : names) ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(names[1]->baseline.y() - names[0]->baseline.y(), 50, 0.01);  // auto height: 30 + 20
+    EXPECT_NEAR(names[2]->baseline.y() - names[1]->baseline.y(), 50, 0.01);
+    QList<double> movedX;
+    for (const auto& t : page.texts)
+        if (t.text == "wandert") movedX.append(t.baseline.x() - r.bodyRect().left());
+    ASSERT_EQ(movedX.size(), 3);
+    EXPECT_NEAR(movedX[0], 110, 1.0);
+    EXPECT_NEAR(movedX[1], 130, 1.0);
+    EXPECT_NEAR(movedX[2], 140, 1.0);
+}
+
+TEST(ReportLayout, RowCallbackAndReportWithoutRecords) {
+    const QStringList names = {"Anna", "Berta", "Carla"};
+    int current = -1;
+    Report fed;
+    fed.addBand(BandType::Detail, 20).addField({0, 0, 100, 20}, "NAME");
+    fed.setRowCallback([&](int i) { return (current = i) < names.size(); },
+                       [&](const QString& f) { return f == "NAME" ? QVariant(names[current]) : QVariant(); });
+    EXPECT_EQ(inspectPage(fed.prepare(), 0).words(), names);
+
+    // A sheet without a row source prints its detail band once, filled by a hook.
+    Report sheet;
+    auto& label = sheet.addBand(BandType::Detail, 20).addLabel({0, 0, 100, 20}, {});
+    label.setBeforePrintText([](TextElement&, QString& text, bool&) { text = "Schussblatt"; });
+    EXPECT_EQ(inspectPage(sheet.prepare(), 0).words(), QStringList{"Schussblatt"});
+}
+
+TEST(ReportLayout, CustomDrawingGetsItsPlaceAndACleanPainterAndLeavesItAlone) {
+    Report r;
+    r.setMargins({20, 15, 10, 10});
+    r.addBand(BandType::PageHeader, 40);
+    auto& band = r.addBand(BandType::Detail, 60);
+    band.addLabel({150, 0, 50, 20}, "davor").setBold(true);
+    band.addEllipse({400, 0, 15, 15}).setBrush(QColor(192, 192, 192));
+    QRectF seen;
+    Qt::BrushStyle brushSeen = Qt::SolidPattern;
+    QFont fontSeen;
+    band.addCustom({20, 5, 100, 50}, [&](QPainter& p, const QRectF& rect) {
+        seen = rect;
+        brushSeen = p.brush().style();
+        fontSeen = p.font();
+        p.setFont(reportFont("DejaVu Sans", 40));
+        p.setPen(Qt::red);
+        p.drawEllipse(rect);
+    });
+    band.addLabel({200, 0, 100, 20}, "danach").setBold(true);
+    const InspectedPage page = inspectPage(r.prepare(), 0);
+
+    const QRectF expected(fromMm(20) + 20, fromMm(15) + 40 + 5, 100, 50);
+    EXPECT_NEAR(seen.left(), expected.left(), 1e-6);
+    EXPECT_NEAR(seen.top(), expected.top(), 1e-6);
+    EXPECT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(brushSeen, Qt::NoBrush);
+    EXPECT_FALSE(fontSeen.bold());
+    const QList<QRectF> ellipses = page.shapesOf(DrawnShape::Ellipse);
+    ASSERT_EQ(ellipses.size(), 2);
+    EXPECT_NEAR(ellipses[1].left(), expected.left(), 0.01);
+    ASSERT_NE(page.find("danach"), nullptr);
+    EXPECT_EQ(page.find("danach")->pixelSize, qRound(fromPt(10)));
+    EXPECT_TRUE(page.find("danach")->bold);
+}
+
+TEST(ReportElements, TextsOfFieldsAndNumbers) {
+    GermanLocale german;
+    MemoryRowSource source({"D", "I", "N", "DAT", "TXT"},
+                           {{9.5, 7, QVariant(), QDate(2024, 6, 1), QByteArray("Größe")}});
+    Report r;
+    auto& b = r.addBand(BandType::Detail, 20);
+    double x = 0;
+    const auto box = [&] { return QRectF(x += 60, 0, 60, 20); };
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        QString text;
+    } cases[] = {
+        {"two decimals", [&] { b.addNumber(box(), "D", 2); }, "9,50"},
+        {"no decimals rounds", [&] { b.addNumber(box(), "D"); }, "10"},
+        {"integer", [&] { b.addNumber(box(), "I", 1); }, "7,0"},
+        {"formatter", [&] { b.addNumber(box(), "I").setFormatter([](double v) { return QString("#%1#").arg(v); }); }, "#7#"},
+        {"field double", [&] { b.addField(box(), "D"); }, "9,5"},
+        {"field date", [&] { b.addField(box(), "DAT"); }, "01.06.2024"},
+        {"text blob", [&] { b.addField(box(), "TXT"); }, "Größe"},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        c.add();
+        expected.append(c.text);
+    }
+    b.addNumber(box(), "N", 2);  // null prints nothing
+    b.addField(box(), "N");
+    r.setRowSource(&source);
+    EXPECT_EQ(inspectPage(r.prepare(), 0).words(), expected);
+}
+
+TEST(ReportElements, FontsAreSizedInReportUnitsWhateverTheySayInPoints) {
+    Report r;
+    auto& b = r.addBand(BandType::Detail, 40);
+    b.addLabel({0, 0, 200, 20}, "Standard");
+    QFont points("DejaVu Sans");
+    points.setPointSizeF(12);
+    b.addLabel({0, 20, 200, 20}, "Zwölf").setFont(points);
+    const InspectedPage page = inspectPage(r.prepare(), 0);
+    EXPECT_EQ(page.find("Standard")->pixelSize, 13);  // 10 pt
+    EXPECT_EQ(page.find("Zwölf")->pixelSize, 16);     // 12 pt
+}
+
+// ---------------------------------------------------------------- output
+
+
+TEST(ReportOutput, GermanPdfHasItsPagesTextsAndGeometry) {
+    const struct {
+        QPageLayout::Orientation orientation;
+        QSizeF points;
+    } cases[] = {{QPageLayout::Portrait, {595.28, 841.89}}, {QPageLayout::Landscape, {841.89, 595.28}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        MemoryRowSource source({"NR", "NAME"});
+        Report r;
+        r.setOrientation(c.orientation);
+        germanReport(r, source);
+        const QString file = outFile(c.orientation == QPageLayout::Portrait ? "german.pdf" : "german-quer.pdf");
+        r.prepare().writePdf(file);
+        ASSERT_EQ(r.pageCount(), 2);
+
+        EXPECT_EQ(pdfPages(file), 2);
+        const QSizeF size = pdfPageSize(file);
+        EXPECT_NEAR(size.width(), c.points.width(), 0.5);
+        EXPECT_NEAR(size.height(), c.points.height(), 0.5);
+        const QString text = tool("pdftotext", {file, "-"});
+        EXPECT_TRUE(text.contains("Schützengilde Ägidius")) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains("Größe"));
+        EXPECT_TRUE(text.contains("Schütze 40 Müßig"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite 2 von 2")));
+
+        // Positions and sizes survive the way to paper: 20 mm from the left, a 12-point font.
+        const QList<PdfWord> words = pdfWords(file);
+        const auto it = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Größe"; });
+        ASSERT_NE(it, words.end());
+        EXPECT_NEAR(it->box.left(), 20 / 25.4 * 72, 1.5);
+        EXPECT_NEAR(it->box.top(), 15 / 25.4 * 72, 4.0);
+        EXPECT_GT(it->box.height(), 10);
+        EXPECT_LT(it->box.height(), 17);
+    }
+}
+
+TEST(ReportOutput, PdfIsWrittenWholeOrNotAtAll) {
+    ListReport list(5);
+    const PreparedReport& prepared = list.report.prepare();
+    EXPECT_THROW(prepared.writePdf(outFile("kein/ordner/liste.pdf")), Error);
+
+    const QString dir = outFile("whole");
+    QDir().mkpath(dir);
+    const QString file = dir + "/liste.pdf";
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alte Liste");
+    }
+    prepared.writePdf(file);
+    EXPECT_EQ(pdfPages(file), 1);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"liste.pdf"});  // no temporary file left behind
+}
+
+// ---------------------------------------------------------------- run
+
+TEST(ReportRun, PreviewFiresTheAfterPrintHookOnceBeforeItShows) {
+    ListReport list(60);
+    int fired = 0;
+    QByteArray stored;
+    list.report.setAfterPrint([&](Report& r) {
+        ++fired;
+        stored = r.prepared().toStream();
+    });
+    int firedWhenShown = -1;
+    QStringList pageTexts;
+    whenModal<PreviewDialog>([&](PreviewDialog* dialog) {
+        firedWhenShown = fired;
+        pageTexts << dialog->pageText();
+        dialog->nextPage();
+        pageTexts << dialog->pageText();
+        dialog->nextPage();  // already on the last page
+        pageTexts << dialog->pageText();
+        dialog->accept();
+    });
+    EXPECT_TRUE(list.report.run(true));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(firedWhenShown, 1);
+    EXPECT_EQ(pageTexts, (QStringList{"Seite 1 von 2", "Seite 2 von 2", "Seite 2 von 2"}));
+    EXPECT_EQ(PreparedReport::fromStream(stored).pageCount(), 2);
+}
+
+TEST(ReportRun, DirectPrintFiresTheHookOnceAndPrintsWhatThePdfShows) {
+    ListReport list(60);
+    int fired = 0;
+    list.report.setAfterPrint([&](Report&) { ++fired; });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = outFile("gedruckt.pdf");
+    printer.setOutputFileName(printed);
+    list.report.setPrinter(&printer);
+    list.report.setPrintDialog(false);
+
+    EXPECT_TRUE(list.report.run(false));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(pdfPages(printed), 2);
+
+    const QString written = outFile("geschrieben.pdf");
+    list.report.prepared().writePdf(written);
+    const QList<PdfWord> a = pdfWords(printed), b = pdfWords(written);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 60);
+    for (int i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].text, b[i].text);
+        EXPECT_NEAR(a[i].box.left(), b[i].box.left(), 0.1) << a[i].text.toStdString();
+        EXPECT_NEAR(a[i].box.top(), b[i].box.top(), 0.1) << a[i].text.toStdString();
+    }
+}
+
+TEST(ReportRun, CancelledPrinterDialogLaysOutAndPrintsNothing) {
+    ListReport list(10);
+    int fired = 0;
+    list.report.setAfterPrint([&](Report&) { ++fired; });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = outFile("abgebrochen.pdf");
+    printer.setOutputFileName(file);
+    list.report.setPrinter(&printer);
+
+    whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(list.report.run(false));
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(list.report.pageCount(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(ReportRun, PreviewSavesPdfAndReportsAFailure) {
+    ListReport list(60);
+    PreviewDialog dialog(list.report.prepare());
+    platform::ScriptedMessages messages;
+    const QString file = outFile("vorschau.pdf");
+    EXPECT_TRUE(dialog.savePdf(file));
+    EXPECT_EQ(pdfPages(file), 2);
+    EXPECT_TRUE(messages.shown().isEmpty());
+
+    EXPECT_FALSE(dialog.savePdf(outFile("kein/ordner/vorschau.pdf")));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].kind, platform::MessageKind::Error);
+}

@@ -1,0 +1,1 @@
+-- An empty script: zelvo-mkdb makes the empty database of the tests from it.
