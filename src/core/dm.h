@@ -95,6 +95,18 @@ public:
     // The datasets OpenDB opens, in its order.
     QList<data::Dataset*> BaseTables();
 
+    // --- Lookups, find-or-create and counts (dm_lookups.cpp) ---
+
+    // --- Maintenance: events, festival series, honour shots, deletes (dm_maintenance.cpp) ---
+
+    // --- Report log and shot log (dm_logs.cpp) ---
+
+    // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
+
+    // --- Result rows and their sums (dm_results.cpp) ---
+
+    // --- Backup and index statistics (dm_backup.cpp) ---
+
 private:
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
