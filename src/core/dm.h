@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+class QLabel;
+class QProgressBar;
 class QSerialPort;
 class QWidget;
 
@@ -106,6 +108,11 @@ public:
     // --- Result rows and their sums (dm_results.cpp) ---
 
     // --- Backup and index statistics (dm_backup.cpp) ---
+    void StartBackup();
+    void EndBackup();
+    // Recomputes the statistics of every index (failures skipped) and sets STARTS to 0.
+    // Returns the number of indexes it went through.
+    int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);
 
 private:
     std::unique_ptr<QSerialPort> commOld;

@@ -16,6 +16,10 @@ QString& appDataOverride() {
     static QString s;
     return s;
 }
+QString& programDirOverride() {
+    static QString s;
+    return s;
+}
 QString& computerNameOverride() {
     static QString s;
     return s;
@@ -23,6 +27,7 @@ QString& computerNameOverride() {
 } // namespace
 
 QString programDir() {
+    if (!programDirOverride().isEmpty()) return withSeparator(programDirOverride());
     QString dir;
     if (QCoreApplication::instance())
         dir = QCoreApplication::applicationDirPath();
@@ -45,6 +50,7 @@ QString computerName() {
     return QSysInfo::machineHostName().left(256).trimmed();
 }
 
+void setProgramDirForTesting(const QString& folder) { programDirOverride() = folder; }
 void setCommonAppDataDirForTesting(const QString& folder) { appDataOverride() = folder; }
 void setComputerNameForTesting(const QString& name) { computerNameOverride() = name; }
 

@@ -13,6 +13,7 @@ QString commonAppDataDir();
 QString computerName();
 
 // Test hooks: an empty text restores the system's answer.
+void setProgramDirForTesting(const QString& folder);
 void setCommonAppDataDirForTesting(const QString& folder);
 void setComputerNameForTesting(const QString& name);
 
