@@ -1,11 +1,10 @@
 # The README's commands.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-export QT_QPA_PLATFORM ?= offscreen
 export XDG_RUNTIME_DIR ?= /tmp/zelvo-runtime-$(shell id -u)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build test run clean
 
 deps:
 	tools/install-deps
@@ -18,7 +17,11 @@ build: configure
 
 test: build
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	tools/run-tests $(BUILD) $(JOBS)
+	QT_QPA_PLATFORM=offscreen tools/run-tests $(BUILD) $(JOBS)
+
+run: build
+	tools/make-database $(BUILD)
+	$(BUILD)/bin/zelvo
 
 clean:
 	rm -rf $(BUILD)

@@ -30,6 +30,7 @@ TDM1::TDM1()
     TSchuetzen_Ereignis.setMaster(&TSchuetzen, {{"SCHUETZEN_ID", "SCHUETZEN_ID"}});
     TErrors.setIndexFieldNames("DATUM_ZEIT");
     TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
+    InstallLogRules();
 }
 
 TDM1::~TDM1() {

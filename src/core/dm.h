@@ -9,6 +9,11 @@
 #include <exception>
 #include <memory>
 
+namespace report {
+class Report;
+}
+struct SchussArray;
+
 class QLabel;
 class QProgressBar;
 class QSerialPort;
@@ -98,10 +103,146 @@ public:
     QList<data::Dataset*> BaseTables();
 
     // --- Lookups, find-or-create and counts (dm_lookups.cpp) ---
+    // Locates move the dataset's current row and search only the rows it
+    // shows (its filter applies); nothing found: false, the row stays.
+    bool LocateTurnierklassen(int bewerbId, int turnierklassenId);
+    bool LocateTeilnehmer(int bewerbId, int teilnehmerId);
+    bool LocateTeilnehmerSchuetzen_Nr(int bewerbId, int schuetzenNr);
+    bool LocateDurchgang(int bewerbId, int teilnehmerId);
+    bool LocateDurchgang2(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateMannschaft(int bewerbId, int mannschaftId);
+    bool LocateFinale(int bewerbId, int teilnehmerId);
+    bool LocateFinale2013(int bewerbId, int teilnehmerId);
+    bool LocateUnterbewerb(int bewerbId, int unterbewerbId);
+    bool LocateRndMtei(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateRndMtei(int bewerbId, int unterbewerbId, int teilnehmerId, int scheibeVon);
+    bool LocateRndMteiScheibe(int bewerbId, int unterbewerbId, int scheibeVon);
+    bool LocatePistolenbewerb(int bewerbId, int pistolenbewerbId);
+    bool LocatePistolenKlassen(int bewerbId, int pistolenbewerbId, int pistolenklassenId);
+    bool LocatePistolenTeilnehmerBewerb(int bewerbId, int pistolenbewerbId, int teilnehmerId);
+    bool LocatePistolenmannschaft(int bewerbId, int pistolenbewerbId, int mannschaftId);
+    bool LocatePistolenmannschaftteilnehmer(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocatePistolenmannschaftteilnehmer(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId,
+                                            int scheibeVon);
+    bool LocatePistolenmannschaftteilnehmerScheibe(int bewerbId, int pistolenbewerbId, int unterbewerbId,
+                                                   int scheibeVon);
+    bool LocateFestTeilnehmerKlasse(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateFestSerie(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
+    bool LocateEhrenbewerb(int bewerbId, int ehrenbewerbId);
+    bool LocateEhrenbewerb(const QString& bezeichnung);
+    bool LocateEhrenbewerb(int bewerbId, const QString& bezeichnung);
+    bool LocateScheibenTyp(int scheibentypId);
+    // The SCHEIBENTYP_ID of the row the dataset is on afterwards, found or not.
+    int LocateScheibenTyp(const QString& bezeichnung);
+    bool LocateVerein(int vereinId);
+    bool LocateVerein(const QString& bezeichnung);
+    bool LocateKlasse(const QString& bezeichnung);
+    // The KLASSEN_ID of the row the dataset is on afterwards, found or not.
+    int LocateKlassen(const QString& bezeichnung);
+    bool LocateBewerbsart(int bewArtId);
+    bool LocateBewerbsart(const QString& bezeichnung);
+    bool LocateAnrede(const QString& text);
+    bool LocateOrte(const QString& plz, const QString& bezeichnung, const QString& nation);
+    bool LocateMunition(const QString& bezeichnung);
+    bool LocateAbzeichen(const QString& bezeichnung);
+    // Names compared as prefixes without regard to case; the birth date exactly.
+    bool LocateSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum);
+    bool LocateSchuetze(const QString& zuname, const QString& vorname);
+    // The SCHUETZEN_ID of the row the dataset is on afterwards, found or not.
+    int LocateSchuetze(int schuetzenId);
+    bool FindSchuetze(int schuetzenId);
+    // The smallest member id with both names and the birth date, else the
+    // smallest with both names, else 0.
+    int FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum);
+    bool LocateKonvert_Mitglied(int schuetzenId);
+    bool LocateMitglied(int mitgliedsNr);
+    bool LocateKonvert_Bewerb(int bewerbId);
+    bool LocateWettbewerb(int wettbewerbsNr);
+    // Any text but "Herr" and "Frau" counts as "Herr"; never creates a row.
+    int GetAnrede_IDFromName(const QString& text);
+    bool LocateTeilnehmerName(int bewerbId, const QString& zuname, const QString& vorname);
+
+    // Find-or-create: the key of the found or new row, the dataset on it. A
+    // new row that cannot be posted is cancelled before the error goes on.
+    int GetKlassen_IDFromName(const QString& name); // "" → "ohne Klasse"
+    int GetKlassenID(const QString& name, int alterVon, int alterBis, const QString& geschlecht, bool uit);
+    int GetVerein_IDFromName(const QString& name); // "" → "ohne Verein"
+    int GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name); // "" → "ohne Ort"
+
+    // Single values; 0 or "" when there is no row.
+    QString GetAltersKlasse(int alter, const QString& geschlecht, int bewerbId);
+    int GetPunkte(int bewerbId, int rang, const QString& typ);
+    int GetZuschlag(int bewerbId, int teilnehmerId);
+    int GetMaxschuetzenNr(int bewerbId);
+    int GetMaxUnterbewerbID(); // of the current competition
+    int GetAnzahlRunden(int bewerbId);
+    int GetEhrenbewerbAnzahl(int bewerbId);
+    QString GetVereinBezeichnung(int vereinId);
+    QString GetUnterbewerbBezeichnung(int unterbewerbId);
+    QString GetTurnierklassenBezeichnung(int bewerbId, int turnierklassenId);
 
     // --- Maintenance: events, festival series, honour shots, deletes (dm_maintenance.cpp) ---
+    // Gives the member the event of the current competition (created when
+    // missing); a link that cannot be posted is dropped silently.
+    void UpdateEreignisse(int schuetzenId);
+    void UpdateEreignisseUeberTeilnehmer(int teilnehmerId, int bewerbId);
+    // Once the competition has any result row, every participant gets its event.
+    void UpdateEreignisseBewerb(int bewerbId);
+    // Removes the competition's event and its links when it has no results at all.
+    void CleanUpEreignise(int bewerbId);
+    void DeleteFestSerien(int bewerbId, int unterbewerbId, int teilnehmerId);
+    void DeleteFestSerienExtern(int bewerbId, int unterbewerbId, int teilnehmerId, const QString& keyExtern);
+    void DeleteFestSerienExtern(int bewerbId, int unterbewerbId, const QString& keyExtern);
+    void DeleteEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId);
+    void DeleteEhrenschussExtern(int bewerbId, int ehrenbewerbId, int teilnehmerId, const QString& keyExtern);
+    void DeleteEhrenschussExtern(int bewerbId, int ehrenbewerbId, const QString& keyExtern);
+    void DeleteEhrenbewerb(int bewerbId);
+    // Table and column must be names of the schema (written by code).
+    void Delete_RefData_ByID(const QString& table, const QString& keyColumn, int id);
+    int GetMaxEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId);
+    // Written by statement, past the dataset and its rules.
+    void InsertEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId, double r, double t, double x, double y,
+                           const QString& keyExtern);
+    // Replaces the shot with the outside key "M/<scheibe>/<treffer>".
+    void InsertMeytonEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId, int scheibeId, int trefferNr,
+                                 int x, int y, int ringZehntel, int teilerZehntel);
+    // Festival and pistol competitions: the placeholder class 1 "DUMMY".
+    void FestDummy();
+    // Every pistol participant in every round of the current competition.
+    void UpdatePistolenbewerbzurodnung();
+    void Clear_Ascii_Export_Einzel();
+    void Insert_Ascii_Export_Einzel(int bewerbId, const QString& unterbewerbBezeichnung, const QString& disziplin,
+                                    int rang, int teilnehmerId, double summe);
+    void Fill_Ascii_Export_Einzel(const QString& listType, data::Dataset& ranking,
+                                  const QString& unterbewerbBezeichnung, bool mitKlassen);
+    // Writes <DATEN_EXPORT_PFAD>/<fileName>.CSV when the dataset has rows
+    // and the folder exists.
+    void ExportDataSet(data::Dataset& dataset, const QString& fileName);
 
     // --- Report log and shot log (dm_logs.cpp) ---
+    // Key (largest + 1) and time stamp of REPORT_LOG and SCHUSS_LOG rows at every post.
+    void InstallLogRules();
+    // Stores a report that has just been laid out (call it from the report's
+    // after-print hook): its pages under its title. bewerb: the competition's
+    // BEZEICHNUNG; unterbewerb: the sub-competition's, empty for lists over
+    // the whole competition.
+    void Insert_ReportLog_Report(const QString& bewerb, const QString& unterbewerb, const report::Report& report);
+    // Appends one REPORT_LOG row with a stored report (PreparedReport::toStream).
+    void Insert_ReportLog(const QString& bewerb, const QString& unterbewerb, const QString& titel,
+                          const QByteArray& stream);
+    // Appends one SCHUSS_LOG row for the shot display from shots 1 to 60 of the
+    // buffer; nothing when all 60 Teilers are 9999.9. band 5 or 10: a band target.
+    void WriteSchussLog(const QString& bewerb, const QString& unterbewerb, int schuetzenNr, const QString& zuname,
+                        const QString& vorname, const QString& klasse, const QString& verein, int scheibentypId,
+                        int band, const SchussArray& buffer, int serienGroesse, bool zehntel);
+    // The same from the fields X1..X60, Y1..Y60, R1..R60, T1..T60 of the
+    // dataset's current row; nothing while "Daten senden" (DoSenden) is off.
+    void SendToSchusslog(data::Dataset& ds, const QString& bewerb, const QString& unterbewerb, int schuetzenNr,
+                         const QString& zuname, const QString& vorname, const QString& klasse, const QString& verein,
+                         int scheibentypId, int band, int serienGroesse, bool zehntel);
+    // The series has hand corrections (HANDEINGABE rows).
+    bool CheckSchussProtokoll(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
 
     // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
 

@@ -1,0 +1,3 @@
+#include "core/Tamsorn.h"
+
+bool TTamsorn::CheckForUpdate(QWidget*, QStatusBar*) { return false; }
