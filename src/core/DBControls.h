@@ -1,0 +1,390 @@
+#pragma once
+// Data-aware controls over data::Dataset. Each control holds a TDataLink to
+// one field of a dataset: the link tells the control when the value or the
+// row changed (DataChange), asks it for its value when the record is written
+// (UpdateData) and reports edit-state changes (EditingChange). Typing or
+// choosing puts the dataset into edit mode and writes the field at once when
+// the text converts; what does not convert yet (a lone "-" in a number field)
+// is written when the control is left or the row is posted through
+// TDataLink::UpdateRecords, which the navigator and the frames call before
+// they post.
+#include "data/Dataset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+class QToolButton;
+namespace data {
+class DatasetModel;
+}
+
+// ---------------------------------------------------------------- data link
+
+class TDataLink : private data::DatasetObserver {
+public:
+    TDataLink();
+    ~TDataLink() override;
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    void setDataSource(data::Dataset* dataset);
+    data::Dataset* DataSource() const { return dataset_; }
+    void setFieldName(const QString& name);
+    const QString& FieldName() const { return fieldName_; }
+    // The bound field; nullptr without a dataset, before it opens or for an unknown name.
+    data::Field* Field() const;
+
+    bool ReadOnly = false;
+    bool Active() const { return dataset_ && dataset_->Active(); }
+    bool Editing() const;
+    bool CanModify() const;
+    // Puts the dataset into edit mode when it may; true when it is editing afterwards.
+    bool Edit();
+    // The control holds a value the field does not have yet.
+    void Modified() { modified_ = true; }
+    bool IsModified() const { return modified_; }
+    // The control shows the field's value again.
+    void Reset();
+    // Writes a pending value (UpdateData); errors pass on.
+    void UpdateRecord();
+
+    std::function<void()> OnDataChange;
+    std::function<void()> OnUpdateData;
+    std::function<void()> OnEditingChange;
+
+    // Writes the pending values of every control bound to the dataset.
+    static void UpdateRecords(data::Dataset& dataset);
+
+private:
+    void datasetReset() override { changed(); }
+    void rowsInserted() override { changed(); }
+    void rowsRemoved() override { changed(); }
+    void rowChanged(int row) override;
+    void currentRowChanged(int) override { changed(); }
+    void datasetDestroyed() override;
+    void changed();
+
+    data::Dataset* dataset_ = nullptr;
+    QString fieldName_;
+    bool modified_ = false;
+    bool writing_ = false;
+    bool lastEditing_ = false;
+};
+
+// Shows a database error of a control with the engine's message.
+void ShowDataError(const std::exception& error);
+
+// ---------------------------------------------------------------- controls
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    void setReadOnlyLink(bool on);
+    TDataLink& DataLink() { return link_; }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void dataChange();
+    void updateData();
+    TDataLink link_;
+    bool showing_ = false;
+};
+
+// Stores ValueChecked / ValueUnchecked in a text column ("T"/"F", "J"/"N"),
+// true/false in a Boolean column and 1/0 in an integer column.
+class TDBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(QWidget* parent = nullptr);
+    TDBCheckBox(const QString& text, QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    QString ValueChecked = QStringLiteral("T");
+    QString ValueUnchecked = QStringLiteral("F");
+    void setValues(const QString& checked, const QString& unchecked);
+    TDataLink& DataLink() { return link_; }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    void dataChange();
+    void updateData();
+    TDataLink link_;
+};
+
+// A list of the rows of ListSource showing ListField; choosing one stores its
+// KeyField in DataField.
+class TDBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDBLookupComboBox(QWidget* parent = nullptr);
+    ~TDBLookupComboBox() override;
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    void setListSource(data::Dataset* dataset);
+    data::Dataset* ListSource() const { return list_.DataSource(); }
+    void setKeyField(const QString& name);
+    void setListField(const QString& name);
+    QString KeyField() const { return keyField_; }
+    QString ListField() const { return listField_; }
+    // The key of the shown entry; null for none.
+    QVariant KeyValue() const;
+    TDataLink& DataLink() { return link_; }
+
+private:
+    void fillList();
+    void dataChange();
+    void chosen(int index);
+    TDataLink link_;
+    TDataLink list_;
+    QString keyField_;
+    QString listField_;
+    bool filling_ = false;
+};
+
+// A date field; an empty field shows an empty edit (the minimum date).
+class TDBDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit TDBDateEdit(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    TDataLink& DataLink() { return link_; }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void dataChange();
+    void updateData();
+    TDataLink link_;
+    bool showing_ = false;
+};
+
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    TDataLink& DataLink() { return link_; }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void dataChange();
+    void updateData();
+    TDataLink link_;
+    bool showing_ = false;
+};
+
+// Texts shown (Items), codes stored (Values, parallel to Items).
+enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TDBValueComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDBValueComboBox(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    void setReadOnly(bool on) { link_.ReadOnly = on; }
+    bool ReadOnly() const { return link_.ReadOnly; }
+
+    // Both copy the list and show the field's value again.
+    void setItems(const QStringList& items);
+    QStringList Items() const;
+    void setValues(const QStringList& values);
+    const QStringList& Values() const { return values_; }
+    void setStyle(TComboBoxStyle style);
+    TComboBoxStyle Style() const { return style_; }
+
+    void SetComboText(const QString& value);
+    QString GetValueText(const QString& text);
+    TDataLink& DataLink() { return link_; }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showPopup() override;
+
+private:
+    void dataChange();
+    void updateData();
+    void chosen(int index);
+    void editingChange();
+    bool hasEditPart() const {
+        return style_ == TComboBoxStyle::csDropDown || style_ == TComboBoxStyle::csSimple;
+    }
+    TDataLink link_;
+    QStringList values_;
+    TComboBoxStyle style_ = TComboBoxStyle::csDropDownList;
+    bool showing_ = false;
+};
+
+// An edit that keeps its text a number (or on its way to one: "-" or empty).
+class TNumEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumEdit(QWidget* parent = nullptr);
+    QString PreviousText;
+    double RealValue = 0;
+    bool HasValidNumber = false;
+    // Only digits can be typed.
+    void setNumbersOnly(bool on);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void change();
+};
+
+// A spin edit bound to an integer field.
+class TDBSpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TDBSpinEdit(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    data::Field* Field() const { return link_.Field(); }
+    void setReadOnly(bool on) { link_.ReadOnly = on; }
+    bool ReadOnly() const { return link_.ReadOnly; }
+    void setEditorEnabled(bool on);
+    bool EditorEnabled() const { return editorEnabled_; }
+    void setMinValue(int v) { setMinimum(v); }
+    void setMaxValue(int v) { setMaximum(v); }
+    void setIncrement(int v) { setSingleStep(v); }
+    void UpdateData();
+    TDataLink& DataLink() { return link_; }
+
+    void stepBy(int steps) override;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void dataChange();
+    TDataLink link_;
+    bool editorEnabled_ = true;
+    bool showing_ = false;
+};
+
+// ---------------------------------------------------------------- navigator
+
+enum class TNavigateBtn {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
+};
+
+// First ... refresh over a dataset. BeforeAction runs before the action (a
+// data::Abort thrown there stops it silently), OnClick after it. A database
+// error of the action is shown with the engine's message; OnClick then does
+// not run.
+class TDBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDBNavigator(QWidget* parent = nullptr);
+    void setDataSource(data::Dataset* dataset);
+    data::Dataset* DataSource() const { return link_.DataSource(); }
+    QToolButton* button(TNavigateBtn btn) const;
+    void setVisibleButtons(const QList<TNavigateBtn>& buttons);
+    bool ConfirmDelete = true;
+
+    std::function<void(TNavigateBtn)> BeforeAction;
+    std::function<void(TNavigateBtn)> OnClick;
+
+    // Runs the button's action as a click does (also when it is disabled).
+    void BtnClick(TNavigateBtn btn);
+    // Enables the buttons for the dataset's state.
+    void UpdateButtons();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    TDataLink link_;
+    QList<QToolButton*> buttons_;
+    QTimer* stateTimer_;
+};
+
+// ---------------------------------------------------------------- grid
+
+// A QTableView over a DatasetModel that follows the dataset's current row
+// and moves it when the user selects a row.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+    void setDataSource(data::Dataset* dataset);
+    data::Dataset* DataSource() const;
+    data::DatasetModel* gridModel() const { return model_; }
+    // The fields shown (empty: every visible field).
+    void setColumns(const QStringList& fieldNames);
+    // The field of a column; nullptr for none.
+    data::Field* columnField(int column) const;
+    void setReadOnly(bool on);
+    bool ReadOnly() const;
+    // Columns that stay read-only when the grid is editable.
+    void setReadOnlyColumns(const QStringList& fieldNames);
+
+    std::function<void(int column)> OnTitleClick;
+    std::function<void()> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void followDataset(int row);
+    data::DatasetModel* model_;
+    bool following_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Grid, navigator and record helpers the forms and frames share.
+#include <QString>
+
+class QWidget;
+class TDBGrid;
+class TDBNavigator;
+namespace data {
+class Dataset;
+}
+
+// Title click: sorts the grid's table by the column's field, ascending, then
+// descending on the next click of the same column; a detail table sorts by
+// its master fields and then the column, always ascending. Queries,
+// calculated and lookup columns are left as they are.
+void SortGridByColumn(TDBGrid* grid, int column);
+// The navigator's Edit button is enabled exactly when its dataset has rows.
+void CheckNavigatorEditButton(TDBNavigator* navigator);
+// "Sie müssen die geänderten Daten zuerst speichern!"; with DoAbort the
+// calling handler then ends silently (data::Abort).
+void Zuerst_Speichern(bool DoAbort);
+// Asks whether the data read in so far shall be deleted; true unless No.
+bool DatenLoeschen();
+// A dialog border, centred on the screen.
+void FormAsDialog(QWidget* form);
+// Any of Rn, Tn, Xn, Yn of the row being edited differs from its stored value.
+bool HasSchussChanges(data::Dataset& dataset, int n);
+// True when the dataset has no such field or its value equals the stored one.
+bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName);
+// Deletes every row of a work table of the database (refused for a name the
+// database does not know).
+void EmptyTable(const QString& tableName);
+// Focuses the grid and opens the cell editor on its first visible column.
+void SetGridFocus(TDBGrid* grid);

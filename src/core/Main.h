@@ -1,0 +1,104 @@
+#pragma once
+// Zelvo's one main window: menus, toolbar, the left notebook with one page
+// per view, the frame notebook, the status bar, start-up and shutdown.
+#include <QDialog>
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolBox;
+class TfrmFrameStandard;
+class TTamsorn;
+
+class TPasswordDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPasswordDlg(QWidget* parent = nullptr);
+    bool ShowModalParam();
+    QLineEdit* EditPASSWORD;
+    QPushButton* OKBtn;
+    QPushButton* frmPasswordDialog;
+    bool ok = false;
+    void OKBtnClick();
+    void frmPasswordDialogClick();
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr); // FormCreate
+    ~TfrmMain() override;                          // FormDestroy
+
+    // The update check at exit; tests put their own in.
+    static std::function<std::unique_ptr<TTamsorn>()> UpdaterFactory;
+
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+
+    bool CheckPassword();
+    void CheckPfade();
+    void CheckUebersetzen();
+    void CheckMenue();
+    void RunTamsorn();
+    void SetFarbpalette() {}
+
+    void Standardansicht();
+    void ExitFrame(TfrmFrameStandard* newFrame);
+    // Shows a page of the frame notebook and hands over to the frame on it.
+    void LoadFrame(const QString& pageName);
+    void LoadBewerbe() { LoadFrame("Bewerbe"); }
+    void LoadMitglieder() { LoadFrame("Schuetzen"); }
+    void LoadKonfiguration() { LoadFrame("Konfiguration"); }
+
+    // The page of the frame notebook by name (case ignored); null when there is none.
+    QWidget* FramePage(const QString& name) const;
+    // Puts a frame on its page; the window owns it from then on.
+    void PlaceFrame(const QString& pageName, TfrmFrameStandard* frame);
+    TfrmFrameStandard* FrameOnPage(const QString& pageName) const;
+    QAction* Action(const QString& name) const;
+
+    TfrmFrameStandard* akt_frame = nullptr;
+    bool ForceQuit = false;
+    bool Closing = false;
+
+    QToolBar* ToolBarMAIN = nullptr;
+    QStackedWidget* NotebookMAIN = nullptr;
+    QToolBox* JvNavigationPaneSTANDARD = nullptr;
+    QStackedWidget* NotebookFRAMES = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenu* MenuDatei = nullptr;
+    QMenu* MenuStammdaten = nullptr;
+    QMenu* MenuAuswertungen = nullptr;
+    QMenu* MenuProgramme = nullptr;
+    QMenu* MenuHilfe = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    QAction* addAction(const QString& name, const QString& caption, const QString& hint = {});
+    void buildActions();
+    void buildMenusAndToolbar();
+    void buildNotebooks();
+    void savePlacement();
+    void restorePlacement();
+
+    QHash<QString, QAction*> actions;
+    bool shown = false;
+    bool closed = false;
+};
+
+extern TfrmMain* frmMain;
