@@ -1,5 +1,5 @@
 #pragma once
-// The engine's environment of this process (stack.md §5, §6, §16).
+// The engine's environment of this process.
 //
 // Every program of the suite opens a local database file in the engine's
 // shared mode: FIREBIRD names a configuration root of our own whose
