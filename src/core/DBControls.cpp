@@ -107,6 +107,20 @@ void TDataLink::UpdateRecord() {
     modified_ = false;
 }
 
+void TDataLink::WriteFromControl() {
+    try {
+        if (!Edit()) {
+            Reset();
+            return;
+        }
+        Modified();
+        UpdateRecord();
+    } catch (const std::exception& e) {
+        Reset();
+        ShowDataError(e);
+    }
+}
+
 void TDataLink::UpdateRecords(data::Dataset& dataset) {
     const QList<TDataLink*> links = allLinks();
     for (TDataLink* l : links)
@@ -322,17 +336,7 @@ void TDBLookupComboBox::dataChange() {
 }
 
 void TDBLookupComboBox::chosen(int) {
-    try {
-        if (!link_.Edit()) {
-            link_.Reset();
-            return;
-        }
-        link_.Modified();
-        link_.UpdateRecord();
-    } catch (const std::exception& e) {
-        link_.Reset();
-        ShowDataError(e);
-    }
+    link_.WriteFromControl();
 }
 
 // ---------------------------------------------------------------- TDBDateEdit
@@ -346,17 +350,7 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QDateEdit(parent) {
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (showing_) return;
-        try {
-            if (!link_.Edit()) {
-                link_.Reset();
-                return;
-            }
-            link_.Modified();
-            link_.UpdateRecord();
-        } catch (const std::exception& e) {
-            link_.Reset();
-            ShowDataError(e);
-        }
+        link_.WriteFromControl();
     });
 }
 
@@ -395,17 +389,7 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_) return;
-        try {
-            if (!link_.Edit()) {
-                link_.Reset();
-                return;
-            }
-            link_.Modified();
-            link_.UpdateRecord();
-        } catch (const std::exception& e) {
-            link_.Reset();
-            ShowDataError(e);
-        }
+        link_.WriteFromControl();
     });
 }
 
@@ -519,17 +503,7 @@ void TDBValueComboBox::editingChange() {
 
 void TDBValueComboBox::chosen(int) {
     if (showing_) return;
-    try {
-        if (!link_.Edit()) {
-            link_.Reset();
-            return;
-        }
-        link_.Modified();
-        link_.UpdateRecord();
-    } catch (const std::exception& e) {
-        link_.Reset();
-        ShowDataError(e);
-    }
+    link_.WriteFromControl();
 }
 
 void TDBValueComboBox::showPopup() {

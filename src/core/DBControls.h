@@ -56,6 +56,9 @@ public:
     void Reset();
     // Writes a pending value (UpdateData); errors pass on.
     void UpdateRecord();
+    // A control's value changed by the user: into edit, then into the field; a
+    // refusal resets the control, a database error is shown.
+    void WriteFromControl();
 
     std::function<void()> OnDataChange;
     std::function<void()> OnUpdateData;

@@ -3,6 +3,7 @@
 #include "core/ToolUnit.h"
 #include "core/db_config.h"
 #include "core/dm.h"
+#include "core/translation.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -57,17 +58,28 @@ bool copyWithProgress(const QString& source, const QString& target, QProgressBar
     return out.commit();
 }
 
+// "OK" and "Schliessen" at the right of a row.
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* close) {
+    ok->setObjectName("ButtonOK");
+    close->setObjectName("ButtonCLOSE");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(close);
+    return row;
+}
+
 } // namespace
 
 bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
     if (!isThisComputer(DbConfig->GetServerName())) {
-        platform::showError("Die Müssen das Backup der Datenbank am Server durchführen!");
+        platform::showError(TranslateString("Die Müssen das Backup der Datenbank am Server durchführen!"));
         return false;
     }
     if (targetFile.isEmpty()) return false;
     const QString source = DbConfig->GetDatabaseFileName();
     if (!QFileInfo::exists(source)) {
-        platform::showError("Die Datenbank wurde auf diesem Computer nicht gefunden!\rFühren Sie die Sicherung am Server durch.");
+        platform::showError(TranslateString("Die Datenbank wurde auf diesem Computer nicht gefunden!\rFühren Sie die Sicherung am Server durch."));
         return false;
     }
     bool copied = false;
@@ -87,9 +99,9 @@ bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
         return false;
     }
     if (copied)
-        platform::showInformation("Die Sicherung der Datenbank wurde erstellt.");
+        platform::showInformation(TranslateString("Die Sicherung der Datenbank wurde erstellt."));
     else
-        platform::showError("Die Sicherung der Datenbank war nicht erfolgreich!");
+        platform::showError(TranslateString("Die Sicherung der Datenbank war nicht erfolgreich!"));
     return copied;
 }
 
@@ -109,13 +121,8 @@ TfrmDatenbankSichern::TfrmDatenbankSichern(QWidget* parent) : QDialog(parent) {
     ProgressBar = new QProgressBar(this);
     grid->addWidget(ProgressBar, 1, 0, 1, 2);
     ButtonOK = new QPushButton("Sichern", this);
-    ButtonOK->setObjectName("ButtonOK");
     ButtonCLOSE = new QPushButton("Schliessen", this);
-    ButtonCLOSE->setObjectName("ButtonCLOSE");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCLOSE);
+    auto* buttons = buttonRow(ButtonOK, ButtonCLOSE);
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString f = QFileDialog::getSaveFileName(this, "Sicherungsdatei", JvFilenameEditFileName->text(),
@@ -146,13 +153,8 @@ TfrmDatenbankOptimieren::TfrmDatenbankOptimieren(QWidget* parent) : QDialog(pare
     ProgressBar = new QProgressBar(this);
     grid->addWidget(ProgressBar, 1, 0, 1, 2);
     ButtonOK = new QPushButton("Optimieren", this);
-    ButtonOK->setObjectName("ButtonOK");
     ButtonCLOSE = new QPushButton("Schliessen", this);
-    ButtonCLOSE->setObjectName("ButtonCLOSE");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCLOSE);
+    auto* buttons = buttonRow(ButtonOK, ButtonCLOSE);
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(ButtonOK, &QPushButton::clicked, this, &TfrmDatenbankOptimieren::ButtonOKClick);
     connect(ButtonCLOSE, &QPushButton::clicked, this, &QDialog::close);
@@ -178,6 +180,6 @@ void TfrmDatenbankOptimieren::ButtonOKClick() {
     QApplication::restoreOverrideCursor();
     ButtonOK->setEnabled(true);
     ButtonCLOSE->setEnabled(true);
-    platform::showInformation("Die Datenbank wurde optimiert.");
+    platform::showInformation(TranslateString("Die Datenbank wurde optimiert."));
     accept();
 }

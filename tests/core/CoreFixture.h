@@ -59,3 +59,16 @@ protected:
     QTemporaryDir dir;
     QString file;
 };
+
+// The same with the data module open from the start.
+class OpenCoreDb : public CoreDb {
+protected:
+    void SetUp() override {
+        CoreDb::SetUp();
+        openDm();
+        ASSERT_TRUE(DM1->Connected());
+    }
+    TDM1& dm() { return *DM1; }
+    data::Connection& conn() { return DM1->IBODatabase; }
+    int count(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toInt(); }
+};

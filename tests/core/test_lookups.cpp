@@ -6,16 +6,8 @@
 
 namespace {
 
-class LookupDb : public CoreDb {
+class LookupDb : public OpenCoreDb {
 protected:
-    void SetUp() override {
-        CoreDb::SetUp();
-        openDm();
-        ASSERT_TRUE(DM1->Connected());
-    }
-    TDM1& dm() { return *DM1; }
-    data::Connection& conn() { return DM1->IBODatabase; }
-    int count(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toInt(); }
 
     void bewerb(int id, int art, const QString& name = "Bewerb") {
         conn().execute(
