@@ -1,10 +1,12 @@
 #include "core/Main.h"
 
 #include "core/DatenbankDialoge.h"
+#include "core/FrameBewerbe.h"
 #include "core/FrameStandard.h"
 #include "core/Tamsorn.h"
 #include "core/ToolUnit.h"
 #include "core/config.h"
+#include "core/dialoge.h"
 #include "core/db_config.h"
 #include "core/dm.h"
 #include "core/global_helpers.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,6 +33,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TfrmMain* frmMain = nullptr;
 std::function<std::unique_ptr<TTamsorn>()> TfrmMain::UpdaterFactory = [] { return std::make_unique<TTamsorn>(); };
@@ -235,6 +239,29 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     buildActions();
     buildMenusAndToolbar();
     buildNotebooks();
+    {
+        // The competition list and the four competition actions, whose enabled
+        // state its popup menu follows.
+        auto* bewerbe = new TfrmFrameBewerbe;
+        PlaceFrame("Bewerbe", bewerbe);
+        const std::pair<const char*, void (TfrmFrameBewerbe::*)()> ops[] = {
+            {"ActionBewerbOeffnen", &TfrmFrameBewerbe::Bewerb_Oeffnen},
+            {"ActionBewerbNeu", &TfrmFrameBewerbe::Bewerb_Neu},
+            {"ActionBewerbKopieren", &TfrmFrameBewerbe::Bewerb_Kopieren},
+            {"ActionBewerbLoeschen", &TfrmFrameBewerbe::Bewerb_Loeschen}};
+        const std::pair<const char*, void (TfrmFrameBewerbe::*)(bool)> enables[] = {
+            {"ActionBewerbOeffnen", &TfrmFrameBewerbe::Enable_Oeffnen},
+            {"ActionBewerbNeu", &TfrmFrameBewerbe::Enable_Neu},
+            {"ActionBewerbKopieren", &TfrmFrameBewerbe::Enable_Kopieren},
+            {"ActionBewerbLoeschen", &TfrmFrameBewerbe::Enable_Loeschen}};
+        for (auto [action, op] : ops) connect(Action(action), &QAction::triggered, bewerbe, op);
+        for (auto [action, enable] : enables) {
+            QAction* a = Action(action);
+            connect(a, &QAction::enabledChanged, bewerbe, enable);
+            (bewerbe->*enable)(a->isEnabled());
+        }
+    }
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
@@ -315,11 +342,26 @@ void TfrmMain::buildActions() {
     connect(Action("ActionMitglieder"), &QAction::triggered, this, &TfrmMain::LoadMitglieder);
     connect(Action("ActionEreignisteilnehmer"), &QAction::triggered, this, [this] { LoadFrame("EreignisTeilnehmer"); });
     connect(Action("ActionKonfiguration"), &QAction::triggered, this, &TfrmMain::LoadKonfiguration);
-    connect(Action("ActionDatenbankOptimieren"), &QAction::triggered, this, [this] {
-        TfrmDatenbankOptimieren dlg(this);
-        TranslateForm(&dlg);
-        dlg.exec();
-    });
+    const std::pair<const char*, void (*)(QWidget*)> launchers[] = {
+        {"ActionDatenbankOptimieren", Call_DatenbankOptimieren}, {"ActionDatenbankSichern", Call_DatenbankSichern},
+        {"ActionUebersetzungMasken", Call_Uebersetzung_Masken},   {"ActionUebersetzungTexte", Call_Uebersetzung_Texte},
+        {"ActionTorlind_IMPORT", Call_Torlind_Bewerbe_Import},     {"ActionEreignisse", Call_Ereignisse},
+        {"ActionAnrede", Call_Anrede},                             {"ActionVereine", Call_Vereine},
+        {"ActionOrte", Call_Orte},                                 {"ActionKlassen", Call_Klassen},
+        {"ActionMunition", Call_Munition},                         {"ActionAbzeichen", Call_Abzeichen},
+        {"ActionInfo", Call_About}};
+    for (auto [action, launcher] : launchers)
+        connect(Action(action), &QAction::triggered, this, [this, launcher = launcher] { launcher(this); });
+    connect(Action("ActionBewerbImportieren"), &QAction::triggered, this, [] { Call_BewerbImportieren(); });
+    connect(Action("ActionBewerbExportieren"), &QAction::triggered, this, [] { Call_BewerbExportieren(); });
+    const std::pair<const char*, const char*> masterDialogs[] = {{"ActionStammdatenImportieren", "StammdatenImport"},
+                                                                 {"ActionStammdatenExportieren", "StammdatenExport"},
+                                                                 {"ActionStammdatenLoeschen", "StammdatenLoeschen"},
+                                                                 {"ActionPreisauswertung", "Preisauswertung"}};
+    for (auto [action, dialog] : masterDialogs) {
+        const QString name = QString::fromLatin1(dialog);
+        connect(Action(action), &QAction::triggered, this, [this, name] { RunDialog(name, this); });
+    }
     Action("ActionDatenbankSichern")->setEnabled(false);
     Action("ActionDatenbankSichern")->setVisible(false);
     connect(Action("ActionFenmoor"), &QAction::triggered, this, [] { RunFenmoor(); });
@@ -450,6 +492,13 @@ void TfrmMain::buildNotebooks() {
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 0, 0, 0);
         NotebookFRAMES->addWidget(page);
+        // Until a kind's own frame is placed here, the page holds a frame with the base life cycle.
+        const QString n = QString::fromLatin1(name);
+        if (n != "RundenFinale" && n != "PistolenFinale") {
+            auto* frame = new TfrmFrameStandard(page);
+            frame->setObjectName("frmFrame" + n);
+            v->addWidget(frame);
+        }
     }
     layout->addWidget(NotebookMAIN);
     layout->addWidget(NotebookFRAMES, 1);
@@ -466,6 +515,10 @@ QWidget* TfrmMain::FramePage(const QString& name) const {
 void TfrmMain::PlaceFrame(const QString& pageName, TfrmFrameStandard* frame) {
     QWidget* page = FramePage(pageName);
     if (!page || !frame) return;
+    if (TfrmFrameStandard* old = FrameOnPage(pageName)) {
+        if (akt_frame == old) akt_frame = nullptr;
+        delete old;
+    }
     frame->setParent(page);
     page->layout()->addWidget(frame);
 }
@@ -491,6 +544,63 @@ void TfrmMain::ExitFrame(TfrmFrameStandard* newFrame) {
     CheckUebersetzen();
 }
 
+void TfrmMain::SetzeBewerb() {
+    data::Dataset& b = DM1->TBewerb;
+    const int id = b.FieldByName("BEWERB_ID").AsInteger();
+    setWindowTitle("Zelvo - " + b.FieldByName("BEZEICHNUNG").AsString() + " (ID: " + QString::number(id) + ")");
+    DM1->OpenBewerb(id);
+    DM1->SetStandardFilter();
+    DM1->SetStandardIndex();
+    struct Kind {
+        int art;
+        int page;
+        const char* frame;
+    };
+    static const Kind kinds[] = {{1, 1, "MeisterAuswerten"},  {3, 2, "MeisterAuswerten"}, {6, 3, "RundenAuswerten"},
+                                 {7, 4, "RundenAuswerten"},   {10, 5, "FestAuswerten"},    {12, 6, "VorderladerAuswerten"},
+                                 {13, 7, "PistolenAuswerten"}};
+    const int art = b.FieldByName("BEW_ART_ID").AsInteger();
+    for (const Kind& k : kinds) {
+        if (k.art != art) continue;
+        NotebookMAIN->setCurrentIndex(k.page);
+        LoadFrame(QString::fromLatin1(k.frame));
+        return;
+    }
+    platform::showInformation(TranslateString("Diese Bewerbsart wird nicht mehr unterstützt!"));
+}
+
+void TfrmMain::CheckBewerbButtons() {
+    data::Dataset& b = DM1->TBewerb;
+    const bool row = b.Active() && !b.IsEmpty();
+    const int art = row ? b.FieldByName("BEW_ART_ID").AsInteger() : 0;
+    Action("ActionBewerbKopieren")->setEnabled(QList<int>{1, 3, 6, 7, 10, 12, 13}.contains(art));
+    const bool overAll = row && b.FieldByName("WERTUNGSART").AsString() == QLatin1String("A");
+    Action("ActionMeisterFinale")->setEnabled(overAll);
+    Action("ActionRundenFinale")->setEnabled(overAll);
+}
+
+void TfrmMain::EnableMenu(bool enabled) {
+    ToolBarMAIN->setEnabled(enabled);
+    for (QMenu* m : {MenuDatei, MenuStammdaten, MenuHilfe}) m->menuAction()->setEnabled(enabled);
+    NotebookMAIN->setEnabled(enabled);
+    JvNavigationPaneSTANDARD->setEnabled(enabled);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Each wheel notch acts like one arrow-key press in the grid or list that has the focus.
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+        QObject* target = QApplication::focusWidget() ? QApplication::focusWidget() : watched;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfrmMain::Standardansicht() {
     NotebookMAIN->setCurrentIndex(0);
     {
@@ -499,6 +609,8 @@ void TfrmMain::Standardansicht() {
     }
     NotebookFRAMES->setCurrentWidget(FramePage("Bewerbe"));
     ExitFrame(nullptr);
+    if (DM1 && DM1->Connected() && DM1->TBewerb.Active() && !DM1->TBewerb.IsEmpty())
+        DM1->CloseBewerb(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger());
     setWindowTitle("Zelvo");
     LoadBewerbe();
 }

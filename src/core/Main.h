@@ -53,6 +53,11 @@ public:
     void RunTamsorn();
     void SetFarbpalette() {}
 
+    // Opens the current competition of DM1->TBewerb into its kind's view.
+    void SetzeBewerb();
+    void CheckBewerbButtons();
+    // Locks or frees the navigation while a print frame prints.
+    void EnableMenu(bool enabled);
     void Standardansicht();
     void ExitFrame(TfrmFrameStandard* newFrame);
     // Shows a page of the frame notebook and hands over to the frame on it.
@@ -84,6 +89,7 @@ public:
     QMenu* MenuHilfe = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;

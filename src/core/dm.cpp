@@ -31,6 +31,9 @@ TDM1::TDM1()
     TErrors.setIndexFieldNames("DATUM_ZEIT");
     TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
     InstallLogRules();
+    InstallCompetitionRules();
+    InstallFestRules();
+    InstallResultRules();
 }
 
 TDM1::~TDM1() {

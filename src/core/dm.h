@@ -245,8 +245,99 @@ public:
     bool CheckSchussProtokoll(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
 
     // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
+    // competitions, classes, teams, participants, finals
+    // A condition for the filter of a caller's dataset, with its bound values.
+    struct FilterCondition {
+        QString condition;
+        QVariantMap params;
+        void ApplyTo(data::Dataset& dataset) const { dataset.setFilter(condition, params); }
+    };
+    // BEWERB on the competition; where it was when there is none.
+    void FindBewerbByID(int id);
+    // BEWERB on the competition, then the datasets of its kind opened or
+    // closed. A competition that does not exist (also after reading BEWERB
+    // again) raises DbError on opening.
+    void OpenBewerb(int bewerbId);
+    void CloseBewerb(int bewerbId);
+    void MeisterOpen();
+    void MeisterClose();
+    void RundenOpen();
+    void RundenClose();
+    void FestOpen();
+    void FestClose();
+    void PistolenOpen();
+    void PistolenClose();
+    // Every per-competition dataset shows only the current competition's rows.
+    void SetStandardFilter();
+    QList<data::Dataset*> StandardFilterTables();
+    // Participants in shooter-number order.
+    void SetStandardIndex();
+    // Result rows of the current competition and participant (and the given
+    // sub-competition or pistol event); no current participant: no row.
+    FilterCondition DurchgangFilter();
+    FilterCondition Durchgang2Filter(int unterbewerbId);
+    FilterCondition Durchgang3Filter(int pistolenbewerbId, int unterbewerbId);
+    FilterCondition RndMteiFilter();
+    // "1 = 2" (no row) while no sub-competition or no participant is current.
+    FilterCondition GetSerienFilter();
+    // Defaults, keys, checks, follow-up rows, cascades and display columns of
+    // these tables; the constructor calls it once.
+    void InstallCompetitionRules();
+    // A new BEWERB row waits for its first post (then gets its honour
+    // targets, event and, for three positions, its rounds).
+    bool NeuerBewerb = false;
+    // The class that was current when a new class was inserted: the new one
+    // starts with its settings.
+    struct TKlassMerk {
+        quint8 schuss = 0;
+        bool finale = false;
+        quint8 anzahl_im_finale = 0;
+        int klassen_id = 0;
+        QString disziplin;
+        quint8 schuss_pro_scheibe = 0;
+        int scheiben_type_id = 0;
+        int band = 0;
+        QString disziplin_mannschaft;
+        bool zehntel = false;
+        int seriengroesse = 10;
+        bool teilerwertung = true;
+        bool mit_zuschlag = false;
+        double zuschlag = 0;
+        QString zuschlag_art;
+    };
+    TKlassMerk KlassMerk;
+    // festival, honour targets, pistol
+    // Defaults, keys, follow-up work, display columns and delete cascades of
+    // the festival, honour-target and pistol tables; the constructor calls it once.
+    void InstallFestRules();
+    // A new series without an external number gets the competition's largest
+    // + 1 (START_SERIENNR + 1 for the first); nothing for an edited row.
+    void FestserienSerienIdExt(data::Dataset& ds);
+    // Runs the statements of a delete cascade (the row's own delete among
+    // them) as one unit: in a transaction of its own, or inside the caller's
+    // behind a savepoint, which keeps the caller's work. On any failure the
+    // cascade's work is rolled back, the refusal is shown with the database's
+    // message and data::Abort stops the delete.
+    void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements);
 
     // --- Result rows and their sums (dm_results.cpp) ---
+    // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots
+    // and series beyond the class's shot count and the audit of hand-changed
+    // shots before a post, the event of the competition after it.
+    void InstallResultRules();
+    // Series sums, totals, ring counts, inner tens, the two best Teilers and
+    // the handicapped total of the current DURCHGANG (DURCHGANG2) row; nothing
+    // unless it is being edited or inserted. The participant and class
+    // datasets are moved to the row's participant and class. The argument is
+    // not used.
+    void TDurchgangCalcFields(data::Dataset* unused = nullptr);
+    void TDurchgang2CalcFields(data::Dataset* unused = nullptr);
+    // Appends and posts one HANDEINGABE row with these values and the
+    // computer name.
+    void InsertHandeingabe(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId, int schussNr,
+                           const QDateTime& datum, const QString& rAlt, const QString& rNeu, const QString& tAlt,
+                           const QString& tNeu, const QString& xAlt, const QString& xNeu, const QString& yAlt,
+                           const QString& yNeu);
 
     // --- Backup and index statistics (dm_backup.cpp) ---
     void StartBackup();

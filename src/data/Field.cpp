@@ -112,6 +112,19 @@ QString Field::DisplayText() const {
 }
 
 void Field::setValue(const QVariant& value) {
+    if ((minValue_ != 0 || maxValue_ != 0) && isNumberType(type_) && !value.isNull()) {
+        const QVariant converted = convert(value);
+        const double d = converted.toDouble();
+        if (!converted.isNull() && (d < minValue_ || d > maxValue_)) {
+            const QLocale l = plainLocale();
+            throw DbError(
+                QStringLiteral(
+                    "%1 ist kein gültiger Wert für das Feld '%2'. Der erlaubte Bereich ist %3 bis %4.")
+                    .arg(l.toString(d, 'g', QLocale::FloatingPointShortest), name_,
+                         l.toString(minValue_, 'g', QLocale::FloatingPointShortest),
+                         l.toString(maxValue_, 'g', QLocale::FloatingPointShortest)));
+        }
+    }
     dataset_.setFieldValue(*this, value);
 }
 

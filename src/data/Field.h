@@ -49,6 +49,12 @@ public:
     void setRequired(bool on) { required_ = on; }
     bool ReadOnly() const { return readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
+    // Range of a number field, both ends included; while both are 0 there is
+    // none. A value outside is refused when it is set, with the field's message.
+    double MinValue() const { return minValue_; }
+    void setMinValue(double v) { minValue_ = v; }
+    double MaxValue() const { return maxValue_; }
+    void setMaxValue(double v) { maxValue_ = v; }
     // For grids.
     QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
     void setDisplayLabel(const QString& label) { label_ = label; }
@@ -126,6 +132,8 @@ private:
     bool visible_ = true;
     bool updatable_ = true; // written by posts
     int width_ = 0;
+    double minValue_ = 0;
+    double maxValue_ = 0;
     QString label_;
     QString format_;
     QStringList keyFields_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platform {
@@ -10,21 +11,32 @@ namespace {
 class BoxHandler : public MessageHandler {
 public:
     Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override {
-        QWidget* parent = QApplication::activeWindow();
         const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(text);
+        // The buttons speak German whatever translations the machine has.
+        auto add = [&box](QMessageBox::StandardButton b, const char* label) { box.addButton(b)->setText(label); };
         switch (kind) {
-        case MessageKind::Error: QMessageBox::critical(parent, title, text); return Answer::Ok;
-        case MessageKind::Information: QMessageBox::information(parent, title, text); return Answer::Ok;
-        case MessageKind::Warning: QMessageBox::warning(parent, title, text); return Answer::Ok;
-        case MessageKind::Question: break;
+        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
+        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MessageKind::Question: box.setIcon(QMessageBox::Question); break;
         }
-        auto buttons = QMessageBox::Yes | QMessageBox::No;
-        if (withCancel) buttons |= QMessageBox::Cancel;
-        switch (QMessageBox::question(parent, title, text, buttons)) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        default: return withCancel ? Answer::Cancel : Answer::No;
+        if (kind != MessageKind::Question) {
+            add(QMessageBox::Ok, "OK");
+            box.exec();
+            return Answer::Ok;
         }
+        add(QMessageBox::Yes, "&Ja");
+        add(QMessageBox::No, "&Nein");
+        if (withCancel) add(QMessageBox::Cancel, "Abbrechen");
+        box.setDefaultButton(QMessageBox::Yes);
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        if (clicked == QMessageBox::Yes) return Answer::Yes;
+        if (clicked == QMessageBox::No) return Answer::No;
+        return withCancel ? Answer::Cancel : Answer::No;
     }
 };
 

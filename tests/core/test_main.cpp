@@ -211,3 +211,184 @@ TEST_F(MainWindow, WithoutDatabaseTheStartGoesOn) {
     window->ForceQuit = true;
     window->close();
 }
+
+// ---------------------------------------------------------------- kinds, frames, actions
+
+#include "core/FrameStandard.h"
+#include "core/dialoge.h"
+#include "platform/Folders.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+struct SpyFrame : TfrmFrameStandard {
+    int inits = 0, exits = 0;
+    void InitStatus(QStatusBar* s) override {
+        ++inits;
+        TfrmFrameStandard::InitStatus(s);
+    }
+    void Exit() override { ++exits; }
+};
+} // namespace
+
+class KindView : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        setKonfig("$$GLOBAL$$", "TAMSORN", "N");
+        start();
+        ASSERT_TRUE(DM1->Connected());
+    }
+    void TearDown() override {
+        if (window) {
+            window->ForceQuit = true;
+            window->close();
+        }
+        MainWindow::TearDown();
+    }
+    void bewerb(int id, int art, const QString& wertungsart = "A", const QString& finale2013 = "F") {
+        DM1->IBODatabase.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung, wertungsart, finale2013) values (:ID, :N, :ART, 'T', 0, 'N', 'N', :W, :F)",
+            {{"ID", id}, {"N", QString("Bewerb %1").arg(id)}, {"ART", art}, {"W", wertungsart}, {"F", finale2013}});
+        DM1->TBewerb.Refresh();
+        ASSERT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", id));
+    }
+    QStringList paneActions(int page) {
+        QStringList names;
+        for (auto* b : window->NotebookMAIN->widget(page)->findChildren<QToolButton*>())
+            if (b->defaultAction() && !b->isHidden()) names << b->defaultAction()->objectName();
+        return names;
+    }
+};
+
+TEST_F(KindView, KindSwitchesTheViewOrIsRefused) {
+    bewerb(30, 3);
+    platform::ScriptedMessages msgs;
+    window->SetzeBewerb();
+    EXPECT_EQ(window->NotebookMAIN->currentWidget()->objectName(), "BesteSerie");
+    EXPECT_EQ(window->NotebookFRAMES->currentWidget()->objectName(), "MeisterAuswerten");
+    EXPECT_EQ(window->windowTitle(), "Zelvo - Bewerb 30 (ID: 30)");
+    EXPECT_FALSE(paneActions(2).join(",").contains("Finale"));
+    EXPECT_TRUE(paneActions(1).contains("ActionMeisterFinale"));
+    EXPECT_TRUE(msgs.shown().isEmpty());
+
+    bewerb(31, 2);
+    window->SetzeBewerb();
+    EXPECT_EQ(msgs.texts(), QStringList{"Diese Bewerbsart wird nicht mehr unterstützt!"});
+    EXPECT_EQ(window->NotebookMAIN->currentWidget()->objectName(), "BesteSerie");
+    EXPECT_EQ(window->windowTitle(), "Zelvo - Bewerb 31 (ID: 31)");
+}
+
+TEST_F(KindView, FinalActionsFollowTheScoringTypeAndTheFinalKind) {
+    for (auto [id, art, wa, enabled] : {std::tuple{40, 1, "A", true}, std::tuple{41, 1, "a", false},
+                                        std::tuple{42, 6, "B", false}}) {
+        bewerb(id, art, wa);
+        window->CheckBewerbButtons();
+        EXPECT_EQ(window->Action("ActionMeisterFinale")->isEnabled(), enabled) << wa;
+        EXPECT_EQ(window->Action("ActionRundenFinale")->isEnabled(), enabled) << wa;
+    }
+    bewerb(43, 6, "A", "T");
+    window->CheckBewerbButtons(); // the competition list does this when a row is chosen
+    window->SetzeBewerb();
+    window->Action("ActionRundenFinale")->trigger();
+    EXPECT_EQ(window->NotebookFRAMES->currentWidget()->objectName(), "Finale2013");
+    bewerb(44, 1, "A", "F");
+    window->CheckBewerbButtons();
+    window->SetzeBewerb();
+    window->Action("ActionMeisterFinale")->trigger();
+    EXPECT_EQ(window->NotebookFRAMES->currentWidget()->objectName(), "MeisterFinale");
+    window->CheckBewerbButtons();
+    EXPECT_TRUE(window->Action("ActionBewerbKopieren")->isEnabled());
+}
+
+TEST_F(KindView, FramesAreEnteredEveryTimeAndLeftOnce) {
+    auto* klassen = new SpyFrame;
+    auto* drucken = new SpyFrame;
+    window->PlaceFrame("MeisterKlassen", klassen);
+    window->PlaceFrame("MeisterDrucken", drucken);
+    window->Action("ActionMeisterKlassen")->trigger();
+    window->Action("ActionMeisterKlassen")->trigger();
+    EXPECT_EQ(klassen->inits, 2);
+    EXPECT_EQ(klassen->exits, 0);
+    EXPECT_EQ(klassen->Statusbar, window->StatusBar);
+    window->Action("ActionMeisterDrucken")->trigger();
+    EXPECT_EQ(klassen->exits, 1);
+    EXPECT_EQ(drucken->inits, 1);
+    EXPECT_EQ(window->akt_frame, drucken);
+    window->Standardansicht();
+    EXPECT_EQ(drucken->exits, 1);
+    EXPECT_EQ(window->NotebookFRAMES->currentWidget()->objectName(), "Bewerbe");
+}
+
+TEST_F(KindView, WheelNotchesBecomeArrowKeys) {
+    struct KeySpy : QWidget {
+        QList<int> keys;
+        void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
+    };
+    KeySpy spy;
+    spy.setFocusPolicy(Qt::StrongFocus);
+    spy.show();
+    QApplication::setActiveWindow(&spy);
+    spy.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &spy);
+    for (int delta : {120, -120, 0}) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&spy, &wheel);
+    }
+    EXPECT_EQ(spy.keys, (QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}));
+}
+
+TEST_F(KindView, ProgramActionsFollowTheProgramFolder) {
+    QTemporaryDir folder;
+    platform::setProgramDirForTesting(folder.path());
+    QFile rovendal(folder.filePath("rovendal"));
+    ASSERT_TRUE(rovendal.open(QIODevice::WriteOnly));
+    rovendal.close();
+    window->LoadMitglieder();
+    EXPECT_TRUE(window->Action("ActionRovendal")->isEnabled());
+    EXPECT_FALSE(window->Action("ActionMarpel")->isEnabled());
+    QFile::remove(folder.filePath("rovendal"));
+    window->LoadKonfiguration();
+    EXPECT_FALSE(window->Action("ActionRovendal")->isEnabled());
+    platform::setProgramDirForTesting({});
+}
+
+TEST_F(KindView, EnableMenuLocksTheNavigationButNotTheListsAndPrograms) {
+    window->EnableMenu(false);
+    EXPECT_FALSE(window->ToolBarMAIN->isEnabled());
+    EXPECT_FALSE(window->MenuDatei->menuAction()->isEnabled());
+    EXPECT_FALSE(window->MenuStammdaten->menuAction()->isEnabled());
+    EXPECT_FALSE(window->MenuHilfe->menuAction()->isEnabled());
+    EXPECT_FALSE(window->NotebookMAIN->isEnabled());
+    EXPECT_FALSE(window->JvNavigationPaneSTANDARD->isEnabled());
+    EXPECT_TRUE(window->MenuAuswertungen->menuAction()->isEnabled());
+    EXPECT_TRUE(window->MenuProgramme->menuAction()->isEnabled());
+    window->EnableMenu(true);
+    EXPECT_TRUE(window->NotebookMAIN->isEnabled());
+    EXPECT_TRUE(window->MenuDatei->menuAction()->isEnabled());
+}
+
+TEST_F(KindView, HonourTargetCaptureNeedsAnHonourTarget) {
+    bool created = false;
+    RegisterDialog("EhrenscheibenEinlesen", [&created](QWidget* o, const QVariantList&) {
+        created = true;
+        auto* d = new QDialog(o);
+        QTimer::singleShot(0, d, &QDialog::reject);
+        return d;
+    });
+    bewerb(50, 1);
+    platform::ScriptedMessages msgs;
+    Call_EhrenscheibenEinlesen(window.get(), 50, 1);
+    EXPECT_EQ(msgs.texts(), QStringList{"Sie müssen zuerst einen Teilerbewerb anlegen!"});
+    EXPECT_TRUE(msgs.contains(platform::MessageKind::Warning, "Sie müssen zuerst einen Teilerbewerb anlegen!"));
+    EXPECT_FALSE(created);
+    RegisterDialog("EhrenscheibenEinlesen", nullptr);
+}

@@ -1,0 +1,198 @@
+// Sums of championship result rows against the floor: a plain SELECT of the
+// shots (R1..R60, T1..T60) of the same rows through data::Query, reading
+// every value. Times per row are reported as a ratio to the floor's time per
+// row ("x_floor").
+//
+//   build/bin/bench_results [--benchmark_filter=...]
+#include "core/dm.h"
+#include "data/Query.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kRows = 2000;
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+    double floorPerRow = 0;
+
+    Fixture() {
+        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
+        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
+        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file))
+            throw std::runtime_error("no template database");
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        DM1 = new TDM1();
+        data::ConnectionParams p;
+        p.file = file;
+        DM1->IBODatabase.setParams(p);
+        DM1->IBODatabase.open();
+        data::Connection& c = DM1->IBODatabase;
+        // Competition 1 scores all series, competition 2 its two best.
+        for (int b : {1, 2}) {
+            c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
+                      "schuss_bild, "
+                      "mannschaftswertung, wertungsart, anzahl_beste_serien, zuschlag_einzelwertung) "
+                      "values (:B, 'Bank', 1, 'F', 0, 'N', 'N', :W, 2, 'T')",
+                      {{"B", b}, {"W", b == 2 ? "B" : ""}});
+            c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                      "disziplin, schuss_pro_scheibe, scheiben_type_id, zehntel, zuschlag_art) "
+                      "values (:B, 1, 60, 'F', 1, 'LG', 1, 3, 'T', 'N')",
+                      {{"B", b}});
+        }
+        QString cols, params;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", r%1, t%1, x%1, y%1").arg(n);
+            params += QStringLiteral(", :R%1, :T%1, :X%1, :Y%1").arg(n);
+        }
+        c.startTransaction();
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, zuschlag) values (:B, :T, :T, :T, 1, 1, :Z)");
+        data::Query dg(c, "insert into durchgang (bewerb_id, teilnehmer_id" + cols + ") values (:B, :T" +
+                              params + ")");
+        QRandomGenerator rnd(42);
+        for (int b : {1, 2})
+            for (int t = 1; t <= kRows; ++t) {
+                tn.bind("B", b).bind("T", t).bind("Z", t % 3);
+                tn.exec();
+                dg.bind("B", b).bind("T", t);
+                for (int n = 1; n <= 60; ++n) {
+                    const double ring = 8.0 + rnd.bounded(30) / 10.0; // 8.0 .. 10.9
+                    dg.bind(QStringLiteral("R%1").arg(n), ring)
+                        .bind(QStringLiteral("T%1").arg(n), 10.0 + rnd.bounded(5000) / 10.0)
+                        .bind(QStringLiteral("X%1").arg(n), rnd.bounded(2000) - 1000)
+                        .bind(QStringLiteral("Y%1").arg(n), rnd.bounded(2000) - 1000);
+                }
+                dg.exec();
+            }
+        c.commit();
+        for (data::Dataset* d : {&DM1->TBewerb, &DM1->TScheibentyp, &DM1->TTurnierklassen, &DM1->TTeilnehmer,
+                                 &DM1->THandeingabe})
+            d->Open();
+    }
+
+    ~Fixture() {
+        delete DM1;
+        DM1 = nullptr;
+    }
+
+    void useCompetition(int bewerbId) {
+        DM1->TBewerb.Locate("BEWERB_ID", bewerbId);
+        data::Dataset& d = DM1->TDurchgang;
+        d.Close();
+        d.setFilter("BEWERB_ID = :B", {{"B", bewerbId}});
+        d.Open();
+    }
+
+    double floorOnce() {
+        QString cols;
+        for (int n = 1; n <= 60; ++n)
+            cols += QStringLiteral("%1r%2, t%2").arg(n == 1 ? "" : ", ").arg(n);
+        const auto t0 = std::chrono::steady_clock::now();
+        data::Query q(DM1->IBODatabase, "select " + cols + " from durchgang where bewerb_id = 1");
+        q.exec();
+        int rows = 0;
+        double sum = 0;
+        while (q.next()) {
+            for (int i = 0; i < 120; ++i)
+                sum += q.value(i).toDouble();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (rows != kRows) throw std::runtime_error("wrong row count");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rows;
+    }
+
+    double floor() {
+        if (floorPerRow <= 0) {
+            double sum = 0;
+            for (int i = 0; i < 5; ++i)
+                sum += floorOnce();
+            floorPerRow = sum / 5;
+        }
+        return floorPerRow;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void report(benchmark::State& state, double seconds, int rows) {
+    state.counters["x_floor"] = (seconds / rows) / fixture().floor();
+    state.counters["floor_us_per_row"] = fixture().floor() * 1e6;
+}
+
+void BM_Floor_SelectShots(benchmark::State& state) {
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += fixture().floorOnce();
+        ++n;
+    }
+    state.counters["us_per_row"] = total / n * 1e6;
+}
+BENCHMARK(BM_Floor_SelectShots)->Unit(benchmark::kMillisecond);
+
+// One row in edit, its sums computed again and again (a result view after a read-out).
+void oneRow(benchmark::State& state, int bewerbId) {
+    fixture().useCompetition(bewerbId);
+    data::Dataset& d = DM1->TDurchgang;
+    d.First();
+    d.Edit();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        DM1->TDurchgangCalcFields();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    d.Cancel();
+    report(state, total, n);
+}
+void BM_Sum_OneRow_AllSeries(benchmark::State& state) {
+    oneRow(state, 1);
+}
+void BM_Sum_OneRow_BestSeries(benchmark::State& state) {
+    oneRow(state, 2);
+}
+BENCHMARK(BM_Sum_OneRow_AllSeries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sum_OneRow_BestSeries)->Unit(benchmark::kMicrosecond);
+
+// A ranking's pass: every row of the competition edited and its sums computed
+// (participant and class found by the operation itself).
+void BM_Sum_AllRows(benchmark::State& state) {
+    fixture().useCompetition(1);
+    data::Dataset& d = DM1->TDurchgang;
+    double total = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (d.First(); !d.Eof(); d.Next()) {
+            d.Edit();
+            DM1->TDurchgangCalcFields();
+            d.Cancel();
+            ++rows;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, total, rows);
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_Sum_AllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
