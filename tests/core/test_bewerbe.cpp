@@ -25,27 +25,7 @@ using platform::MessageKind;
 
 namespace {
 
-// Answers the next modal dialog of type T.
-template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = 5000) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            action(w);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "no modal dialog appeared";
-            if (auto* m = QApplication::activeModalWidget()) m->close();
-        }
-    });
-    timer->start(10);
-}
+using testsupport::whenModal;
 
 struct NoUpdater : TTamsorn {
     bool CheckForUpdate(QWidget*, QStatusBar*) override { return false; }

@@ -26,27 +26,7 @@ using namespace report;
 
 namespace {
 
-// Answers the next modal widget of type T, or fails after the time-out.
-template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = 5000) {
-    auto* timer = new QTimer;
-    auto* elapsed = new QElapsedTimer;
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            delete elapsed;
-            action(w);
-        } else if (elapsed->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete elapsed;
-            ADD_FAILURE() << "no modal widget appeared";
-            if (auto* m = QApplication::activeModalWidget()) m->close();
-        }
-    });
-    timer->start(10);
-}
+using testsupport::whenModal;
 
 // Runs a poppler tool and returns what it printed.
 QString tool(const QString& program, const QStringList& args) {

@@ -1,8 +1,13 @@
 #pragma once
 // Shared helpers of all test executables.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -25,5 +30,28 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Answers the next modal widget of type T (schedule it before the code that
+// opens the widget), or fails and closes whatever is modal after the time-out.
+template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = 5000) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action(w);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "no modal widget appeared";
+            if (auto* m = QApplication::activeModalWidget()) m->close();
+        }
+    });
+    timer->start(10);
+}
 
 } // namespace testsupport
