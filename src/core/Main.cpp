@@ -3,6 +3,7 @@
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
 #include "core/FrameStandard.h"
+#include "core/SqlDiagnose.h"
 #include "core/Tamsorn.h"
 #include "core/ToolUnit.h"
 #include "core/config.h"
@@ -352,6 +353,9 @@ void TfrmMain::buildActions() {
         {"ActionInfo", Call_About}};
     for (auto [action, launcher] : launchers)
         connect(Action(action), &QAction::triggered, this, [this, launcher = launcher] { launcher(this); });
+    connect(Action("ActionSQLMonitor"), &QAction::triggered, this, [this] { ShowSQLMonitor(this); });
+    connect(Action("ActionSQLProfiler"), &QAction::triggered, this, [this] { ShowSQLProfiler(this); });
+    connect(Action("ActionDatenbankStatus"), &QAction::triggered, this, [this] { ShowDatenbankStatus(this); });
     connect(Action("ActionBewerbImportieren"), &QAction::triggered, this, [] { Call_BewerbImportieren(); });
     connect(Action("ActionBewerbExportieren"), &QAction::triggered, this, [] { Call_BewerbExportieren(); });
     const std::pair<const char*, const char*> masterDialogs[] = {{"ActionStammdatenImportieren", "StammdatenImport"},

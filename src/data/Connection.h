@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -91,6 +92,13 @@ public:
     // The first column of the first row; a null QVariant when there is none.
     QVariant selectValue(const QString& sql, const QVariantMap& params = {});
 
+    // Called after every statement this connection runs (text with its
+    // parameter markers, never the bound values; time in microseconds), for
+    // the diagnostic windows. Unset: nothing is measured.
+    using Trace = std::function<void(const QString& sql, qint64 microseconds, bool failed)>;
+    void setTrace(Trace trace) { trace_ = std::move(trace); }
+    const Trace& trace() const { return trace_; }
+
     // Tables, columns and keys, read from the system tables once per
     // connection (again after DDL).
     Schema& schema();
@@ -137,6 +145,7 @@ private:
     // The shared statements, most recently used last.
     std::list<std::pair<QString, std::shared_ptr<Statement>>> cache_;
     bool lost_ = false;
+    Trace trace_;
 };
 
 } // namespace data

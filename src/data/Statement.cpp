@@ -1,5 +1,7 @@
 #include "data/Statement.h"
 
+#include <QElapsedTimer>
+
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
@@ -256,6 +258,8 @@ void Statement::ensurePrepared(ITransaction* tx) {
         const DbError err = fb::toError(e, shortSql(sql_));
         release();
         connection_.noteError(err);
+        // A statement the engine refuses to prepare never runs; the trace still sees it.
+        if (connection_.trace()) connection_.trace()(sql_, 0, true);
         throw err;
     } catch (...) {
         release();
@@ -474,8 +478,28 @@ void Statement::buildInput(ITransaction* tx) {
     }
 }
 
+namespace {
+// Reports a statement to the connection's trace when one is set.
+class Traced {
+public:
+    Traced(const Connection& c, const QString& sql) : trace_(c.trace()), sql_(sql) {
+        if (trace_) clock_.start();
+    }
+    ~Traced() {
+        if (trace_) trace_(sql_, clock_.nsecsElapsed() / 1000, failed);
+    }
+    bool failed = true;
+
+private:
+    const Connection::Trace& trace_;
+    const QString& sql_;
+    QElapsedTimer clock_;
+};
+} // namespace
+
 qint64 Statement::execute(ITransaction* tx) {
     ensurePrepared(tx);
+    Traced traced(connection_, sql_);
     if (cursor_) closeCursor();
     fb::Status st;
     try {
@@ -485,7 +509,9 @@ qint64 Statement::execute(ITransaction* tx) {
                             out ? outBuffer_.data() : nullptr);
         hasRow_ = out;
         rowTx_ = tx;
-        return qint64(statement_->getAffectedRecords(&st));
+        const qint64 rows = qint64(statement_->getAffectedRecords(&st));
+        traced.failed = false;
+        return rows;
     } catch (const FbException& e) {
         const DbError err = fb::toError(e, shortSql(sql_));
         connection_.noteError(err);
@@ -495,6 +521,7 @@ qint64 Statement::execute(ITransaction* tx) {
 
 void Statement::openCursor(ITransaction* tx) {
     ensurePrepared(tx);
+    Traced traced(connection_, sql_);
     if (cursor_) closeCursor();
     fb::Status st;
     try {
@@ -502,6 +529,7 @@ void Statement::openCursor(ITransaction* tx) {
         cursor_ = statement_->openCursor(&st, tx, inMeta_, inBuffer_.data(), outMeta_, 0);
         rowTx_ = tx;
         hasRow_ = false;
+        traced.failed = false;
     } catch (const FbException& e) {
         const DbError err = fb::toError(e, shortSql(sql_));
         connection_.noteError(err);
