@@ -159,3 +159,35 @@ TEST_F(CoreDbServer, WrongPasswordIsTheOpenErrorAndNeverShown) {
     EXPECT_FALSE(dm.Connected());
     for (const auto& m : msgs.shown()) EXPECT_FALSE(m.text.contains(wrong));
 }
+
+#include <QSerialPort>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+TEST_F(CoreDb, ClassicSerialUnitSaysGoodbyeOnlyForItsReader) {
+    for (int type : {4, 3}) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        auto port = std::make_unique<QSerialPort>(QString::fromLocal8Bit(ptsname(master)));
+        ASSERT_TRUE(port->open(QIODevice::ReadWrite));
+        platform::ScriptedMessages msgs;
+        openDm();
+        DM1->SetCommOld(std::move(port), type);
+        delete DM1;
+        DM1 = nullptr;
+        QByteArray got;
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, 200) > 0) {
+            char buf[64];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, n);
+        }
+        ::close(master);
+        EXPECT_EQ(got, type == 4 ? QByteArray("EXIT\r") : QByteArray()) << type;
+    }
+}
