@@ -137,13 +137,16 @@ void TDataLink::datasetDestroyed() {
     changed();
 }
 
-void TDataLink::changed() {
+void TDataLink::editingChanged() {
     const bool editing = Editing();
-    if (editing != lastEditing_) {
-        lastEditing_ = editing;
-        if (!editing) modified_ = false;
-        if (OnEditingChange) OnEditingChange();
-    }
+    if (editing == lastEditing_) return;
+    lastEditing_ = editing;
+    if (!editing) modified_ = false;
+    if (OnEditingChange) OnEditingChange();
+}
+
+void TDataLink::changed() {
+    editingChanged();
     if (writing_) return;
     if (OnDataChange) OnDataChange();
 }
@@ -659,7 +662,7 @@ const ButtonInfo kButtons[] = {
 };
 } // namespace
 
-TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), stateTimer_(new QTimer(this)) {
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -677,10 +680,6 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), stateTimer_(new Q
     setFixedSize(240, 22);
     link_.OnDataChange = [this] { UpdateButtons(); };
     link_.OnEditingChange = [this] { UpdateButtons(); };
-    // Code may put the dataset into edit mode without touching a row; the
-    // buttons follow within a moment.
-    stateTimer_->setInterval(200);
-    connect(stateTimer_, &QTimer::timeout, this, &TDBNavigator::UpdateButtons);
     UpdateButtons();
 }
 
@@ -722,14 +721,10 @@ void TDBNavigator::UpdateButtons() {
 
 void TDBNavigator::showEvent(QShowEvent* e) {
     UpdateButtons();
-    stateTimer_->start();
     QWidget::showEvent(e);
 }
 
-void TDBNavigator::hideEvent(QHideEvent* e) {
-    stateTimer_->stop();
-    QWidget::hideEvent(e);
-}
+void TDBNavigator::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
 
 void TDBNavigator::BtnClick(TNavigateBtn btn) {
     data::Dataset* ds = link_.DataSource();

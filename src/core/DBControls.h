@@ -73,6 +73,8 @@ private:
     void rowsRemoved() override { changed(); }
     void rowChanged(int row) override;
     void currentRowChanged(int) override { changed(); }
+    void stateChanged() override { editingChanged(); }
+    void editingChanged();
     void datasetDestroyed() override;
     void changed();
 
@@ -355,7 +357,6 @@ protected:
 private:
     TDataLink link_;
     QList<QToolButton*> buttons_;
-    QTimer* stateTimer_;
 };
 
 // ---------------------------------------------------------------- grid

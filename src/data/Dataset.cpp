@@ -489,7 +489,7 @@ void Dataset::Open() {
         emitReset(false);
         throw;
     }
-    state_ = DatasetState::Browse;
+    setState(DatasetState::Browse);
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -505,7 +505,7 @@ void Dataset::Close() {
     emitReset(true);
     rows_.clear();
     buffer_ = Row();
-    state_ = DatasetState::Inactive;
+    setState(DatasetState::Inactive);
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
@@ -855,7 +855,7 @@ void Dataset::insertRow(bool append) {
     current_ = pos;
     buffer_ = r;
     assigned_.fill(false, buffer_.v.size());
-    state_ = DatasetState::Insert;
+    setState(DatasetState::Insert);
     bof_ = eof_ = false;
     const QVariantList mv = masterValues();
     for (int i = 0; i < links_.size(); ++i) {
@@ -896,7 +896,7 @@ void Dataset::Edit() {
     if (BeforeEdit) BeforeEdit(*this);
     buffer_ = rows_[size_t(current_)];
     assigned_.fill(false, buffer_.v.size());
-    state_ = DatasetState::Edit;
+    setState(DatasetState::Edit);
     modified_ = false;
     if (AfterEdit) AfterEdit(*this);
 }
@@ -913,7 +913,7 @@ void Dataset::Cancel() {
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
     if (BeforeCancel) BeforeCancel(*this);
     const bool inserting = state_ == DatasetState::Insert;
-    state_ = DatasetState::Browse;
+    setState(DatasetState::Browse);
     buffer_ = Row();
     modified_ = false;
     if (inserting) {
@@ -1022,7 +1022,7 @@ void Dataset::Post() {
     rows_[size_t(current_)] = buffer_;
     rows_[size_t(current_)].calcValid = false;
     buffer_ = Row();
-    state_ = DatasetState::Browse;
+    setState(DatasetState::Browse);
     modified_ = false;
     beforeInsertRow_ = -1;
     connection_.noteDatasetWrite(this);
@@ -1170,7 +1170,7 @@ void Dataset::Delete() {
         tx.commit();
     }
     const int pos = current_;
-    state_ = DatasetState::Browse;
+    setState(DatasetState::Browse);
     buffer_ = Row();
     modified_ = false;
     notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
@@ -1204,6 +1204,12 @@ template <class F> void Dataset::notify(F f) {
     if (disabled_ > 0) return;
     for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
         f(o);
+}
+
+void Dataset::setState(DatasetState state) {
+    if (state_ == state) return;
+    state_ = state;
+    notify([](DatasetObserver* o) { o->stateChanged(); });
 }
 
 void Dataset::emitReset(bool about) {

@@ -66,6 +66,8 @@ public:
     virtual void rowsRemoved() {}
     virtual void rowChanged(int /*row*/) {}
     virtual void currentRowChanged(int /*row*/) {}
+    // Browse, edit, insert or inactive: also when no row changes (a plain Edit()).
+    virtual void stateChanged() {}
     virtual void datasetDestroyed() {}
 };
 
@@ -240,6 +242,7 @@ private:
         bool calcValid = false;
     };
 
+    void setState(DatasetState state);
     void checkActive() const;
     void checkBrowse();
     void prepareFields();

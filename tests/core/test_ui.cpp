@@ -355,3 +355,17 @@ TEST_F(UiTest, SetGridFocusOpensTheEditorOnTheFirstVisibleColumn) {
     EXPECT_EQ(grid.currentIndex().row(), 1);
     SetGridFocus(nullptr);
 }
+
+TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
+    TDBNavigator nav;
+    nav.setDataSource(klassen.get());
+    klassen->First();
+    ASSERT_FALSE(klassen->IsEmpty());
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    klassen->Edit(); // by code, no row changes
+    EXPECT_TRUE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
+    klassen->Cancel();
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
+}
