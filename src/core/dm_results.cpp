@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 
 #include <algorithm>
@@ -198,6 +199,12 @@ void setIfDifferent(data::Field& f, double value) {
 
 // Before post: shots and series beyond the class are cleared on a row with a
 // total; every changed shot of a stored row is audited first.
+// Result datasets whose post runs in a transaction of the audit's own.
+QSet<data::Dataset*>& auditTransactions() {
+    static QSet<data::Dataset*> set;
+    return set;
+}
+
 void resultBeforePost(TDM1& dm, data::Dataset& ds, bool withRound) {
     const int bewerbId = ds.FieldByName("BEWERB_ID").AsInteger();
     const int teilnehmerId = ds.FieldByName("TEILNEHMER_ID").AsInteger();
@@ -221,6 +228,12 @@ void resultBeforePost(TDM1& dm, data::Dataset& ds, bool withRound) {
     }
 
     if (ds.State() != data::DatasetState::Edit) return;
+    // The audit and the corrected row are stored together or not at all: a
+    // result that cannot be written must not leave corrections behind.
+    if (!dm.IBODatabase.inTransaction()) {
+        dm.StartTransaction();
+        auditTransactions().insert(&ds);
+    }
     const int last = schuss < 0 ? 60 : std::min(schuss, 60);
     QDateTime now;
     for (int n = 1; n <= last; ++n) {
@@ -238,9 +251,19 @@ void resultBeforePost(TDM1& dm, data::Dataset& ds, bool withRound) {
 }
 
 void resultAfterPost(TDM1& dm, data::Dataset& ds) {
-    if (ds.FieldByName("SUMME60").AsFloat() != 0)
-        dm.UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
-                                           ds.FieldByName("BEWERB_ID").AsInteger());
+    try {
+        if (ds.FieldByName("SUMME60").AsFloat() != 0)
+            dm.UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
+                                               ds.FieldByName("BEWERB_ID").AsInteger());
+        if (auditTransactions().remove(&ds)) dm.Commit();
+    } catch (...) {
+        if (auditTransactions().remove(&ds)) dm.Rollback();
+        throw;
+    }
+}
+
+void resultPostError(TDM1& dm, data::Dataset& ds) {
+    if (auditTransactions().remove(&ds)) dm.Rollback();
 }
 
 // Moves the participant dataset to the row's participant and the class
@@ -362,10 +385,12 @@ void TDM1::InstallResultRules() {
     TDurchgang.BeforeEdit = durchgangLimits;
     TDurchgang.BeforePost = [this](data::Dataset& ds) { resultBeforePost(*this, ds, false); };
     TDurchgang.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
+    TDurchgang.OnPostError = [this](data::Dataset& ds) { resultPostError(*this, ds); };
 
     TDurchgang2.AfterOpen = [](data::Dataset& ds) { setRingLimits(ds, false); };
     TDurchgang2.BeforePost = [this](data::Dataset& ds) { resultBeforePost(*this, ds, true); };
     TDurchgang2.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
+    TDurchgang2.OnPostError = [this](data::Dataset& ds) { resultPostError(*this, ds); };
 }
 
 void TDM1::TDurchgangCalcFields(data::Dataset*) {

@@ -988,36 +988,41 @@ void Dataset::Post() {
     Field* keyField = hasKeyRule_ && inserting ? &FieldByName(keyRule_.keyField) : nullptr;
     const bool allocate = keyField && (!keyRule_.onlyWhenEmpty || snapshot.v.value(keyField->slot_).isNull());
     const int attempts = allocate ? qMax(1, keyRule_.maxAttempts) : 1;
-    for (int attempt = 1;; ++attempt) {
-        lastAttempts_ = attempt;
-        if (allocate) {
-            if (attempt > 1) {
-                // Break the step of two workstations that keep choosing the
-                // same key: a short random pause.
-                const unsigned ceiling = unsigned(qMin(50, 1 << qMin(attempt - 1, 6)));
-                QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+    try {
+        for (int attempt = 1;; ++attempt) {
+            lastAttempts_ = attempt;
+            if (allocate) {
+                if (attempt > 1) {
+                    // Break the step of two workstations that keep choosing the
+                    // same key: a short random pause.
+                    const unsigned ceiling = unsigned(qMin(50, 1 << qMin(attempt - 1, 6)));
+                    QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+                }
+                keyField->setValue(uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
+                                            keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1));
             }
-            keyField->setValue(uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
-                                        keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1));
-        }
-        if (BeforePost) BeforePost(*this);
-        for (const auto& f : fields_)
-            if (f->isData() && f->required_ && f->updatable_ && buffer_.v.value(f->slot_).isNull())
-                throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(f->name_));
-        try {
-            writeRow(inserting);
-            break;
-        } catch (const DbError& e) {
-            if (allocate && attempt < attempts && e.isKeyViolation() && keyCollision(e)) {
-                // Another workstation took the key: start the post again from
-                // the row as it was, with a key allocated anew.
-                buffer_ = snapshot;
-                assigned_ = assignedSnapshot;
-                modified_ = modifiedSnapshot;
-                continue;
+            if (BeforePost) BeforePost(*this);
+            for (const auto& f : fields_)
+                if (f->isData() && f->required_ && f->updatable_ && buffer_.v.value(f->slot_).isNull())
+                    throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(f->name_));
+            try {
+                writeRow(inserting);
+                break;
+            } catch (const DbError& e) {
+                if (allocate && attempt < attempts && e.isKeyViolation() && keyCollision(e)) {
+                    // Another workstation took the key: start the post again from
+                    // the row as it was, with a key allocated anew.
+                    buffer_ = snapshot;
+                    assigned_ = assignedSnapshot;
+                    modified_ = modifiedSnapshot;
+                    continue;
+                }
+                throw;
             }
-            throw;
         }
+    } catch (...) {
+        if (OnPostError) OnPostError(*this);
+        throw;
     }
     rows_[size_t(current_)] = buffer_;
     rows_[size_t(current_)].calcValid = false;

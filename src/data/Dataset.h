@@ -216,6 +216,9 @@ public:
     Event BeforeInsert, AfterInsert, OnNewRecord;
     Event BeforeEdit, AfterEdit;
     Event BeforePost, AfterPost;
+    // A post failed (in BeforePost, the required-field check or the write);
+    // the error goes on to the caller afterwards and the row stays in edit.
+    Event OnPostError;
     Event BeforeCancel, AfterCancel;
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;

@@ -400,6 +400,38 @@ TEST_F(ResultDb, AFailedAuditLeavesTheResultUnposted) {
     EXPECT_EQ(audits(), 1);
 }
 
+TEST_F(ResultDb, AResultThatCannotBeWrittenLeavesNoCorrections) {
+    bewerb(1, 1);
+    klasse(1, 1, 40);
+    teilnehmer(1, 1, 1);
+    open(1);
+    neueZeile(1, 1, [](int) { return 9.0; });
+    dm().TDurchgang.Post();
+    Dataset& d = dm().TDurchgang;
+    d.Edit();
+    d.FieldByName("R3").SetAsFloat(10.0);
+    d.FieldByName("R4").SetAsFloat(10.0);
+    // The audit rows are written before the row; the row's own write then fails.
+    conn().startTransaction();
+    conn().execute("create exception result_locked 'gesperrt'");
+    conn().commit();
+    conn().startTransaction();
+    conn().execute("create trigger durchgang_locked for durchgang before update as begin exception result_locked; end");
+    conn().commit();
+    EXPECT_THROW(d.Post(), data::DbError);
+    EXPECT_EQ(d.State(), data::DatasetState::Edit);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(audits(), 0); // no correction of a result that was not stored
+    EXPECT_EQ(count("select count(*) from durchgang where r3 = 9"), 1);
+
+    conn().startTransaction();
+    conn().execute("drop trigger durchgang_locked");
+    conn().commit();
+    d.Post(); // the retry stores row and corrections once
+    EXPECT_EQ(audits(), 2);
+    EXPECT_EQ(count("select count(*) from durchgang where r3 = 10"), 1);
+}
+
 TEST_F(ResultDb, RingLimitsFollowTheKindOfTheCompetition) {
     bewerb(1, 1);
     bewerb(12, 12);
