@@ -82,18 +82,8 @@ void Connection::open() {
 
 void Connection::close() {
     if (!attachment_) return;
-    for (Statement* s : statements_)
-        s->release();
-    cache_.clear();
+    releaseStatementsAndTransaction();
     fb::Status st;
-    if (explicit_) {
-        try {
-            explicit_->rollback(&st);
-        } catch (const FbException&) {
-            explicit_->release();
-        }
-        explicit_ = nullptr;
-    }
     writers_.clear();
     try {
         attachment_->detach(&st);
@@ -103,6 +93,21 @@ void Connection::close() {
     attachment_ = nullptr;
     schema_.reset();
     ++generation_;
+}
+
+// Frees every prepared statement and rolls a running transaction back, before the attachment goes.
+void Connection::releaseStatementsAndTransaction() {
+    for (Statement* s : statements_)
+        s->release();
+    cache_.clear();
+    if (!explicit_) return;
+    fb::Status st;
+    try {
+        explicit_->rollback(&st);
+    } catch (const FbException&) {
+        explicit_->release();
+    }
+    explicit_ = nullptr;
 }
 
 void Connection::checkOpen() const {
@@ -306,18 +311,8 @@ void Connection::createDatabase(const ConnectionParams& params, const CreateOpti
 
 void Connection::dropDatabase() {
     checkOpen();
-    for (Statement* s : statements_)
-        s->release();
-    cache_.clear();
+    releaseStatementsAndTransaction();
     fb::Status st;
-    if (explicit_) {
-        try {
-            explicit_->rollback(&st);
-        } catch (const FbException&) {
-            explicit_->release();
-        }
-        explicit_ = nullptr;
-    }
     try {
         attachment_->dropDatabase(&st);
     } catch (const FbException& e) {

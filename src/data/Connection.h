@@ -131,6 +131,7 @@ public:
     void noteError(const DbError& e);
 
 private:
+    void releaseStatementsAndTransaction();
     QByteArray transactionParameters(bool waitForPending) const;
     static QByteArray connectString(const ConnectionParams& p);
 
