@@ -139,9 +139,10 @@ void setLock(const QString& lock) {
     preparedLock() = lock;
 }
 
-// A test run fixes one lock folder for all its processes and files.
-QString fixedLock() {
-    return QFile::decodeName(qgetenv("ZELVO_FIREBIRD_LOCK"));
+// Test processes open databases in many temporary folders: one lock folder for all.
+QString& fixedLock() {
+    static QString folder;
+    return folder;
 }
 
 void setRoot() {
@@ -170,6 +171,11 @@ void prepare(const QString& mainDatabaseFile) {
     }
     setRoot();
     setLock(wanted);
+}
+
+void useLockFolderForTesting(const QString& folder) {
+    QMutexLocker lock(&mutex());
+    fixedLock() = folder;
 }
 
 QString lockFolder() {

@@ -10,9 +10,8 @@
 // folder any other way. Both variables are set with setenv before the first
 // call into the client library and never change afterwards.
 //
-// Test runs only: ZELVO_FIREBIRD_LOCK, when set, is the lock folder of every
-// local file of the process (all processes of a run share it), and the
-// refusal below does not apply.
+// Test processes only (useLockFolderForTesting): one lock folder for every
+// local file of the process, and the refusal below does not apply.
 #include <QString>
 
 namespace data::engine {
@@ -41,6 +40,10 @@ QString configRoot();
 // lock folder differs from the one in force; a file that only one program uses
 // at a time (a transfer file: mainDatabase false) is not checked.
 void beforeClientCall(const QString& localFile, bool mainDatabase);
+
+// Test processes open databases in many temporary folders; before their first
+// connection they name one lock folder for all of them. Programs never call it.
+void useLockFolderForTesting(const QString& folder);
 
 // True once the client library has been called in this process.
 bool clientInUse();

@@ -1237,10 +1237,7 @@ TEST(DataEngine, LocalFilesUseTheSharedModeAndALockFolderBesideTheFile) {
 
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
     TestDatabase one, two;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("ZELVO_FIREBIRD_LOCK"); // as a program of the suite runs
-    p.setProcessEnvironment(env);
+    QProcess p; // derives its lock folder from the file, as a program of the suite does
     p.start(ZELVO_TEST_WRITER, {"second-folder", one.file(), two.file()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
@@ -1253,11 +1250,7 @@ TEST(DataEngine, TwoProcessesWriteOneLocalFileAndNoRowIsLost) {
     TestDatabase db(QString::fromUtf8(kSchema));
     db.close();
     const int perProcess = 200;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("ZELVO_FIREBIRD_LOCK"); // each derives the lock folder from the file, as the programs do
-    QProcess a, b;
-    a.setProcessEnvironment(env);
-    b.setProcessEnvironment(env);
+    QProcess a, b; // each derives the lock folder from the file, as the programs do
     a.start(ZELVO_TEST_WRITER, {"write", db.file(), "A", QString::number(perProcess)});
     b.start(ZELVO_TEST_WRITER, {"write", db.file(), "B", QString::number(perProcess)});
     ASSERT_TRUE(a.waitForFinished(120000));
