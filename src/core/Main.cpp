@@ -659,6 +659,7 @@ void TfrmMain::FormShow() {
     Closing = false;
     restorePlacement();
     try {
+        if (!DM1) throw std::runtime_error("Das Datenmodul konnte nicht angelegt werden.");
         ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         ZelvoConfig->SetStarts(ZelvoConfig->GetStarts() + 1);
         if (ZelvoConfig->GetStarts() > 50) DM1->OptimizeIndex();
