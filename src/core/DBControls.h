@@ -90,17 +90,25 @@ void ShowDataError(const std::exception& error);
 
 // ---------------------------------------------------------------- controls
 
-class TDBEdit : public QLineEdit {
-    Q_OBJECT
+// The binding to a dataset field that every data-aware control offers.
+class TDataBound {
 public:
-    explicit TDBEdit(QWidget* parent = nullptr);
     void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
     data::Dataset* DataSource() const { return link_.DataSource(); }
     void setDataField(const QString& name) { link_.setFieldName(name); }
     QString DataField() const { return link_.FieldName(); }
     data::Field* Field() const { return link_.Field(); }
-    void setReadOnlyLink(bool on);
     TDataLink& DataLink() { return link_; }
+
+protected:
+    TDataLink link_;
+};
+
+class TDBEdit : public QLineEdit, public TDataBound {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void setReadOnlyLink(bool on);
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -109,26 +117,19 @@ protected:
 private:
     void dataChange();
     void updateData();
-    TDataLink link_;
     bool showing_ = false;
 };
 
 // Stores ValueChecked / ValueUnchecked in a text column ("T"/"F", "J"/"N"),
 // true/false in a Boolean column and 1/0 in an integer column.
-class TDBCheckBox : public QCheckBox {
+class TDBCheckBox : public QCheckBox, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBCheckBox(QWidget* parent = nullptr);
     TDBCheckBox(const QString& text, QWidget* parent = nullptr);
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
     QString ValueChecked = QStringLiteral("T");
     QString ValueUnchecked = QStringLiteral("F");
     void setValues(const QString& checked, const QString& unchecked);
-    TDataLink& DataLink() { return link_; }
 
 protected:
     void nextCheckState() override;
@@ -136,21 +137,15 @@ protected:
 private:
     void dataChange();
     void updateData();
-    TDataLink link_;
 };
 
 // A list of the rows of ListSource showing ListField; choosing one stores its
 // KeyField in DataField.
-class TDBLookupComboBox : public QComboBox {
+class TDBLookupComboBox : public QComboBox, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBLookupComboBox(QWidget* parent = nullptr);
     ~TDBLookupComboBox() override;
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
     void setListSource(data::Dataset* dataset);
     data::Dataset* ListSource() const { return list_.DataSource(); }
     void setKeyField(const QString& name);
@@ -159,13 +154,11 @@ public:
     QString ListField() const { return listField_; }
     // The key of the shown entry; null for none.
     QVariant KeyValue() const;
-    TDataLink& DataLink() { return link_; }
 
 private:
     void fillList();
     void dataChange();
     void chosen(int index);
-    TDataLink link_;
     TDataLink list_;
     QString keyField_;
     QString listField_;
@@ -173,16 +166,10 @@ private:
 };
 
 // A date field; an empty field shows an empty edit (the minimum date).
-class TDBDateEdit : public QDateEdit {
+class TDBDateEdit : public QDateEdit, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBDateEdit(QWidget* parent = nullptr);
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
-    TDataLink& DataLink() { return link_; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -190,20 +177,13 @@ protected:
 private:
     void dataChange();
     void updateData();
-    TDataLink link_;
     bool showing_ = false;
 };
 
-class TDBMemo : public QPlainTextEdit {
+class TDBMemo : public QPlainTextEdit, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
-    TDataLink& DataLink() { return link_; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -211,22 +191,16 @@ protected:
 private:
     void dataChange();
     void updateData();
-    TDataLink link_;
     bool showing_ = false;
 };
 
 // Texts shown (Items), codes stored (Values, parallel to Items).
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
-class TDBValueComboBox : public QComboBox {
+class TDBValueComboBox : public QComboBox, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBValueComboBox(QWidget* parent = nullptr);
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
     void setReadOnly(bool on) { link_.ReadOnly = on; }
     bool ReadOnly() const { return link_.ReadOnly; }
 
@@ -240,7 +214,6 @@ public:
 
     void SetComboText(const QString& value);
     QString GetValueText(const QString& text);
-    TDataLink& DataLink() { return link_; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -255,7 +228,6 @@ private:
     bool hasEditPart() const {
         return style_ == TComboBoxStyle::csDropDown || style_ == TComboBoxStyle::csSimple;
     }
-    TDataLink link_;
     QStringList values_;
     TComboBoxStyle style_ = TComboBoxStyle::csDropDownList;
     bool showing_ = false;
@@ -280,15 +252,10 @@ private:
 };
 
 // A spin edit bound to an integer field.
-class TDBSpinEdit : public QSpinBox {
+class TDBSpinEdit : public QSpinBox, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBSpinEdit(QWidget* parent = nullptr);
-    void setDataSource(data::Dataset* dataset) { link_.setDataSource(dataset); }
-    data::Dataset* DataSource() const { return link_.DataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    data::Field* Field() const { return link_.Field(); }
     void setReadOnly(bool on) { link_.ReadOnly = on; }
     bool ReadOnly() const { return link_.ReadOnly; }
     void setEditorEnabled(bool on);
@@ -297,7 +264,6 @@ public:
     void setMaxValue(int v) { setMaximum(v); }
     void setIncrement(int v) { setSingleStep(v); }
     void UpdateData();
-    TDataLink& DataLink() { return link_; }
 
     void stepBy(int steps) override;
 
@@ -308,7 +274,6 @@ protected:
 
 private:
     void dataChange();
-    TDataLink link_;
     bool editorEnabled_ = true;
     bool showing_ = false;
 };
