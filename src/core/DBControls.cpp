@@ -30,10 +30,7 @@ bool isEditState(const data::Dataset* ds) {
 
 void ShowDataError(const std::exception& error) {
     if (dynamic_cast<const data::Abort*>(&error)) return;
-    if (auto* db = dynamic_cast<const data::DbError*>(&error))
-        platform::showError(db->message());
-    else
-        platform::showError(QString::fromLocal8Bit(error.what()));
+    platform::showError(data::errorText(error));
 }
 
 // ---------------------------------------------------------------- TDataLink

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* db = dynamic_cast<const data::DbError*>(&e)) return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 struct Column {
     const char* field;
     const char* title;
@@ -307,7 +302,7 @@ void TfrmFrameBewerbe::Bewerb_Loeschen() {
     } catch (const std::exception& e) {
         DM1->Rollback();
         platform::showError(TranslateString("Schwerer Fehler - Löschen des Bewerbs nicht möglich!") + "\r\r" +
-                            errorText(e));
+                            data::errorText(e));
     }
 }
 
@@ -327,7 +322,7 @@ void TfrmFrameBewerbe::Schussdaten_Loeschen() {
     } catch (const std::exception& e) {
         DM1->Rollback();
         platform::showError(TranslateString("Schwerer Fehler - Loschen der Schußdaten nicht möglich!") + "\r\r" +
-                            errorText(e));
+                            data::errorText(e));
         return;
     }
     platform::showInformation(TranslateString("Die Schußdaten wurden gelöscht!"));

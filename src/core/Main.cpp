@@ -41,11 +41,6 @@ std::function<std::unique_ptr<TTamsorn>()> TfrmMain::UpdaterFactory = [] { retur
 
 namespace {
 
-QString exceptionText(const std::exception& e) {
-    if (auto* db = dynamic_cast<const data::DbError*>(&e)) return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Pages of the left notebook, in index order.
 const char* const kMainPages[] = {"Standard",         "Meisterschaft", "BesteSerie",  "Rundenwettkampf",
                                   "3-Stellungskampf", "Festschießen",  "Vorderlader", "Pistolenschießen"};
@@ -650,7 +645,7 @@ void TfrmMain::FormCreate() {
         DM1->OpenDB();
         CheckMenue();
     } catch (const std::exception& e) {
-        platform::showError(exceptionText(e));
+        platform::showError(data::errorText(e));
     }
 }
 
@@ -669,7 +664,7 @@ void TfrmMain::FormShow() {
         CheckPfade();
         CheckMenue();
     } catch (const std::exception& e) {
-        platform::showError(exceptionText(e));
+        platform::showError(data::errorText(e));
     }
     // The start password is asked in a guard of its own, so that no failing
     // step above can skip it. An open database whose settings cannot be read
@@ -680,7 +675,7 @@ void TfrmMain::FormShow() {
         if (!ZelvoConfig) ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         allowed = CheckPassword();
     } catch (const std::exception& e) {
-        platform::showError(exceptionText(e));
+        platform::showError(data::errorText(e));
     }
     if (!allowed) {
         ForceQuit = true;
@@ -725,7 +720,7 @@ void TfrmMain::FormClose() {
         if (DM1) DM1->CloseDB();
         if (tamsorn) RunTamsorn();
     } catch (const std::exception& e) {
-        platform::showError(exceptionText(e));
+        platform::showError(data::errorText(e));
     }
     ForceQuit = true;
 }

@@ -140,11 +140,7 @@ int TDM1::GetUniqueID(const QString& table, const QString& keyField, const data:
 void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                             const QString& program) {
     if (!IBODatabase.isOpen()) return;
-    QString message;
-    if (auto* db = dynamic_cast<const data::DbError*>(&error))
-        message = db->message();
-    else
-        message = QString::fromUtf8(error.what());
+    const QString message = data::errorText(error);
     try {
         StartTransaction();
         data::Dataset& t = TErrors;
@@ -175,11 +171,6 @@ void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& err
     } catch (const std::exception& e) {
         if (TErrors.State() == data::DatasetState::Insert) TErrors.Cancel();
         Rollback();
-        QString reason;
-        if (auto* db = dynamic_cast<const data::DbError*>(&e))
-            reason = db->message();
-        else
-            reason = QString::fromUtf8(e.what());
-        platform::showError("Fehler: " + reason + " in " + procedure + " : " + program);
+        platform::showError("Fehler: " + data::errorText(e) + " in " + procedure + " : " + program);
     }
 }

@@ -229,11 +229,7 @@ void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>&
         } else {
             IBODatabase.rollback();
         }
-        QString reason;
-        if (auto* db = dynamic_cast<const data::DbError*>(&e))
-            reason = db->message();
-        else if (!dynamic_cast<const data::Abort*>(&e))
-            reason = QString::fromUtf8(e.what());
+        const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
         platform::showError(TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason));
         throw data::Abort();
     }

@@ -223,11 +223,16 @@ std::shared_ptr<Statement> Connection::sharedStatement(const QString& sql) {
     return s;
 }
 
-qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
+std::shared_ptr<Statement> Connection::boundStatement(const QString& sql, const QVariantMap& params) {
     checkOpen();
     auto s = sharedStatement(sql);
     s->clearBindings();
     s->bindAll(params);
+    return s;
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
+    auto s = boundStatement(sql, params);
     TxScope tx(*this);
     qint64 n = 0;
     if (s->isDdl(tx.get())) {
@@ -255,10 +260,7 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
 }
 
 QVariant Connection::selectValue(const QString& sql, const QVariantMap& params) {
-    checkOpen();
-    auto s = sharedStatement(sql);
-    s->clearBindings();
-    s->bindAll(params);
+    auto s = boundStatement(sql, params);
     TxScope tx(*this);
     QVariant v;
     if (s->isSelect(tx.get())) {

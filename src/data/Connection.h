@@ -132,6 +132,8 @@ public:
 
 private:
     void releaseStatementsAndTransaction();
+    // The shared statement for the text, with the values bound.
+    std::shared_ptr<Statement> boundStatement(const QString& sql, const QVariantMap& params);
     QByteArray transactionParameters(bool waitForPending) const;
     static QByteArray connectString(const ConnectionParams& p);
 

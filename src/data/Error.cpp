@@ -67,3 +67,12 @@ DbError DbError::withContext(const QString& context) const {
 }
 
 } // namespace data
+
+namespace data {
+
+QString errorText(const std::exception& error) {
+    if (auto* db = dynamic_cast<const DbError*>(&error)) return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace data

@@ -64,4 +64,7 @@ private:
     QList<Code> codes_;
 };
 
+// The text to show for any error: the engine's message of a DbError, else what().
+QString errorText(const std::exception& error);
+
 } // namespace data
