@@ -1,5 +1,7 @@
 #include "core/Main.h"
 
+#include "core/FrameRegistry.h"
+
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
 #include "core/FrameStandard.h"
@@ -257,6 +259,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
             (bewerbe->*enable)(a->isEnabled());
         }
     }
+    // The frames of the competition kinds and other libraries.
+    for (const auto& [page, factory] : RegisteredFrames())
+        if (factory) PlaceFrame(page, factory());
     qApp->installEventFilter(this);
     FormCreate();
 }

@@ -1,0 +1,3 @@
+#include "competitions/championship/championship.h"
+
+void RegisterChampionship() {}

@@ -1,0 +1,3 @@
+#include "scoring/scoring.h"
+
+void RegisterScoring() {}
