@@ -1,6 +1,7 @@
 #include "core/dialoge.h"
 
 #include "core/DatenbankDialoge.h"
+#include "core/MitgliederDrucken.h"
 #include "core/dm.h"
 #include "core/translation.h"
 #include "platform/Messages.h"
@@ -21,6 +22,8 @@ QHash<QString, DialogFactory>& registry() {
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
+        built.insert("MitgliederDrucken",
+                     [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
         return built;
     }();
     return r;
