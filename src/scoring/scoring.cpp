@@ -1,7 +1,9 @@
 #include "scoring/scoring.h"
 
+#include "scoring/DisagImportDialog.h"
 #include "scoring/ElektronischeAnlagen.h"
 
 void RegisterScoring() {
     RegisterElektronischeAnlagen();
+    RegisterDisagImport();
 }
