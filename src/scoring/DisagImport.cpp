@@ -1,6 +1,7 @@
 #include "scoring/DisagImport.h"
 
 #include "core/dm.h"
+#include "core/global.h"
 #include "core/translation.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
@@ -162,6 +163,7 @@ void TDisagImport::serien(const Dokument& d, int unterbewerbId) {
     if (runden) dm_.LocateUnterbewerb(bewerb, unterbewerbId);
     data::Dataset& ds = runden ? dm_.TDurchgang2 : dm_.TDurchgang;
     if (!ds.Active()) ds.Open();
+    const SchussFelder felder(ds); // found once: the fields stay for every row
     const int total = int(d.schuetzen.size());
     int done = 0;
     for (const Schuetze& s : d.schuetzen) {
@@ -183,11 +185,10 @@ void TDisagImport::serien(const Dokument& d, int unterbewerbId) {
                     status(TranslateString(kZuViele));
                     continue;
                 }
-                const QString k = QString::number(n);
-                ds.FieldByName(QLatin1Char('R') + k).SetAsFloat(DisagZahl(shot.text));
-                ds.FieldByName(QLatin1Char('X') + k).SetAsFloat(DisagZahl(shot.x));
-                ds.FieldByName(QLatin1Char('Y') + k).SetAsFloat(DisagZahl(shot.y));
-                ds.FieldByName(QLatin1Char('T') + k).SetAsFloat(DisagZahl(shot.teiler));
+                felder.need('R', n).SetAsFloat(DisagZahl(shot.text));
+                felder.need('X', n).SetAsFloat(DisagZahl(shot.x));
+                felder.need('Y', n).SetAsFloat(DisagZahl(shot.y));
+                felder.need('T', n).SetAsFloat(DisagZahl(shot.teiler));
             }
         if (runden)
             dm_.TDurchgang2CalcFields();
@@ -205,9 +206,10 @@ void TDisagImport::festSerien(const Dokument& d, int unterbewerbId) {
     const int schussProSerie = ziele_->FieldByName("SCHUSS_PRO_SERIE").AsInteger();
     data::Dataset& ds = dm_.TFestserien;
     if (!ds.Active()) ds.Open();
+    const SchussFelder felder(ds);
     // The range stays on the dataset after the import.
     for (int n = 1; n <= 60; ++n) {
-        data::Field& r = ds.FieldByName(QStringLiteral("R%1").arg(n));
+        data::Field& r = felder.need('R', n);
         r.setMinValue(0);
         r.setMaxValue(zehntel ? 10.9 : 10.0);
     }
@@ -233,12 +235,10 @@ void TDisagImport::festSerien(const Dokument& d, int unterbewerbId) {
                 ds.FieldByName("KEY_EXTERN").SetAsString(Quelle());
                 for (const char* f : {"SCHEIBE_VON", "SCHEIBE_BIS", "ORG_UNTERBEWERB_ID", "ORG_SERIEN_ID"})
                     ds.FieldByName(f).SetAsInteger(0);
-                const QString n = QString::number(k);
-                ds.FieldByName(QLatin1Char('R') + n)
-                    .SetAsFloat(zehntel ? DisagZahl(shot.dec) : DisagZahl(shot.full, false));
-                ds.FieldByName(QLatin1Char('X') + n).SetAsFloat(DisagZahl(shot.x));
-                ds.FieldByName(QLatin1Char('Y') + n).SetAsFloat(DisagZahl(shot.y));
-                ds.FieldByName(QLatin1Char('T') + n).SetAsFloat(DisagZahl(shot.teiler));
+                felder.need('R', k).SetAsFloat(zehntel ? DisagZahl(shot.dec) : DisagZahl(shot.full, false));
+                felder.need('X', k).SetAsFloat(DisagZahl(shot.x));
+                felder.need('Y', k).SetAsFloat(DisagZahl(shot.y));
+                felder.need('T', k).SetAsFloat(DisagZahl(shot.teiler));
                 ++stored;
             }
             if (stored == 0) {
