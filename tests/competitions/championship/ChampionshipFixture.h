@@ -61,12 +61,13 @@ protected:
         OpenCoreDb::TearDown();
     }
 
-    void bewerb(int id, const QString& wertungsart = "A", int besteSerien = 0, const QString& schussBild = "F") {
+    void bewerb(int id, const QString& wertungsart = "A", int besteSerien = 0, const QString& schussBild = "F",
+                int art = 1, const QString& name = "Kreismeisterschaft") {
         conn().execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
                        "schuss_bild, mannschaftswertung, wertungsart, anzahl_beste_serien, "
-                       "zuschlag_einzelwertung) values (:ID, 'Kreismeisterschaft', 1, 'F', 0, :SB, 'N', :W, :A, "
-                       "'F')",
-                       {{"ID", id}, {"SB", schussBild}, {"W", wertungsart}, {"A", besteSerien}});
+                       "zuschlag_einzelwertung) values (:ID, :N, :ART, 'F', 0, :SB, 'N', :W, :A, 'F')",
+                       {{"ID", id}, {"N", name}, {"ART", art}, {"SB", schussBild}, {"W", wertungsart},
+                        {"A", besteSerien}});
     }
     void klasse(int bewerbId, int id, int schuss, int scheibentyp = 3, bool zehntel = false) {
         conn().execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
@@ -79,11 +80,12 @@ protected:
                         {"Z", zehntel ? "T" : "F"}});
     }
     // Participant id = shooter id = shooter number.
-    void teilnehmer(int bewerbId, int id, int klassenId) {
+    void teilnehmer(int bewerbId, int id, int klassenId, const QString& zuname = "Huber",
+                    const QString& vorname = "Anna") {
         conn().execute(
             "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
-            "values (:ID, 'Huber', 'Anna', :G, 1, 'A')",
-            {{"ID", id}, {"G", QDateTime(QDate(1970, 1, 1), QTime())}});
+            "values (:ID, :Z, :V, :G, 1, 'A')",
+            {{"ID", id}, {"Z", zuname}, {"V", vorname}, {"G", QDateTime(QDate(1970, 1, 1), QTime())}});
         conn().execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
                        "turnierklassen_id, verein_id, scheibe_von, scheibe_bis) "
                        "values (:B, :ID, :ID, :ID, :K, 1, 7, 8)",
