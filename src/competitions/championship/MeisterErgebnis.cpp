@@ -3,10 +3,7 @@
 #include "core/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
-
-#include <QLocale>
-
-#include <cmath>
+#include "data/NumberFormat.h"
 
 double MeisterSchnitt(const QString& wertungsart, int schuss, int anzahlBesteSerien, double summe60) {
     if (schuss < 1) return 0;
@@ -15,20 +12,7 @@ double MeisterSchnitt(const QString& wertungsart, int schuss, int anzahlBesteSer
     return summe60 / divisor;
 }
 
-QString MeisterSchnittText(double schnitt) {
-    // "##.##": two decimals at most, trailing zeros and a bare separator
-    // dropped, no leading zero before the separator.
-    const double rounded = std::round(schnitt * 100.0) / 100.0;
-    if (rounded == 0) return {};
-    const QLocale locale;
-    QString text = locale.toString(std::fabs(rounded), 'f', 2);
-    const QString sep = locale.decimalPoint();
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(sep)) text.chop(sep.size());
-    if (text.startsWith(QLatin1Char('0'))) text.remove(0, 1);
-    text.remove(locale.groupSeparator());
-    return rounded < 0 ? QLatin1Char('-') + text : text;
-}
+QString MeisterSchnittText(double schnitt) { return data::formatNumberMask(schnitt, QStringLiteral("##.##")); }
 
 bool ZehntelScheibe(const QString& kurzbez) {
     return kurzbez == QLatin1String("LG") || kurzbez == QLatin1String("KK") || kurzbez == QLatin1String("LP");

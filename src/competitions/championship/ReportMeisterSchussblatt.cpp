@@ -1,6 +1,8 @@
 #include "competitions/championship/ReportMeisterSchussblatt.h"
 
+#include "core/DatasetRowSource.h"
 #include "core/dm.h"
+#include "core/printhelper.h"
 #include "core/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
@@ -8,7 +10,6 @@
 
 #include <QLocale>
 
-#include <cmath>
 
 namespace {
 
@@ -21,19 +22,6 @@ QString current(data::Dataset& ds, const char* field) {
 bool klasseMitZehntel() {
     data::Dataset& k = DM1->TTurnierklassen;
     return k.Active() && !k.IsEmpty() && k.FieldByName(QStringLiteral("ZEHNTEL")).AsBoolean();
-}
-
-// Rings and sums: one or two decimals with tenths, else the whole number
-// (rings cut, as they count).
-QString ringText(const QVariant& v, bool ring) {
-    if (v.isNull()) return {};
-    const double value = v.toDouble();
-    if (klasseMitZehntel()) {
-        QString t = QLocale().toString(value, 'f', 2);
-        if (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        return t;
-    }
-    return QString::number(ring ? std::trunc(value) : std::round(value), 'f', 0);
 }
 
 QString teilerText(const QVariant& v) {
@@ -102,17 +90,17 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         auto& head = result.addLabel({0, y, left - 4, rowH}, QString::number(row));
         for (int c = 1; c <= 10; ++c) {
             const int n = (row - 1) * 10 + c;
-            auto& ring = result.addField({left + (c - 1) * cell, y, cell, rowH}, QStringLiteral("R%1").arg(n));
+            auto& ring = result.addLabel({left + (c - 1) * cell, y, cell, rowH}, {});
             ring.setName(QStringLiteral("RLLabelR%1").arg(n));
             ring.setAlignment(Qt::AlignCenter);
             ring.setBorders(report::TextElement::AllBorders, 0.5);
-            ring.setFormatter([](const QVariant& v) { return ringText(v, true); });
+            rings_[size_t(n)] = &ring;
             if (row >= 5) cells56_[size_t(n - 41)] = &ring;
         }
         auto& summe = result.addField({sumLeft, y, 50, rowH}, QStringLiteral("SUMME%1").arg(row));
         summe.setName(QStringLiteral("RLDBTextSUMME%1").arg(row));
         summe.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        summe.setFormatter([](const QVariant& v) { return ringText(v, false); });
+        sums_.push_back(&summe);
         if (row >= 5) {
             rowHeads56_[size_t(row - 5)] = &head;
             cells56_[size_t(20 + row - 5)] = &summe;
@@ -123,7 +111,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         t.setName(QStringLiteral("RLDBText") + QString::fromLatin1(field));
         t.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t.setBold(true);
-        t.setFormatter([](const QVariant& v) { return ringText(v, false); });
+        sums_.push_back(&t);
         return &t;
     };
     total("SUMME40", top + 3 * rowH);
@@ -131,7 +119,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     // The handicapped total only where a handicap changed the sum.
     auto& zuschlagCaption = result.addLabel({sumLeft + 122, top + 4 * rowH, 70, rowH}, QStringLiteral("Zuschlag"));
     auto& zuschlag = result.addField({sumLeft + 122, top + 5 * rowH, 70, rowH}, QStringLiteral("SUMME_ZUSCHLAG"));
-    zuschlag.setFormatter([](const QVariant& v) { return ringText(v, false); });
+    sums_.push_back(&zuschlag);
     auto differs = [&r] {
         return r.value(QStringLiteral("SUMME_ZUSCHLAG")).toDouble() != r.value(QStringLiteral("SUMME60")).toDouble();
     };
@@ -165,6 +153,14 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     RLLabelSCHNITT->setName(QStringLiteral("RLLabelSCHNITT"));
     result.addLine({0, countsTop + 46, w, 2}).setLineWidth(2);
 
+    // Sums by the class's tenths mask, rings with tenths or cut to whole rings.
+    result.setBeforePrint([this, &r](report::Band&, bool&) {
+        const bool zehntel = klasseMitZehntel();
+        for (report::FieldText* f : sums_) SetFormatMask(*f, zehntel);
+        for (int n = 1; n <= 60; ++n)
+            FormatRingLabel(*rings_[size_t(n)], r.value(QStringLiteral("R%1").arg(n)).toDouble(), zehntel);
+    });
+
     // The drawing area of the shot picture.
     RLBandSCHUSSBILD = &r.addBand(report::BandType::Detail, 420, QStringLiteral("RLBandSCHUSSBILD"));
 
@@ -172,18 +168,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // One record: the result row the caller filtered DURCHGANG to.
-    r.setRowCallback(
-        [](int index) {
-            if (!DM1 || index > 0) return false;
-            data::Dataset& d = DM1->TDurchgang;
-            if (!d.Active() || d.IsEmpty()) return false;
-            d.First();
-            return true;
-        },
-        [](const QString& field) -> QVariant {
-            data::Field* f = DM1->TDurchgang.FindField(field);
-            return f ? f->Value() : QVariant();
-        });
+    if (DM1) r.setRowSource(std::make_unique<DatasetRowSource>(DM1->TDurchgang));
 }
 
 TfrmReportMeisterSchussblatt::~TfrmReportMeisterSchussblatt() = default;

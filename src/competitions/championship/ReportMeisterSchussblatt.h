@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace report {
 class Band;
@@ -54,4 +55,6 @@ private:
     std::unique_ptr<report::Report> report_;
     std::array<report::TextElement*, 2> rowHeads56_{};
     std::array<report::TextElement*, 22> cells56_{}; // rings 41..60, SUMME5, SUMME6
+    std::array<report::Label*, 61> rings_{};         // 1..60
+    std::vector<report::FieldText*> sums_;
 };
