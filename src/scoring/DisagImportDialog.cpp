@@ -119,9 +119,9 @@ void TfrmDisagImport::FormShow() {
     import_.ZieleOeffnen();
     JvDBSearchComboBoxUNTERBEWERB->clear();
     data::Dataset& z = import_.QUnterbewerb();
+    const int name = int(z.FieldNames().indexOf(QStringLiteral("BEZEICHNUNG")));
     for (int row = 0; row < z.RecordCount(); ++row)
-        JvDBSearchComboBoxUNTERBEWERB->addItem(
-            z.valueAt(row, int(z.FieldNames().indexOf(QStringLiteral("BEZEICHNUNG")))).toString());
+        JvDBSearchComboBoxUNTERBEWERB->addItem(z.valueAt(row, name).toString());
     comboFolgen();
     eingelesen = false;
     dokument_.reset();
