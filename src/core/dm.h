@@ -319,6 +319,11 @@ public:
     // cascade's work is rolled back, the refusal is shown with the database's
     // message and data::Abort stops the delete.
     void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements);
+    // Runs work as one unit: in a transaction of its own (committed at the
+    // end), or inside the caller's behind a savepoint. On any failure the
+    // work is rolled back (no transaction of its own stays open, the
+    // caller's work before it stays) and the error goes on unchanged.
+    void RunInTransaction(const std::function<void()>& work);
 
     // --- Result rows and their sums (dm_results.cpp) ---
     // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots
@@ -349,6 +354,7 @@ public:
 private:
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
+    int savepointDepth_ = 0;
 };
 
 extern TDM1* DM1;
