@@ -36,7 +36,7 @@ const char* const kListColumns =
 
 struct Quelle {
     int teilnehmerId = 0;
-    QString zuname, vorname, verein, klasse, zehntel, finaleFlag;
+    QString zuname, vorname, verein, klasse, zehntel;
     int turnierklassenId = 0;
     Num sortierung;
     int schuss = 0;
@@ -190,15 +190,14 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         // The results, with the participant's handicap and final flag.
         QList<Quelle> rows;
         {
+            // The view joins every result with its class (left): a class that
+            // exists has a discipline.
             QString sql = QStringLiteral(
                 "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, d.turnierklassen_id, "
-                "d.sortierung, d.schuss, d.zehntel, t.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
+                "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
                 "d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, "
-                "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
-                "from durchgang_v1 d "
-                "join turnierklassen tk on tk.turnierklassen_id = d.turnierklassen_id and tk.bewerb_id = d.bewerb_id "
-                "join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = d.teilnehmer_id "
-                "where d.bewerb_id = :B");
+                "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1 "
+                "from durchgang_v1 d where d.bewerb_id = :B and d.disziplin is not null");
             if (a.modus == 2) sql += QStringLiteral(" and d.turnierklassen_id = :TK");
             sql += QStringLiteral(" order by d.teilnehmer_id");
             data::Query q(c, sql);
@@ -222,7 +221,6 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 r.summe60 = num(q, 17);
                 r.anzIz = num(q, 18);
                 for (int i = 0; i < 10; ++i) r.anz[i] = num(q, 19 + i);
-                r.finaleFlag = q.value(29).toString();
 
                 const double summe60 = r.summe60.value_or(0);
                 const int teiler = beste ? 10 * anzahlBeste : r.schuss;
@@ -291,26 +289,36 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         }
         if (!a.gruppiert) return;
 
+        // The participants' final flags and classes, and who has a final row.
+        QHash<int, QPair<QString, int>> teilnehmer;  // flag, class
+        {
+            data::Query q(c, QStringLiteral("select teilnehmer_id, finale, turnierklassen_id from teilnehmer "
+                                            "where bewerb_id = :B"));
+            q.bind("B", a.bewerbId).exec();
+            while (q.next()) teilnehmer.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toInt()});
+        }
+        QSet<int> gelistet;
+        for (const Quelle* r : liste) gelistet.insert(r->teilnehmerId);
         // Final rows of participants who are no longer listed go (in a class
         // list only those of the evaluated class).
-        QString stale = QStringLiteral(
-            "delete from %1 f where f.bewerb_id = :B and not exists (select 1 from gesamt g where g.bewerb_id = "
-            ":B and g.teilnehmer_id = f.teilnehmer_id and g.summe60 > 0)");
-        QVariantMap staleParams{{"B", a.bewerbId}};
-        if (a.modus == 2) {
-            stale += QStringLiteral(" and f.teilnehmer_id in (select t.teilnehmer_id from teilnehmer t where "
-                                    "t.bewerb_id = :B and t.turnierklassen_id = :TK)");
-            staleParams.insert(QStringLiteral("TK"), a.turnierklassenId);
-        }
-        for (const char* table : {"finale2013", "finale"}) c.execute(stale.arg(QLatin1String(table)), staleParams);
-
-        // Who has a final row now.
         const char* const finalTable = finale2013 ? "finale2013" : "finale";
         QSet<int> hatZeile;
-        {
-            data::Query q(c, QStringLiteral("select teilnehmer_id from %1 where bewerb_id = :B").arg(finalTable));
+        for (const char* table : {"finale2013", "finale"}) {
+            QList<int> stale;
+            data::Query q(c, QStringLiteral("select teilnehmer_id from %1 where bewerb_id = :B").arg(QLatin1String(table)));
             q.bind("B", a.bewerbId).exec();
-            while (q.next()) hatZeile.insert(q.value(0).toInt());
+            while (q.next()) {
+                const int t = q.value(0).toInt();
+                const bool inScope = a.modus != 2 || (teilnehmer.contains(t) && teilnehmer.value(t).second == a.turnierklassenId);
+                if (inScope && !gelistet.contains(t))
+                    stale.append(t);
+                else if (qstrcmp(table, finalTable) == 0)
+                    hatZeile.insert(t);
+            }
+            q.close();
+            data::Query del(c, QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T")
+                                   .arg(QLatin1String(table)));
+            for (int t : stale) del.bind("B", a.bewerbId).bind("T", t).exec();
         }
         data::Query setFlag(c, QStringLiteral("update teilnehmer set finale = :F where bewerb_id = :B and "
                                               "teilnehmer_id = :T"));
@@ -344,9 +352,10 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             const bool qualifiziert =
                 k.finale && (finale2013 ? r->rang <= 8 : (k.anzahl && *k.anzahl >= r->rang));
             const QString neu = qualifiziert ? QStringLiteral("T") : QStringLiteral("F");
-            // An unchanged flag needs no statement: the row is there (the
-            // results are joined with it).
-            if (r->finaleFlag != neu) setFlag.bind("F", neu).bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
+            // An unchanged flag needs no statement.
+            const auto flagge = teilnehmer.constFind(r->teilnehmerId);
+            if (flagge == teilnehmer.constEnd()) continue;  // no participant row: nothing more
+            if (flagge->first != neu) setFlag.bind("F", neu).bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
             if (qualifiziert) {
                 QVariantMap p{{"B", a.bewerbId},   {"T", r->teilnehmerId},  {"TK", r->turnierklassenId},
                               {"RANG", r->rang},   {"D", r->klasse},        {"ZUNAME", r->zuname},
