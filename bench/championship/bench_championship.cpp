@@ -119,13 +119,11 @@ struct Fixture {
         championship::GesamtAuftrag a;
         a.bewerbId = 1;
         championship::GesamtBerechnen(a);
-        const double t1 = seconds(t0);
         championship::TfrmReportMeisterGesamt form;
         form.Setup(DM1->TBewerb);
         form.Open(championship::BuildGesamtSQL(true));
-        const double t2 = seconds(t0);
         form.ExportCsv(QStringLiteral("MEISTER_GESAMT.CSV"));
-        fprintf(stderr, "PHASES %f %f %f\n", t1, t2 - t1, seconds(t0) - t2);
+
         const double s = seconds(t0);
         if (form.QGesamt->RecordCount() != kTeilnehmer) throw std::runtime_error("wrong row count");
         return s;
@@ -167,6 +165,8 @@ struct Fixture {
         c.commit();
         const double s = seconds(t0);
         c.execute("delete from gesamt where bewerb_id = 2");
+        // The deleted rows are cleaned up now, not by the next list's first read.
+        c.selectValue("select count(*) from gesamt");
         return s;
     }
 };

@@ -36,7 +36,7 @@ const char* const kListColumns =
 
 struct Quelle {
     int teilnehmerId = 0;
-    QString zuname, vorname, verein, klasse, zehntel;
+    QString zuname, vorname, verein, klasse, zehntel, finaleFlag;
     int turnierklassenId = 0;
     Num sortierung;
     int schuss = 0;
@@ -191,13 +191,14 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         QList<Quelle> rows;
         {
             // The view joins every result with its class (left): a class that
-            // exists has a discipline.
+            // exists has a discipline. The participant's final flag comes along.
             QString sql = QStringLiteral(
                 "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, d.turnierklassen_id, "
                 "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
                 "d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, "
-                "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1 "
-                "from durchgang_v1 d where d.bewerb_id = :B and d.disziplin is not null");
+                "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
+                "from durchgang_v1 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
+                "d.teilnehmer_id where d.bewerb_id = :B and d.disziplin is not null");
             if (a.modus == 2) sql += QStringLiteral(" and d.turnierklassen_id = :TK");
             sql += QStringLiteral(" order by d.teilnehmer_id");
             data::Query q(c, sql);
@@ -221,6 +222,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 r.summe60 = num(q, 17);
                 r.anzIz = num(q, 18);
                 for (int i = 0; i < 10; ++i) r.anz[i] = num(q, 19 + i);
+                r.finaleFlag = q.value(29).toString();
 
                 const double summe60 = r.summe60.value_or(0);
                 const int teiler = beste ? 10 * anzahlBeste : r.schuss;
@@ -289,14 +291,6 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         }
         if (!a.gruppiert) return;
 
-        // The participants' final flags and classes, and who has a final row.
-        QHash<int, QPair<QString, int>> teilnehmer;  // flag, class
-        {
-            data::Query q(c, QStringLiteral("select teilnehmer_id, finale, turnierklassen_id from teilnehmer "
-                                            "where bewerb_id = :B"));
-            q.bind("B", a.bewerbId).exec();
-            while (q.next()) teilnehmer.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toInt()});
-        }
         QSet<int> gelistet;
         for (const Quelle* r : liste) gelistet.insert(r->teilnehmerId);
         // Final rows of participants who are no longer listed go (in a class
@@ -305,11 +299,14 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         QSet<int> hatZeile;
         for (const char* table : {"finale2013", "finale"}) {
             QList<int> stale;
-            data::Query q(c, QStringLiteral("select teilnehmer_id from %1 where bewerb_id = :B").arg(QLatin1String(table)));
+            data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id from %1 f left join "
+                                            "teilnehmer t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = "
+                                            "f.teilnehmer_id where f.bewerb_id = :B")
+                                 .arg(QLatin1String(table)));
             q.bind("B", a.bewerbId).exec();
             while (q.next()) {
                 const int t = q.value(0).toInt();
-                const bool inScope = a.modus != 2 || (teilnehmer.contains(t) && teilnehmer.value(t).second == a.turnierklassenId);
+                const bool inScope = a.modus != 2 || (!q.isNull(1) && q.value(1).toInt() == a.turnierklassenId);
                 if (inScope && !gelistet.contains(t))
                     stale.append(t);
                 else if (qstrcmp(table, finalTable) == 0)
@@ -353,9 +350,8 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 k.finale && (finale2013 ? r->rang <= 8 : (k.anzahl && *k.anzahl >= r->rang));
             const QString neu = qualifiziert ? QStringLiteral("T") : QStringLiteral("F");
             // An unchanged flag needs no statement.
-            const auto flagge = teilnehmer.constFind(r->teilnehmerId);
-            if (flagge == teilnehmer.constEnd()) continue;  // no participant row: nothing more
-            if (flagge->first != neu) setFlag.bind("F", neu).bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
+            // Every listed result has its participant row (joined above).
+            if (r->finaleFlag != neu) setFlag.bind("F", neu).bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
             if (qualifiziert) {
                 QVariantMap p{{"B", a.bewerbId},   {"T", r->teilnehmerId},  {"TK", r->turnierklassenId},
                               {"RANG", r->rang},   {"D", r->klasse},        {"ZUNAME", r->zuname},
