@@ -1,3 +1,8 @@
 #include "scoring/scoring.h"
 
-void RegisterScoring() {}
+#include "core/readers.h"
+#include "scoring/SamRika.h"
+
+void RegisterScoring() {
+    for (int typ : {0, 1}) RegisterReader(typ, [](QWidget* owner) { return new scoring::TfrmSamRika(owner); });
+}
