@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/translation.h"
+#include "data/NumberFormat.h"
 #include "platform/Messages.h"
 #include "scoring/ReaderTiming.h"
 
@@ -53,9 +54,7 @@ QString RingListe::Header() {
 }
 
 QString RingListe::Cell(double ring) {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString cell = l.toString(ring, 'f', 1) + QStringLiteral("  ");
+    QString cell = data::formatNumberMask(ring, QStringLiteral("#0.0  "));
     if (cell.size() < 6) cell.prepend(QLatin1Char(' '));
     return cell;
 }
