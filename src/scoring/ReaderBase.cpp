@@ -4,7 +4,9 @@
 #include "core/translation.h"
 #include "data/NumberFormat.h"
 #include "platform/Messages.h"
+#include "scoring/FrameReadout.h"
 #include "scoring/ReaderTiming.h"
+#include "core/CodePage.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -82,11 +84,11 @@ void RingListe::Record(std::optional<double> ring) {
     }
 }
 
-TSerialReaderDialog::TSerialReaderDialog(QWidget* parent, const QString& caption) : TReaderDialog(parent) {
+TSerialReaderDialog::TSerialReaderDialog(QWidget* parent, const QString& caption)
+    : TReaderDialog(parent), ListBoxERGEBNIS(new QListWidget(this)), ringe_(ListBoxERGEBNIS) {
     setWindowTitle(caption);
     resize(420, 360);
     auto* layout = new QVBoxLayout(this);
-    ListBoxERGEBNIS = new QListWidget(this);
     ListBoxERGEBNIS->setObjectName(QStringLiteral("ListBoxERGEBNIS"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setBold(true);
@@ -133,6 +135,26 @@ void TSerialReaderDialog::ReadoutEnded(const QString& message) {
     ButtonSTART->setText(QStringLiteral("&Start"));
     StatusBar->clearMessage();
     if (!message.isEmpty()) platform::showError(message);
+}
+
+void TSerialReaderDialog::Connect(FrameReadout& readout) {
+    connect(&readout, &FrameReadout::Status, this, &TSerialReaderDialog::SetStatus);
+    connect(&readout, &FrameReadout::Line, ListBoxERGEBNIS, [this](const QString& line) { ListBoxERGEBNIS->addItem(line); });
+    connect(&readout, &FrameReadout::Record, this, [this](bool stored, double ring) {
+        ringe_.Record(stored ? std::optional<double>(ring) : std::nullopt);
+    });
+    connect(&readout, &FrameReadout::TextReceived, this, [this](const QByteArray& text) {
+        if (protokoll_) WriteProtokollString(QStringLiteral("PROTO2.TXT"), cp1252::decode(text));
+    });
+    connect(&readout, &FrameReadout::Finished, this, &TSerialReaderDialog::ReadoutEnded);
+}
+
+bool TSerialReaderDialog::BeginReadout(FrameReadout& readout) {
+    ListBoxERGEBNIS->clear();
+    protokoll_ = Protokoll();
+    if (!readout.Start(PortName(), s)) return false;
+    ringe_.Begin();
+    return true;
 }
 
 void TSerialReaderDialog::SetStatus(const QString& text) { StatusBar->showMessage(text); }

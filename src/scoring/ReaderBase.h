@@ -25,6 +25,8 @@ class QHBoxLayout;
 
 namespace scoring {
 
+class FrameReadout;
+
 // A machine's text that is no number; the message is the German one the user sees.
 class ReaderError : public std::runtime_error {
 public:
@@ -86,6 +88,10 @@ protected:
     virtual void StopReadout() = 0;
     // The read-out's end: the buttons return to their idle state; a message is shown as an error.
     void ReadoutEnded(const QString& message);
+    // Shows a frame read-out's progress: status, log-in lines, rings, PROTO2.TXT, its end.
+    void Connect(FrameReadout& readout);
+    // Empties the list and starts the read-out on this computer's port with s shots.
+    bool BeginReadout(FrameReadout& readout);
     void SetStatus(const QString& text);
     // Row of the buttons, for a reader's own buttons.
     QHBoxLayout* buttonRow() const { return buttons_; }
@@ -100,6 +106,8 @@ protected:
     virtual void ClosePort() = 0;
 
 private:
+    RingListe ringe_;
+    bool protokoll_ = false;
     QHBoxLayout* buttons_;
     QTimer closeTimer_;
     bool activated_ = false;
