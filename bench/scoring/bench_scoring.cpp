@@ -1,19 +1,21 @@
 // A read-out of 60 shots from a machine double on a pseudo-terminal (six
 // frames of ten), booked into the participant's DURCHGANG row and saved:
 // the row posted (sums, hand-correction audit of the 60 changed shots) and
-// its SCHUSS_LOG row written. Timed from the ACK of the last frame until the
-// row is saved; the protocol's quiet gap before that ACK is not counted.
+// its SCHUSS_LOG row written. Timed from the acknowledgement of the last
+// frame (SAM: ACK, RIKA: 0C) until the row is saved; the protocol's quiet gap
+// before it is not counted. Both readers, on the same row.
 // The floor, measured in the same run on the same row: one prepared UPDATE
 // of the row's 240 shot columns. Reported as a ratio ("x_floor").
 //
 //   build/bin/bench_scoring [--benchmark_filter=...]
-#include "MachineDouble.h"
+#include "Machines.h"
 
 #include "core/config.h"
 #include "core/dm.h"
 #include "core/global.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
+#include "scoring/RikaSag1.h"
 #include "scoring/SamRika.h"
 
 #include <QApplication>
@@ -30,17 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QByteArray samFrame(int first) {
-    QByteArray f(1, 0x02);
-    f += QByteArray(28, '0') + "10" + "0";
-    for (int k = first; k < first + 10; ++k)
-        f += QString::asprintf("%04.1f %06.1f %05d %05d ", 8.0 + (k % 30) / 10.0, 10.0 + k, k, -k).toLatin1();
-    f += char(0x17);
-    unsigned char c = 0;
-    for (char ch : f) c ^= static_cast<unsigned char>(ch);
-    return f + char(c) + '$';
-}
 
 struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
@@ -80,8 +71,9 @@ struct Fixture {
         DM1 = nullptr;
     }
 
-    // Shots 1..60 of the buffer into the row, posted, and its shot-log row.
+    // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
     void book() {
+        DM1->StartTransaction();
         data::Dataset& d = DM1->TDurchgang;
         d.Locate("TEILNEHMER_ID", 1);
         d.Edit();
@@ -94,6 +86,7 @@ struct Fixture {
         }
         d.Post();
         DM1->SendToSchusslog(d, "Bank", {}, 1, "Huber", "Anna", "LG", "SV", 3, 0, 10, true);
+        DM1->Commit();
     }
 
     // The floor: one prepared UPDATE of the 240 shot columns (values changed each time).
@@ -131,29 +124,36 @@ void BM_Floor_UpdateShots(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_UpdateShots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Sam_60Shots_AckToSaved(benchmark::State& state) {
+// One read-out after another through readout, each booked and saved;
+// machine() makes the double for one read-out; ack is the byte that
+// acknowledges a frame.
+template <class Machine>
+void readAndSave(benchmark::State& state, scoring::FrameReadout& readout, char ack,
+                 const std::function<std::unique_ptr<Machine>()>& machine) {
     Fixture& fx = fixture();
     double total = 0;
     int n = 0;
     for (auto _ : state) {
-        testsupport::MachineDouble machine;
-        for (int f = 0; f < 6; ++f) machine.script(QByteArray("\xB2\x05", 2), samFrame(10 * f + 1));
-        scoring::SamProtocol sam(schuesse);
+        const std::unique_ptr<Machine> line = machine();
         Clock::time_point lastAck, saved;
-        QObject::connect(&sam.Link(), &scoring::SerialLink::sent, [&](const QByteArray& b) {
-            if (b == QByteArray(1, 0x06)) lastAck = Clock::now();
-        });
+        QMetaObject::Connection sent =
+            QObject::connect(&readout.Link(), &scoring::SerialLink::sent, [&](const QByteArray& b) {
+                if (b == QByteArray(1, ack)) lastAck = Clock::now();
+            });
         QEventLoop loop;
         QString failure;
-        QObject::connect(&sam, &scoring::SamProtocol::Finished, [&](const QString& message) {
-            failure = message;
-            fx.book();
-            saved = Clock::now();
-            loop.quit();
-        });
+        QMetaObject::Connection done =
+            QObject::connect(&readout, &scoring::FrameReadout::Finished, [&](const QString& message) {
+                failure = message;
+                fx.book();
+                saved = Clock::now();
+                loop.quit();
+            });
         InitSchussDaten(schuesse);
-        if (!sam.Start("COM1", 60)) throw std::runtime_error("the double's port did not open");
+        if (!readout.Start("COM1", 60)) throw std::runtime_error("the double's port did not open");
         loop.exec();
+        QObject::disconnect(sent);
+        QObject::disconnect(done);
         if (!failure.isEmpty() || !schuesse[60].gueltig) throw std::runtime_error("read-out failed");
         const double seconds = std::chrono::duration<double>(saved - lastAck).count();
         state.SetIterationTime(seconds);
@@ -163,7 +163,28 @@ void BM_Sam_60Shots_AckToSaved(benchmark::State& state) {
     state.counters["ack_to_saved_ms"] = total / n * 1e3;
     state.counters["x_floor"] = (total / n) / fx.floor();
 }
+
+void BM_Sam_60Shots_AckToSaved(benchmark::State& state) {
+    scoring::SamProtocol sam(schuesse);
+    readAndSave<testsupport::MachineDouble>(state, sam, 0x06, [] {
+        auto m = std::make_unique<testsupport::MachineDouble>();
+        for (int f = 0; f < 6; ++f)
+            m->script(QByteArray("\xB2\x05", 2), testsupport::samFrame(testsupport::series(10 * f + 1, 10)));
+        return m;
+    });
+}
 BENCHMARK(BM_Sam_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Rika_60Shots_AckToSaved(benchmark::State& state) {
+    scoring::RikaSag1Protocol rika(schuesse);
+    rika.Prepare(60, 10, 0);
+    readAndSave<testsupport::RikaMachine>(state, rika, 0x0C, [] {
+        auto m = std::make_unique<testsupport::RikaMachine>();
+        for (int f = 0; f < 6; ++f) m->frames.append(testsupport::rikaFrame(testsupport::series(10 * f + 1, 10)));
+        return m;
+    });
+}
+BENCHMARK(BM_Rika_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

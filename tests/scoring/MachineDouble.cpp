@@ -109,6 +109,21 @@ QByteArray MachineDouble::received() const {
     return all;
 }
 
+QList<QByteArray> MachineDouble::runs() const {
+    QList<QByteArray> out;
+    bool open = false;
+    for (const Event& e : log_) {
+        if (!e.fromPc) {
+            open = false;
+            continue;
+        }
+        if (!open) out.append(QByteArray());
+        out.last() += e.bytes;
+        open = true;
+    }
+    return out;
+}
+
 qint64 MachineDouble::timeOfReceived(char byte, int fromEvent) const {
     for (int i = fromEvent; i < log_.size(); ++i)
         if (log_[i].fromPc && log_[i].bytes.contains(byte)) return log_[i].ns;

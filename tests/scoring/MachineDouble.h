@@ -48,6 +48,8 @@ public:
     const QList<Event>& log() const { return log_; }
     // Everything the reader sent, in order.
     QByteArray received() const;
+    // The reader's bytes between two writes of the double, in order.
+    QList<QByteArray> runs() const;
     // Time (ns) of the first reader byte of `bytes` after index `fromEvent` of the log; -1 if none.
     qint64 timeOfReceived(char byte, int fromEvent = 0) const;
     int pendingSteps() const { return int(steps_.size()); }

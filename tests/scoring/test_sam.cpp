@@ -1,18 +1,11 @@
-#include "CoreFixture.h"
-#include "MachineDouble.h"
+#include "Machines.h"
+#include "ReaderFixture.h"
 
-#include "core/config.h"
-#include "core/global.h"
-#include "core/readers.h"
-#include "platform/Messages.h"
 #include "platform/SerialPorts.h"
 #include "scoring/SamRika.h"
-#include "scoring/scoring.h"
 
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 
 using platform::MessageKind;
 using scoring::TfrmSamRika;
@@ -20,118 +13,21 @@ using testsupport::MachineDouble;
 
 namespace {
 
-struct Shot {
-    double ring, teiler;
-    int x, y;
-};
+using Shot = ReaderDb::Shot;
 
-// 24 characters: "10.4 0123.5 00012 00034 ".
-QByteArray samRecord(const Shot& s) {
-    return QString::asprintf("%04.1f %06.1f %05d %05d ", s.ring, s.teiler, s.x, s.y).toLatin1();
-}
-
-QByteArray frameWithoutEnd(const QList<Shot>& shots, const QByteArray& count = {}) {
-    QByteArray f(1, 0x02);
-    f += QByteArray(28, '0');
-    f += count.isEmpty() ? QByteArray::number(shots.size()).rightJustified(2, '0') : count;
-    f += '0';
-    for (const Shot& s : shots) f += samRecord(s);
-    return f + char(0x17);
-}
-
-unsigned char xorOf(const QByteArray& b) {
-    unsigned char c = 0;
-    for (char ch : b) c ^= static_cast<unsigned char>(ch);
-    return c;
-}
-
-QByteArray samFrame(const QList<Shot>& shots, const QByteArray& count = {}) {
-    const QByteArray f = frameWithoutEnd(shots, count);
-    return f + char(xorOf(f)) + '$';
-}
-
-QList<Shot> series(int first, int n) {
-    QList<Shot> shots;
-    for (int i = 0; i < n; ++i) {
-        const int k = first + i;
-        shots.append({8.0 + (k % 30) / 10.0, 10.0 + k, k, -k});
-    }
-    return shots;
-}
+using testsupport::samFrame;
 
 const QByteArray kLogin("\xB2\x05", 2);
 const QByteArray kDone("\x06\xB0", 2);
 
 } // namespace
 
-class SamReader : public OpenCoreDb {
+class SamReader : public ReaderDb {
 protected:
-    void SetUp() override {
-        OpenCoreDb::SetUp();
-        ZelvoConfig = new TZelvoConfig(conn());
-        RegisterScoring();
-        ASSERT_TRUE(work.isValid());
-        QLocale::setDefault(QLocale::c());
-        previous = QDir::currentPath();
-        QDir::setCurrent(work.path());
-        // Positions the read-out must clear, and one beyond it that it must not touch.
-        for (int n = 1; n <= 121; ++n) schuesse[n] = schuss{7.7, 1, 2, 3, true, true};
-    }
-    void TearDown() override {
-        QDir::setCurrent(previous);
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        OpenCoreDb::TearDown();
-    }
-    // Runs the reader as a result dialog does. drive is called every 10 ms
-    // until it returns true; the dialog is then closed unless it closed itself.
     void read(int shots, const std::function<bool(TfrmSamRika&)>& drive) {
-        testsupport::whenModal<TfrmSamRika>([drive](TfrmSamRika* d) {
-            auto* timer = new QTimer(d);
-            auto* clock = new QElapsedTimer;
-            clock->start();
-            QObject::connect(timer, &QTimer::timeout, d, [=] {
-                if (drive(*d)) {
-                    timer->stop();
-                    delete clock;
-                    if (d->isVisible()) d->accept();
-                } else if (clock->elapsed() > 15000) {
-                    timer->stop();
-                    delete clock;
-                    ADD_FAILURE() << "the read-out did not get where the test drove it";
-                    d->reject();
-                }
-            });
-            timer->start(10);
-        });
-        ASSERT_TRUE(RunReader(0, nullptr, ReaderArgs(0, shots, false, 1, 0), false));
+        run<TfrmSamRika>(0, ReaderArgs(0, shots, false, 1, 0), drive);
     }
     static bool idle(TfrmSamRika& d) { return !d.Running(); }
-    // Lets the double read what the reader wrote before it closed the line.
-    static void drain(MachineDouble& machine) { EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, 3000)); }
-    void expectShot(int n, const Shot& s) {
-        EXPECT_TRUE(schuesse[n].gueltig) << n;
-        EXPECT_DOUBLE_EQ(schuesse[n].ring, s.ring) << n;
-        EXPECT_DOUBLE_EQ(schuesse[n].teiler, s.teiler) << n;
-        EXPECT_DOUBLE_EQ(schuesse[n].x, s.x) << n;
-        EXPECT_DOUBLE_EQ(schuesse[n].y, s.y) << n;
-    }
-    void expectCleared(int from, int to) {
-        for (int n = from; n <= to; ++n) {
-            EXPECT_FALSE(schuesse[n].gueltig) << n;
-            EXPECT_EQ(schuesse[n].ring, 0) << n;
-            EXPECT_EQ(schuesse[n].teiler, 0) << n;
-            EXPECT_TRUE(schuesse[n].markiert_mannschaft) << n;
-        }
-    }
-    QByteArray fileBytes(const QString& name) {
-        QFile f(work.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    platform::ScriptedMessages messages;
-    QTemporaryDir work;
-    QString previous;
 };
 
 TEST_F(SamReader, FortyShotsInFramesOfTenAreFourExchanges) {
