@@ -319,6 +319,8 @@ public:
     // cascade's work is rolled back, the refusal is shown with the database's
     // message and data::Abort stops the delete.
     void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements);
+    // The same unit without a message: the failure passes on unchanged.
+    void RunAsUnit(const std::function<void()>& statements);
 
     // --- Result rows and their sums (dm_results.cpp) ---
     // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots

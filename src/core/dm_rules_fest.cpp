@@ -205,7 +205,7 @@ void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
     ds.FieldByName("SERIEN_ID_EXT").SetAsInteger(n + 1);
 }
 
-void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements) {
+void TDM1::RunAsUnit(const std::function<void()>& statements) {
     static const QString savepoint = QStringLiteral("ZELVO_KASKADE");
     const bool joined = IBODatabase.inTransaction();
     try {
@@ -218,9 +218,9 @@ void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>&
             IBODatabase.execute("release savepoint " + savepoint);
         else
             IBODatabase.commit();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (joined) {
-            // Only the cascade's own work goes; the caller's stays for the
+            // Only the unit's own work goes; the caller's stays for the
             // caller to commit or roll back.
             try {
                 IBODatabase.execute("rollback to savepoint " + savepoint);
@@ -229,6 +229,14 @@ void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>&
         } else {
             IBODatabase.rollback();
         }
+        throw;
+    }
+}
+
+void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements) {
+    try {
+        RunAsUnit(statements);
+    } catch (const std::exception& e) {
         const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
         platform::showError(TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason));
         throw data::Abort();

@@ -282,6 +282,50 @@ TEST_F(BewerbeDelete, NoAnswerOrAFailureOnTheWayLeavesEveryRow) {
     EXPECT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", 60));
 }
 
+TEST_F(BewerbeDelete, ARefusedLastDeleteOfTheCompetitionRowKeepsEveryRow) {
+    // The very last step fails: a refusing trigger, or another workstation
+    // holding an uncommitted change of the row.
+    for (int way = 0; way < 2; ++way) {
+        league(60 + way);
+        row("EHRENERGEBNIS", {{"BEWERB_ID", 60 + way}, {"EHRENBEWERB_ID", 1}, {"TEILNEHMER_ID", 1}});
+        row("KONVERT_BEWERB", {{"BEWERB_ID", 60 + way}, {"WETTBEWERBS_NR", 3}});
+        std::unique_ptr<data::Connection> other;
+        if (way == 0) {
+            failOnDelete("BEWERB");
+        } else {
+            data::ConnectionParams p;
+            p.file = file;
+            other = std::make_unique<data::Connection>(p);
+            other->open();
+            other->startTransaction();
+            other->execute("update bewerb set veranstalter = 'Station 2' where bewerb_id = 61");
+            conn().setLockTimeout(1);
+        }
+        const int id = 60 + way;
+        conn().execute("update ereignis set bewerb_id = :B where ereignis_id = 7", {{"B", id}});
+        select(id);
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::Yes);
+        frame->Bewerb_Loeschen();
+        ASSERT_EQ(msgs.shown().size(), 2) << way;
+        EXPECT_TRUE(msgs.shown()[1].text.startsWith("Schwerer Fehler - Löschen des Bewerbs nicht möglich!")) << way;
+        if (other) other->rollback();
+        for (const QString& t : own + QStringList{"EHRENERGEBNIS", "KONVERT_BEWERB"})
+            EXPECT_EQ(count(t, id), 1) << t.toStdString() << " " << way;
+        EXPECT_EQ(count("EREIGNIS", id), 1) << way; // the event still points to it
+        EXPECT_EQ(conn().selectValue("select count(*) from schuetzen_ereignis where ereignis_id = 7").toInt(), 1);
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", id));
+        // Clean slate for the next way.
+        if (way == 0) {
+            conn().execute("drop trigger zelvo_testfehler_t");
+            conn().execute("drop exception zelvo_testfehler");
+        }
+        conn().execute("delete from schuetzen_ereignis");
+        conn().execute("delete from ereignis");
+    }
+}
+
 class BewerbeSchussdaten : public BewerbeList {
 protected:
     void shots(int id, int art) {
