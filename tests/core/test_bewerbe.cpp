@@ -154,6 +154,48 @@ TEST_F(BewerbeList, NewCompetitionDialogRefusesAnEmptyNameThenCreatesAndOpensACh
     EXPECT_EQ(window->windowTitle(), QString("Zelvo - Kreismeisterschaft (ID: %1)").arg(id));
 }
 
+TEST_F(BewerbeList, NewDialogListsKindsByNameRefusesBlankNamesAndTakesATypedOverDate) {
+    QStringList kinds, shown;
+    auto q = data::Dataset::query(conn(), "select bezeichnung from bew_art where aktiv = 'J'");
+    for (q->Open(); !q->Eof(); q->Next()) kinds << q->FieldByName("BEZEICHNUNG").AsString();
+    std::sort(kinds.begin(), kinds.end());
+    platform::ScriptedMessages msgs;
+    QDate von, bis;
+    whenModal<TfrmBewerb_Neu>([&](TfrmBewerb_Neu* dlg) {
+        for (int i = 0; i < dlg->DBLookupComboBoxBEW_ART_ID->count(); ++i)
+            shown << dlg->DBLookupComboBoxBEW_ART_ID->itemText(i);
+        dlg->DBEditBEZEICHNUNG->setText("   ");
+        dlg->DBEditBEZEICHNUNG->DataLink().WriteFromControl();
+        dlg->ButtonOK->click();
+        // Ctrl+A and a date typed over it, then on to the next field.
+        dlg->JvDBDateEditDATUM_VON->setFocus();
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg->JvDBDateEditDATUM_VON, "31.12.2027");
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_Tab);
+        von = DM1->TBewerb.FieldByName("DATUM_VON").AsDate();
+        // Typed over again and the begin left: the end follows.
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg->JvDBDateEditDATUM_VON, "1.3.2027");
+        dlg->JvDBDateEditDATUM_VONExit();
+        bis = DM1->TBewerb.FieldByName("DATUM_BIS").AsDate();
+        dlg->ButtonABBRUCH->click();
+    });
+    frame->Bewerb_Neu();
+    EXPECT_EQ(shown, kinds);
+    EXPECT_EQ(msgs.texts(), QStringList{"Das Eingabefeld Bezeichnung darf nicht leer sein!"});
+    EXPECT_EQ(von, QDate(2027, 12, 31));
+    EXPECT_EQ(bis, QDate(2027, 3, 1));
+    EXPECT_EQ(conn().selectValue("select count(*) from bewerb").toInt(), 0);
+}
+
+TEST_F(BewerbeList, TheListShowsDatesWithoutTheTimeOfDay) {
+    bewerb(7, 1);
+    select(7);
+    auto* model = frame->DBGridBEWERBE->model();
+    const QString von = model->index(DM1->TBewerb.RecNo() - 1, 1).data().toString();
+    EXPECT_EQ(von, QDate(2020, 1, 1).addDays(7).toString("dd.MM.yyyy"));
+}
+
 TEST_F(BewerbeList, CancellingOrClosingTheNewDialogLeavesNoRow) {
     bewerb(5, 6);
     for (int way = 0; way < 3; ++way) {
@@ -422,6 +464,25 @@ TEST_F(BewerbeList, OpeningStoresTheCompetitionAndEnteringTheListReturnsToIt) {
     select(92);
     frame->FrameEnter();
     EXPECT_EQ(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), 92);
+}
+
+TEST_F(BewerbeList, ACompetitionAnotherStationDeletedIsNeitherOpenedNorDeleted) {
+    for (auto op : {&TfrmFrameBewerbe::Bewerb_Oeffnen, &TfrmFrameBewerbe::Bewerb_Loeschen}) {
+        bewerb(40, 1);
+        select(40);
+        data::ConnectionParams p;
+        p.file = file;
+        data::Connection other(p);
+        other.open();
+        other.execute("delete from bewerb where bewerb_id = 40");
+        other.close();
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::Yes);
+        (frame->*op)();
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb existiert nicht mehr!"});
+        EXPECT_FALSE(DM1->TBewerb.Locate("BEWERB_ID", 40));
+        EXPECT_EQ(window->NotebookMAIN->currentIndex(), 0);
+    }
 }
 
 TEST_F(BewerbeList, WithoutACompetitionEveryOperationAsksForOne) {
