@@ -66,29 +66,7 @@ protected:
             .selectValue("select count(*) from " + table + " where bewerb_id = :B", {{"B", bewerbId}})
             .toInt();
     }
-    // Inserts a row with the given values; every other required column gets 0, '' or now.
-    void row(const QString& table, const QVariantMap& values) {
-        auto meta = data::Dataset::query(
-            conn(),
-            "select trim(rf.rdb$field_name) as name, f.rdb$field_type as typ from rdb$relation_fields rf "
-            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-            "where rf.rdb$relation_name = :T and rf.rdb$null_flag = 1 and rf.rdb$default_source is null",
-            {{"T", table.toUpper()}});
-        meta->Open();
-        QVariantMap v;
-        for (meta->First(); !meta->Eof(); meta->Next()) {
-            const int type = meta->FieldByName("TYP").AsInteger();
-            const QString name = meta->FieldByName("NAME").AsString();
-            v[name] = type == 14 || type == 37 ? QVariant(QString("")) : type == 35 || type == 12 ? QVariant(QDateTime::currentDateTime()) : QVariant(0);
-        }
-        for (auto it = values.begin(); it != values.end(); ++it) v[it.key().toUpper()] = it.value();
-        QStringList cols, params;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            cols << it.key();
-            params << ":" + it.key();
-        }
-        conn().execute("insert into " + table + " (" + cols.join(", ") + ") values (" + params.join(", ") + ")", v);
-    }
+    void row(const QString& table, const QVariantMap& values) { testsupport::insertRow(conn(), table, values); }
     void bewerb(int id, int art, const QString& name = {}) {
         row("BEWERB", {{"BEWERB_ID", id},
                        {"BEW_ART_ID", art},
