@@ -177,7 +177,7 @@ void bewerbAfterPost(TDM1& dm, Dataset& b) {
 void bewerbBeforeDelete(TDM1& dm, Dataset& b) {
     const QVariantMap p{{"B", b.FieldByName("BEWERB_ID").Value()}};
     data::Connection& c = dm.IBODatabase;
-    dm.RunAsUnit([&] {
+    dm.RunInTransaction([&] {
         c.execute("delete from konvert_bewerb where bewerb_id = :B", p);
         c.execute("update ereignis set bewerb_id = null where bewerb_id = :B", p);
         deleteFrom(c, {"ehrenergebnis", "bewerb"}, "bewerb_id = :B", p);

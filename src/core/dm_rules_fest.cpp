@@ -398,37 +398,44 @@ void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
     ds.FieldByName("SERIEN_ID_EXT").SetAsInteger(n + 1);
 }
 
-void TDM1::RunAsUnit(const std::function<void()>& statements) {
-    // A unit inside a unit gets a savepoint of its own name: a savepoint of
-    // the same name would replace the outer one.
-    static int depth = 0;
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    } nested;
-    const QString savepoint = QStringLiteral("ZELVO_KASKADE%1").arg(depth);
+void TDM1::RunInTransaction(const std::function<void()>& work) {
     const bool joined = IBODatabase.inTransaction();
-    try {
-        if (joined)
-            IBODatabase.execute("savepoint " + savepoint);
-        else
-            IBODatabase.startTransaction();
-        statements();
-        if (joined)
-            IBODatabase.execute("release savepoint " + savepoint);
-        else
-            IBODatabase.commit();
-    } catch (const std::exception&) {
+    // Each nesting level has a savepoint of its own: a second one of the
+    // same name would release the first.
+    const QString savepoint = QStringLiteral("ZELVO_SICHERUNG_%1").arg(savepointDepth_);
+    if (joined)
+        IBODatabase.execute("savepoint " + savepoint);
+    else
+        IBODatabase.startTransaction();
+    auto undo = [&] {
         if (joined) {
-            // Only the unit's own work goes; the caller's stays for the
-            // caller to commit or roll back.
+            // Only this work goes; the caller's stays for the caller to
+            // commit or roll back.
             try {
                 IBODatabase.execute("rollback to savepoint " + savepoint);
+                IBODatabase.execute("release savepoint " + savepoint);
             } catch (const std::exception&) {
             }
         } else {
             IBODatabase.rollback();
         }
+    };
+    ++savepointDepth_;
+    try {
+        work();
+    } catch (...) {
+        --savepointDepth_;
+        undo();
+        throw;
+    }
+    --savepointDepth_;
+    try {
+        if (joined)
+            IBODatabase.execute("release savepoint " + savepoint);
+        else
+            IBODatabase.commit();
+    } catch (...) {
+        undo();
         throw;
     }
 }
@@ -436,7 +443,7 @@ void TDM1::RunAsUnit(const std::function<void()>& statements) {
 void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
                             void (*show)(const QString&, const QString&)) {
     try {
-        RunAsUnit(statements);
+        RunInTransaction(statements);
     } catch (const std::exception& e) {
         const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
         (show ? show : platform::showError)(
