@@ -348,7 +348,8 @@ QVariantList Dataset::masterValues() const {
     return out;
 }
 
-QString Dataset::selectSql(QVariantMap& params) const {
+QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen) const {
+    const QString filter = widen.isEmpty() ? filter_ : sql::widenTextParameters(filter_, widen);
     QStringList where;
     const QStringList names = FieldNames();
     if (kind_ == DatasetKind::Table) {
@@ -364,7 +365,7 @@ QString Dataset::selectSql(QVariantMap& params) const {
             for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
                 given.insert(it.key());
             const QStringList used = sql::checkCondition(filter_, table_, columns, given);
-            where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+            where.append(QLatin1Char('(') + filter + QLatin1Char(')'));
             for (const QString& p : used)
                 params.insert(p, filterParams_.value(p));
         }
@@ -409,7 +410,7 @@ QString Dataset::selectSql(QVariantMap& params) const {
         for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
             given.insert(it.key());
         const QStringList used = sql::checkCondition(filter_, QStringLiteral("Abfrage"), names, given);
-        where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+        where.append(QLatin1Char('(') + filter + QLatin1Char(')'));
         for (const QString& p : used)
             params.insert(p, filterParams_.value(p));
     }
@@ -424,12 +425,40 @@ QString Dataset::selectSql(QVariantMap& params) const {
     return sql + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
 }
 
+namespace {
+qsizetype codePoints(const QString& s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!s[i].isLowSurrogate()) ++n;
+    return n;
+}
+} // namespace
+
 void Dataset::readRows() {
     QVariantMap params;
-    const QString text = selectSql(params);
-    if (!select_ || selectText_ != text) {
-        select_ = std::make_unique<Statement>(connection_, text);
-        selectText_ = text;
+    QString text = selectSql(params);
+    auto useText = [&] {
+        if (!select_ || selectText_ != text) {
+            select_ = std::make_unique<Statement>(connection_, text);
+            selectText_ = text;
+        }
+    };
+    useText();
+    TxScope tx(connection_);
+    if (filtered_ && !filter_.isEmpty()) {
+        // A search text longer than its column finds nothing instead of
+        // failing: such parameters are compared as text blobs.
+        QSet<QString> widen;
+        for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it) {
+            if (it.value().typeId() != QMetaType::QString || !params.contains(it.key())) continue;
+            const int capacity = select_->parameterTextCapacity(it.key(), tx.get());
+            if (capacity >= 0 && codePoints(it.value().toString()) > capacity) widen.insert(it.key());
+        }
+        if (!widen.isEmpty()) {
+            params.clear();
+            text = selectSql(params, widen);
+            useText();
+        }
     }
     select_->clearBindings();
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -445,7 +474,6 @@ void Dataset::readRows() {
     masterValuesKnown_ = true;
     const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
     std::vector<Row> rows;
-    TxScope tx(connection_);
     select_->openCursor(tx.get());
     const int columns = select_->columnCount(tx.get());
     // A query's columns arrive in field order; its RDB$DB_KEY column goes to the last slot.

@@ -560,6 +560,53 @@ TEST_F(DataTest, AFilterOnTheCompetitionHidesOtherCompetitionsRows) {
     EXPECT_EQ(count(conn(), "TEILNEHMER"), 5);
 }
 
+TEST_F(DataTest, AFilterTextLongerThanItsColumnIsComparedNotRefused) {
+    addTeilnehmer(conn(), 4, 1, "Huber");
+    addTeilnehmer(conn(), 4, 2, "Hubertus");
+    const QString huge = QString("Huber").repeated(2048); // 10 KB, NAME holds 40
+    const QString just = QString("x").repeated(41);
+    const struct { const char* filter; QString value; int rows; } cases[] = {
+        {"NAME = :V", huge, 0},
+        {"NAME STARTING WITH :V", huge, 0},
+        {"NAME CONTAINING :V", just, 0},
+        {"UPPER(NAME) = UPPER(:V)", huge, 0},
+        {"NAME <> :V", huge, 2}, // compared, not guessed: every row differs
+        {"NAME = :V OR TEILNEHMER_ID = 2", huge, 1},
+        {"NAME STARTING WITH :V", "Hube", 2}, // a short value as before
+    };
+    Dataset ds(conn(), "TEILNEHMER");
+    Dataset q(conn(), data::DatasetKind::Query, "SELECT TEILNEHMER_ID, NAME FROM TEILNEHMER");
+    for (const auto& c : cases) {
+        for (Dataset* d : {&ds, &q}) {
+            d->Close();
+            d->setFilter(c.filter, {{"V", c.value}});
+            ASSERT_NO_THROW(d->Open()) << c.filter;
+            EXPECT_EQ(d->RecordCount(), c.rows) << c.filter << (d == &q ? " (query)" : "");
+        }
+    }
+}
+
+TEST_F(DataTest, AConditionWithUnbalancedParenthesesIsRefused) {
+    addTeilnehmer(conn(), 4, 1);
+    addTeilnehmer(conn(), 5, 1);
+    Dataset detail(conn(), "TEILNEHMER");
+    for (const char* bad : {"TEILNEHMER_ID > 0) OR (1 = 1", "(TEILNEHMER_ID > 0", "TEILNEHMER_ID > 0)", ")(",
+                            "COALESCE(NAME, NAME))"}) {
+        detail.Close();
+        EXPECT_THROW(
+            {
+                detail.setFilter(bad);
+                detail.Open();
+            },
+            DbError)
+            << bad;
+    }
+    detail.Close();
+    detail.setFilter("(TEILNEHMER_ID > 0) AND (BEWERB_ID = :B OR BEWERB_ID = 5)", {{"B", 4}});
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+}
+
 TEST_F(DataTest, GermanTextAndAMegabyteBlobRoundTripUnchanged) {
     const QString name = QStringLiteral("Schützengilde Ägidius");
     QByteArray blob(1024 * 1024, '\0');
