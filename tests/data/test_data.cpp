@@ -23,11 +23,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTableView>
 
 #include <thread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using data::Connection;
 using data::Dataset;
@@ -1144,6 +1150,87 @@ TEST(DataTool, MkdbCreatesADatabaseAndRemovesAHalfMadeOne) {
     EXPECT_NE(tool.exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains("NICHT_DA"));
     EXPECT_FALSE(QFile::exists(half));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Names reach the engine as UTF-8 under any locale; a colon never makes a
+// local name a server's.
+TEST(DataTool, MkdbTakesUmlautsUnderTheCLocaleAndRefusesAColon) {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.sql");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CREATE TABLE A (ID INTEGER);\n");
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LANG", "C");
+    env.insert("LC_ALL", "C");
+    env.remove("LC_CTYPE");
+    const struct { const char* name; bool made; } cases[] = {
+        {"Prüfung Łódź.fdb", true}, {"srv:zelvo.fdb", false}, {"ordner:x/zelvo.fdb", false}};
+    for (const auto& c : cases) {
+        const QString target = dir.filePath(QString::fromUtf8(c.name));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(ZELVO_MKDB_TOOL, {target, script});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode() == 0, c.made) << c.name << ": " << err.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.made) << c.name;
+        if (!c.made) {
+            EXPECT_TRUE(err.contains("Doppelpunkt")) << err.toStdString();
+        }
+    }
+    data::ConnectionParams p;
+    p.file = dir.filePath("srv:zelvo.fdb");
+    Connection c(p);
+    try {
+        c.open();
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Doppelpunkt")) << e.text().toStdString();
+    }
+}
+
+// Killed at any moment, the tool leaves no target or a complete database,
+// and the next run goes ahead.
+TEST(DataTool, MkdbKilledAtAnyMomentLeavesNothingOrAWholeDatabase) {
+    QTemporaryDir dir;
+    auto tables = [](const QString& file) {
+        data::ConnectionParams p;
+        p.file = file;
+        Connection c(p);
+        c.open();
+        return c.selectValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").toInt();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tool;
+    const QString whole = dir.filePath("ganz.fdb");
+    tool.start(ZELVO_MKDB_TOOL, {whole, ZELVO_SCHEMA_SQL});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const int duration = int(clock.elapsed());
+    const int expected = tables(whole);
+    ASSERT_GT(expected, 30);
+    for (int run = 0; run < 3; ++run) {
+        const QString target = dir.filePath(QString("neu%1.fdb").arg(run));
+        tool.start(ZELVO_MKDB_TOOL, {target, ZELVO_SCHEMA_SQL});
+        ASSERT_TRUE(tool.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(duration / 3 * (run + 1)) + 20);
+        ::kill(pid_t(tool.processId()), SIGKILL);
+        tool.waitForFinished(60000);
+        if (QFile::exists(target)) {
+            EXPECT_EQ(tables(target), expected) << "run " << run;
+            continue;
+        }
+        tool.start(ZELVO_MKDB_TOOL, {target, ZELVO_SCHEMA_SQL});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(tables(target), expected) << "run " << run;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // ---------------------------------------------------------------- grid model
@@ -1280,6 +1367,43 @@ TEST(DataEngine, LocalFilesUseTheSharedModeAndALockFolderBesideTheFile) {
     EXPECT_TRUE(conf.readAll().contains("ServerMode = SuperClassic"));
     EXPECT_TRUE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isFile());
     EXPECT_FALSE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isSymLink());
+}
+
+TEST(DataEngine, TheLockFolderServesEveryoneWhoMayWriteTheDatabase) {
+    const gid_t other = 65534; // a group the test user is not in; only root may give a file to it
+    const bool root = ::geteuid() == 0;
+    const struct { mode_t file; bool otherGroup; mode_t folderBefore; mode_t folder; } cases[] = {
+        {0600, false, 0, 0700},
+        {0640, false, 0, 0700},
+        {0660, false, 0, 02770},
+        {0660, true, 0, 02770},
+        {0666, false, 0, 02777},
+        {0660, false, 0755, 02770}, // made with the umask before: widened
+    };
+    for (const auto& c : cases) {
+        if (c.otherGroup && !root) continue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("zelvo.fdb"), lock = dir.filePath(".firebird-lock");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.file), 0);
+        if (c.otherGroup) {
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), other), 0);
+        }
+        if (c.folderBefore != 0) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(lock).constData(), 0700), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.folderBefore), 0);
+        }
+        data::engine::makeLockFolder(lock, file);
+        struct stat fileSt {}, lockSt {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &fileSt), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &lockSt), 0);
+        EXPECT_EQ(lockSt.st_mode & 07777, c.folder) << std::oct << c.file;
+        if (c.file & S_IWGRP) {
+            EXPECT_EQ(lockSt.st_gid, fileSt.st_gid) << std::oct << c.file;
+        }
+    }
 }
 
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
