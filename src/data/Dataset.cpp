@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -1015,19 +1016,37 @@ void Dataset::Post() {
     const bool modifiedSnapshot = modified_;
     Field* keyField = hasKeyRule_ && inserting ? &FieldByName(keyRule_.keyField) : nullptr;
     const bool allocate = keyField && (!keyRule_.onlyWhenEmpty || snapshot.v.value(keyField->slot_).isNull());
-    const int attempts = allocate ? qMax(1, keyRule_.maxAttempts) : 1;
+    // Collisions with other workstations are retried for a while, not a
+    // number of times: under load many attempts may be needed, each short.
+    QDeadlineTimer retryUntil(qMax(0, keyRule_.retryMilliseconds));
+    auto restart = [&](int attempt) {
+        // Start the post again from the row as it was, with a key allocated
+        // anew, after a random pause that grows with the attempts, so that
+        // workstations which keep choosing the same key fall out of step.
+        buffer_ = snapshot;
+        assigned_ = assignedSnapshot;
+        modified_ = modifiedSnapshot;
+        const unsigned ceiling = unsigned(qMin(100, 2 << qMin(attempt, 6)));
+        QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+    };
     try {
         for (int attempt = 1;; ++attempt) {
             lastAttempts_ = attempt;
             if (allocate) {
-                if (attempt > 1) {
-                    // Break the step of two workstations that keep choosing the
-                    // same key: a short random pause.
-                    const unsigned ceiling = unsigned(qMin(50, 1 << qMin(attempt - 1, 6)));
-                    QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+                int key = 0;
+                try {
+                    key = uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
+                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1);
+                } catch (const DbError& e) {
+                    // The read of the largest key met rows another workstation
+                    // is writing right now.
+                    if (e.isLockConflict() && !retryUntil.hasExpired()) {
+                        restart(attempt);
+                        continue;
+                    }
+                    throw;
                 }
-                keyField->setValue(uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
-                                            keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1));
+                keyField->setValue(key);
             }
             if (BeforePost) BeforePost(*this);
             for (const auto& f : fields_)
@@ -1037,12 +1056,11 @@ void Dataset::Post() {
                 writeRow(inserting);
                 break;
             } catch (const DbError& e) {
-                if (allocate && attempt < attempts && e.isKeyViolation() && keyCollision(e)) {
-                    // Another workstation took the key: start the post again from
-                    // the row as it was, with a key allocated anew.
-                    buffer_ = snapshot;
-                    assigned_ = assignedSnapshot;
-                    modified_ = modifiedSnapshot;
+                // Another workstation took the key (or is taking it: its insert
+                // holds the key until it commits).
+                const bool collision = (e.isKeyViolation() && keyCollision(e)) || e.isLockConflict();
+                if (allocate && collision && !retryUntil.hasExpired()) {
+                    restart(attempt);
                     continue;
                 }
                 throw;

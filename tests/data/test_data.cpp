@@ -291,7 +291,6 @@ TEST_F(DataTest, WorkstationsInThreadsStoreEveryRowWithDistinctKeys) {
             Dataset ds(c, "WRITES");
             data::KeyRule r;
             r.keyField = "ID";
-            r.maxAttempts = 50;
             ds.setKeyRule(r);
             ds.setFilter("1 = 0");
             ds.Open();
@@ -1415,25 +1414,55 @@ TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
                                << p.readAllStandardError().toStdString();
 }
 
-// Two processes of ours write one local file at the same time, each
-// committing many single-row transactions with allocated keys.
-TEST(DataEngine, TwoProcessesWriteOneLocalFileAndNoRowIsLost) {
-    TestDatabase db(QString::fromUtf8(kSchema));
-    db.close();
+// Processes of ours write one database at the same time, each committing
+// many single-row transactions with keys the dataset allocates: four on a
+// local file, two over the private server. Not one post may fail.
+TEST(DataEngine, ProcessesWritingOneDatabaseLoseNoRowAndFailNoPost) {
+    // Enough rows for thousands of collisions; bench/data runs the full load.
     const int perProcess = 200;
-    QProcess a, b; // each derives the lock folder from the file, as the programs do
-    a.start(ZELVO_TEST_WRITER, {"write", db.file(), "A", QString::number(perProcess)});
-    b.start(ZELVO_TEST_WRITER, {"write", db.file(), "B", QString::number(perProcess)});
-    ASSERT_TRUE(a.waitForFinished(120000));
-    ASSERT_TRUE(b.waitForFinished(120000));
-    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    Connection& c = db.connection();
-    EXPECT_EQ(count(c, "WRITES", "TAG = 'A'"), perProcess);
-    EXPECT_EQ(count(c, "WRITES", "TAG = 'B'"), perProcess);
-    EXPECT_EQ(c.selectValue("SELECT COUNT(DISTINCT N) FROM WRITES WHERE TAG = 'A'").toInt(), perProcess);
-    EXPECT_EQ(c.selectValue("SELECT MAX(ID) FROM WRITES").toInt(), 2 * perProcess);
-    EXPECT_TRUE(QFileInfo(db.folder() + "/.firebird-lock").isDir());
+    const testsupport::TestServer server = testsupport::testServer();
+    const struct { const char* mode; int processes; } cases[] = {{"local", 4}, {"tcp", 2}};
+    for (const auto& c : cases) {
+        const bool tcp = QLatin1String(c.mode) == QLatin1String("tcp");
+        if (tcp && !server.available()) continue;
+        std::unique_ptr<TestDatabase> local;
+        data::ConnectionParams params;
+        if (tcp) {
+            params = server.params(testsupport::uniqueName("writers"));
+            Connection::createDatabase(params);
+            Connection setup(params);
+            setup.open();
+            data::runScript(setup, QString::fromUtf8(kSchema));
+        } else {
+            local = std::make_unique<TestDatabase>(QString::fromUtf8(kSchema));
+            local->close();
+            params = local->params();
+        }
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < c.processes; ++i) {
+            QStringList args{"write", params.file, QString(QChar('A' + i)), QString::number(perProcess)};
+            if (tcp) args << params.host;
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(ZELVO_TEST_WRITER, args); // a local one derives the lock folder from the file
+        }
+        for (auto& w : writers) {
+            ASSERT_TRUE(w->waitForFinished(300000)) << c.mode;
+            EXPECT_EQ(w->exitCode(), 0) << c.mode << ": " << w->readAllStandardError().toStdString();
+        }
+        Connection check(params);
+        check.open();
+        const int all = c.processes * perProcess;
+        EXPECT_EQ(count(check, "WRITES"), all) << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT COUNT(DISTINCT ID) FROM WRITES").toInt(), all) << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT COUNT(*) FROM (SELECT DISTINCT TAG, N FROM WRITES)").toInt(), all)
+            << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT MAX(ID) FROM WRITES").toInt(), all) << c.mode;
+        if (tcp) {
+            check.dropDatabase();
+        } else {
+            EXPECT_TRUE(QFileInfo(local->folder() + "/.firebird-lock").isDir());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- embedded and TCP
