@@ -156,6 +156,8 @@ void run(benchmark::State& state, bool tcp) {
                 if (part.startsWith(QLatin1String("retries="))) retries += part.mid(8).toInt();
             }
             if (w->exitCode() != 0 || out.isEmpty()) failed += kRowsPerWriter;
+            const QByteArray errors = w->readAllStandardError();
+            if (!errors.isEmpty()) std::fprintf(stderr, "%s", errors.left(4000).constData());
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         data::Connection c(target.params);
