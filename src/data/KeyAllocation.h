@@ -65,7 +65,7 @@ struct KeyRule {
     std::function<KeyScope()> scope;
     // How long one post keeps retrying after collisions; the attempt that
     // starts before this time is up is the last.
-    int retryMilliseconds = 10000;
+    int retryMilliseconds = 30000;
     // Allocate only when the key field is empty (a row that brings its key keeps it).
     bool onlyWhenEmpty = false;
 };
