@@ -1,6 +1,9 @@
 #include "core/dialoge.h"
 
+#include "core/BewerbKopieren.h"
 #include "core/DatenbankDialoge.h"
+#include "core/MitgliederDrucken.h"
+#include "core/Schussprotokoll.h"
 #include "core/dm.h"
 #include "core/translation.h"
 #include "platform/Messages.h"
@@ -15,12 +18,21 @@ namespace {
 QHash<QString, DialogFactory>& registry() {
     static QHash<QString, DialogFactory> r = [] {
         QHash<QString, DialogFactory> built;
+        built.insert("BewerbKopieren", [](QWidget* o, const QVariantList& a) {
+            return a.isEmpty() ? nullptr : new TfrmBewerbKopieren(o, a[0].toInt());
+        });
         built.insert("DatenbankSichern", [](QWidget* o, const QVariantList&) { return new TfrmDatenbankSichern(o); });
         built.insert("DatenbankOptimieren",
                      [](QWidget* o, const QVariantList&) { return new TfrmDatenbankOptimieren(o); });
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
+        built.insert("MitgliederDrucken",
+                     [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
+        built.insert("SchussProtokoll", [](QWidget* o, const QVariantList& a) {
+            return a.size() < 4 ? nullptr
+                                : new TfrmSchussprotokoll(o, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+        });
         return built;
     }();
     return r;
