@@ -31,6 +31,7 @@ TDM1::TDM1()
     TErrors.setIndexFieldNames("DATUM_ZEIT");
     TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
     InstallLogRules();
+    InstallMasterDataRules();
     InstallCompetitionRules();
     InstallFestRules();
     InstallResultRules();
