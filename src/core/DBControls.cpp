@@ -818,6 +818,10 @@ public:
         grid_->editorOpened(index);
         return w;
     }
+    void destroyEditor(QWidget* w, const QModelIndex& index) const override {
+        if (editor == w) const_cast<Delegate*>(this)->editor = nullptr;
+        QStyledItemDelegate::destroyEditor(w, index);
+    }
     void setEditorData(QWidget* w, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(w); box && !pickList(index).isEmpty()) {
             box->setCurrentIndex(qMax(0, box->findText(index.data(Qt::EditRole).toString())));
