@@ -1,6 +1,7 @@
 #include "core/Stammdaten.h"
 
 #include "core/DBControls.h"
+#include "core/DatasetRowSource.h"
 #include "core/GridTools.h"
 #include "core/ToolUnit.h"
 #include "core/config.h"
@@ -325,23 +326,36 @@ std::unique_ptr<report::Report> StammdatenListeReport(const QString& list) {
     foot.addSystemText({w / 2, 4, w / 2, 18}, QStringLiteral("{date} {time}")).setAlignment(Qt::AlignRight |
                                                                                            Qt::AlignVCenter);
 
-    // The rows in the table's current order, read without moving its current row.
-    auto row = std::make_shared<int>(0);
-    r->setRowCallback(
-        [ds, row](int index) {
-            *row = index;
-            return ds->Active() && index < ds->RecordCount();
-        },
-        [ds, row](const QString& field) -> QVariant {
-            data::Field* f = ds->FindField(field);
-            return f ? ds->valueAt(*row, f->Index()) : QVariant();
-        });
+    // The rows in the table's current order.
+    r->setRowSource(std::make_unique<DatasetRowSource>(*ds));
     TranslateReport(QString::fromLatin1(l->form), *r);
     return r;
 }
 
+namespace {
+// The form's grid neither follows the walk through the table nor ends up on
+// its last row.
+const report::PreparedReport& layOut(report::Report& r) {
+    auto* source = dynamic_cast<DatasetRowSource*>(r.rowSource());
+    if (!source || !source->dataset().Active()) return r.prepare();
+    data::Dataset& ds = source->dataset();
+    const data::Dataset::Bookmark row = ds.GetBookmark();
+    ds.DisableControls();
+    try {
+        r.prepare();
+    } catch (...) {
+        ds.GotoBookmark(row);
+        ds.EnableControls();
+        throw;
+    }
+    ds.GotoBookmark(row);
+    ds.EnableControls();
+    return r.prepared();
+}
+} // namespace
+
 TfrmReportStammdatenListe::TfrmReportStammdatenListe(std::unique_ptr<report::Report> report, QWidget* parent)
-    : report::PreviewDialog(report->prepare(), parent), report_(std::move(report)) {}
+    : report::PreviewDialog(layOut(*report), parent), report_(std::move(report)) {}
 
 TfrmReportStammdatenListe* TfrmReportStammdatenListe::Create(const QString& list, QWidget* parent) {
     const Liste* l = findListe(list);

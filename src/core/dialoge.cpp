@@ -1,6 +1,7 @@
 #include "core/dialoge.h"
 
 #include "core/DatenbankDialoge.h"
+#include "core/MitgliederDrucken.h"
 #include "core/Stammdaten.h"
 #include "core/dm.h"
 #include "core/translation.h"
@@ -22,6 +23,8 @@ QHash<QString, DialogFactory>& registry() {
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
+        built.insert("MitgliederDrucken",
+                     [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
         const QList<QPair<const char*, DialogFactory>> stammdaten = {
             {"Orte", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmOrte(o); }},
             {"Anrede", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAnrede(o); }},

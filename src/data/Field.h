@@ -62,8 +62,8 @@ public:
     void setVisible(bool on) { visible_ = on; }
     int DisplayWidth() const { return width_; }
     void setDisplayWidth(int chars) { width_ = chars; }
-    // Number format of the display text: "0.0", "####0.0", "#,##0.00" (the
-    // digits after the point give the decimals, a comma groups thousands).
+    // Number mask of the display text of float and numeric fields: "0.0",
+    // "##0.0#", "#,##0.00" (NumberFormat.h).
     QString DisplayFormat() const { return format_; }
     void setDisplayFormat(const QString& format) { format_ = format; }
 

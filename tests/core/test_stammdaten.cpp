@@ -367,6 +367,21 @@ TEST_F(MasterData, PrintButtonPreviewsTheFormsList) {
     });
     form.SpeedButtonPRINT->click();
     EXPECT_EQ(title, "Stammdatenliste:");
+
+    // The list walks the table; the form stays on its row.
+    conn().execute("insert into orte (orte_id, bezeichnung) values (1, 'Aichach')");
+    conn().execute("insert into orte (orte_id, bezeichnung) values (2, 'Augsburg')");
+    dm().TOrte.Refresh();
+    dm().TOrte.First();
+    TfrmOrte orte;
+    int pages = 0;
+    testsupport::whenModal<TfrmReportStammdatenListe>([&](TfrmReportStammdatenListe* dlg) {
+        pages = dlg->pageCount();
+        dlg->reject();
+    });
+    orte.SpeedButtonPRINT->click();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(dm().TOrte.FieldByName("BEZEICHNUNG").AsString(), "Aichach");
 }
 
 TEST_F(MasterData, AboutShowsUpdateAndSqlVersion) {
