@@ -290,7 +290,7 @@ void TDBLookupComboBox::setKeyField(const QString& name) {
 
 void TDBLookupComboBox::setListField(const QString& name) {
     listField_ = name;
-    list_.setFieldName(name);
+    list_.setFieldName(name.section(QLatin1Char(';'), 0, 0));
     fillList();
 }
 
@@ -304,11 +304,15 @@ void TDBLookupComboBox::fillList() {
     QList<QPair<QString, QVariant>> entries;
     if (ds && ds->Active() && !keyField_.isEmpty() && !listField_.isEmpty()) {
         data::Field* key = ds->FindField(keyField_);
-        data::Field* shown = ds->FindField(listField_);
-        if (key && shown)
-            for (int r = 0; r < ds->RecordCount(); ++r)
-                entries.append(
-                    {shown->displayTextOf(ds->valueAt(r, shown->Index())), ds->valueAt(r, key->Index())});
+        QList<data::Field*> shown;
+        for (const QString& n : listField_.split(QLatin1Char(';')))
+            if (data::Field* f = ds->FindField(n)) shown.append(f);
+        if (key && !shown.isEmpty())
+            for (int r = 0; r < ds->RecordCount(); ++r) {
+                QStringList texts;
+                for (data::Field* f : shown) texts.append(f->displayTextOf(ds->valueAt(r, f->Index())));
+                entries.append({texts.join(QStringLiteral("  ")), ds->valueAt(r, key->Index())});
+            }
     }
     // Scrolling the list's dataset changes nothing in the list itself.
     bool same = entries.size() == count();

@@ -139,8 +139,8 @@ private:
     void updateData();
 };
 
-// A list of the rows of ListSource showing ListField; choosing one stores its
-// KeyField in DataField.
+// A list of the rows of ListSource showing ListField (several fields "A;B"
+// side by side); choosing one stores its KeyField in DataField.
 class TDBLookupComboBox : public QComboBox, public TDataBound {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "core/DatenbankDialoge.h"
 #include "core/MitgliederDrucken.h"
+#include "core/SchuetzenDialoge.h"
 #include "core/Stammdaten.h"
 #include "core/dm.h"
 #include "core/translation.h"
@@ -25,6 +26,9 @@ QHash<QString, DialogFactory>& registry() {
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
         built.insert("MitgliederDrucken",
                      [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
+        built.insert("SchuetzeBearbeiten", [](QWidget* o, const QVariantList& args) -> QDialog* {
+            return new TfrmSchuetzeBearbeiten(o, args.value(0).toInt());
+        });
         const QList<QPair<const char*, DialogFactory>> stammdaten = {
             {"Orte", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmOrte(o); }},
             {"Anrede", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAnrede(o); }},
