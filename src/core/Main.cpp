@@ -4,6 +4,7 @@
 
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
+#include "core/FrameKonfiguration.h"
 #include "core/FrameSchuetzen.h"
 #include "core/FrameStandard.h"
 #include "core/SqlDiagnose.h"
@@ -260,6 +261,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
             (bewerbe->*enable)(a->isEnabled());
         }
     }
+    PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
     PlaceFrame("Schuetzen", new TfrmFrameSchuetzen);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())

@@ -3,6 +3,7 @@
 #include "core/DatenbankDialoge.h"
 #include "core/MitgliederDrucken.h"
 #include "core/SchuetzenDialoge.h"
+#include "core/Schussprotokoll.h"
 #include "core/Stammdaten.h"
 #include "core/dm.h"
 #include "core/translation.h"
@@ -26,6 +27,10 @@ QHash<QString, DialogFactory>& registry() {
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
         built.insert("MitgliederDrucken",
                      [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
+        built.insert("SchussProtokoll", [](QWidget* o, const QVariantList& a) {
+            return a.size() < 4 ? nullptr
+                                : new TfrmSchussprotokoll(o, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+        });
         built.insert("SchuetzeBearbeiten", [](QWidget* o, const QVariantList& args) -> QDialog* {
             return new TfrmSchuetzeBearbeiten(o, args.value(0).toInt());
         });

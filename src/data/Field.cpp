@@ -323,6 +323,11 @@ QVariant Field::convert(const QVariant& value, bool cut) const {
 
 QString Field::displayTextOf(const QVariant& value) const {
     if (value.isNull()) return {};
+    if ((type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime) &&
+        !format_.isEmpty()) {
+        const QDateTime dt = toDateTime(value, type_);
+        return dt.isValid() ? dt.toString(format_) : QString();
+    }
     if ((type_ == FieldType::Float || type_ == FieldType::Numeric) && !format_.isEmpty())
         return formatNumberMask(value.toDouble(), format_);
     if (type_ == FieldType::Numeric && scale_ < 0)

@@ -1,3 +1,7 @@
 #include "scoring/scoring.h"
 
-void RegisterScoring() {}
+#include "scoring/ElektronischeAnlagen.h"
+
+void RegisterScoring() {
+    RegisterElektronischeAnlagen();
+}
