@@ -33,17 +33,6 @@ QString PrepareName(const QString& name) {
 
 namespace {
 
-// Text typed into a name edit turns upper case at once.
-void upperCaseTyping(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(qMin(pos, int(upper.size())));
-    });
-}
-
 void showDbError(const std::exception& e) {
     if (dynamic_cast<const data::Abort*>(&e)) return; // the rule said why
     platform::showError(data::errorText(e));
@@ -54,92 +43,6 @@ bool editing(const data::Dataset& ds) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- TSchuetzenListe
-
-TSchuetzenListe::TSchuetzenListe(Art art, QObject* parent) : QAbstractTableModel(parent), art_(art) {}
-
-void TSchuetzenListe::Open(data::Connection& connection) {
-    beginResetModel();
-    alle_.clear();
-    shown_.clear();
-    data::Query q(connection, QStringLiteral("select schuetzen_id, zuname, vorname, geb_datum, verein, status, "
-                                             "schuetzen_nummer from schuetzen_v1") +
-                                  (art_ == Art::Auswahl ? QStringLiteral(" where status not in (:V, :I)")
-                                                        : QString()) +
-                                  QStringLiteral(" order by zuname, vorname, verein"));
-    if (art_ == Art::Auswahl) q.bind("V", QStringLiteral("V")).bind("I", QStringLiteral("I"));
-    q.exec();
-    while (q.next()) {
-        Zeile z;
-        z.id = q.value(0).toInt();
-        z.zuname = q.value(1).toString();
-        z.vorname = q.value(2).toString();
-        z.geb = q.value(3).toDateTime().date();
-        z.verein = q.value(4).toString();
-        z.status = q.value(5).toString();
-        z.nummer = q.value(6);
-        z.zunameUpper = z.zuname.toUpper();
-        z.vornameUpper = z.vorname.toUpper();
-        z.vereinUpper = z.verein.toUpper();
-        shown_.append(int(alle_.size()));
-        alle_.append(z);
-    }
-    endResetModel();
-}
-
-void TSchuetzenListe::Close() {
-    beginResetModel();
-    alle_.clear();
-    shown_.clear();
-    endResetModel();
-}
-
-void TSchuetzenListe::setFilter(const SchuetzenSuche& s) {
-    const QString zuname = s.zuname.toUpper(), vorname = s.vorname.toUpper(), verein = s.verein.toUpper();
-    beginResetModel();
-    shown_.clear();
-    for (int i = 0; i < alle_.size(); ++i) {
-        const Zeile& z = alle_[i];
-        if (s.nummer != 0 && (z.nummer.isNull() || z.nummer.toInt() != s.nummer)) continue;
-        if (z.zunameUpper.startsWith(zuname) && z.vornameUpper.startsWith(vorname) &&
-            z.vereinUpper.startsWith(verein))
-            shown_.append(i);
-    }
-    endResetModel();
-}
-
-int TSchuetzenListe::idAt(int row) const {
-    return row >= 0 && row < shown_.size() ? alle_[shown_[row]].id : -1;
-}
-
-int TSchuetzenListe::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-int TSchuetzenListe::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant TSchuetzenListe::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_.size()) return {};
-    const Zeile& z = alle_[shown_[index.row()]];
-    switch (index.column()) {
-    case 0: return z.zuname;
-    case 1: return z.vorname;
-    case 2: return z.verein;
-    case 3: return z.geb.isValid() && z.geb.year() > 100 ? z.geb.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    case 4: return art_ == Art::Auswahl ? QVariant(z.status) : z.nummer;
-    default: return {};
-    }
-}
-
-QVariant TSchuetzenListe::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    static const char* titles[] = {"Zuname", "Vorname", "Verein", "Geb.Datum", nullptr};
-    if (section == 4) return art_ == Art::Auswahl ? QStringLiteral("Status") : QStringLiteral("M. Nr.");
-    return section >= 0 && section < 4 ? QVariant(QString::fromLatin1(titles[section])) : QVariant();
-}
 
 // ---------------------------------------------------------------- TSchuetzenFelder
 
@@ -278,135 +181,36 @@ void TSchuetzenFelder::Bind() {
     for (const auto& [combo, list] : lists_) combo->setListSource(&(DM1->*list));
 }
 
-// ---------------------------------------------------------------- TfrmSchuetzenListe
+// ---------------------------------------------------------------- chooser and search
 
-TfrmSchuetzenListe::TfrmSchuetzenListe(TSchuetzenListe::Art art, QWidget* parent) : QDialog(parent) {
-    setSizeGripEnabled(true);
-    resize(720, 480);
-    auto* layout = new QVBoxLayout(this);
-    editPanel_ = new QWidget(this);
-    auto* form = new QFormLayout(editPanel_);
-    form->setContentsMargins(0, 0, 0, 0);
-    EditZUNAME = new QLineEdit(editPanel_);
-    EditZUNAME->setObjectName(QStringLiteral("EditZUNAME"));
-    EditVORNAME = new QLineEdit(editPanel_);
-    EditVORNAME->setObjectName(QStringLiteral("EditVORNAME"));
-    EditVEREIN = new QLineEdit(editPanel_);
-    EditVEREIN->setObjectName(QStringLiteral("EditVEREIN"));
-    form->addRow(QStringLiteral("Zuname:"), EditZUNAME);
-    form->addRow(QStringLiteral("Vorname:"), EditVORNAME);
-    form->addRow(QStringLiteral("Verein:"), EditVEREIN);
-    for (QLineEdit* e : {EditZUNAME, EditVORNAME}) upperCaseTyping(e);
-    for (QLineEdit* e : {EditZUNAME, EditVORNAME, EditVEREIN}) addFilterEdit(e);
-    layout->addWidget(editPanel_);
+namespace {
+const QString kSchuetzenListe = QStringLiteral(
+    "select schuetzen_id, zuname, vorname, geb_datum, verein, status, schuetzen_nummer from schuetzen_v1");
+const QString kSchuetzenOrder = QStringLiteral(" order by zuname, vorname, verein");
+const QStringList kSchuetzenFilter = {"SCHUETZEN_NUMMER", "ZUNAME", "VORNAME", "VEREIN"};
+} // namespace
 
-    QSchuetzen = new TSchuetzenListe(art, this);
-    GridSCHUETZEN = new QTableView(this);
-    GridSCHUETZEN->setObjectName(QStringLiteral("GridSCHUETZEN"));
-    GridSCHUETZEN->setModel(QSchuetzen);
-    GridSCHUETZEN->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridSCHUETZEN->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridSCHUETZEN->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridSCHUETZEN->verticalHeader()->hide();
-    const QList<int> widths = art == TSchuetzenListe::Art::Auswahl ? QList<int>{192, 172, 205, 80, 46}
-                                                                    : QList<int>{160, 160, 160, 80, 60};
-    for (int i = 0; i < widths.size(); ++i) GridSCHUETZEN->setColumnWidth(i, widths[i]);
-    layout->addWidget(GridSCHUETZEN, 1);
-    connect(GridSCHUETZEN, &QTableView::doubleClicked, this, [this] { choose(); });
-    // The first row of a new filter is the current one.
-    connect(QSchuetzen, &QAbstractItemModel::modelReset, this, [this] {
-        if (QSchuetzen->rowCount() > 0) GridSCHUETZEN->setCurrentIndex(QSchuetzen->index(0, 0));
-    });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonABBRUCH = new QPushButton(QStringLiteral("Abbruch"), this);
-    ButtonABBRUCH->setObjectName(QStringLiteral("ButtonABBRUCH"));
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonABBRUCH);
-    layout->addLayout(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, [this] { choose(); });
-    connect(ButtonABBRUCH, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TfrmSchuetzenListe::addFilterEdit(QLineEdit* edit) {
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this] { FindIt(); });
-}
-
-SchuetzenSuche TfrmSchuetzenListe::Suche() const {
-    SchuetzenSuche s;
-    s.zuname = EditZUNAME->text();
-    s.vorname = EditVORNAME->text();
-    s.verein = EditVEREIN->text();
-    return s;
-}
-
-void TfrmSchuetzenListe::FindIt() {
-    QSchuetzen->setFilter(Suche());
-}
-
-int TfrmSchuetzenListe::CurrentId() const {
-    const QModelIndex i = GridSCHUETZEN->currentIndex();
-    return i.isValid() ? QSchuetzen->idAt(i.row()) : -1;
-}
-
-bool TfrmSchuetzenListe::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            const int rows = QSchuetzen->rowCount();
-            if (rows > 0) {
-                const QModelIndex i = GridSCHUETZEN->currentIndex();
-                const int row = qBound(0, (i.isValid() ? i.row() : -1) + (key == Qt::Key_Down ? 1 : -1), rows - 1);
-                GridSCHUETZEN->setCurrentIndex(QSchuetzen->index(row, 0));
-            }
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmSchuetzenListe::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous()) return;
-    try {
-        QSchuetzen->Open(DM1->IBODatabase);
-        FindIt();
-    } catch (const std::exception& ex) {
-        showDbError(ex);
-    }
-}
-
-void TfrmSchuetzenListe::choose() {
-    // An empty list chooses nothing, like a cancel.
-    Result = CurrentId();
-    if (Result == -1)
-        reject();
-    else
-        accept();
-}
-
-void TfrmSchuetzenListe::done(int r) {
-    if (r != QDialog::Accepted) Result = -1;
-    QSchuetzen->Close();
-    QDialog::done(r);
-}
-
-// ---------------------------------------------------------------- TfrmSchuetzeWaehlen
-
-TfrmSchuetzeWaehlen::TfrmSchuetzeWaehlen(QWidget* parent) : TfrmSchuetzenListe(TSchuetzenListe::Art::Auswahl, parent) {
+TfrmSchuetzeWaehlen::TfrmSchuetzeWaehlen(QWidget* parent)
+    : TfrmNamenListe(new TNamenListe({{"ZUNAME", "Zuname", 192},
+                                      {"VORNAME", "Vorname", 172},
+                                      {"VEREIN", "Verein", 205},
+                                      {"GEB_DATUM", "Geb.Datum", 0},
+                                      {"STATUS", "Status", 46}},
+                                     QStringLiteral("SCHUETZEN_ID"), kSchuetzenFilter),
+                     QString(), parent) {
     setObjectName(QStringLiteral("frmSchuetzeWaehlen"));
     setWindowTitle(QString::fromUtf8("Schütze auswählen"));
     ButtonNEU = new QPushButton(QStringLiteral("Neu"), this);
     ButtonNEU->setObjectName(QStringLiteral("ButtonNEU"));
     // While "Neu" has the focus Enter presses it (a focused button is the
     // dialog's default); leaving it makes "OK" the default again.
-    static_cast<QHBoxLayout*>(layout()->itemAt(layout()->count() - 1)->layout())->insertWidget(1, ButtonNEU);
+    static_cast<QHBoxLayout*>(buttonRow_)->insertWidget(1, ButtonNEU);
     connect(ButtonNEU, &QPushButton::clicked, this, [this] { ButtonNEUClick(); });
+}
+
+void TfrmSchuetzeWaehlen::OpenList() {
+    Liste->Open(DM1->IBODatabase, kSchuetzenListe + QStringLiteral(" where status not in (:V, :I)") + kSchuetzenOrder,
+                {{"V", QStringLiteral("V")}, {"I", QStringLiteral("I")}});
 }
 
 int TfrmSchuetzeWaehlen::ShowModalParam(int bewerbId) {
@@ -426,22 +230,21 @@ void TfrmSchuetzeWaehlen::ButtonNEUClick() {
     QDialog::accept();
 }
 
-// ---------------------------------------------------------------- TfrmSchuetzeSuchen
-
-TfrmSchuetzeSuchen::TfrmSchuetzeSuchen(QWidget* parent) : TfrmSchuetzenListe(TSchuetzenListe::Art::Suche, parent) {
+TfrmSchuetzeSuchen::TfrmSchuetzeSuchen(QWidget* parent)
+    : TfrmNamenListe(new TNamenListe({{"ZUNAME", "Zuname", 160},
+                                      {"VORNAME", "Vorname", 160},
+                                      {"VEREIN", "Verein", 160},
+                                      {"GEB_DATUM", "Geb.Datum", 0},
+                                      {"SCHUETZEN_NUMMER", "M. Nr.", 0}},
+                                     QStringLiteral("SCHUETZEN_ID"), kSchuetzenFilter),
+                     QStringLiteral("M.Nr:"), parent) {
     setObjectName(QStringLiteral("frmSchuetzeSuchen"));
     setWindowTitle(QStringLiteral("Suchen"));
-    EditMNR = new TNumEdit(editPanel_);
-    EditMNR->setObjectName(QStringLiteral("EditMNR"));
-    EditMNR->setNumbersOnly(true);
-    static_cast<QFormLayout*>(editPanel_->layout())->insertRow(0, QStringLiteral("M.Nr:"), EditMNR);
-    addFilterEdit(EditMNR);
+    EditMNR = EditNUMMER;
 }
 
-SchuetzenSuche TfrmSchuetzeSuchen::Suche() const {
-    SchuetzenSuche s = TfrmSchuetzenListe::Suche();
-    s.nummer = EditMNR->text().toInt();
-    return s;
+void TfrmSchuetzeSuchen::OpenList() {
+    Liste->Open(DM1->IBODatabase, kSchuetzenListe + kSchuetzenOrder);
 }
 
 int TfrmSchuetzeSuchen::ShowModalParam() {

@@ -6,9 +6,8 @@
 // work on the data module's shooter table, whose rules give keys, defaults
 // and checks.
 //
-// The chooser and the search list their shooters from memory and filter
-// them by prefixes, ignoring case (umlauts included): typed text is only
-// ever compared as a value, so a quote, "%" or "_" matches only itself.
+// The chooser and the search are name lists (NamenListe.h).
+#include "core/NamenListe.h"
 #include "core/dm.h"
 
 #include <QAbstractTableModel>
@@ -41,44 +40,6 @@ class Dataset;
 // The text with only A to Z lowered, then its first character raised when it
 // is one of a to z: "MÜLLER" → "MÜller", "ERIKA" → "Erika".
 QString PrepareName(const QString& name);
-
-// What the chooser and the search filter on; an empty text (a zero number)
-// restricts nothing.
-struct SchuetzenSuche {
-    int nummer = 0;
-    QString zuname, vorname, verein;
-};
-
-// The shooters of SCHUETZEN_V1 in name, first-name, club order, filtered in
-// memory.
-class TSchuetzenListe : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum class Art { Auswahl, Suche }; // the chooser leaves out "V" and "I" and shows the status
-    explicit TSchuetzenListe(Art art, QObject* parent = nullptr);
-    void Open(data::Connection& connection);
-    void Close();
-    void setFilter(const SchuetzenSuche& suche);
-    // The SCHUETZEN_ID of a shown row; -1 for none.
-    int idAt(int row) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    struct Zeile {
-        int id = 0;
-        QString zuname, vorname, verein, status;
-        QDate geb;
-        QVariant nummer;
-        QString zunameUpper, vornameUpper, vereinUpper;
-    };
-    Art art_;
-    QList<Zeile> alle_;
-    QList<int> shown_;
-};
 
 // The shooter fields, bound to DM1->TSchuetzen. register: the frame's labels,
 // an editable member number and the entered/changed stamps; otherwise the
@@ -122,36 +83,9 @@ private:
     QList<QPair<TDBLookupComboBox*, data::Dataset TDM1::*>> lists_;
 };
 
-// Base of the chooser and the search: name edits that upper-case what is
-// typed, arrow keys that move the list, OK and double click that return the
-// current row's id, cancel and close box -1.
-class TfrmSchuetzenListe : public QDialog {
-    Q_OBJECT
-public:
-    QLineEdit* EditZUNAME;
-    QLineEdit* EditVORNAME;
-    QLineEdit* EditVEREIN;
-    QTableView* GridSCHUETZEN;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonABBRUCH;
-    TSchuetzenListe* QSchuetzen;
-    int Result = -1;
-    // The shooter id of the current row; -1 without one.
-    int CurrentId() const;
-    void FindIt();
-
-protected:
-    TfrmSchuetzenListe(TSchuetzenListe::Art art, QWidget* parent);
-    virtual SchuetzenSuche Suche() const;
-    void addFilterEdit(QLineEdit* edit);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
-    void done(int r) override;
-    void choose();
-    QWidget* editPanel_;
-};
-
-class TfrmSchuetzeWaehlen : public TfrmSchuetzenListe {
+// The chooser of the participant frames: every shooter but the deceased and
+// the ignored; "Neu" enters one.
+class TfrmSchuetzeWaehlen : public TfrmNamenListe {
     Q_OBJECT
 public:
     explicit TfrmSchuetzeWaehlen(QWidget* parent = nullptr);
@@ -160,9 +94,13 @@ public:
     // The chosen SCHUETZEN_ID, -1 when nothing was chosen.
     int ShowModalParam(int bewerbId);
     void ButtonNEUClick();
+
+protected:
+    void OpenList() override;
 };
 
-class TfrmSchuetzeSuchen : public TfrmSchuetzenListe {
+// The register's search: every shooter, also by member number ("M.Nr:").
+class TfrmSchuetzeSuchen : public TfrmNamenListe {
     Q_OBJECT
 public:
     explicit TfrmSchuetzeSuchen(QWidget* parent = nullptr);
@@ -170,7 +108,7 @@ public:
     int ShowModalParam();
 
 protected:
-    SchuetzenSuche Suche() const override;
+    void OpenList() override;
 };
 
 class TfrmSchuetzeErfassen : public QDialog {

@@ -55,10 +55,10 @@ protected:
                             {"N", r.nummer}});
         for (data::Dataset* d : {&dm().TVereine, &dm().TSchuetzen}) d->Refresh();
     }
-    static QStringList listed(TfrmSchuetzenListe& dlg) {
+    static QStringList listed(TfrmNamenListe& dlg) {
         QStringList out;
-        for (int r = 0; r < dlg.QSchuetzen->rowCount(); ++r)
-            out << dlg.QSchuetzen->index(r, 0).data().toString() + " " + dlg.QSchuetzen->index(r, 1).data().toString();
+        for (int r = 0; r < dlg.Liste->rowCount(); ++r)
+            out << dlg.Liste->index(r, 0).data().toString() + " " + dlg.Liste->index(r, 1).data().toString();
         return out;
     }
 };
@@ -93,7 +93,7 @@ TEST_F(Register, SearchListsEveryStatusAndFiltersOnTheMemberNumber) {
     fill();
     TfrmSchuetzeSuchen dlg;
     dlg.show();
-    EXPECT_EQ(dlg.QSchuetzen->rowCount(), 7);
+    EXPECT_EQ(dlg.Liste->rowCount(), 7);
     QTest::keyClicks(dlg.EditMNR, "42");
     EXPECT_EQ(listed(dlg), QStringList({"MÜLLER Hans"}));
     dlg.EditMNR->clear();
