@@ -1,0 +1,121 @@
+#include "ChampionshipFixture.h"
+
+#include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "core/SchuetzenDialoge.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::whenModal;
+
+TEST(TargetNumbers, OneTargetPerCardOrStripTheClassNeeds) {
+    const struct {
+        int schuss, proScheibe, band, von, bis;
+    } cases[] = {{40, 1, 1, 101, 140}, {60, 2, 5, 11, 16}, {10, 1, 1, 5, 14}, {40, 1, 0, 3, 99}, {40, 0, 1, 3, 99}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScheibeBis(c.von, c.schuss, c.proScheibe, c.band, 99), c.bis) << c.schuss << "/" << c.band;
+}
+
+// The participant frame over an open championship with two classes.
+class MeisterTeilnehmer : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        conn().execute("insert into vereine (verein_id, bezeichnung) values (3, 'SG Drei')");
+        conn().execute("insert into vereine (verein_id, bezeichnung) values (5, 'SV Fünf')");
+        bewerb(1);
+        klasse(1, 1, 40);
+        klasse(1, 2, 60);
+        conn().execute("update turnierklassen set schuss_pro_scheibe = 1, band = 1 where turnierklassen_id = 1");
+        conn().execute("update turnierklassen set schuss_pro_scheibe = 2, band = 5 where turnierklassen_id = 2");
+        teilnehmer(1, 1, 2, "Maier", "Anna");
+        conn().execute("update teilnehmer set verein_id = 3 where teilnehmer_id = 1");
+        conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (9, 'Fuchs', 'Eva', '1990-01-01', 5, 'A')");
+        oeffne(1, 1);
+        dm().TSchuetzen.Refresh();
+        frame = std::make_unique<TfrmFrameMeisterTeilnehmer>();
+        frame->show();
+        frame->InitStatus(nullptr);
+    }
+    void TearDown() override {
+        if (dm().TTeilnehmer.State() != data::DatasetState::Browse) dm().TTeilnehmer.Cancel();
+        frame->Exit();
+        frame.reset();
+        ChampionshipDb::TearDown();
+    }
+    // Answers the chooser with the shooter whose family name starts so, or cancels it.
+    void chooser(const QString& zuname) {
+        whenModal<TfrmSchuetzeWaehlen>([zuname](TfrmSchuetzeWaehlen* d) {
+            if (zuname.isEmpty()) {
+                d->ButtonABBRUCH->click();
+                return;
+            }
+            d->EditZUNAME->setText(zuname);
+            d->ButtonOK->click();
+        });
+    }
+    std::unique_ptr<TfrmFrameMeisterTeilnehmer> frame;
+};
+
+TEST_F(MeisterTeilnehmer, TargetsFollowTheParticipantsOwnClass) {
+    ASSERT_TRUE(dm().TTurnierklassen.Locate("TURNIERKLASSEN_ID", 1)); // a 40-shot class is current
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    frame->DBEditSCHEIBE_VON->clear();
+    QTest::keyClicks(frame->DBEditSCHEIBE_VON, "11");
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHEIBE_BIS").AsInteger(), 16);
+}
+
+TEST_F(MeisterTeilnehmer, InsertChoosesTheShooterAtOnceAndTakesHisClubOnlyWhenNoneIsSet) {
+    chooser("FUCHS");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(frame->PageControl->currentWidget(), frame->TabSheetBEARBEITEN);
+    EXPECT_TRUE(frame->TabSheetBEARBEITEN->isEnabled());
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").AsInteger(), 9);
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 5);
+    dm().TTeilnehmer.Cancel();
+
+    ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    chooser("FUCHS");
+    frame->ToolButtonSCHUETZE_WAEHLEN->click();
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").AsInteger(), 9);
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 3);
+    dm().TTeilnehmer.Cancel();
+}
+
+TEST_F(MeisterTeilnehmer, CancelledPickerLeavesARowThatCannotBePosted) {
+    chooser("");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_TRUE(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").IsNull());
+    platform::ScriptedMessages msgs;
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_TRUE(msgs.contains(platform::MessageKind::Error, "Dem Teilnehmer muss ein Verein zugeordnet sein!"));
+    EXPECT_EQ(dm().TTeilnehmer.State(), data::DatasetState::Insert);
+    EXPECT_EQ(count("select count(*) from teilnehmer"), 1);
+}
+
+TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
+    auto states = [&] {
+        QString s;
+        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
+                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
+                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
+            s += b->isEnabled() ? '1' : '0';
+        return s;
+    };
+    EXPECT_EQ(states(), "001111");
+    chooser("");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(states(), "100000");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbCancel);
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    EXPECT_EQ(states(), "110000");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(states(), "001111");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbNext);
+    EXPECT_EQ(states(), "001111");
+}
