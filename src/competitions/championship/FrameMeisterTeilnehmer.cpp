@@ -1,5 +1,6 @@
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 
+#include "competitions/championship/ReportMeisterLeerSchussblatt.h"
 #include "core/GridTools.h"
 #include "core/SchuetzenDialoge.h"
 #include "core/TeilnehmerSuchen.h"
@@ -154,6 +155,20 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
     DBGridTEILNEHMER->OnTitleClick = [this](int column) { SortGridByColumn(DBGridTEILNEHMER, column); };
     connect(DBEditSCHEIBE_VON, &QLineEdit::textChanged, this, [this] { DBEditSCHEIBE_VONChange(); });
     connect(ToolButtonSUCHEN, &QToolButton::clicked, this, [this] { ToolButtonSUCHENClick(); });
+    connect(ToolButtonLEERBLATT, &QToolButton::clicked, this, [this] {
+        try {
+            LeerBlattDrucken(this);
+        } catch (const std::exception& e) {
+            ShowDataError(e);
+        }
+    });
+    connect(ToolButtonLEERBLATT_SERIENDRUCK, &QToolButton::clicked, this, [this] {
+        try {
+            LeerBlattSeriendruck(this);
+        } catch (const std::exception& e) {
+            ShowDataError(e);
+        }
+    });
     connect(ToolButtonTEILNEHMERLISTE, &QToolButton::clicked, this, [this] { ToolButtonTEILNEHMERLISTEClick(); });
     connect(ToolButtonSCHUETZE_WAEHLEN, &QToolButton::clicked, this, [this] { ToolButtonSCHUETZE_WAEHLENClick(); });
     connect(ToolButtonSCHUETZE_BEARBEITEN, &QToolButton::clicked, this,

@@ -1,7 +1,9 @@
 #include "ChampionshipFixture.h"
 
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "competitions/championship/ReportMeisterLeerSchussblatt.h"
 #include "core/SchuetzenDialoge.h"
+#include "report/PreviewDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,4 +120,76 @@ TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
     EXPECT_EQ(states(), "001111");
     frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbNext);
     EXPECT_EQ(states(), "001111");
+}
+
+// The empty sheets.
+class LeerSchussblatt : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        bewerb(1);
+        klasse(1, 1, 40);
+        teilnehmer(1, 3, 1, "Cramer", "Carl");
+        teilnehmer(1, 1, 1, "Maier", "Anna");
+        teilnehmer(1, 2, 1, "Berger", "Bernd");
+        conn().execute("update schuetzen set geb_datum = '1990-06-01' where schuetzen_id = 1");
+        conn().execute("insert into mannschaft (bewerb_id, mannschaft_id, bezeichnung, turnierklassen_id) "
+                       "values (1, 1, 'Tell I', 1)");
+        conn().execute("update teilnehmer set mannschaft_id = 1 where teilnehmer_id in (1, 3)");
+        dm().TSchuetzen.Refresh();
+    }
+};
+
+TEST_F(LeerSchussblatt, SerialSheetsComeInShooterNumberOrderOnePageEach) {
+    oeffne(1, 1);
+    ZelvoConfig->SetJahrgang(true);
+    TFrmReportMeisterLeerSchussblattAlle sheet(1);
+    QStringList names, teams;
+    sheet.RLReport().band("RLBandKOPF")->setAfterPrint([&](report::Band& b) {
+        names << b.elementAs<report::Label>("RLLabelNAME")->printedText();
+        teams << b.elementAs<report::Label>("RLLabelMANNSCHAFT")->printedText();
+    });
+    sheet.RLReport().prepare();
+    EXPECT_EQ(sheet.RLReport().pageCount(), 3);
+    EXPECT_EQ(names, QStringList({"Maier Anna", "Berger Bernd", "Cramer Carl"}));
+    EXPECT_EQ(teams, QStringList({"Tell I", "", "Tell I"}));
+}
+
+TEST_F(LeerSchussblatt, SingleSheetOfTheCurrentParticipant) {
+    ergebnis(1, 1, 40, 9);
+    ergebnis(1, 2, 40, 8);
+    oeffne(1, 1);
+    dm().TDurchgang.Refresh();
+    ZelvoConfig->SetJahrgang(true);
+    const QString standard = dm().TDurchgang.Filter();
+    LeerblattKopf k = LeerblattKopfAktuell();
+    EXPECT_EQ(k.name, "Maier Anna 1990");
+    EXPECT_EQ(k.mannschaft, "Tell I");
+    EXPECT_EQ(k.scheiben, "7 - 8");
+    EXPECT_TRUE(k.vereinBekannt);
+
+    int pages = 0;
+    whenModal<report::PreviewDialog>([&](report::PreviewDialog* d) {
+        pages = d->pageCount();
+        EXPECT_EQ(dm().TDurchgang.RecordCount(), 1); // only his row while shown
+        d->reject();
+    });
+    LeerBlattDrucken(nullptr);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(dm().TDurchgang.Filter(), standard);
+    EXPECT_EQ(dm().TDurchgang.RecordCount(), 2);
+    EXPECT_EQ(dm().TDurchgang.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+
+    // Without a result row, and with a club that is gone.
+    conn().execute("update teilnehmer set verein_id = 77 where teilnehmer_id = 3");
+    oeffne(1, 3);
+    k = LeerblattKopfAktuell();
+    EXPECT_FALSE(k.vereinBekannt);
+    pages = 0;
+    whenModal<report::PreviewDialog>([&](report::PreviewDialog* d) {
+        pages = d->pageCount();
+        d->reject();
+    });
+    LeerBlattDrucken(nullptr);
+    EXPECT_EQ(pages, 1);
 }
