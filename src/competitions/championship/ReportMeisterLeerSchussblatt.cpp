@@ -31,6 +31,7 @@ TfrmReportMeisterLeerSchussblatt::TfrmReportMeisterLeerSchussblatt(std::function
                                                                    const QString& logoFile)
     : report_(std::make_unique<report::Report>(QStringLiteral("Leerblatt"))) {
     report::Report& r = *report_;
+    r.setHtmlExport(true);
     const double w = r.bodyWidth();
 
     // Header: one per record, its captions from the record's values.
@@ -91,8 +92,12 @@ TfrmReportMeisterLeerSchussblatt::TfrmReportMeisterLeerSchussblatt(std::function
     const double below = top + 6 * rowH + 8;
     grid.addLine({0, below, w, 2}).setName(QStringLiteral("RLLineUNTEN"));
     const QStringList counts = {"10er", "9er", "8er", "7er", "6er", "IZ", "Bester Teiler", "Schnitt"};
-    const double cw = w / counts.size();
-    for (int i = 0; i < counts.size(); ++i) grid.addLabel({i * cw, below + 10, cw, 18}, counts[i] + "  =");
+    const double shares[] = {0.09, 0.09, 0.09, 0.09, 0.09, 0.09, 0.24, 0.22};
+    double x = 0;
+    for (int i = 0; i < counts.size(); ++i) {
+        grid.addLabel({x, below + 10, shares[i] * w, 18}, counts[i] + "  =");
+        x += shares[i] * w;
+    }
     const QStringList colours = {"Rot", "Grün", "Blau"};
     for (int i = 0; i < colours.size(); ++i) grid.addLabel({i * w / 3, below + 36, w / 3, 18}, colours[i] + "  =");
 

@@ -153,6 +153,16 @@ TEST_F(LeerSchussblatt, SerialSheetsComeInShooterNumberOrderOnePageEach) {
     EXPECT_EQ(sheet.RLReport().pageCount(), 3);
     EXPECT_EQ(names, QStringList({"Maier Anna", "Berger Bernd", "Cramer Carl"}));
     EXPECT_EQ(teams, QStringList({"Tell I", "", "Tell I"}));
+
+    // Saved as HTML from the preview: one file, each page an embedded image.
+    QTemporaryDir out;
+    report::PreviewDialog preview(sheet.RLReport().prepared());
+    ASSERT_TRUE(preview.saveHtml(out.filePath("leer.html")));
+    QFile html(out.filePath("leer.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray bytes = html.readAll();
+    EXPECT_EQ(bytes.count("<img "), 3);
+    EXPECT_EQ(bytes.count("src=\"data:image/png;base64,iVBOR"), 3);
 }
 
 TEST_F(LeerSchussblatt, SingleSheetOfTheCurrentParticipant) {
@@ -192,4 +202,17 @@ TEST_F(LeerSchussblatt, SingleSheetOfTheCurrentParticipant) {
     });
     LeerBlattDrucken(nullptr);
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(MeisterTeilnehmer, EscapeEmptiesALookupAndTeamComparisonNeedsItsScoring) {
+    EXPECT_FALSE(frame->DBComboBoxVERGLEICHSKAMPF->isEnabledTo(frame->TabSheetBEARBEITEN)); // team scoring "N"
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    QTest::keyClick(frame->DBLookupComboVEREIN, Qt::Key_Escape);
+    EXPECT_TRUE(dm().TTeilnehmer.FieldByName("VEREIN_ID").IsNull());
+    dm().TTeilnehmer.Cancel();
+    frame->Exit();
+    conn().execute("update bewerb set mannschaftswertung = 'V' where bewerb_id = 1");
+    dm().TBewerb.Refresh();
+    frame->InitStatus(nullptr);
+    EXPECT_TRUE(frame->DBComboBoxVERGLEICHSKAMPF->isEnabledTo(frame->TabSheetBEARBEITEN));
 }
