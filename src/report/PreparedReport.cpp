@@ -195,6 +195,27 @@ void PreparedReport::writePdf(const QString& fileName) const {
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
 }
 
+void PreparedReport::writeHtml(const QString& fileName) const {
+    if (pages_.isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+    QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                      title_.toHtmlEscaped().toUtf8() + "</title></head>\n<body>\n";
+    for (int i = 0; i < pages_.size(); ++i) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        renderPage(i, 150.0 / 96.0).save(&buffer, "PNG");
+        html += "<div><img alt=\"Seite " + QByteArray::number(i + 1) + "\" style=\"width:" +
+                QByteArray::number(qRound(pageSize().width())) + "px\" src=\"data:image/png;base64," +
+                png.toBase64() + "\"></div>\n";
+    }
+    html += "</body></html>\n";
+    if (file.write(html) != html.size() || !file.commit())
+        throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+}
+
 void PreparedReport::applyPageLayout(QPrinter& printer) const {
     printer.setFullPage(true);
     printer.setPageLayout(setup_.pageLayout());

@@ -81,6 +81,9 @@ public:
 
     // Writes all pages to a PDF file, replacing it only once complete; throws Error.
     void writePdf(const QString& fileName) const;
+    // Writes one HTML file showing every page as an image embedded in it
+    // (PNG, 150 dpi), replacing the file only once complete; throws Error.
+    void writeHtml(const QString& fileName) const;
     // Prints on a printer that is set up already (page range and copies as the printer says); throws Error.
     void print(QPrinter& printer) const;
     // Asks with the printer dialog, then prints; false when the user cancels.

@@ -26,6 +26,7 @@ struct Report::Impl {
     Hook beforePrint, pageStarting, afterPrint;
     QPrinter* printer = nullptr;
     bool printDialog = true;
+    bool htmlExport = false;
     PreparedReport prepared;
 
     // State of a layout in progress, read by hooks and elements.
@@ -512,12 +513,14 @@ const PreparedReport& Report::prepared() const { return d->prepared; }
 
 void Report::setPrinter(QPrinter* printer) { d->printer = printer; }
 void Report::setPrintDialog(bool show) { d->printDialog = show; }
+void Report::setHtmlExport(bool on) { d->htmlExport = on; }
 
 bool Report::run(bool preview, QWidget* parent) {
     if (preview) {
         prepare();
         if (d->afterPrint) d->afterPrint(*this);
         PreviewDialog dialog(d->prepared, parent);
+        dialog.setHtmlExport(d->htmlExport);
         dialog.exec();
         return true;
     }

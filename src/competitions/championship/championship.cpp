@@ -4,9 +4,12 @@
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
+#include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {
