@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterMannschaft.h"
 
+#include "competitions/championship/Fortschritt.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -29,32 +30,6 @@ constexpr int kMaxMitglieder = 12;
 
 bool tenths(const QVariant& flag) { return data::Field::toBoolean(flag, data::FieldType::String); }
 
-class Pacer {
-public:
-    explicit Pacer(QProgressBar* progress) : progress_(progress) { clock_.start(); }
-    void start(int maximum) {
-        if (!progress_) return;
-        progress_->setRange(0, maximum);
-        progress_->setValue(0);
-        progress_->show();
-    }
-    void step() {
-        if (progress_) progress_->setValue(progress_->value() + 1);
-        if (clock_.elapsed() >= 100) {
-            QCoreApplication::processEvents();
-            clock_.restart();
-        }
-    }
-    void finish() {
-        if (!progress_) return;
-        progress_->hide();
-        progress_->setValue(0);
-    }
-
-private:
-    QProgressBar* progress_;
-    QElapsedTimer clock_;
-};
 
 struct Team {
     int mannschaftId = 0;
@@ -156,7 +131,7 @@ void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress
     const int anzahlBeste = bewerb.FieldByName("ANZAHL_BESTE_SERIEN").AsInteger();
     const bool einzel = bewerb.FieldByName("ZUSCHLAG_EINZELWERTUNG").AsBoolean();
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
-    Pacer pacer(progress);
+    Fortschritt pacer(progress);
 
     DM1->RunInTransaction([&] {
         EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
@@ -192,18 +167,32 @@ void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress
         pacer.start(q->RecordCount());
 
         QList<Team> teams;
-        data::Field& fTeam = q->FieldByName("MANNSCHAFT_ID");
+        auto& fTeam = q->FieldByName("MANNSCHAFT_ID");
+        auto& fKlasse = q->FieldByName("TURNIERKLASSEN_ID");
+        auto& fSort = q->FieldByName("SORTIERUNG");
+        auto& fKlassenName = q->FieldByName("TURNIERKLASSEN_BEZEICHNUNG");
+        auto& fName = q->FieldByName("BEZEICHNUNG");
+        auto& fSchuss = q->FieldByName("SCHUSS");
+        auto& fZehntel = q->FieldByName("ZEHNTEL");
+        auto& fMitglied = q->FieldByName("NAME");
+        auto& fIz = q->FieldByName("ANZ_IZ");
+        auto& fZuschlag = q->FieldByName("ZUSCHLAG");
+        auto& fZuschlagArt = q->FieldByName("ZUSCHLAG_ART");
+        auto& fSumme60 = q->FieldByName("SUMME60");
+        auto& fSumme40 = q->FieldByName("SUMME40");
+        data::Field* fSerie[6];
+        for (int k = 0; k < 6; ++k) fSerie[k] = &q->FieldByName(QStringLiteral("SUMME%1").arg(k + 1));
         for (q->First(); !q->Eof(); q->Next()) {
             const int id = fTeam.AsInteger();
             if (teams.isEmpty() || teams.last().mannschaftId != id) {
                 Team t;
                 t.mannschaftId = id;
-                t.klasse = q->FieldByName("TURNIERKLASSEN_ID").AsInteger();
-                t.sortierung = q->FieldByName("SORTIERUNG").Value();
-                t.klassenName = q->FieldByName("TURNIERKLASSEN_BEZEICHNUNG").AsString();
-                t.bezeichnung = q->FieldByName("BEZEICHNUNG").AsString();
-                t.schuss = q->FieldByName("SCHUSS").AsFloat();
-                t.zehntel = q->FieldByName("ZEHNTEL").AsString();
+                t.klasse = fKlasse.AsInteger();
+                t.sortierung = fSort.Value();
+                t.klassenName = fKlassenName.AsString();
+                t.bezeichnung = fName.AsString();
+                t.schuss = fSchuss.AsFloat();
+                t.zehntel = fZehntel.AsString();
                 teams.append(t);
             }
             Team& t = teams.last();
@@ -211,9 +200,9 @@ void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress
             pacer.step();
             if (n > kMaxMitglieder || n > gewertet) continue;
             const int i = n - 1;
-            t.t[i] = q->FieldByName("NAME").AsString();
-            t.anzIz[i] = q->FieldByName("ANZ_IZ").AsInteger();
-            for (int k = 0; k < 4; ++k) t.s[k][i] = q->FieldByName(QStringLiteral("SUMME%1").arg(k + 1)).AsFloat();
+            t.t[i] = fMitglied.AsString();
+            t.anzIz[i] = fIz.AsInteger();
+            for (int k = 0; k < 4; ++k) t.s[k][i] = fSerie[k]->AsFloat();
             const bool sechzig = einteilung == 1 && t.schuss == 60;
             // The shots the member's sum stands for: best series count 10 each,
             // a 40-shot sum at most 40.
@@ -221,13 +210,12 @@ void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress
             if (beste && anzahlBeste <= 0) schuss = int(t.schuss);
             if (!sechzig) schuss = std::min(schuss, 40);
             if (sechzig) {
-                t.s[4][i] = q->FieldByName("SUMME5").AsFloat();
-                t.s[5][i] = q->FieldByName("SUMME6").AsFloat();
+                t.s[4][i] = fSerie[4]->AsFloat();
+                t.s[5][i] = fSerie[5]->AsFloat();
             }
-            const double summe = q->FieldByName(sechzig ? "SUMME60" : "SUMME40").AsFloat();
-            t.ges[i] = Calc_Zuschlag(summe, q->FieldByName("ZUSCHLAG").AsInteger(),
-                                     q->FieldByName("ZUSCHLAG_ART").AsString(), schuss, tenths(t.zehntel), einzel,
-                                     mannschaft, QStringLiteral("M"));
+            const double summe = (sechzig ? fSumme60 : fSumme40).AsFloat();
+            t.ges[i] = Calc_Zuschlag(summe, fZuschlag.AsInteger(), fZuschlagArt.AsString(), schuss,
+                                     tenths(t.zehntel), einzel, mannschaft, QStringLiteral("M"));
             int a[10];
             Calc_Anzahl(*q, sechzig ? 60 : 40, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
             for (int k = 0; k < 10; ++k) t.anz[k] = t.anz[k].value_or(0) + a[k];
@@ -409,12 +397,13 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
     const int n = bewerb.FieldByName("MANN_EINTEILUNG").AsInteger() == 1 ? 60 : 40;
     const bool einzel = bewerb.FieldByName("ZUSCHLAG_EINZELWERTUNG").AsBoolean();
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
-    Pacer pacer(progress);
+    Fortschritt pacer(progress);
     DM1->RunInTransaction([&] {
         EmptyTable(QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"));
         QString shots;
         for (int k = 1; k <= 60; ++k) shots += QStringLiteral(", d.r%1").arg(k);
-        int zeilen = 0;
+        // Line j pairs the j-th home member with the j-th guest member.
+        QList<QVariantMap> zeilen;
         for (const QString& side : {QStringLiteral("H"), QStringLiteral("G")}) {
             auto q = data::Dataset::query(
                 c,
@@ -438,58 +427,54 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
                 {{"B", bewerbId}, {"SIDE", side}});
             q->Open();
             pacer.start(q->RecordCount());
-            QStringList cols{"SCHUETZEN_NR", "TURNIERKLASSEN_ID", "NAME", "ZUSCHLAG", "SCHUSS", "DISZIPLIN",
-                             "ZEHNTEL", "AUSWEISNUMMER", "SCHEIBE_VON", "MANNSCHAFT", "GEBJAHR", "SUMME1",
-                             "SUMME2", "SUMME3", "SUMME4", "SUMME5", "SUMME6", "SUMME40", "SUMME60",
-                             "STANDARD_ERSATZ", "TEILNEHMER_ID"};
-            for (int k = 1; k <= 60; ++k) cols << QStringLiteral("R%1").arg(k);
-            QStringList sets, names, marks;
-            for (const QString& col : cols) {
-                sets << QStringLiteral("%1_%2 = :%2").arg(side, col);
-                names << side + QLatin1Char('_') + col;
-                marks << QLatin1Char(':') + col;
-            }
-            data::Query update(c, QStringLiteral("update mannschaftsvergleichskampf set %1 where satznummer = :J and "
-                                                 "bewerb_id = :B")
-                                      .arg(sets.join(QStringLiteral(", "))));
-            data::Query insert(c, QStringLiteral("insert into mannschaftsvergleichskampf (satznummer, bewerb_id, %1) "
-                                                 "values (:J, :B, %2)")
-                                      .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            const QString pre = side + QLatin1Char('_');
+            data::Field* rings[61] = {};
+            for (int k = 1; k <= 60; ++k) rings[k] = &q->FieldByName(QStringLiteral("R%1").arg(k));
             int j = 0;
-            for (q->First(); !q->Eof(); q->Next()) {
-                ++j;
+            for (q->First(); !q->Eof(); q->Next(), ++j) {
+                if (j == zeilen.size()) zeilen.append(QVariantMap{{"SATZNUMMER", j + 1}, {"BEWERB_ID", bewerbId}});
+                QVariantMap& p = zeilen[j];
                 const bool z = tenths(q->FieldByName("ZEHNTEL").Value());
-                QVariantMap p{{"J", j}, {"B", bewerbId}};
                 for (const char* f : {"SCHUETZEN_NR", "TURNIERKLASSEN_ID", "NAME", "ZUSCHLAG", "SCHUSS", "DISZIPLIN",
                                       "ZEHNTEL", "AUSWEISNUMMER", "SCHEIBE_VON", "MANNSCHAFT", "SUMME1", "SUMME2",
                                       "SUMME3", "SUMME4", "SUMME40", "STANDARD_ERSATZ", "TEILNEHMER_ID"})
-                    p.insert(QString::fromLatin1(f), q->FieldByName(f).Value());
+                    p.insert(pre + QLatin1String(f), q->FieldByName(f).Value());
                 const QDate geb = q->FieldByName("GEB_DATUM").AsDate();
-                p.insert(QStringLiteral("GEBJAHR"), geb.isValid() ? QVariant(geb.year()) : QVariant());
-                p.insert(QStringLiteral("SUMME5"), n == 60 ? q->FieldByName("SUMME5").Value() : QVariant());
-                p.insert(QStringLiteral("SUMME6"), n == 60 ? q->FieldByName("SUMME6").Value() : QVariant());
-                for (int k = 1; k <= 60; ++k) {
-                    QVariant ring;
-                    if (k <= n) {
-                        const data::Field& f = q->FieldByName(QStringLiteral("R%1").arg(k));
-                        ring = f.IsNull() ? QVariant() : QVariant(z ? f.AsFloat() : std::trunc(f.AsFloat()));
-                    }
-                    p.insert(QStringLiteral("R%1").arg(k), ring);
+                if (geb.isValid()) p.insert(pre + QStringLiteral("GEBJAHR"), geb.year());
+                if (n == 60) {
+                    p.insert(pre + QStringLiteral("SUMME5"), q->FieldByName("SUMME5").Value());
+                    p.insert(pre + QStringLiteral("SUMME6"), q->FieldByName("SUMME6").Value());
                 }
+                for (int k = 1; k <= n; ++k)
+                    if (!rings[k]->IsNull())
+                        p.insert(pre + QStringLiteral("R%1").arg(k),
+                                 z ? rings[k]->AsFloat() : std::trunc(rings[k]->AsFloat()));
                 const int schuss = q->FieldByName("SCHUSS").AsInteger();
-                p.insert(QStringLiteral("SUMME60"),
+                p.insert(pre + QStringLiteral("SUMME60"),
                          Calc_Zuschlag(q->FieldByName(n == 60 ? "SUMME60" : "SUMME40").AsFloat(),
                                        q->FieldByName("ZUSCHLAG").AsInteger(),
                                        q->FieldByName("ZUSCHLAG_ART").AsString(), n == 60 ? schuss : std::min(schuss, 40),
                                        z, einzel, mannschaft, QStringLiteral("M")));
-                if (j > zeilen) {
-                    insert.bind(p).exec();
-                    zeilen = j;
-                } else {
-                    update.bind(p).exec();
-                }
                 pacer.step();
             }
+        }
+        // One insert for every line: the columns a line has no value for stay empty.
+        QStringList cols{QStringLiteral("SATZNUMMER"), QStringLiteral("BEWERB_ID")};
+        for (const char* side : {"H_", "G_"}) {
+            for (const char* f : {"SCHUETZEN_NR", "TURNIERKLASSEN_ID", "NAME", "ZUSCHLAG", "SCHUSS", "DISZIPLIN",
+                                  "ZEHNTEL", "AUSWEISNUMMER", "SCHEIBE_VON", "MANNSCHAFT", "GEBJAHR", "SUMME1", "SUMME2",
+                                  "SUMME3", "SUMME4", "SUMME5", "SUMME6", "SUMME40", "SUMME60", "STANDARD_ERSATZ",
+                                  "TEILNEHMER_ID"})
+                cols << QLatin1String(side) + QLatin1String(f);
+            for (int k = 1; k <= 60; ++k) cols << QLatin1String(side) + QStringLiteral("R%1").arg(k);
+        }
+        QStringList marks;
+        for (const QString& col : cols) marks << QLatin1Char(':') + col;
+        data::Query insert(c, QStringLiteral("insert into mannschaftsvergleichskampf (%1) values (%2)")
+                                  .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QVariantMap& p : zeilen) {
+            for (const QString& col : cols) insert.bind(col, p.value(col));
+            insert.exec();
         }
     });
     pacer.finish();
