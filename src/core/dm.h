@@ -80,6 +80,8 @@ public:
     void Commit();
     void Rollback();
     void SaveData();
+    // Every dataset of the module that is being edited or inserted is cancelled.
+    void CancelEdits();
 
     void WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                           const QString& program);

@@ -342,6 +342,10 @@ void WriteProtokoll(const QString& fileName, int count, const SchussArray& buffe
     writeProtokollLines(fileName, lines);
 }
 
+void WriteProtokollLines(const QString& fileName, const QStringList& lines) {
+    writeProtokollLines(fileName, lines);
+}
+
 void WriteProtokollString(const QString& fileName, const QString& line) {
     writeProtokollLines(fileName, {line});
 }
