@@ -43,6 +43,16 @@ int ReaderInteger(const QByteArray& text) {
     return v;
 }
 
+schuss ParseRecord(const char* r, const RecordLayout& l) {
+    schuss s;
+    s.ring = ReaderNumber(QByteArray(r + l.ring, 2) + ',' + r[l.ringTenth]);
+    s.teiler = ReaderNumber(QByteArray(r + l.teiler, 4) + ',' + r[l.teilerTenth]);
+    s.x = ReaderNumber(QByteArray(r + l.x, l.xLength));
+    s.y = ReaderNumber(QByteArray(r + l.y, l.yLength));
+    s.gueltig = true;
+    return s;
+}
+
 void ClearReaderPositions(SchussArray& buffer) {
     for (int n = 1; n <= 120; ++n) {
         schuss& s = buffer[n];

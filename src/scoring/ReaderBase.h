@@ -40,6 +40,14 @@ double ReaderNumber(const QByteArray& text);
 // A whole number (the record counts); blanks around it allowed.
 int ReaderInteger(const QByteArray& text);
 
+// Where a 24-byte shot record keeps its values: the ring's two digits and its
+// tenth, the Teiler's four digits and its tenth, x and y as they stand.
+struct RecordLayout {
+    int ring, ringTenth, teiler, teilerTenth, x, xLength, y, yLength;
+};
+// Ring, Teiler, x and y of a record (valid); ReaderError for a field that is no number.
+schuss ParseRecord(const char* record, const RecordLayout& layout);
+
 // Positions 1 to 120: rings, positions, Teilers and the valid flag to zero;
 // the team mark stays.
 void ClearReaderPositions(SchussArray& buffer);
