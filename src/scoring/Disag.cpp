@@ -703,12 +703,7 @@ void TfrmDisag::done(int r) {
     ++generation_;
     onReady_ = nullptr;
     poll_.stop();
-    if (ZelvoConfig && ZelvoConfig->GetProtokoll()) {
-        QStringList lines;
-        for (int i = 0; i < ListBoxERGEBNIS->count(); ++i) lines.append(ListBoxERGEBNIS->item(i)->text());
-        WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
-        WriteProtokoll(QStringLiteral("PROTO2.TXT"), s);
-    }
+    WriteReaderProtokolle(ListBoxERGEBNIS, s);
     TReaderDialog::done(r);
     closing_ = false;
 }

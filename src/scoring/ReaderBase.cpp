@@ -61,6 +61,14 @@ void ClearReaderPositions(SchussArray& buffer) {
     }
 }
 
+void WriteReaderProtokolle(const QListWidget* list, int shots) {
+    if (!ZelvoConfig || !ZelvoConfig->GetProtokoll()) return;
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text());
+    WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
+    WriteProtokoll(QStringLiteral("PROTO2.TXT"), shots);
+}
+
 QString RingListe::Header() {
     return QStringLiteral("  1     2     3     4     5     6     7     8     9    10");
 }
@@ -202,12 +210,7 @@ void TSerialReaderDialog::done(int r) {
     closeTimer_.stop();
     if (Running()) StopReadout();
     ClosePort();
-    if (Protokoll()) {
-        QStringList lines;
-        for (int i = 0; i < ListBoxERGEBNIS->count(); ++i) lines.append(ListBoxERGEBNIS->item(i)->text());
-        WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
-        WriteProtokoll(QStringLiteral("PROTO2.TXT"), s);
-    }
+    WriteReaderProtokolle(ListBoxERGEBNIS, s);
     TReaderDialog::done(r);
     closing_ = false;
 }

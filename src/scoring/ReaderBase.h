@@ -52,6 +52,10 @@ schuss ParseRecord(const char* record, const RecordLayout& layout);
 // the team mark stays.
 void ClearReaderPositions(SchussArray& buffer);
 
+// With the per-PC setting PROTOKOLL on: the result list into PROTO1.TXT and
+// the wanted shots of the buffer into PROTO2.TXT (as a reader dialog closes).
+void WriteReaderProtokolle(const QListWidget* list, int shots);
+
 // The result list: a header of the columns 1 to 10, then one line per ten
 // records counted, each stored ring a cell of six characters.
 class RingListe {

@@ -104,6 +104,20 @@ protected:
         machine->line.readMaster();
         return machine->line.received();
     }
+    // Starts a read-out, gives the fault to answer (the reader waits in state 6), waits for the end.
+    void readWithFault(int sps, const std::function<void(TfrmDisag&)>& answer) {
+        int phase = 0;
+        read(40, sps, false, [&](TfrmDisag& d) {
+            if (phase == 0) {
+                d.BitBtnSTART->click();
+                phase = 1;
+            } else if (phase == 1 && d.step == 6) {
+                answer(d);
+                phase = 2;
+            }
+            return phase == 2 && d.step == 0;
+        });
+    }
 
     scoring::ReaderTiming saved;
     std::function<std::unique_ptr<scoring::ModemLines>(QSerialPort&)> previousLines = TfrmDisag::LinesFor;
@@ -220,25 +234,12 @@ TEST_F(DisagReader, AReadOutUntilEndeIsBookedAndThePortStaysOpen) {
 TEST_F(DisagReader, AFaultIsAnsweredWithRepeatOrContinue) {
     machine->texts = shotTexts({"6;9.0;10.0;0.0;0.0;N"}) +
                      QList<QByteArray>{"7;?;?;?;?;M\r"} + QList<QByteArray>{"ENDE\r"};
-    int phase = 0;
-    read(40, 1, false, [&](TfrmDisag& d) {
-        switch (phase) {
-        case 0:
-            d.BitBtnSTART->click();
-            phase = 1;
-            return false;
-        case 1:
-            if (d.step != 6) return false;
-            EXPECT_FALSE(d.BitBtnSTART->isEnabled());
-            EXPECT_TRUE(d.BitBtnRETRY->isEnabled());
-            EXPECT_TRUE(d.BitBtnEDIT->isEnabled());
-            EXPECT_FALSE(d.BitBtnKORREKTUR->isEnabled());
-            d.BitBtnEDIT->click();
-            phase = 2;
-            return false;
-        default:
-            return d.step == 0;
-        }
+    readWithFault(1, [](TfrmDisag& d) {
+        EXPECT_FALSE(d.BitBtnSTART->isEnabled());
+        EXPECT_TRUE(d.BitBtnRETRY->isEnabled());
+        EXPECT_TRUE(d.BitBtnEDIT->isEnabled());
+        EXPECT_FALSE(d.BitBtnKORREKTUR->isEnabled());
+        d.BitBtnEDIT->click();
     });
     const QByteArray w = wire();
     EXPECT_TRUE(w.contains("EDIT\r"));
@@ -250,22 +251,7 @@ TEST_F(DisagReader, AFaultIsAnsweredWithRepeatOrContinue) {
 
     machine->texts = QList<QByteArray>{"\r"} + QList<QByteArray>{"1;?;?;?;?;M\r"} + QList<QByteArray>{"ENDE\r"};
     const qsizetype before = wire().size();
-    phase = 0;
-    read(40, 1, false, [&](TfrmDisag& d) {
-        switch (phase) {
-        case 0:
-            d.BitBtnSTART->click();
-            phase = 1;
-            return false;
-        case 1:
-            if (d.step != 6) return false;
-            d.BitBtnRETRY->click();
-            phase = 2;
-            return false;
-        default:
-            return d.step == 0;
-        }
-    });
+    readWithFault(1, [](TfrmDisag& d) { d.BitBtnRETRY->click(); });
     EXPECT_TRUE(wire().mid(before).contains("NOCHMAL\r"));
 }
 
@@ -283,23 +269,10 @@ TEST_F(DisagReader, ACorrectionAddsTheTargetsShotsAndTellsTheMachine) {
             e->BitBtnOK->click();
         },
         15000);
-    int phase = 0;
-    read(40, 2, false, [&](TfrmDisag& d) {
-        switch (phase) {
-        case 0:
-            d.BitBtnSTART->click();
-            phase = 1;
-            return false;
-        case 1:
-            if (d.step != 6) return false;
-            EXPECT_TRUE(d.BitBtnKORREKTUR->isEnabled());
-            EXPECT_FALSE(d.BitBtnRETRY->isEnabled());
-            d.BitBtnKORREKTUR->click(); // the modal correction dialog is answered above
-            phase = 2;
-            return false;
-        default:
-            return d.step == 0;
-        }
+    readWithFault(2, [](TfrmDisag& d) {
+        EXPECT_TRUE(d.BitBtnKORREKTUR->isEnabled());
+        EXPECT_FALSE(d.BitBtnRETRY->isEnabled());
+        d.BitBtnKORREKTUR->click(); // the modal correction dialog is answered above
     });
     const QByteArray w = wire();
     const qsizetype at = w.indexOf("12\r98,5\r9,8 10,2\rEDIT\r");
