@@ -3,6 +3,7 @@
 // from a script and read back what was shown, without blocking.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,8 @@ public:
     virtual ~MessageHandler() = default;
     // buttons: Ok for notices, Yes/No (or Yes/No/Cancel) for questions.
     virtual Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) = 0;
+    // A one-line text asked for; false when the box was cancelled.
+    virtual bool input(const QString& caption, const QString& prompt, QString& text);
 };
 
 void showError(const QString& text, const QString& caption = {});
@@ -30,6 +33,8 @@ void showWarning(const QString& text, const QString& caption = {});
 // True for Yes.
 bool askYesNo(const QString& text, const QString& caption = {});
 Answer askYesNoCancel(const QString& text, const QString& caption = {});
+// An input box with the default text; false when cancelled (text unchanged then).
+bool inputText(const QString& caption, const QString& prompt, QString& text);
 
 // Installs a handler (nullptr restores the message boxes); returns the previous one.
 MessageHandler* setMessageHandler(MessageHandler* handler);
@@ -44,17 +49,24 @@ public:
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     void answer(Answer a) { answers_.append(a); }
+    // The next input box gets this text (OK); with the queue empty it is cancelled.
+    void answerText(const QString& text) { texts_.append(text); }
+    // Prompts of the input boxes shown.
+    const QStringList& prompts() const { return prompts_; }
     const QList<ShownMessage>& shown() const { return shown_; }
     bool contains(MessageKind kind, const QString& text) const;
     QStringList texts() const;
     void clear() { shown_.clear(); }
 
     Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override;
+    bool input(const QString& caption, const QString& prompt, QString& text) override;
 
 private:
     MessageHandler* previous_;
     QList<Answer> answers_;
     QList<ShownMessage> shown_;
+    QStringList texts_;
+    QStringList prompts_;
 };
 
 } // namespace platform
