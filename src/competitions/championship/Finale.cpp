@@ -1,6 +1,9 @@
 #include "competitions/championship/Finale.h"
 
+#include "core/config.h"
 #include "core/dm.h"
+#include "core/readers.h"
+#include "platform/Messages.h"
 #include "core/global.h"
 #include "core/translation.h"
 #include "data/Dataset.h"
@@ -197,4 +200,33 @@ void SpeichereFinalwert(TDM1& dm, int bewerbId, int teilnehmerId, const QString&
                                " = :WERT where bewerb_id = :BEWERB_ID and teilnehmer_id = :TEILNEHMER_ID",
                            {{"WERT", value}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
     FinaleBerechnen(bewerbId, teilnehmerId);
+}
+
+bool FinalschussUeberschreiben(TDM1& dm, int bewerbId, int klassenId, const QString& spalte) {
+    if (GeleseneSchuesse(dm, bewerbId, klassenId, spalte) == 0) return true;
+    return platform::askYesNo(
+        TranslateString(QString::fromUtf8("Es wurden bereits Daten für diesen Schuss eingelesen\r\rMöchten Sie diese überschreiben?")));
+}
+
+bool FinaleReaderLesen(QWidget* owner) {
+    InitSchussDaten(schuesse);
+    const int typ = ZelvoConfig ? ZelvoConfig->GetTyp() : 0;
+    const int rueckgabe = ZelvoConfig ? ZelvoConfig->GetRueckgabe() : 0;
+    // The finals' readers are translated, unlike the result dialogs'.
+    return RunReader(typ, owner, ReaderArgs(typ, 100, true, 1, rueckgabe), true);
+}
+
+bool FinalwertEingeben(const QString& spalte, const QString& aktuell, double& value) {
+    QString text = aktuell;
+    if (!platform::inputText(TranslateString(QStringLiteral("Wert eingeben")),
+                             TranslateString(QString::fromUtf8("Wert für")) + QLatin1Char(' ') + spalte +
+                                 QLatin1Char(':'),
+                             text))
+        return false;
+    if (text.trimmed().isEmpty()) return false;
+    if (!TypedRing(text, value)) {
+        platform::showError(RingwertFehler());
+        return false;
+    }
+    return true;
 }

@@ -65,3 +65,17 @@ QString RingwertFehler();
 void SpeichereFinalwert(TDM1& dm, int bewerbId, int teilnehmerId, const QString& spalte, double value);
 // The column is a shot column a value may be typed into.
 bool FinalSchussSpalte(const QString& spalte, bool stechen);
+
+class QWidget;
+class TDBGrid;
+// The grid columns of the final frame (stechen false) or the shoot-off dialog.
+void FinalistenSpalten(TDBGrid* grid, data::Dataset& finalisten, bool stechen);
+// "Es wurden bereits Daten für diesen Schuss eingelesen" … when the column
+// holds shots of the class already; true when the read may go on.
+bool FinalschussUeberschreiben(TDM1& dm, int bewerbId, int klassenId, const QString& spalte);
+// Clears the shot buffer and runs the reader of TYP with the finals' values
+// (100 shots, tenths, one per target), translated; false without a reader.
+bool FinaleReaderLesen(QWidget* owner);
+// Asks for a typed value of the column ("Wert eingeben"); false when the
+// answer is empty or cancelled, or refused with the range message.
+bool FinalwertEingeben(const QString& spalte, const QString& aktuell, double& value);

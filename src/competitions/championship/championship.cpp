@@ -1,12 +1,15 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameMeisterFinale.h"
 #include "competitions/championship/Kombinieren.h"
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
+#include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {

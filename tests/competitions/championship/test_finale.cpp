@@ -1,9 +1,20 @@
 #include "ChampionshipFixture.h"
 
 #include "competitions/championship/Finale.h"
+#include "competitions/championship/FrameMeisterFinale.h"
+#include "competitions/championship/Stechen.h"
+#include "core/DBControls.h"
+#include "data/Field.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include "data/Dataset.h"
 
 #include <memory>
+
+using platform::Answer;
+using platform::MessageKind;
 
 namespace {
 
@@ -171,4 +182,169 @@ TEST_F(FinaleTest, ShootOffShotsGoToTheMarkedFinalistsOnly) {
     SetStechen(dm(), 1, 12, false);
     EXPECT_EQ(finale(12, "stechen").toString(), "F");
     EXPECT_EQ(GeleseneSchuesse(dm(), 1, 1, "ST1"), 2);
+}
+
+namespace {
+
+class FinaleFrameTest : public FinaleTest {
+protected:
+    void SetUp() override {
+        FinaleTest::SetUp();
+        readerFill = [](SchussArray& s) {
+            for (int k = 1; k <= 6; ++k) s[k] = {9.0 + k / 10.0, 1.0 * k, 2.0 * k, 50.0 + k, false, true};
+        };
+        frame = std::make_unique<TfrmFrameMeisterFinale>();
+        frame->InitStatus(nullptr);
+    }
+    void TearDown() override {
+        frame->Exit();
+        frame.reset();
+        FinaleTest::TearDown();
+    }
+    // Selects the finalist's row and the grid column of the field.
+    void waehle(int teilnehmerId, const QString& field) {
+        ASSERT_TRUE(frame->QTeilnehmer()->Locate("TEILNEHMER_ID", teilnehmerId));
+        TDBGrid* g = frame->DBGridFINALE;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->columnField(c) && g->columnField(c)->FieldName() == field) {
+                g->setCurrentIndex(g->model()->index(frame->QTeilnehmer()->RecNo() - 1, c));
+                return;
+            }
+        FAIL() << "no column " << field.toStdString();
+    }
+    std::unique_ptr<TfrmFrameMeisterFinale> frame;
+};
+
+} // namespace
+
+TEST_F(FinaleFrameTest, ReadingAShotAsksTheReaderForTheFinalsValuesAndAsksBeforeOverwriting) {
+    ZelvoConfig->SetRueckgabe(2);
+    struct Case {
+        int typ;
+        QVariantList args;
+    } cases[] = {{0, {100, true}}, {2, {100, true, 1, 2}}, {3, {0, 100, 1, true}}};
+    platform::ScriptedMessages msgs;
+    int n = 0;
+    for (const Case& c : cases) {
+        ZelvoConfig->SetTyp(c.typ);
+        frame->SpeedButtonS[size_t(++n)]->click();
+        EXPECT_EQ(reader.args, c.args) << "TYP " << c.typ;
+    }
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    EXPECT_DOUBLE_EQ(finale(16, "r3").toDouble(), 9.6);
+    EXPECT_EQ(count("select count(*) from schuss_log"), 18);
+    EXPECT_FALSE(VonMaschine);
+
+    // Shot 3 again: the question; No keeps everything.
+    readerFill = [](SchussArray& s) { s[1] = {1.0, 1, 1, 1, false, true}; };
+    msgs.answer(Answer::No);
+    frame->SpeedButtonS[3]->click();
+    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(
+                                "Es wurden bereits Daten für diesen Schuss eingelesen\r\rMöchten Sie diese überschreiben?")});
+    EXPECT_EQ(reader.count, 3);
+    EXPECT_DOUBLE_EQ(finale(11, "r3").toDouble(), 9.1);
+}
+
+TEST_F(FinaleFrameTest, TypedValuesOnlyInShotColumns) {
+    GermanNumbers german;
+    struct Case {
+        const char* text;
+        bool stored;
+        double value;
+    } cases[] = {{"10,9", true, 10.9}, {"10,95", true, 10.95}, {"11", false, 0}, {"-1", false, 0},
+                 {"", false, 0},       {"abc", false, 0}};
+    for (const Case& c : cases) {
+        conn().execute("update finale set r5 = 7 where teilnehmer_id = 12");
+        frame->SpeedButtonREFRESHClick();
+        waehle(12, "R5");
+        platform::ScriptedMessages msgs;
+        msgs.answerText(c.text);
+        frame->SpeedButton3->click();
+        EXPECT_EQ(msgs.prompts(), QStringList{QString::fromUtf8("Wert für R5:")});
+        EXPECT_DOUBLE_EQ(finale(12, "r5").toDouble(), c.stored ? c.value : 7.0) << c.text;
+        const bool refused = !c.stored && QString(c.text) != "";
+        EXPECT_EQ(msgs.contains(MessageKind::Error, QString::fromUtf8("Der Ringwert muß zwischen 0 un 10,9 liegen!")), refused)
+            << c.text;
+        if (c.stored) {
+            EXPECT_EQ(frame->QTeilnehmer()->FieldByName("TEILNEHMER_ID").AsInteger(), 12);
+        }
+    }
+    for (const char* field : {"RANG", "RANG_NEU"}) {
+        waehle(12, field);
+        platform::ScriptedMessages msgs;
+        frame->SpeedButton3->click();
+        EXPECT_TRUE(msgs.prompts().isEmpty()) << field;
+    }
+}
+
+TEST_F(FinaleFrameTest, ShootOffMarksAndTheIndexOfTheFinalTable) {
+    EXPECT_EQ(dm().TFinale.IndexFieldNames(), "BEWERB_ID;TEILNEHMER_ID");
+    waehle(13, "ZUNAME");
+    frame->SpeedButton2->click();
+    EXPECT_EQ(frame->QTeilnehmer()->FieldByName("TEILNEHMER_ID").AsInteger(), 13);
+    EXPECT_EQ(frame->QTeilnehmer()->FieldByName("IST_STECHEN").AsString(), "J");
+    frame->SpeedButton4->click();
+    EXPECT_EQ(frame->QTeilnehmer()->FieldByName("IST_STECHEN").AsString(), "N");
+    dm().TFinale.setIndexFieldNames("BEWERB_ID;TEILNEHMER_ID");
+    frame->Exit();
+    EXPECT_EQ(dm().TFinale.IndexFieldNames(), "");
+    frame->InitStatus(nullptr);
+}
+
+TEST_F(FinaleFrameTest, NoFinalClassShowsTheErrorAndAnEmptyFrame) {
+    frame->Exit();
+    conn().execute("update turnierklassen set finale = 'F'");
+    platform::ScriptedMessages msgs;
+    frame->InitStatus(nullptr);
+    EXPECT_TRUE(msgs.contains(MessageKind::Error,
+                              QString::fromUtf8("Bei diesem Bewerb wurden noch keine Klassen für das Finale definiert!")));
+    EXPECT_EQ(frame->QTeilnehmer(), nullptr);
+    EXPECT_EQ(frame->JvDBSearchComboBoxTURNIERKLASSEN->count(), 0);
+    frame->SpeedButtonS[1]->click();
+    EXPECT_EQ(reader.count, 0);
+}
+
+TEST_F(FinaleFrameTest, TheShootOffDialog) {
+    GermanNumbers german;
+    for (int id : {12, 14, 15}) SetStechen(dm(), 1, id, true);
+    // 12 and 14 end equal; the shoot-off decides.
+    conn().execute("update finale set r1 = 10.0 where teilnehmer_id = 12");
+    conn().execute("update finale set r1 = 12.0 where teilnehmer_id = 14");
+    for (int id : {12, 14}) FinaleBerechnen(1, id);
+    readerFill = [](SchussArray& s) {
+        s[1] = {8.0, 1, 1, 11, false, true};
+        s[2] = {9.0, 2, 2, 12, false, true};
+        s[3] = {7.0, 3, 3, 13, false, true};
+    };
+    testsupport::whenModal<TfrmStechen>([this](TfrmStechen* d) {
+        EXPECT_EQ(d->QTeilnehmer()->RecordCount(), 3);
+        d->SpeedButtonS[1]->click();
+        EXPECT_DOUBLE_EQ(finale(12, "st1").toDouble(), 8.0);
+        EXPECT_DOUBLE_EQ(finale(14, "st1").toDouble(), 9.0);
+        EXPECT_TRUE(finale(12, "t1").isNull() || finale(12, "t1").toDouble() == 0);
+        EXPECT_EQ(count("select count(*) from schuss_log"), 0);
+        // Typed into ST3 (grid column 6).
+        d->QTeilnehmer()->Locate("TEILNEHMER_ID", 15);
+        d->DBGridSTECHEN->setCurrentIndex(d->DBGridSTECHEN->model()->index(d->QTeilnehmer()->RecNo() - 1, 6));
+        platform::ScriptedMessages msgs;
+        msgs.answerText("10,4");
+        d->SpeedButton3->click();
+        EXPECT_DOUBLE_EQ(finale(15, "st3").toDouble(), 10.4);
+        d->QTeilnehmer()->Locate("TEILNEHMER_ID", 15);
+        d->DBGridSTECHEN->setCurrentIndex(d->DBGridSTECHEN->model()->index(d->QTeilnehmer()->RecNo() - 1, 6));
+        msgs.answerText("-1");
+        d->SpeedButton3->click();
+        EXPECT_DOUBLE_EQ(finale(15, "st3").toDouble(), 10.4);
+        EXPECT_TRUE(msgs.contains(MessageKind::Error, QString::fromUtf8("Der Ringwert muß zwischen 0 un 10,9 liegen!")));
+        // Not while the participant table is being edited.
+        dm().TTeilnehmer.Edit();
+        d->close();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(msgs.contains(MessageKind::Information, "Die Datenbank ist noch in Bearbeitung!"));
+        dm().TTeilnehmer.Cancel();
+        d->ButtonCLOSE->click();
+    });
+    frame->ButtonSTECHEN->click();
+    EXPECT_EQ(dm().TFinale.IndexFieldNames(), "BEWERB_ID;TEILNEHMER_ID");
+    EXPECT_LT(finale(14, "rang_neu").toInt(), finale(12, "rang_neu").toInt());
 }
