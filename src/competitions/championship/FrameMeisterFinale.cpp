@@ -2,6 +2,7 @@
 
 #include "competitions/championship/Finale.h"
 #include "competitions/championship/Stechen.h"
+#include "competitions/championship/Guarded.h"
 #include "core/DBControls.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -18,18 +19,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
-}
-
-} // namespace
 
 void FinalistenSpalten(TDBGrid* grid, data::Dataset& ds, bool stechen) {
     auto label = [&ds](const char* field, const char* title, const char* mask = nullptr) {

@@ -2,6 +2,7 @@
 
 #include "competitions/championship/MeisterErgebnis.h"
 #include "competitions/championship/ReportMeisterSchussblatt.h"
+#include "competitions/championship/Guarded.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
 #include "core/config.h"
@@ -39,15 +40,6 @@ data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(Q
 
 bool editing(const data::Dataset& ds) {
     return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
-
-// Runs a handler; an error reaches the user as the database's message.
-template <class F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
 }
 
 // Runs at the end of a scope, also when an error leaves it.

@@ -1,6 +1,7 @@
 #include "competitions/championship/Stechen.h"
 
 #include "competitions/championship/Finale.h"
+#include "competitions/championship/Guarded.h"
 #include "core/DBControls.h"
 #include "core/dm.h"
 #include "core/global.h"
@@ -17,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
-}
 
 bool editing(const data::Dataset& ds) {
     return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
