@@ -8,6 +8,9 @@
 #include <QStringList>
 
 namespace platform {
+
+void MessageHandler::beep() { QApplication::beep(); }
+
 namespace {
 
 class BoxHandler : public MessageHandler {
@@ -94,6 +97,8 @@ bool ScriptedMessages::input(const QString&, const QString& prompt, QString& tex
     text = texts_.takeFirst();
     return true;
 }
+
+void beep() { handler().beep(); }
 
 ScriptedMessages::ScriptedMessages() : previous_(setMessageHandler(this)) {}
 ScriptedMessages::~ScriptedMessages() { setMessageHandler(previous_); }

@@ -25,6 +25,8 @@ public:
     virtual Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) = 0;
     // A one-line text asked for; false when the box was cancelled.
     virtual bool input(const QString& caption, const QString& prompt, QString& text);
+    // The standard system beep.
+    virtual void beep();
 };
 
 void showError(const QString& text, const QString& caption = {});
@@ -35,6 +37,8 @@ bool askYesNo(const QString& text, const QString& caption = {});
 Answer askYesNoCancel(const QString& text, const QString& caption = {});
 // An input box with the default text; false when cancelled (text unchanged then).
 bool inputText(const QString& caption, const QString& prompt, QString& text);
+// The standard system beep (a scoring machine's read-out is complete).
+void beep();
 
 // Installs a handler (nullptr restores the message boxes); returns the previous one.
 MessageHandler* setMessageHandler(MessageHandler* handler);
@@ -57,9 +61,11 @@ public:
     bool contains(MessageKind kind, const QString& text) const;
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    int beeps() const { return beeps_; }
 
     Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override;
     bool input(const QString& caption, const QString& prompt, QString& text) override;
+    void beep() override { ++beeps_; }
 
 private:
     MessageHandler* previous_;
@@ -67,6 +73,7 @@ private:
     QList<ShownMessage> shown_;
     QStringList texts_;
     QStringList prompts_;
+    int beeps_ = 0;
 };
 
 } // namespace platform
