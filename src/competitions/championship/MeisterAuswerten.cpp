@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/dialoge.h"
 #include "core/dm.h"
+#include "core/printhelper.h"
 #include "core/global.h"
 #include "core/readers.h"
 #include "core/translation.h"
@@ -401,6 +402,7 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
             setButtonsEnabled(true, true);
         }};
         DM1->DurchgangFilter().ApplyTo(d);
+        InitSchussBild(report);
 
         const int anzahl = feld(k, "SCHUSS").AsInteger();
         if (feld(b, "SCHUSS_BILD").AsBoolean() && DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger())) {
@@ -420,7 +422,10 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
                                        : QColor(Qt::white);
             sheet->RLLabelIZ->setColor(izFarbe);
             sheet->RLDBTextIZ->setColor(izFarbe);
-            sheet->Schussbild = std::move(bild);
+            data::Dataset& st = DM1->TScheibentyp;
+            SchussBild(report, *bild, anzahl, feld(k, "BAND").AsInteger(), feld(st, "MAXIMAL").AsInteger(),
+                       feld(st, "DIFFERENZ").AsInteger(), feld(st, "MAX_RINGE").AsInteger(), feld(st, "FAKTOR").AsFloat(),
+                       feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString());
         }
         sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
                                            ? palette().color(QPalette::WindowText)
