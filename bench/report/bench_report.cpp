@@ -202,6 +202,14 @@ void BM_Report_LayoutAndPdf(benchmark::State& state) {
     report(state, total / double(state.iterations()), floor);
 }
 
+void BM_Report_PdfOfLaidOut(benchmark::State& state) {
+    Report r;
+    buildReport(r);
+    const PreparedReport& prepared = r.prepare();
+    for (auto _ : state) prepared.writePdf(pdfFile());
+}
+BENCHMARK(BM_Report_PdfOfLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What the report log stores and the report display loads back.
 void BM_Report_StreamRoundTrip(benchmark::State& state) {
     Report r;

@@ -1,6 +1,7 @@
 #include "report/Elements.h"
 
 #include "report/Band.h"
+#include "report/DisplayList.h"
 #include "report/Report.h"
 #include "report/ReportInternal.h"
 #include "report/Units.h"
@@ -50,7 +51,7 @@ void drawText(PaintContext& c, const QRectF& rect, const QFont& font, const QCol
     if (!text.isEmpty()) {
         c.setFont(font);
         c.setPen(QPen(color));
-        p.drawText(rect, flags, text);
+        drawTextBox(p, rect, flags, text);
     }
     if (borders) {
         QPen pen(Qt::black, borderWidth);

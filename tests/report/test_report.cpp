@@ -184,7 +184,8 @@ TEST(ReportStream, RefusesTruncatedDamagedAndForeignStreams) {
         {"last byte missing", good.left(good.size() - 1)},
         {"wrong magic", patched(0, 'X')},
         {"version 0", patched(5, 0)},
-        {"version 2", patched(5, 2)},
+        {"version 1", patched(5, 1)},
+        {"version 3", patched(5, 3)},
         {"page data damaged", patched(int(good.size()) - 40, char(good[good.size() - 40] ^ 0x55))},
     };
     for (const auto& c : cases) {
