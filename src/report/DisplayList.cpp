@@ -12,7 +12,6 @@
 #include <QStringDecoder>
 #include <QTextItem>
 #include <QTextLayout>
-#include <QFontMetricsF>
 #include <QtEndian>
 #include <QtMath>
 #include <cmath>
@@ -325,7 +324,7 @@ QByteArray encodePng(const QImage& image) {
 }
 
 // Glyph runs moved so that origin becomes their zero point.
-ShapedText moved(QList<QGlyphRun> runs, const QPointF& origin) {
+QList<QGlyphRun> moved(QList<QGlyphRun> runs, const QPointF& origin) {
     for (QGlyphRun& run : runs) {
         QList<QPointF> positions = run.positions();
         for (QPointF& p : positions) p -= origin;
@@ -545,24 +544,29 @@ public:
         p_.setClipRect(r, Qt::ReplaceClip);
         p_.setTransform(m_ * base_);
     }
-    // Shaping is the dearest part of a text; a report repeats many of its texts
-    // and is painted more than once (preview, printer, PDF), so each text is
-    // shaped once and drawn as glyphs from then on.
-    // Engines that record what they are given (our recorder, QPicture, SVG)
-    // need the text itself, which glyphs no longer carry.
+    // Shaping is the dearest part of a text. A report repeats many of its
+    // texts (clubs, classes, scores, headers) and is painted more than once
+    // (preview, printer, PDF), so a text met a second time is shaped for good
+    // and drawn as glyphs from then on. Engines that record what they are
+    // given (our recorder, QPicture, SVG) need the text itself.
     void text(int font, const QPointF& at, const QString& s) {
-        if (asText_) {
-            if (font != font_) p_.setFont(t_.fonts[font]);
-            font_ = font;
-            p_.drawText(at, s);
+        ShapedText* shaped = nullptr;
+        if (!asText_) {
+            shaped = &list_.shaped[QPair<int, QString>(font, s)];
+            if (shaped->seen++ > 0 && !shaped->shaped) {
+                shaped->runs = shape(t_.fonts[font], s);
+                shaped->shaped = true;
+            }
+        }
+        if (shaped && shaped->shaped) {
+            for (const QGlyphRun& run : std::as_const(shaped->runs)) p_.drawGlyphRun(at, run);
             return;
         }
-        const QPair<int, QString> key(font, s);
-        auto it = list_.shaped.constFind(key);
-        if (it == list_.shaped.constEnd()) it = list_.shaped.insert(key, shape(t_.fonts[font], s));
-        for (const QGlyphRun& run : *it) p_.drawGlyphRun(at, run);
+        if (font != font_) p_.setFont(t_.fonts[font]);
+        font_ = font;
+        p_.drawText(at, s);
     }
-    static ShapedText shape(const QFont& font, const QString& s) {
+    static QList<QGlyphRun> shape(const QFont& font, const QString& s) {
         QTextLayout layout(s, font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -620,7 +624,6 @@ struct Recorder::Impl {
     // Each page writes into a buffer of its own, handed over by finish().
     std::vector<std::unique_ptr<QByteArray>> buffers;
     std::vector<std::unique_ptr<QPaintDevice>> devices;
-    QHash<QPair<int, QString>, ShapedText> shaped;
 
     int font(const QFont& f);
     int pen(const QPen& p);
@@ -734,15 +737,7 @@ public:
         if (f & DirtyClipPath) clip(s.clipOperation(), s.clipPath().boundingRect(), s.transform());
     }
 
-    // The glyphs of the line drawn next, laid out with its origin at pos.
-    void offer(const QPointF& pos, const QString& text, const QGlyphRun& run) {
-        pending_ = Pending{pos, text, run};
-    }
-    void withdraw() { pending_.reset(); }
-
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        std::optional<Pending> pending;
-        std::swap(pending, pending_);
         const QString text = item.text().left(Caps::kTextLength);
         if (text.isEmpty() || !usable() || !inside(r_.box, xf_.map(p))) return;
         const QFont f = item.font();
@@ -757,10 +752,6 @@ public:
         w_.string(text);
         textX_ = x;
         textY_ = y;
-        if (pending && pending->text == text && pending->run.rawFont().pixelSize() == r_.tables.fonts[font].pixelSize()) {
-            const QPair<int, QString> key(font, text);
-            if (!r_.shaped.contains(key)) r_.shaped.insert(key, moved({pending->run}, p - pending->pos));
-        }
     }
 
     void drawLines(const QLineF* lines, int count) override {
@@ -1066,16 +1057,9 @@ private:
         w_.rect(target);
     }
 
-    struct Pending {
-        QPointF pos;
-        QString text;
-        QGlyphRun run;
-    };
-
     Recorder::Impl& r_;
     QByteArray& out_;
     Writer w_;
-    std::optional<Pending> pending_;
     Emitted emitted_;
     QTransform xf_;
     QPen pen_;
@@ -1089,7 +1073,6 @@ class PageDevice : public QPaintDevice {
 public:
     PageDevice(Recorder::Impl& r, QByteArray& out) : engine_(r, out), size_(r.pageSize) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
-    PageEngine& engine() { return engine_; }
 
 protected:
     int metric(PaintDeviceMetric m) const override {
@@ -1133,7 +1116,6 @@ QPaintDevice* Recorder::addPage() {
 DisplayList Recorder::finish() {
     DisplayList list;
     list.tables = std::move(d->tables);
-    list.shaped = std::move(d->shaped);
     d->devices.clear();
     for (auto& b : d->buffers) list.pages.append(std::move(*b));
     d->buffers.clear();
@@ -1151,65 +1133,6 @@ void replayPage(QPainter& painter, const DisplayList& list, int page, const QSiz
         // Only pages that passed the check come here; a fault stops the page, not the program.
     }
     painter.restore();
-}
-
-void drawTextBox(QPainter& p, const QRectF& r, int flags, const QString& input) {
-    QString text = input;
-    const bool single = flags & Qt::TextSingleLine;
-    for (QChar& ch : text) {
-        if (ch == u'\r' || (single && (ch == u'\n' || ch == QChar::LineSeparator))) ch = u' ';
-        else if (ch == u'\n') ch = QChar::LineSeparator;
-    }
-    const QFont font = p.font();
-    QTextLayout layout(text, font, p.device());
-    QTextOption option;
-    const bool wrap = !single && (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere));
-    option.setWrapMode(!wrap ? QTextOption::NoWrap
-                             : flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
-                                                            : QTextOption::WordWrap);
-    layout.setTextOption(option);
-    const double leading = QFontMetricsF(font, p.device()).leading();
-    double height = -leading, width = 0;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(wrap ? qMax(0.0, r.width()) : 1e7);
-        height += leading;
-        height = qCeil(height);  // lines on whole units
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        width = qMax(width, line.naturalTextWidth());
-    }
-    layout.endLayout();
-
-    const double yoff = flags & Qt::AlignBottom    ? r.height() - height
-                        : flags & Qt::AlignVCenter ? (r.height() - height) / 2
-                                                   : 0;
-    const auto xoffOf = [&](const QTextLine& line) {
-        const double advance = line.horizontalAdvance();
-        return flags & Qt::AlignRight ? r.width() - advance : flags & Qt::AlignHCenter ? (r.width() - advance) / 2 : 0.0;
-    };
-    double left = r.right();
-    for (int i = 0; i < layout.lineCount(); ++i) left = qMin(left, r.x() + xoffOf(layout.lineAt(i)));
-    const QRectF bounds(left, r.y() + yoff, width, height);
-    const bool clip = !(flags & Qt::TextDontClip) && !r.contains(bounds);
-    if (clip) {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-    }
-    auto* page = dynamic_cast<PageDevice*>(p.device());
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const QPointF pos(r.x() + xoffOf(line), r.y() + yoff);
-        if (page) {
-            const QList<QGlyphRun> runs = line.glyphRuns();
-            if (runs.size() == 1) page->engine().offer(pos, text.mid(line.textStart(), line.textLength()), runs.first());
-        }
-        line.draw(&p, pos);
-        if (page) page->engine().withdraw();
-    }
-    if (clip) p.restore();
 }
 
 // ---------------------------------------------------------------- the body

@@ -61,13 +61,18 @@ struct DisplayTables {
     QList<QByteArray> png;  // the images as stored
 };
 
-// A text run shaped once in this process: glyphs relative to its baseline start.
-using ShapedText = QList<QGlyphRun>;
+// A text of the pages as painted in this process: how often it was met, and
+// once shaped its glyphs, relative to its baseline start.
+struct ShapedText {
+    int seen = 0;
+    bool shaped = false;
+    QList<QGlyphRun> runs;
+};
 
 struct DisplayList {
     DisplayTables tables;
     QList<QByteArray> pages;  // encoded operations, one entry per page
-    // Texts shaped by earlier paints of these pages, by font index and text;
+    // Texts met by earlier paints of these pages, by font index and text;
     // pages are painted from the thread that owns the report only.
     mutable QHash<QPair<int, QString>, ShapedText> shaped;
 };
@@ -95,13 +100,6 @@ private:
 // Recorder) under the painter's current transform; one report unit maps to
 // one unit of that transform.
 void replayPage(QPainter& painter, const DisplayList& list, int page, const QSizeF& pageSize);
-
-// Draws a text into a box as QPainter::drawText(rect, flags, text) does
-// (alignment, single line or word wrap, clipped when it overflows unless
-// TextDontClip), with the painter's font and pen. On a recorder's page the
-// shaped glyphs are kept with the page, so that painting it does not shape
-// the same text a second time.
-void drawTextBox(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 
 // A whole report as the stream's body: page setup, title, tables, pages.
 struct StoredReport {

@@ -1,7 +1,6 @@
 #include "report/Elements.h"
 
 #include "report/Band.h"
-#include "report/DisplayList.h"
 #include "report/Report.h"
 #include "report/ReportInternal.h"
 #include "report/Units.h"
@@ -51,7 +50,7 @@ void drawText(PaintContext& c, const QRectF& rect, const QFont& font, const QCol
     if (!text.isEmpty()) {
         c.setFont(font);
         c.setPen(QPen(color));
-        drawTextBox(p, rect, flags, text);
+        p.drawText(rect, flags, text);
     }
     if (borders) {
         QPen pen(Qt::black, borderWidth);
