@@ -712,7 +712,7 @@ namespace {
 
 class PageEngine : public QPaintEngine {
 public:
-    PageEngine(Recorder::Impl& r, QByteArray& out) : QPaintEngine(AllFeatures), r_(r), out_(out), w_(out) {}
+    PageEngine(Recorder::Impl& r, QByteArray& out) : QPaintEngine(AllFeatures), r_(r), w_(out) {}
 
     bool begin(QPaintDevice*) override {
         emitted_ = Emitted{};
@@ -1058,7 +1058,6 @@ private:
     }
 
     Recorder::Impl& r_;
-    QByteArray& out_;
     Writer w_;
     Emitted emitted_;
     QTransform xf_;
