@@ -163,7 +163,7 @@ double timed(const std::function<void()>& work) {
     return cpuSeconds() - start;
 }
 
-// Best of five runs of the floor, measured once.
+// Best of five runs of a floor.
 double floorSeconds(const std::function<void()>& work) {
     double best = 1e9;
     for (int i = 0; i < 5; ++i) best = std::min(best, timed(work));
@@ -183,12 +183,14 @@ void BM_Floor_DrawTextsIntoPictures(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(floorPictures());
 }
 
+// Each iteration times the floor and the report one after the other, so that
+// both see the same load of the machine; the best of each are compared.
 void BM_Report_Layout(benchmark::State& state) {
-    static const double floor = floorSeconds([] { floorPictures(); });
     Report r;
     buildReport(r);
-    double best = 1e9;
+    double best = 1e9, floor = 1e9;
     for (auto _ : state) {
+        floor = std::min(floor, timed([] { floorPictures(); }));
         best = std::min(best, timed([&] {
             if (r.prepare().pageCount() != kPages) state.SkipWithError("page count is not 100");
         }));
@@ -202,11 +204,13 @@ void BM_Floor_DrawTextsIntoPdf(benchmark::State& state) {
 }
 
 void BM_Report_LayoutAndPdf(benchmark::State& state) {
-    static const double floor = floorSeconds([] { floorPdf(); });
     Report r;
     buildReport(r);
-    double best = 1e9;
-    for (auto _ : state) best = std::min(best, timed([&] { r.prepare().writePdf(pdfFile()); }));
+    double best = 1e9, floor = 1e9;
+    for (auto _ : state) {
+        floor = std::min(floor, timed([] { floorPdf(); }));
+        best = std::min(best, timed([&] { r.prepare().writePdf(pdfFile()); }));
+    }
     report(state, best, floor);
 }
 

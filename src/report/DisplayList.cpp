@@ -740,8 +740,13 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QString text = item.text().left(Caps::kTextLength);
         if (text.isEmpty() || !usable() || !inside(r_.box, xf_.map(p))) return;
+        // Lists draw run after run in the same font; its index is kept.
         const QFont f = item.font();
-        const int font = r_.font(f);
+        if (lastFontIndex_ < 0 || !(f == lastFont_)) {
+            lastFont_ = f;
+            lastFontIndex_ = r_.font(f);
+        }
+        const int font = lastFontIndex_;
         if (font < 0 || r_.tables.fonts[font].pixelSize() * stretch(xf_).first > Caps::kFontPixels) return;
         if (!sync(true, false, 1)) return;
         const qint64 x = qRound64(p.x() * kTextGrid), y = qRound64(p.y() * kTextGrid);
@@ -1066,6 +1071,8 @@ private:
     std::optional<QRectF> clip_;
     bool clipEnabled_ = false;
     qint64 textX_ = 0, textY_ = 0;  // the last text's baseline start, in kTextGrid
+    QFont lastFont_;
+    int lastFontIndex_ = -1;
 };
 
 class PageDevice : public QPaintDevice {
