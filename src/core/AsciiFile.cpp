@@ -1,10 +1,10 @@
 #include "core/AsciiFile.h"
 
+#include "core/CodePage.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
 #include <QFile>
-#include <QStringEncoder>
 
 #include <stdexcept>
 
@@ -24,12 +24,12 @@ QString quoted(const QString& s) {
 QString csvValue(const data::Field& f, bool quoteAll) {
     switch (TAsciiFile::csvKind(f)) {
     case TAsciiFile::CsvKind::Number: {
-        const QString text = f.DisplayText();
+        const QString text = TAsciiFile::ListText(f.DisplayText());
         // A number shown with a decimal comma would split into two columns.
         return quoteAll || text.contains(QLatin1Char(',')) ? quoted(text) : text;
     }
     case TAsciiFile::CsvKind::Text:
-        return quoted(f.DisplayText());
+        return quoted(TAsciiFile::ListText(f.DisplayText()));
     case TAsciiFile::CsvKind::Invalid:
         return kInvalidField;
     case TAsciiFile::CsvKind::Empty:
@@ -39,12 +39,23 @@ QString csvValue(const data::Field& f, bool quoteAll) {
 }
 
 QString fixedValue(const data::Field& f) {
-    const QString text =
-        TAsciiFile::csvKind(f) == TAsciiFile::CsvKind::Invalid ? kInvalidField : f.DisplayText();
+    const QString text = TAsciiFile::csvKind(f) == TAsciiFile::CsvKind::Invalid
+                             ? kInvalidField
+                             : TAsciiFile::ListText(f.DisplayText());
     return TAsciiFile::PadString(text, TAsciiFile::alignment(f), TAsciiFile::displayWidth(f));
 }
 
 } // namespace
+
+QString TAsciiFile::ListText(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = QLatin1Char(' ');
+    }
+    return cp1252::nearest(plain);
+}
 
 TAsciiFile::CsvKind TAsciiFile::csvKind(const data::Field& field) {
     using data::FieldType;
@@ -131,9 +142,8 @@ void TAsciiFile::Execute() {
         throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
                                      .arg(FileName, file.errorString())
                                      .toStdString());
-    QStringEncoder encode("windows-1252");
     auto writeLine = [&](const QString& line) {
-        const QByteArray bytes = encode(line + kLineEnd);
+        const QByteArray bytes = cp1252::encode(QString(line + kLineEnd));
         if (file.write(bytes) != bytes.size())
             throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
                                          .arg(FileName, file.errorString())
@@ -144,8 +154,8 @@ void TAsciiFile::Execute() {
     if (Headers) {
         QStringList labels;
         for (data::Field* f : fields)
-            labels.append(csv ? quoted(f->DisplayLabel())
-                              : PadString(f->DisplayLabel(), alignment(*f), displayWidth(*f)));
+            labels.append(csv ? quoted(ListText(f->DisplayLabel()))
+                              : PadString(ListText(f->DisplayLabel()), alignment(*f), displayWidth(*f)));
         writeLine(labels.join(csv ? QStringLiteral(",") : QString()));
     }
     for (ds.First(); !ds.Eof(); ds.Next()) {

@@ -1,7 +1,10 @@
 #pragma once
 // TAsciiFile: writes every row of a dataset to a text file, either as
 // comma-separated values or in fixed-width columns. Lines end in CR LF and
-// the text is Windows-1252, the code page the spreadsheet templates read.
+// the text is Windows-1252, the code page the spreadsheet templates read: a
+// character the code page lacks is written as its nearest text ("Ł" as "L"),
+// and no value brings a control character into the file, so every record
+// stays one line.
 #include <QString>
 #include <Qt>
 
@@ -27,6 +30,11 @@ public:
     // the dataset after its last row. A file that cannot be written throws
     // std::runtime_error with a German message.
     void Execute();
+
+    // A value as the file holds it: line breaks and other control characters
+    // as blanks (a CR LF pair as one), then the nearest Windows-1252 text.
+    // Padding counts the characters of this text, one byte each.
+    static QString ListText(const QString& text);
 
     // S padded with blanks (or cut) to Size characters; Size counts modulo 256.
     static QString PadString(const QString& S, Qt::Alignment Align, int Size);

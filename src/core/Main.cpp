@@ -4,6 +4,7 @@
 
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
+#include "core/FrameKonfiguration.h"
 #include "core/FrameStandard.h"
 #include "core/SqlDiagnose.h"
 #include "core/Tamsorn.h"
@@ -259,6 +260,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
             (bewerbe->*enable)(a->isEnabled());
         }
     }
+    PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())
         if (factory) PlaceFrame(page, factory());

@@ -1,6 +1,8 @@
 #include "core/dialoge.h"
 
 #include "core/DatenbankDialoge.h"
+#include "core/MitgliederDrucken.h"
+#include "core/Schussprotokoll.h"
 #include "core/dm.h"
 #include "core/translation.h"
 #include "platform/Messages.h"
@@ -21,6 +23,12 @@ QHash<QString, DialogFactory>& registry() {
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
+        built.insert("MitgliederDrucken",
+                     [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
+        built.insert("SchussProtokoll", [](QWidget* o, const QVariantList& a) {
+            return a.size() < 4 ? nullptr
+                                : new TfrmSchussprotokoll(o, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+        });
         return built;
     }();
     return r;

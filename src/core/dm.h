@@ -317,8 +317,15 @@ public:
     // them) as one unit: in a transaction of its own, or inside the caller's
     // behind a savepoint, which keeps the caller's work. On any failure the
     // cascade's work is rolled back, the refusal is shown with the database's
-    // message and data::Abort stops the delete.
-    void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements);
+    // message (by show: an error unless told otherwise) and data::Abort
+    // stops the delete.
+    void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+                          void (*show)(const QString&, const QString&) = nullptr);
+    // Runs work as one unit: in a transaction of its own (committed at the
+    // end), or inside the caller's behind a savepoint. On any failure the
+    // work is rolled back (no transaction of its own stays open, the
+    // caller's work before it stays) and the error goes on unchanged.
+    void RunInTransaction(const std::function<void()>& work);
 
     // --- Result rows and their sums (dm_results.cpp) ---
     // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots
@@ -332,6 +339,22 @@ public:
     // not used.
     void TDurchgangCalcFields(data::Dataset* unused = nullptr);
     void TDurchgang2CalcFields(data::Dataset* unused = nullptr);
+    // Series, half-series and running sums, ring counts and inner tens (from
+    // the typed halves) of the current DURCHGANG3 row; nothing unless it is
+    // being edited or inserted or while all its rings are 0. The pistol
+    // event, the participant's entry in it and its class are moved to the
+    // row's. The argument is not used.
+    void TDurchgang3CalcFields(data::Dataset* unused = nullptr);
+    // Before a post of a stored row (edit state): one HANDEINGABE row for
+    // every shot 1..last whose ring, Teiler or position changed (the columns
+    // the table has). Audit and row are stored together: when no transaction
+    // runs, one is started here, committed by FinishAuditedPost after the
+    // post (when afterPost, the row's follow-up work, succeeds) and rolled
+    // back by AuditPostFailed when the post fails.
+    void AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,
+                            int serienId);
+    void FinishAuditedPost(data::Dataset& ds, const std::function<void()>& afterPost);
+    void AuditPostFailed(data::Dataset& ds);
     // Appends and posts one HANDEINGABE row with these values and the
     // computer name.
     void InsertHandeingabe(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId, int schussNr,
@@ -347,8 +370,10 @@ public:
     int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);
 
 private:
+    bool festserienKopienGeloescht = false;
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
+    int savepointDepth_ = 0;
 };
 
 extern TDM1* DM1;

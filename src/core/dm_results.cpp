@@ -192,19 +192,24 @@ int klassenSchuss(TDM1& dm, int bewerbId, int teilnehmerId) {
     return schuss.isNull() ? -1 : schuss.toInt();
 }
 
+// A series k beyond the class's shot count (SCHUSS below kSerienGrenze[k])
+// is cleared: a 15-shot class keeps the sum of shots 11 to 15, while a
+// 25-shot class loses the third series sum though it keeps shots 21 to 25.
+constexpr int kSerienGrenze[7] = {0, 0, 15, 30, 40, 50, 60};
+
 void setIfDifferent(data::Field& f, double value) {
     const QVariant v = f.Value();
     if (v.isNull() || v.toDouble() != value) f.SetAsFloat(value);
 }
 
-// Before post: shots and series beyond the class are cleared on a row with a
-// total; every changed shot of a stored row is audited first.
 // Result datasets whose post runs in a transaction of the audit's own.
 QSet<data::Dataset*>& auditTransactions() {
     static QSet<data::Dataset*> set;
     return set;
 }
 
+// Before post: shots and series beyond the class are cleared on a row with a
+// total; every changed shot of a stored row is audited first.
 void resultBeforePost(TDM1& dm, data::Dataset& ds, bool withRound) {
     const int bewerbId = ds.FieldByName("BEWERB_ID").AsInteger();
     const int teilnehmerId = ds.FieldByName("TEILNEHMER_ID").AsInteger();
@@ -220,50 +225,52 @@ void resultBeforePost(TDM1& dm, data::Dataset& ds, bool withRound) {
             setIfDifferent(shots.need('Y', n), 0);
             setIfDifferent(shots.need('T', n), KeinTeiler);
         }
-        // A 15-shot class keeps the sum of shots 11 to 15, while a 25-shot
-        // class loses the third series sum though it keeps shots 21 to 25.
-        static const int thresholds[7] = {0, 0, 15, 30, 40, 50, 60};
         for (int k = 2; k <= 6; ++k)
-            if (schuss < thresholds[k]) setIfDifferent(ds.FieldByName(QStringLiteral("SUMME%1").arg(k)), 0);
+            if (schuss < kSerienGrenze[k]) setIfDifferent(ds.FieldByName(QStringLiteral("SUMME%1").arg(k)), 0);
     }
+    dm.AuditSchussChanges(ds, schuss < 0 ? 60 : schuss, bewerbId, unterbewerbId, teilnehmerId, 1);
+}
 
-    if (ds.State() != data::DatasetState::Edit) return;
-    // The audit and the corrected row are stored together or not at all: a
-    // result that cannot be written must not leave corrections behind.
-    if (!dm.IBODatabase.inTransaction()) {
-        dm.StartTransaction();
-        auditTransactions().insert(&ds);
+// The shot count of the pistol class the participant is entered in for the
+// row's event, -1 when there is none. No dataset moves.
+int pistolenSchuss(TDM1& dm, int bewerbId, int pistolenbewerbId, int teilnehmerId) {
+    const QVariant schuss = dm.IBODatabase.selectValue(
+        "select pk.schuss from pistolen_teilnehmer_bewerb a "
+        "join pistolenklassen pk on pk.bewerb_id = a.bewerb_id and pk.pistolenbewerb_id = a.pistolenbewerb_id "
+        "and pk.pistolenklassen_id = a.pistolenklassen_id "
+        "where a.bewerb_id = :B and a.pistolenbewerb_id = :P and a.teilnehmer_id = :T",
+        {{"B", bewerbId}, {"P", pistolenbewerbId}, {"T", teilnehmerId}});
+    return schuss.isNull() ? -1 : schuss.toInt();
+}
+
+// Pistol rows keep whole rings only; a series beyond the class loses its
+// sums, half sums and inner tens, its shots are 0.
+void pistolenBeforePost(TDM1& dm, data::Dataset& ds) {
+    const int bewerbId = ds.FieldByName("BEWERB_ID").AsInteger();
+    const int pistolenbewerbId = ds.FieldByName("PISTOLENBEWERB_ID").AsInteger();
+    const int unterbewerbId = ds.FieldByName("UNTERBEWERB_ID").AsInteger();
+    const int teilnehmerId = ds.FieldByName("TEILNEHMER_ID").AsInteger();
+    const int schuss = pistolenSchuss(dm, bewerbId, pistolenbewerbId, teilnehmerId);
+    if (schuss >= 0 && !ds.FieldByName("SUMME60").IsNull()) {
+        const SchussFelder shots(ds);
+        for (int n = schuss + 1; n <= 60; ++n)
+            setIfDifferent(shots.need('R', n), 0);
+        for (int k = 2; k <= 6; ++k) {
+            if (schuss >= kSerienGrenze[k]) continue;
+            for (const char* pattern :
+                 {"SUMME%1", "SUMME%1A", "SUMME%1B", "ANZ_IZ_SUMME%1", "ANZ_IZ_SUMME%1A", "ANZ_IZ_SUMME%1B"})
+                setIfDifferent(ds.FieldByName(QString::fromLatin1(pattern).arg(k)), 0);
+        }
     }
-    const int last = schuss < 0 ? 60 : std::min(schuss, 60);
-    QDateTime now;
-    for (int n = 1; n <= last; ++n) {
-        const data::Field* r = shots.r[size_t(n)];
-        const data::Field* t = shots.t[size_t(n)];
-        const data::Field* x = shots.x[size_t(n)];
-        const data::Field* y = shots.y[size_t(n)];
-        if (sameValue(r) && sameValue(t) && sameValue(x) && sameValue(y)) continue;
-        if (!now.isValid()) now = platform::now();
-        auto oldText = [](const data::Field* f) { return f ? auditText(f->OldValue()) : QString(); };
-        auto newText = [](const data::Field* f) { return f ? auditText(f->NewValue()) : QString(); };
-        dm.InsertHandeingabe(bewerbId, unterbewerbId, teilnehmerId, 1, n, now, oldText(r), newText(r),
-                             oldText(t), newText(t), oldText(x), newText(x), oldText(y), newText(y));
-    }
+    dm.AuditSchussChanges(ds, schuss < 0 ? 60 : schuss, bewerbId, unterbewerbId, teilnehmerId, pistolenbewerbId);
 }
 
 void resultAfterPost(TDM1& dm, data::Dataset& ds) {
-    try {
+    dm.FinishAuditedPost(ds, [&] {
         if (ds.FieldByName("SUMME60").AsFloat() != 0)
             dm.UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
                                                ds.FieldByName("BEWERB_ID").AsInteger());
-        if (auditTransactions().remove(&ds)) dm.Commit();
-    } catch (...) {
-        if (auditTransactions().remove(&ds)) dm.Rollback();
-        throw;
-    }
-}
-
-void resultPostError(TDM1& dm, data::Dataset& ds) {
-    if (auditTransactions().remove(&ds)) dm.Rollback();
+    });
 }
 
 // Moves the participant dataset to the row's participant and the class
@@ -385,12 +392,57 @@ void TDM1::InstallResultRules() {
     TDurchgang.BeforeEdit = durchgangLimits;
     TDurchgang.BeforePost = [this](data::Dataset& ds) { resultBeforePost(*this, ds, false); };
     TDurchgang.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
-    TDurchgang.OnPostError = [this](data::Dataset& ds) { resultPostError(*this, ds); };
+    TDurchgang.OnPostError = [this](data::Dataset& ds) { AuditPostFailed(ds); };
 
     TDurchgang2.AfterOpen = [](data::Dataset& ds) { setRingLimits(ds, false); };
     TDurchgang2.BeforePost = [this](data::Dataset& ds) { resultBeforePost(*this, ds, true); };
     TDurchgang2.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
-    TDurchgang2.OnPostError = [this](data::Dataset& ds) { resultPostError(*this, ds); };
+    TDurchgang2.OnPostError = [this](data::Dataset& ds) { AuditPostFailed(ds); };
+
+    TDurchgang3.AfterOpen = [](data::Dataset& ds) { setRingLimits(ds, true); };
+    TDurchgang3.BeforePost = [this](data::Dataset& ds) { pistolenBeforePost(*this, ds); };
+    TDurchgang3.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
+    TDurchgang3.OnPostError = [this](data::Dataset& ds) { AuditPostFailed(ds); };
+}
+
+void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,
+                              int serienId) {
+    if (ds.State() != data::DatasetState::Edit) return;
+    // The audit and the corrected row are stored together or not at all: a
+    // result that cannot be written must not leave corrections behind.
+    if (!IBODatabase.inTransaction()) {
+        StartTransaction();
+        auditTransactions().insert(&ds);
+    }
+    const SchussFelder shots(ds);
+    QDateTime now;
+    for (int n = 1, end = std::clamp(last, 0, 60); n <= end; ++n) {
+        const data::Field* r = shots.r[size_t(n)];
+        const data::Field* t = shots.t[size_t(n)];
+        const data::Field* x = shots.x[size_t(n)];
+        const data::Field* y = shots.y[size_t(n)];
+        if (sameValue(r) && sameValue(t) && sameValue(x) && sameValue(y)) continue;
+        if (!now.isValid()) now = platform::now();
+        // A column the table does not have gives empty texts.
+        auto oldText = [](const data::Field* f) { return f ? auditText(f->OldValue()) : QString(); };
+        auto newText = [](const data::Field* f) { return f ? auditText(f->NewValue()) : QString(); };
+        InsertHandeingabe(bewerbId, unterbewerbId, teilnehmerId, serienId, n, now, oldText(r), newText(r),
+                          oldText(t), newText(t), oldText(x), newText(x), oldText(y), newText(y));
+    }
+}
+
+void TDM1::FinishAuditedPost(data::Dataset& ds, const std::function<void()>& afterPost) {
+    try {
+        afterPost();
+        if (auditTransactions().remove(&ds)) Commit();
+    } catch (...) {
+        if (auditTransactions().remove(&ds)) Rollback();
+        throw;
+    }
+}
+
+void TDM1::AuditPostFailed(data::Dataset& ds) {
+    if (auditTransactions().remove(&ds)) Rollback();
 }
 
 void TDM1::TDurchgangCalcFields(data::Dataset*) {
@@ -399,6 +451,77 @@ void TDM1::TDurchgangCalcFields(data::Dataset*) {
 
 void TDM1::TDurchgang2CalcFields(data::Dataset*) {
     calcSummen(*this, TDurchgang2);
+}
+
+void TDM1::TDurchgang3CalcFields(data::Dataset*) {
+    data::Dataset& ds = TDurchgang3;
+    if (!editing(ds)) return;
+    const SchussFelder shots(ds);
+    int ring[61] = {};
+    double shotsTotal = 0;
+    for (int n = 1; n <= 60; ++n) {
+        const double r = shots.need('R', n).AsFloat();
+        shotsTotal += r;
+        ring[n] = static_cast<int>(std::trunc(r));
+    }
+    if (shotsTotal == 0) return; // typed sums stay
+
+    // The class of the row's own entry in its event: the assignment and the
+    // event are moved to the row when the caller left them elsewhere.
+    const int bewerbId = ds.FieldByName("BEWERB_ID").AsInteger();
+    const int pistolenbewerbId = ds.FieldByName("PISTOLENBEWERB_ID").AsInteger();
+    const int teilnehmerId = ds.FieldByName("TEILNEHMER_ID").AsInteger();
+    data::Dataset& event = TPistolenBewerb;
+    if (event.Active() && (event.IsEmpty() || event.FieldByName("BEWERB_ID").AsInteger() != bewerbId ||
+                           event.FieldByName("PISTOLENBEWERB_ID").AsInteger() != pistolenbewerbId))
+        LocatePistolenbewerb(bewerbId, pistolenbewerbId);
+    data::Dataset& a = TPistolen_Teilnehmer_Bewerb;
+    if (a.Active() && (a.IsEmpty() || a.FieldByName("BEWERB_ID").AsInteger() != bewerbId ||
+                       a.FieldByName("PISTOLENBEWERB_ID").AsInteger() != pistolenbewerbId ||
+                       a.FieldByName("TEILNEHMER_ID").AsInteger() != teilnehmerId))
+        LocatePistolenTeilnehmerBewerb(bewerbId, pistolenbewerbId, teilnehmerId);
+    if (a.Active() && !a.IsEmpty() && event.Active() && !event.IsEmpty())
+        LocatePistolenKlassen(a.FieldByName("BEWERB_ID").AsInteger(),
+                              event.FieldByName("PISTOLENBEWERB_ID").AsInteger(),
+                              a.FieldByName("PISTOLENKLASSEN_ID").AsInteger());
+    data::Dataset& k = TPistolenKlassen;
+    const int schuss = k.Active() && !k.IsEmpty() ? std::clamp(k.FieldByName("SCHUSS").AsInteger(), 0, 60) : 0;
+
+    int summe[7] = {};
+    for (int s = 1; s <= 6; ++s) {
+        int a5 = 0, b5 = 0;
+        for (int n = 10 * s - 9; n <= 10 * s - 5; ++n)
+            a5 += ring[n];
+        for (int n = 10 * s - 4; n <= 10 * s; ++n)
+            b5 += ring[n];
+        summe[s] = a5 + b5;
+        ds.FieldByName(QStringLiteral("SUMME%1").arg(s)).SetAsFloat(summe[s]);
+        ds.FieldByName(QStringLiteral("SUMME%1A").arg(s)).SetAsFloat(a5);
+        ds.FieldByName(QStringLiteral("SUMME%1B").arg(s)).SetAsFloat(b5);
+    }
+    const int summe20 = summe[1] + summe[2];
+    const int summe30 = summe20 + summe[3];
+    const int summe40 = summe30 + summe[4];
+    ds.FieldByName("SUMME20").SetAsFloat(summe20);
+    ds.FieldByName("SUMME30").SetAsFloat(summe30);
+    ds.FieldByName("SUMME40").SetAsFloat(summe40);
+    ds.FieldByName("SUMME60").SetAsFloat(schuss == 60 ? summe40 + summe[5] + summe[6] : summe40);
+
+    int anz[11] = {};
+    for (int n = 1; n <= schuss; ++n)
+        if (ring[n] >= 1 && ring[n] <= 10) ++anz[ring[n]];
+    for (int r = 1; r <= 10; ++r)
+        ds.FieldByName(QStringLiteral("ANZ%1").arg(r)).SetAsInteger(anz[r]);
+
+    // Inner tens are typed per half series.
+    int anzIz = 0;
+    for (int s = 1; s <= 6; ++s) {
+        const int iz = ds.FieldByName(QStringLiteral("ANZ_IZ_SUMME%1A").arg(s)).AsInteger() +
+                       ds.FieldByName(QStringLiteral("ANZ_IZ_SUMME%1B").arg(s)).AsInteger();
+        ds.FieldByName(QStringLiteral("ANZ_IZ_SUMME%1").arg(s)).SetAsInteger(iz);
+        anzIz += iz;
+    }
+    ds.FieldByName("ANZ_IZ").SetAsInteger(anzIz);
 }
 
 void TDM1::InsertHandeingabe(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId, int schussNr,

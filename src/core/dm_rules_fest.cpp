@@ -3,9 +3,15 @@
 // and the delete cascades.
 #include "core/dm.h"
 
+#include "core/global.h"
 #include "core/translation.h"
 #include "data/Error.h"
+#include "data/Query.h"
 #include "platform/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,6 +30,112 @@ bool isEmptyValue(const QVariant& v) {
 
 void refreshIfBrowsing(Dataset& ds) {
     if (ds.Active() && ds.State() == data::DatasetState::Browse) ds.Refresh();
+}
+
+// How a sub-competition scores its series.
+struct FestWertung {
+    QString art;          // WERTUNGS_ART
+    int schuss = 0;       // SCHUSS_PRO_SERIE
+    int scheibentyp = 0;  // SCHEIBENTYP_ID
+    int anz[5] = {}, von[5] = {}, bis[5] = {}; // point blocks 1 to 4
+};
+
+// The scoring of the series' own sub-competition: from the current
+// sub-competition when it is that one, else read. False when it is gone.
+bool festWertung(TDM1& dm, int bewerbId, int unterbewerbId, FestWertung& w) {
+    static const QStringList columns = [] {
+        QStringList c{"WERTUNGS_ART", "SCHUSS_PRO_SERIE", "SCHEIBENTYP_ID"};
+        for (int n = 1; n <= 4; ++n)
+            c << QStringLiteral("ANZ%1").arg(n) << QStringLiteral("VON%1").arg(n) << QStringLiteral("BIS%1").arg(n);
+        return c;
+    }();
+    QVariantList v;
+    Dataset& u = dm.TUnterbewerb;
+    if (u.Active() && !u.IsEmpty() && u.FieldByName("BEWERB_ID").AsInteger() == bewerbId &&
+        u.FieldByName("UNTERBEWERB_ID").AsInteger() == unterbewerbId) {
+        for (const QString& c : columns)
+            v.append(u.FieldByName(c).Value());
+    } else {
+        data::Query q(dm.IBODatabase, "select " + columns.join(", ") +
+                                          " from unterbewerb where bewerb_id = :B and unterbewerb_id = :U");
+        q.bind("B", bewerbId);
+        q.bind("U", unterbewerbId);
+        q.exec();
+        if (!q.next()) return false;
+        for (int i = 0; i < columns.size(); ++i)
+            v.append(q.value(i));
+    }
+    w.art = v[0].toString();
+    w.schuss = std::clamp(v[1].toInt(), 0, 60);
+    w.scheibentyp = v[2].toInt();
+    for (int n = 1; n <= 4; ++n) {
+        w.anz[n] = v[3 * n].toInt();
+        w.von[n] = v[3 * n + 1].toInt();
+        w.bis[n] = v[3 * n + 2].toInt();
+    }
+    return true;
+}
+
+// Counts, inner tens, best Teilers and the sum of a shot series by its
+// sub-competition's rule, and the audit of a stored series' changed shots.
+// A typed series (no ring at all) and rule "6" keep what was typed.
+void festserieSummen(TDM1& dm, Dataset& ds) {
+    const SchussFelder shots(ds);
+    bool typed = true;
+    for (int n = 1; n <= 60 && typed; ++n)
+        typed = shots.need('R', n).IsNull();
+    if (typed) return;
+    const int bewerbId = ds.FieldByName("BEWERB_ID").AsInteger();
+    const int unterbewerbId = ds.FieldByName("UNTERBEWERB_ID").AsInteger();
+    FestWertung w;
+    // Without its sub-competition the series is left as it is: a guessed
+    // rule would overwrite its sum.
+    if (!festWertung(dm, bewerbId, unterbewerbId, w) || w.art == QLatin1String("6")) return;
+
+    double izGrenze = 0;
+    if (const QVariant g = dm.TScheibentyp.Lookup("SCHEIBENTYP_ID", w.scheibentyp, "IZ_GRENZE"); !g.isNull())
+        izGrenze = g.toDouble();
+    TeilerArray teiler;
+    InitTeilerArray(teiler, 60);
+    int anz[11] = {};
+    int anzIz = 0;
+    double ringe = 0;
+    for (int i = 1; i <= w.schuss; ++i) {
+        const double r = shots.need('R', i).AsFloat();
+        ringe += r;
+        const int whole = static_cast<int>(std::trunc(r));
+        if (whole >= 1 && whole <= 10) ++anz[whole];
+        if (izGrenze != 0 && r >= izGrenze) ++anzIz;
+        double t = shots.need('T', i).AsFloat();
+        // A zero Teiler stands only for a 10.9; on any other ring it means none.
+        if (t == 0 && r < 10.9) t = KeinTeiler;
+        teiler[size_t(i)] = t;
+    }
+    for (int r = 1; r <= 10; ++r)
+        ds.FieldByName(QStringLiteral("ANZ%1").arg(r)).SetAsInteger(anz[r]);
+    ds.FieldByName("ANZ_IZ").SetAsInteger(anzIz);
+    double best1 = KeinTeiler, best2 = KeinTeiler;
+    GetBesteTeiler(teiler, best1, best2, std::max(w.schuss, 2));
+    ds.FieldByName("SCHLECKER").SetAsFloat(best1);
+    ds.FieldByName("SCHLECKER2").SetAsFloat(best2);
+
+    double summe = 0;
+    if (w.art == QLatin1String("5")) {
+        // Points per block: the hits on its rings divided by the hits a point needs.
+        for (int n = 1; n <= 4; ++n) {
+            if (w.anz[n] == 0) continue;
+            int treffer = 0;
+            for (int r = std::max(w.von[n], 1); r <= std::min(w.bis[n], 10); ++r)
+                treffer += anz[r];
+            summe += treffer / w.anz[n];
+        }
+    } else {
+        summe = std::round(ringe * 10.0) / 10.0;
+    }
+    ds.FieldByName("SUMME").SetAsFloat(summe);
+
+    dm.AuditSchussChanges(ds, w.schuss, bewerbId, unterbewerbId, ds.FieldByName("TEILNEHMER_ID").AsInteger(),
+                          ds.FieldByName("SERIEN_ID").AsInteger());
 }
 
 } // namespace
@@ -67,7 +179,19 @@ void TDM1::InstallFestRules() {
              if (isEmptyValue(u) || isEmptyValue(t)) return KeyScope::noneMatch();
              return KeyScope::of({{"BEWERB_ID", bewerb()}, {"UNTERBEWERB_ID", u}, {"TEILNEHMER_ID", t}});
          }});
-    TFestserien.BeforePost = [this](Dataset& ds) { FestserienSerienIdExt(ds); };
+    TFestserien.BeforePost = [this](Dataset& ds) {
+        FestserienSerienIdExt(ds);
+        festserieSummen(*this, ds);
+    };
+    // The participant's first series with a result gives the shooter the event.
+    TFestserien.AfterPost = [this](Dataset& ds) {
+        FinishAuditedPost(ds, [&] {
+            if (ds.FieldByName("SUMME").AsFloat() != 0 && ds.FieldByName("SERIEN_ID").AsInteger() == 1)
+                UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
+                                                ds.FieldByName("BEWERB_ID").AsInteger());
+        });
+    };
+    TFestserien.OnPostError = [this](Dataset& ds) { AuditPostFailed(ds); };
 
     // --- the classes follow their parent row ---
     TFestklassen.setMaster(&TUnterbewerb, {{"BEWERB_ID", "BEWERB_ID"}, {"UNTERBEWERB_ID", "UNTERBEWERB_ID"}});
@@ -142,6 +266,46 @@ void TDM1::InstallFestRules() {
                                      "MUNITION_ID", "BEZEICHNUNG", 50);
     TPistolenKlassen.addLookupField("KLASSEN_BEZEICHNUNG", data::FieldType::String, "KLASSEN_ID", &TKlassen,
                                     "KLASSEN_ID", "BEZEICHNUNG", 30);
+    TFestabzeichenteilnehmer.addLookupField("ABZEICHEN", data::FieldType::String, "ABZEICHEN_ID", &TAbzeichen,
+                                            "ABZEICHEN_ID", "BEZEICHNUNG", 50);
+    // The badge list moves the current sub-competition along with its rows.
+    // A sub-competition being edited is not moved (moving would post it).
+    TFestabzeichenteilnehmer.addCalcField("UNTERBEWERB", data::FieldType::String, 50);
+    TFestabzeichenteilnehmer.OnCalcFields = [this](Dataset& ds) {
+        const QVariant u = ds.FieldByName("UNTERBEWERB_ID").Value();
+        if (u.isNull()) return;
+        const QVariantList key{ds.FieldByName("BEWERB_ID").Value(), u};
+        if (TUnterbewerb.Active() && TUnterbewerb.State() != data::DatasetState::Browse) {
+            ds.FieldByName("UNTERBEWERB").setValue(TUnterbewerb.Lookup("BEWERB_ID;UNTERBEWERB_ID", key, "BEZEICHNUNG"));
+            return;
+        }
+        if (LocateUnterbewerb(key[0].toInt(), u.toInt()))
+            ds.FieldByName("UNTERBEWERB").setValue(TUnterbewerb.FieldByName("BEZEICHNUNG").Value());
+    };
+    TFestmannschaft.addCalcField("KLASSEN_BEZEICHNUNG", data::FieldType::String, 30);
+    TFestmannschaft.OnCalcFields = [this, bewerb](Dataset& ds) {
+        const QVariant klasse = ds.FieldByName("FESTKLASSEN_ID").Value();
+        if (klasse.isNull()) return;
+        ds.FieldByName("KLASSEN_BEZEICHNUNG")
+            .setValue(IBODatabase.selectValue("select bezeichnung "
+                                              "from klassen k, festklassen fk "
+                                              "where k.klassen_id = fk.klassen_id "
+                                              "and fk.bewerb_id = :bewerb_id "
+                                              "and fk.unterbewerb_id = :unterbewerb_id "
+                                              "and fk.festklassen_id = :festklassen_id",
+                                              {{"bewerb_id", bewerb()},
+                                               {"unterbewerb_id", ds.FieldByName("UNTERBEWERB_ID").Value()},
+                                               {"festklassen_id", klasse}}));
+    };
+    // The festival class dataset holds the current sub-competition's classes only.
+    TFestteilnehmerklassen.addCalcField("ALTERKLASSEN_BEZEICHNUNG", data::FieldType::String, 30);
+    TFestteilnehmerklassen.OnCalcFields = [this, bewerb](Dataset& ds) {
+        ds.FieldByName("ALTERKLASSEN_BEZEICHNUNG")
+            .setValue(TFestklassen.Lookup(
+                "BEWERB_ID;UNTERBEWERB_ID;FESTKLASSEN_ID",
+                QVariantList{bewerb(), ds.FieldByName("UNTERBEWERB_ID").Value(), ds.FieldByName("FESTKLASSEN_ID").Value()},
+                "ALTERSKLASSEN_BEZEICHNUNG"));
+    };
     TPistolenMannschaft.addCalcField("KLASSEN_BEZEICHNUNG", data::FieldType::String, 30);
     TPistolenMannschaft.OnCalcFields = [this, bewerb](Dataset& ds) {
         const QVariant klasse = ds.FieldByName("PISTOLENKLASSEN_ID").Value();
@@ -175,6 +339,35 @@ void TDM1::InstallFestRules() {
         refreshIfBrowsing(TEhrenergebnis);
         refreshIfBrowsing(TEhrenschuss);
     };
+    // A series goes together with the combined copies made from it in the
+    // participant's other sub-competitions.
+    TFestserien.BeforeDelete = [this](Dataset& ds) {
+        const QVariantMap p{{"bewerb_id", ds.FieldByName("BEWERB_ID").Value()},
+                            {"teilnehmer_id", ds.FieldByName("TEILNEHMER_ID").Value()},
+                            {"unterbewerb_id", ds.FieldByName("UNTERBEWERB_ID").Value()},
+                            {"serien_id", ds.FieldByName("SERIEN_ID").Value()}};
+        qint64 kopien = 0;
+        RunDeleteCascade(
+            QStringLiteral("Es gab Probleme beim Löschen der kombinierten Serien!"),
+            [&] {
+                kopien = IBODatabase.execute("delete from festserien "
+                                             "where bewerb_id = :bewerb_id "
+                                             "and teilnehmer_id = :teilnehmer_id "
+                                             "and org_unterbewerb_id = :unterbewerb_id "
+                                             "and org_serien_id = :serien_id",
+                                             p);
+                IBODatabase.execute("delete from festserien where bewerb_id = :bewerb_id "
+                                    "and unterbewerb_id = :unterbewerb_id and teilnehmer_id = :teilnehmer_id "
+                                    "and serien_id = :serien_id",
+                                    p);
+            },
+            platform::showInformation);
+        festserienKopienGeloescht = kopien > 0;
+    };
+    // Copies the dataset shows go from it as well.
+    TFestserien.AfterDelete = [this](Dataset& ds) {
+        if (std::exchange(festserienKopienGeloescht, false)) refreshIfBrowsing(ds);
+    };
     TPistolenBewerb.BeforeDelete = [this](Dataset& ds) {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()}};
@@ -205,32 +398,56 @@ void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
     ds.FieldByName("SERIEN_ID_EXT").SetAsInteger(n + 1);
 }
 
-void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements) {
-    static const QString savepoint = QStringLiteral("ZELVO_KASKADE");
+void TDM1::RunInTransaction(const std::function<void()>& work) {
     const bool joined = IBODatabase.inTransaction();
-    try {
-        if (joined)
-            IBODatabase.execute("savepoint " + savepoint);
-        else
-            IBODatabase.startTransaction();
-        statements();
-        if (joined)
-            IBODatabase.execute("release savepoint " + savepoint);
-        else
-            IBODatabase.commit();
-    } catch (const std::exception& e) {
+    // Each nesting level has a savepoint of its own: a second one of the
+    // same name would release the first.
+    const QString savepoint = QStringLiteral("ZELVO_SICHERUNG_%1").arg(savepointDepth_);
+    if (joined)
+        IBODatabase.execute("savepoint " + savepoint);
+    else
+        IBODatabase.startTransaction();
+    auto undo = [&] {
         if (joined) {
-            // Only the cascade's own work goes; the caller's stays for the
-            // caller to commit or roll back.
+            // Only this work goes; the caller's stays for the caller to
+            // commit or roll back.
             try {
                 IBODatabase.execute("rollback to savepoint " + savepoint);
+                IBODatabase.execute("release savepoint " + savepoint);
             } catch (const std::exception&) {
             }
         } else {
             IBODatabase.rollback();
         }
+    };
+    ++savepointDepth_;
+    try {
+        work();
+    } catch (...) {
+        --savepointDepth_;
+        undo();
+        throw;
+    }
+    --savepointDepth_;
+    try {
+        if (joined)
+            IBODatabase.execute("release savepoint " + savepoint);
+        else
+            IBODatabase.commit();
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
+void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+                            void (*show)(const QString&, const QString&)) {
+    try {
+        RunInTransaction(statements);
+    } catch (const std::exception& e) {
         const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
-        platform::showError(TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason));
+        (show ? show : platform::showError)(
+            TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason), QString());
         throw data::Abort();
     }
 }

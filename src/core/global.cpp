@@ -1,14 +1,18 @@
 #include "core/global.h"
 
+#include "core/CodePage.h"
 #include "core/config.h"
 #include "core/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 SchussArray schuesse;
 bool DoSenden = true;
@@ -288,10 +292,60 @@ bool IsFinale2013() { return DM1->TBewerb.FieldByName("FINALE2013").AsBoolean();
 void CleanUpFinale(int bewerbId) {
     data::Connection& conn = DM1->IBODatabase;
     const QVariantMap p{{"BEWERB_ID", bewerbId}, {"FINALE", QStringLiteral("T")}};
+    // Each final row looks its participant up by key.
     for (const char* table : {"finale", "finale2013"})
-        conn.execute(QStringLiteral("delete from %1 where bewerb_id = :BEWERB_ID and teilnehmer_id not in "
-                                    "(select t.teilnehmer_id from teilnehmer t "
-                                    "where t.bewerb_id = :BEWERB_ID and t.finale = :FINALE)")
+        conn.execute(QStringLiteral("delete from %1 f where f.bewerb_id = :BEWERB_ID and not exists "
+                                    "(select 1 from teilnehmer t where t.bewerb_id = f.bewerb_id "
+                                    "and t.teilnehmer_id = f.teilnehmer_id and t.finale = :FINALE)")
                          .arg(QLatin1String(table)),
                      p);
+}
+
+namespace {
+
+// A number as the format "%<width>.<decimals>f" writes it, with the locale's decimal separator.
+QString fixedNumber(double v, int width, int decimals) {
+    QString text = QString::number(v, 'f', decimals);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text.rightJustified(width);
+}
+
+// Creates the file anew; false (and nothing written) when it cannot be created.
+bool writeProtokollLines(const QString& fileName, const QStringList& lines) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    for (const QString& line : lines) {
+        const QByteArray bytes = cp1252::encode(QString(line + QLatin1String("\r\n")));
+        if (file.write(bytes) != bytes.size())
+            throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                                         .arg(fileName, file.errorString())
+                                         .toStdString());
+    }
+    if (!file.flush())
+        throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                                     .arg(fileName, file.errorString())
+                                     .toStdString());
+    return true;
+}
+
+} // namespace
+
+QString ProtokollZeile(int n, const schuss& s) {
+    return QStringLiteral("Schuss: %1, Ring: %2, x: %3, y: %4 Teiler: %5")
+        .arg(QString::number(n).rightJustified(3), fixedNumber(s.ring, 2, 1), fixedNumber(s.x, 5, 2),
+             fixedNumber(s.y, 5, 2), fixedNumber(s.teiler, 4, 1));
+}
+
+void WriteProtokoll(const QString& fileName, int count, const SchussArray& buffer) {
+    QStringList lines;
+    for (int n = 1; n <= qMin(count, 10000); ++n) lines.append(ProtokollZeile(n, buffer[n]));
+    writeProtokollLines(fileName, lines);
+}
+
+void WriteProtokollLines(const QString& fileName, const QStringList& lines) {
+    writeProtokollLines(fileName, lines);
+}
+
+void WriteProtokollString(const QString& fileName, const QString& line) {
+    writeProtokollLines(fileName, {line});
 }

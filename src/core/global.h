@@ -2,6 +2,7 @@
 // The shot buffer every machine read-out passes through, and the scoring
 // helpers the result sums, dialogs, lists and shot pictures share.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -113,6 +114,21 @@ void SortRundenArray(TeilerArray& list, int streicher, int runden);
 // final sum, average, best Teiler, shoot-off sums, totals); nothing when the
 // row does not exist. Errors go to the caller; no transaction of its own.
 void FinaleBerechnen(int bewerbId, int teilnehmerId);
+// Protocol files of the serial read-outs, in the program's working folder
+// (fileName without a folder), Windows-1252 text, lines ending in CR LF.
+// Both replace the file. A file that cannot be created is skipped silently,
+// so a read-out never stops for its protocol; a failed write of an open file
+// throws std::runtime_error.
+// One line per shot 1..count of the buffer:
+// "Schuss:   1, Ring: 10,4, x: 123,00, y: -45,00 Teiler: 46,2" (the locale's decimal separator).
+void WriteProtokoll(const QString& fileName, int count, const SchussArray& buffer = schuesse);
+// The one line; a raw telegram decoded with cp1252::decode is written back byte for byte.
+void WriteProtokollString(const QString& fileName, const QString& line);
+// The lines as they are (the readers' result lists in PROTO1.TXT).
+void WriteProtokollLines(const QString& fileName, const QStringList& lines);
+// The protocol line of one shot, as WriteProtokoll writes it (without the line end).
+QString ProtokollZeile(int n, const schuss& s);
+
 // The current competition runs the 24-shot elimination final.
 bool IsFinale2013();
 // Deletes the FINALE and FINALE2013 rows of the competition whose participant

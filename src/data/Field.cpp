@@ -1,4 +1,5 @@
 #include "data/Field.h"
+#include "data/NumberFormat.h"
 
 #include "data/Dataset.h"
 #include "data/Error.h"
@@ -322,18 +323,13 @@ QVariant Field::convert(const QVariant& value, bool cut) const {
 
 QString Field::displayTextOf(const QVariant& value) const {
     if (value.isNull()) return {};
-    if ((type_ == FieldType::Float || type_ == FieldType::Numeric) && !format_.isEmpty()) {
-        const int point = int(format_.indexOf(QLatin1Char('.')));
-        int decimals = 0;
-        if (point >= 0)
-            for (int i = point + 1;
-                 i < format_.size() && (format_[i] == QLatin1Char('0') || format_[i] == QLatin1Char('#'));
-                 ++i)
-                ++decimals;
-        QLocale l;
-        if (!format_.contains(QLatin1Char(','))) l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l.toString(value.toDouble(), 'f', decimals);
+    if ((type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime) &&
+        !format_.isEmpty()) {
+        const QDateTime dt = toDateTime(value, type_);
+        return dt.isValid() ? dt.toString(format_) : QString();
     }
+    if ((type_ == FieldType::Float || type_ == FieldType::Numeric) && !format_.isEmpty())
+        return formatNumberMask(value.toDouble(), format_);
     if (type_ == FieldType::Numeric && scale_ < 0)
         return plainLocale().toString(value.toDouble(), 'f', -scale_);
     return toText(value, type_);

@@ -62,8 +62,9 @@ public:
     void setVisible(bool on) { visible_ = on; }
     int DisplayWidth() const { return width_; }
     void setDisplayWidth(int chars) { width_ = chars; }
-    // Number format of the display text: "0.0", "####0.0", "#,##0.00" (the
-    // digits after the point give the decimals, a comma groups thousands).
+    // Display format: of float and numeric fields a number mask ("0.0",
+    // "##0.0#", "#,##0.00"; NumberFormat.h); of a date or time field a Qt
+    // date-time format ("dd.MM.yyyy hh.mm.ss").
     QString DisplayFormat() const { return format_; }
     void setDisplayFormat(const QString& format) { format_ = format; }
 

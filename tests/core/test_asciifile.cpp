@@ -133,6 +133,58 @@ TEST_F(AsciiFileTest, FixedWidthPadsEveryFieldToItsWidth) {
     EXPECT_EQ(readAll(file), QByteArray(" Nr.BEZEICHNNAT\r\n   7Linz \"Ur\xd6  \r\n"));
 }
 
+// Names from abroad, and values with line breaks or a NUL from an import:
+// each record stays one line of printable Windows-1252 text in both layouts.
+TEST_F(AsciiFileTest, ForeignLettersAndControlCharactersStayReadableOnOneLine) {
+    struct Row {
+        int id;
+        QString name;
+        QByteArray fixed; // the name as the fixed-width line holds it (width 12)
+    };
+    const QList<Row> rows = {
+        {8, QStringLiteral("Łódź Ωμέγα"), "L\xf3" "dz ?????  "},
+        {9, QStringLiteral("Ober-\r\nhaus"), "Ober- haus  "},
+        {10, QString("a\nb\rc") + QChar(0) + "d\te", "a b c d e   "},
+        {11, QStringLiteral("ﬁscher Straße"), "fischer Stra"},
+    };
+    for (const Row& r : rows)
+        DM1->IBODatabase.execute("insert into orte (orte_id, bezeichnung) values (:I, :B)",
+                                 {{"I", r.id}, {"B", r.name}});
+    auto q = data::Dataset::query(DM1->IBODatabase,
+                                  "select orte_id, bezeichnung from orte where orte_id > 7 order by orte_id");
+    q->Open();
+    q->FieldByName("ORTE_ID").setDisplayWidth(3);
+    q->FieldByName("BEZEICHNUNG").setDisplayWidth(12);
+    ASSERT_EQ(q->RecordCount(), rows.size());
+    for (TFileType type : {TFileType::Fixed, TFileType::CSV}) {
+        TAsciiFile a;
+        a.FileType = type;
+        a.Headers = false;
+        a.FileName = file;
+        a.DataSource = q.get();
+        a.Execute();
+        const QByteArray bytes = readAll(file);
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_EQ(lines.size(), rows.size() + 1) << bytes.toStdString();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QByteArray line = lines[i].chopped(1);
+            ASSERT_TRUE(lines[i].endsWith('\r'));
+            for (char c : line) {
+                EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line.toStdString();
+            }
+            const QByteArray id = QByteArray::number(rows[i].id);
+            if (type == TFileType::Fixed) {
+                EXPECT_EQ(line, QByteArray(3 - id.size(), ' ') + id + rows[i].fixed);
+            }
+        }
+    }
+    // The CSV file keeps the whole text; the accented letters the code page has stay.
+    const QList<QStringList> csv = readWithCsvModule(file);
+    ASSERT_EQ(csv.size(), rows.size());
+    EXPECT_EQ(csv[0][1], QStringLiteral("Ló" "dz ?????"));
+    EXPECT_EQ(csv[3][1], QStringLiteral("fischer Straße"));
+}
+
 TEST(AsciiFilePad, PadString) {
     struct Case {
         QString s;

@@ -495,3 +495,189 @@ TEST_F(ResultDb, ASavedTotalGivesTheShooterTheEvent) {
     dm().TDurchgang.Post();
     EXPECT_EQ(links(2), 1);
 }
+
+// --- pistol result rows ---
+
+namespace {
+
+class PistolDb : public ResultDb {
+protected:
+    // Competition 1 (pistol kind), event 1 "FP" with classes 30/40/60 shots;
+    // participant n is entered in class n (30 shots: 1, 40: 2, 60: 3).
+    void fill() {
+        bewerb(1, 13);
+        klasse(1, 1, 60);
+        conn().execute("insert into pistolenbewerb values (1, 1, 'FP', 'FP')");
+        conn().execute("insert into pistolenbewerb values (1, 2, 'SP', 'SP')");
+        const int schuss[] = {30, 40, 60};
+        for (int k = 1; k <= 3; ++k) {
+            conn().execute("insert into pistolenklassen (bewerb_id, pistolenbewerb_id, pistolenklassen_id, "
+                           "klassen_id, schuss) values (1, 1, :K, 1, :S)",
+                           {{"K", k}, {"S", schuss[k - 1]}});
+            teilnehmer(1, k, 1);
+            conn().execute("insert into pistolen_teilnehmer_bewerb (bewerb_id, teilnehmer_id, pistolenbewerb_id, "
+                           "pistolenklassen_id) values (1, :T, 1, :K)",
+                           {{"T", k}, {"K", k}});
+        }
+        open(1);
+        for (Dataset* d : {&dm().TPistolenBewerb, &dm().TPistolenKlassen, &dm().TPistolen_Teilnehmer_Bewerb,
+                           &dm().TDurchgang3}) {
+            d->Close();
+            d->setFilter("BEWERB_ID = :B", {{"B", 1}});
+            d->Open();
+        }
+    }
+    // A new row of the participant in event 1, round 2; rings by shot number.
+    void neueZeile3(int teilnehmerId, const std::function<double(int)>& ring) {
+        Dataset& d = dm().TDurchgang3;
+        d.Append();
+        d.FieldByName("BEWERB_ID").SetAsInteger(1);
+        d.FieldByName("PISTOLENBEWERB_ID").SetAsInteger(1);
+        d.FieldByName("UNTERBEWERB_ID").SetAsInteger(2);
+        d.FieldByName("TEILNEHMER_ID").SetAsInteger(teilnehmerId);
+        for (int n = 1; n <= 60; ++n)
+            d.FieldByName(QString("R%1").arg(n)).SetAsFloat(ring(n));
+    }
+};
+
+} // namespace
+
+TEST_F(PistolDb, SumsFollowTheClassOfTheEntry) {
+    struct Case {
+        int teilnehmer; // its class's shots: 30, 40, 60
+        int filled;     // shots 1..filled carry the ring
+        double ring;
+        double summe60;
+        int anz; // count of the ring's whole value
+    };
+    const Case cases[] = {
+        {1, 30, 9, 270, 30},
+        {2, 60, 8, 320, 40}, // shots beyond the class are summed in their series, not in the total
+        {3, 60, 7.0, 420, 60},
+    };
+    fill();
+    for (const Case& c : cases) {
+        neueZeile3(c.teilnehmer, [&](int n) { return n <= c.filled ? c.ring : 0.0; });
+        Dataset& d = dm().TDurchgang3;
+        // The views may stand elsewhere: the sums find the row's own class.
+        ASSERT_TRUE(dm().TPistolenBewerb.Locate("PISTOLENBEWERB_ID", 2));
+        dm().TDurchgang3CalcFields();
+        const double serie = 10 * c.ring;
+        for (int s = 1; s <= 6; ++s) {
+            const double want = 10 * s <= c.filled ? serie : 0.0;
+            EXPECT_DOUBLE_EQ(f(d, QString("SUMME%1").arg(s)), want) << c.teilnehmer << " S" << s;
+            EXPECT_DOUBLE_EQ(f(d, QString("SUMME%1A").arg(s)), want / 2) << c.teilnehmer << " S" << s;
+            EXPECT_DOUBLE_EQ(f(d, QString("SUMME%1B").arg(s)), want / 2) << c.teilnehmer << " S" << s;
+        }
+        EXPECT_DOUBLE_EQ(f(d, "SUMME20"), 2 * serie);
+        EXPECT_DOUBLE_EQ(f(d, "SUMME30"), 3 * serie);
+        EXPECT_DOUBLE_EQ(f(d, "SUMME40"), c.filled >= 40 ? 4 * serie : 3 * serie);
+        EXPECT_DOUBLE_EQ(f(d, "SUMME60"), c.summe60) << c.teilnehmer;
+        EXPECT_EQ(i(d, QString("ANZ%1").arg(int(c.ring))), c.anz) << c.teilnehmer;
+        EXPECT_EQ(dm().TPistolenKlassen.FieldByName("PISTOLENKLASSEN_ID").AsInteger(), c.teilnehmer);
+        d.Cancel();
+    }
+}
+
+TEST_F(PistolDb, RingsAreWholeAndInnerTensComeFromTheTypedHalves) {
+    fill();
+    neueZeile3(3, [](int n) { return n == 1 ? 10.0 : n == 6 ? 5.0 : 0.0; });
+    Dataset& d = dm().TDurchgang3;
+    EXPECT_THROW(d.FieldByName("R2").SetAsFloat(10.5), data::DbError);
+    EXPECT_EQ(d.FieldByName("R2").DisplayFormat(), "#0");
+    d.FieldByName("ANZ_IZ_SUMME1A").SetAsInteger(2);
+    d.FieldByName("ANZ_IZ_SUMME1B").SetAsInteger(3);
+    d.FieldByName("ANZ_IZ_SUMME4B").SetAsInteger(1);
+    dm().TDurchgang3CalcFields();
+    EXPECT_DOUBLE_EQ(f(d, "SUMME1A"), 10);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME1B"), 5);
+    EXPECT_EQ(i(d, "ANZ_IZ_SUMME1"), 5);
+    EXPECT_EQ(i(d, "ANZ_IZ_SUMME4"), 1);
+    EXPECT_EQ(i(d, "ANZ_IZ"), 6);
+    EXPECT_EQ(i(d, "ANZ10"), 1);
+    EXPECT_EQ(i(d, "ANZ5"), 1);
+    d.Post();
+
+    // Without any ring, and while only browsed, nothing is computed.
+    d.Edit();
+    for (int n = 1; n <= 60; ++n)
+        d.FieldByName(QString("R%1").arg(n)).SetAsFloat(0);
+    d.FieldByName("ANZ_IZ_SUMME2A").SetAsInteger(4);
+    dm().TDurchgang3CalcFields();
+    EXPECT_DOUBLE_EQ(f(d, "SUMME1"), 15);
+    EXPECT_EQ(i(d, "ANZ_IZ"), 6);
+    d.Cancel();
+    d.Edit();
+    d.FieldByName("R20").SetAsFloat(9);
+    d.Post();
+    dm().TDurchgang3CalcFields();
+    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 0);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 15);
+}
+
+TEST_F(PistolDb, PostClearsTheSeriesBeyondTheClass) {
+    fill();
+    neueZeile3(1, [](int n) { return n <= 30 ? 9.0 : 0.0; });
+    Dataset& d = dm().TDurchgang3;
+    for (int s = 1; s <= 6; ++s)
+        for (const char* half : {"A", "B"})
+            d.FieldByName(QString("ANZ_IZ_SUMME%1%2").arg(s).arg(half)).SetAsInteger(2);
+    dm().TDurchgang3CalcFields();
+    // Shots and sums of a fourth series typed after the calculation.
+    for (int n = 31; n <= 40; ++n)
+        d.FieldByName(QString("R%1").arg(n)).SetAsFloat(7);
+    for (const char* field : {"SUMME4", "SUMME4A", "SUMME4B"})
+        d.FieldByName(field).SetAsFloat(35);
+    d.Post();
+
+    data::Query q(conn(), "select * from durchgang3 where teilnehmer_id = 1");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    for (int n = 1; n <= 60; ++n)
+        EXPECT_DOUBLE_EQ(q.value(QString("R%1").arg(n)).toDouble(), n <= 30 ? 9.0 : 0.0) << n;
+    for (int s = 1; s <= 6; ++s) {
+        const bool kept = s <= 3;
+        for (const char* pattern : {"SUMME%1", "SUMME%1A", "SUMME%1B"})
+            EXPECT_DOUBLE_EQ(q.value(QString(pattern).arg(s)).toDouble(), kept ? (pattern[7] ? 45.0 : 90.0) : 0.0)
+                << QString(pattern).arg(s).toStdString();
+        for (const char* pattern : {"ANZ_IZ_SUMME%1", "ANZ_IZ_SUMME%1A", "ANZ_IZ_SUMME%1B"})
+            EXPECT_EQ(q.value(QString(pattern).arg(s)).toInt(), kept ? (pattern[14] ? 2 : 4) : 0)
+                << QString(pattern).arg(s).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(q.value("SUMME60").toDouble(), 270);
+}
+
+TEST_F(PistolDb, EditingAShotWritesOneAuditRowAndATotalGivesTheEvent) {
+    GermanNumbers german;
+    fill();
+    auto links = [&](int schuetzenId) {
+        return count(
+            "select count(*) from schuetzen_ereignis se join ereignis e on e.ereignis_id = se.ereignis_id "
+            "where e.bewerb_id = 1 and se.schuetzen_id = :S",
+            {{"S", schuetzenId}});
+    };
+    neueZeile3(2, [](int) { return 0.0; });
+    dm().TDurchgang3.Post();
+    EXPECT_EQ(links(2), 0); // no total, no event
+
+    neueZeile3(1, [](int n) { return n <= 30 ? 8.0 : 0.0; });
+    Dataset& d = dm().TDurchgang3;
+    dm().TDurchgang3CalcFields();
+    d.Post();
+    EXPECT_EQ(audits(), 0);
+    EXPECT_EQ(links(1), 1);
+
+    d.Edit();
+    d.FieldByName("R3").SetAsFloat(10);
+    dm().TDurchgang3CalcFields();
+    d.Post();
+    data::Query q(conn(), "select unterbewerb_id, serien_id, schuss_nr, r_alt, r_neu, t_alt, t_neu, x_alt, "
+                          "x_neu, y_alt, y_neu from handeingabe");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const QVariantList want{2, 1, 3, "8", "10", "", "", "", "", "", ""};
+    for (int c = 0; c < want.size(); ++c)
+        EXPECT_EQ(q.value(c).toString(), want[c].toString()) << c;
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(count("select summe1 from durchgang3 where teilnehmer_id = 1"), 82);
+}

@@ -1,7 +1,10 @@
 #include "CoreFixture.h"
 
 #include "data/Error.h"
+#include "platform/Folders.h"
 #include "platform/Messages.h"
+
+#include <array>
 
 namespace {
 
@@ -373,6 +376,297 @@ TEST_F(FestRulesDb, DisplayColumnsShowTheNames) {
     EXPECT_EQ(d.TPistolenMannschaft.FieldByName("KLASSEN_BEZEICHNUNG").AsString(), "Junioren");
     EXPECT_EQ(d.TPistolenKlassen.FieldByName("KLASSEN_BEZEICHNUNG").AsString(), "Junioren");
     EXPECT_EQ(d.TMunition_Verkauf.FieldByName("MUNITION").AsString(), "Match 22");
+}
+
+TEST_F(FestRulesDb, FestivalDisplayColumns) {
+    start();
+    bewerb(1, 10);
+    bewerb(2, 10);
+    for (int b : {1, 2})
+        for (int u : {1, 2})
+            unterbewerb(b, u);
+    teilnehmer(1, 1);
+    insertRows("insert into klassen (klassen_id, bezeichnung)", {"901, 'Junioren'", "902, 'Senioren'"});
+    conn().execute("insert into abzeichen (abzeichen_id, bezeichnung) values (901, 'Gold')");
+    // Class 1 of sub-competition 2 is the juniors here, the seniors in competition 2.
+    insertRows("insert into festklassen (bewerb_id, unterbewerb_id, festklassen_id, klassen_id)",
+               {"1, 2, 1, 901", "2, 2, 1, 902", "1, 1, 1, 902"});
+    conn().execute("insert into festmannschaft (bewerb_id, mannschaft_id, bezeichnung, unterbewerb_id, "
+                   "festklassen_id) values (1, 1, 'Team', 2, 1)");
+    conn().execute("insert into festmannschaft (bewerb_id, mannschaft_id, bezeichnung, unterbewerb_id) "
+                   "values (1, 2, 'Ohne Klasse', 2)");
+    conn().execute("insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+                   "ist_kombiniert) values (1, 2, 1, 1, 'F')");
+    conn().execute("insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, abzeichen_id, "
+                   "datum) values (1, 2, 1, 901, current_timestamp)");
+    dm().TKlassen.Refresh();
+    dm().TAbzeichen.Refresh();
+    makeCurrent(1, 1);
+    TDM1& d = dm();
+    for (Dataset* ds : {&d.TFestklassen, &d.TFestmannschaft, &d.TFestteilnehmerklassen})
+        open(*ds, 1);
+    ASSERT_TRUE(d.TFestmannschaft.Locate("MANNSCHAFT_ID", 1));
+    EXPECT_EQ(d.TFestmannschaft.FieldByName("KLASSEN_BEZEICHNUNG").AsString(), "Junioren");
+    ASSERT_TRUE(d.TFestmannschaft.Locate("MANNSCHAFT_ID", 2));
+    EXPECT_TRUE(d.TFestmannschaft.FieldByName("KLASSEN_BEZEICHNUNG").IsNull());
+    // The festival classes hold sub-competition 1's classes: no name for an entry in 2.
+    EXPECT_TRUE(d.TFestteilnehmerklassen.FieldByName("ALTERKLASSEN_BEZEICHNUNG").IsNull());
+
+    // The badge list moves the current sub-competition to the badge's.
+    open(d.TFestabzeichenteilnehmer, 1);
+    EXPECT_EQ(d.TFestabzeichenteilnehmer.FieldByName("ABZEICHEN").AsString(), "Gold");
+    EXPECT_EQ(d.TFestabzeichenteilnehmer.FieldByName("UNTERBEWERB").AsString(), "Runde 2");
+    EXPECT_EQ(d.TUnterbewerb.FieldByName("UNTERBEWERB_ID").AsInteger(), 2);
+    d.TFestteilnehmerklassen.Refresh();
+    EXPECT_EQ(d.TFestteilnehmerklassen.FieldByName("ALTERKLASSEN_BEZEICHNUNG").AsString(), "Junioren");
+}
+
+// --- festival series sums ---
+
+namespace {
+
+class FestSerienDb : public FestRulesDb {
+protected:
+    // A sub-competition of 10 shots per series on target type 3 (inner tens
+    // from 10.2) with its scoring rule and point blocks (anz, von, bis).
+    void wertung(int bewerbId, int id, const QString& art, const QList<std::array<int, 3>>& blocks = {}) {
+        unterbewerb(bewerbId, id);
+        conn().execute("update unterbewerb set wertungs_art = :A, schuss_pro_serie = 10, scheibentyp_id = 3 "
+                       "where bewerb_id = :B and unterbewerb_id = :U",
+                       {{"A", art}, {"B", bewerbId}, {"U", id}});
+        for (int n = 0; n < blocks.size(); ++n)
+            conn().execute(QString("update unterbewerb set anz%1 = :A, von%1 = :V, bis%1 = :I "
+                                   "where bewerb_id = :B and unterbewerb_id = :U")
+                               .arg(n + 1),
+                           {{"A", blocks[n][0]}, {"V", blocks[n][1]}, {"I", blocks[n][2]}, {"B", bewerbId},
+                            {"U", id}});
+    }
+    Dataset& serien(int bewerbId) {
+        Dataset& s = dm().TFestserien;
+        dm().TUnterbewerb.Refresh();
+        open(s, bewerbId);
+        return s;
+    }
+    // A new series of the current participant in the current sub-competition.
+    void neueSerie(const QList<double>& ringe, const QList<double>& teiler = {}) {
+        Dataset& s = dm().TFestserien;
+        s.Append();
+        for (int i = 0; i < ringe.size(); ++i) {
+            s.FieldByName(QString("R%1").arg(i + 1)).SetAsFloat(ringe[i]);
+            s.FieldByName(QString("T%1").arg(i + 1)).SetAsFloat(i < teiler.size() ? teiler[i] : 100.0 + i);
+        }
+    }
+    int audits(const QString& where = "1 = 1") { return count("select count(*) from handeingabe where " + where); }
+    int links(int schuetzenId) {
+        return count("select count(*) from schuetzen_ereignis se join ereignis e on e.ereignis_id = se.ereignis_id "
+                     "where e.bewerb_id = 1 and se.schuetzen_id = :S",
+                     {{"S", schuetzenId}});
+    }
+};
+
+} // namespace
+
+TEST_F(FestSerienDb, TheSumFollowsTheScoringRule) {
+    start();
+    struct Case {
+        const char* what;
+        QString art;
+        QList<std::array<int, 3>> blocks;
+        QList<double> ringe, teiler;
+        double summe;
+        int anz10, anz9, anzIz;
+        double schlecker, schlecker2;
+    };
+    const QList<double> zehntel{10.3, 9.8, 10.2, 9.0, 8.5, 10.0, 7.1, 9.9, 10.9, 6.0, 10.0 /* shot 11 */};
+    const QList<double> vierZehnerDreiNeuner{10, 10, 10, 10, 9, 9, 9, 8, 8, 8};
+    const Case cases[] = {
+        // Shot 2: a Teiler 0 below 10.9 is none; shot 9: 10.9 with Teiler 0 is the best.
+        {"Ringe mit Zehnteln", "1", {}, zehntel, {101, 0, 103, 104, 105, 106, 107, 108, 0, 110, 1}, 91.7, 4, 3, 3,
+         0.0, 101.0},
+        {"Punkte je Block", "5", {{{1, 10, 10}}, {{2, 9, 9}}}, vierZehnerDreiNeuner, {}, 5, 4, 3, 0, 100.0, 101.0},
+        {"Block mit BIS unter VON", "5", {{{1, 10, 10}}, {{2, 9, 9}}, {{1, 9, 8}}, {{0, 1, 10}}},
+         vierZehnerDreiNeuner, {}, 5, 4, 3, 0, 100.0, 101.0},
+        {"Punkte abgeschnitten", "5", {{{3, 8, 10}}}, vierZehnerDreiNeuner, {}, 3, 4, 3, 0, 100.0, 101.0},
+    };
+    bewerb(1, 10);
+    teilnehmer(1, 1);
+    int u = 0;
+    for (const Case& c : cases)
+        wertung(1, ++u, c.art, c.blocks);
+    u = 0;
+    for (const Case& c : cases) {
+        makeCurrent(1, ++u, 1);
+        Dataset& s = serien(1);
+        neueSerie(c.ringe, c.teiler);
+        s.Post();
+        EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), c.summe) << c.what;
+        EXPECT_EQ(s.FieldByName("ANZ10").AsInteger(), c.anz10) << c.what;
+        EXPECT_EQ(s.FieldByName("ANZ9").AsInteger(), c.anz9) << c.what;
+        EXPECT_EQ(s.FieldByName("ANZ_IZ").AsInteger(), c.anzIz) << c.what;
+        EXPECT_DOUBLE_EQ(s.FieldByName("SCHLECKER").AsFloat(), c.schlecker) << c.what;
+        EXPECT_DOUBLE_EQ(s.FieldByName("SCHLECKER2").AsFloat(), c.schlecker2) << c.what;
+    }
+
+    // Rule 6 computes nothing, whatever the shots hold.
+    wertung(1, 9, "6");
+    makeCurrent(1, 9, 1);
+    Dataset& s = serien(1);
+    neueSerie(vierZehnerDreiNeuner);
+    s.FieldByName("SUMME").SetAsFloat(77);
+    s.Post();
+    EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), 77);
+    EXPECT_TRUE(s.FieldByName("ANZ10").IsNull());
+}
+
+TEST_F(FestSerienDb, TypedSeriesStayAsTypedAndShotSeriesAreAudited) {
+    start();
+    platform::setComputerNameForTesting("STAND-1");
+    bewerb(1, 10);
+    teilnehmer(1, 1);
+    wertung(1, 3, "1");
+    makeCurrent(1, 3, 1);
+    Dataset& s = serien(1);
+    s.Append();
+    s.FieldByName("SUMME").SetAsFloat(88);
+    s.FieldByName("ANZ10").SetAsInteger(3);
+    s.FieldByName("SCHLECKER").SetAsFloat(44.4);
+    s.Post();
+    s.Edit();
+    s.FieldByName("SUMME").SetAsFloat(89);
+    s.FieldByName("T1").SetAsFloat(12); // no ring: still a typed series
+    s.Post();
+    EXPECT_EQ(count("select count(*) from festserien where summe = 89 and anz10 = 3 and schlecker = 44.4"), 1);
+    EXPECT_EQ(audits(), 0);
+
+    // One ring, even 0, makes a shot series.
+    neueSerie({0.0});
+    s.FieldByName("SUMME").SetAsFloat(50);
+    s.Post();
+    const int serie = s.FieldByName("SERIEN_ID").AsInteger();
+    EXPECT_EQ(serie, 2);
+    EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), 0);
+    EXPECT_EQ(s.FieldByName("ANZ10").AsInteger(), 0);
+    EXPECT_EQ(audits(), 0); // a new series is not audited
+    s.Edit();
+    s.FieldByName("R2").SetAsFloat(9.5);
+    s.FieldByName("R12").SetAsFloat(9.5); // beyond the series' shots: not audited
+    s.Post();
+    platform::setComputerNameForTesting({});
+    EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), 9.5);
+    EXPECT_EQ(audits(), 1);
+    EXPECT_EQ(audits("bewerb_id = 1 and unterbewerb_id = 3 and teilnehmer_id = 1 and serien_id = 2 and "
+                     "schuss_nr = 2 and r_alt = '' and r_neu = '9.5' and t_alt = '' and t_neu = '' and pc_name = 'STAND-1'"),
+              1);
+}
+
+TEST_F(FestSerienDb, ACorrectionThatCannotBeStoredLeavesNoAudit) {
+    start();
+    bewerb(1, 10);
+    teilnehmer(1, 1);
+    wertung(1, 1, "1");
+    makeCurrent(1, 1, 1);
+    Dataset& s = serien(1);
+    neueSerie({9, 9, 9});
+    s.Post();
+    withConnection([](data::Connection& c) {
+        c.startTransaction();
+        c.execute("create exception zelvo_serie_gesperrt 'gesperrt'");
+        c.commit();
+        c.startTransaction();
+        c.execute("create trigger zt_serie for festserien before update as begin exception zelvo_serie_gesperrt; end");
+        c.commit();
+    });
+    s.Edit();
+    s.FieldByName("R1").SetAsFloat(10);
+    EXPECT_THROW(s.Post(), data::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(audits(), 0);
+    s.Cancel();
+}
+
+TEST_F(FestSerienDb, OnlyAFirstSeriesWithAResultGivesTheEvent) {
+    start();
+    bewerb(1, 10);
+    wertung(1, 1, "1");
+    for (int t : {1, 2, 3})
+        teilnehmer(1, t);
+    const struct {
+        int teilnehmer;
+        QList<QList<double>> serien; // in the order they are shot
+        int links;
+    } cases[] = {
+        {1, {{10, 10, 10, 10, 10, 10, 9, 9, 9, 9}}, 1}, // 96
+        {2, {{0}}, 0},
+        {3, {{0}, {10, 10, 10, 10, 10, 10, 9, 9, 9, 9}}, 0},
+    };
+    for (const auto& c : cases) {
+        makeCurrent(1, 1, c.teilnehmer);
+        Dataset& s = serien(1);
+        for (const QList<double>& ringe : c.serien) {
+            neueSerie(ringe);
+            s.Post();
+        }
+        EXPECT_EQ(links(c.teilnehmer), c.links) << c.teilnehmer;
+    }
+}
+
+TEST_F(FestSerienDb, DeletingASeriesDeletesItsCombinedCopies) {
+    start();
+    for (int b : {1, 2}) {
+        bewerb(b, 10);
+        for (int u : {1, 2, 3})
+            unterbewerb(b, u);
+        teilnehmer(b, 1);
+        teilnehmer(b, 2);
+        // bewerb, unterbewerb, teilnehmer, serie, org_unterbewerb, org_serie, kombiniert
+        insertRows("insert into festserien (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, "
+                   "org_unterbewerb_id, org_serien_id, kombiniert)",
+                   {QString("%1, 1, 1, 1, null, null, 'Q'").arg(b), QString("%1, 1, 1, 2, null, null, null").arg(b),
+                    QString("%1, 2, 1, 1, 1, 1, 'Z'").arg(b), QString("%1, 3, 1, 1, 1, 1, 'Z'").arg(b),
+                    QString("%1, 2, 1, 2, 1, 2, 'Z'").arg(b), QString("%1, 1, 2, 1, null, null, null").arg(b),
+                    QString("%1, 2, 2, 1, 1, 1, 'Z'").arg(b)});
+    }
+    const QString rest = "select count(*) from festserien where bewerb_id = 1";
+    platform::ScriptedMessages msgs;
+
+    // A failing delete of the copies keeps the series and tells why.
+    data::Connection& c = conn();
+    c.startTransaction();
+    c.execute("create exception zelvo_kopie_gesperrt 'Kopie gesperrt'");
+    c.commit();
+    c.startTransaction();
+    c.execute("create trigger zt_kopie for festserien before delete as begin "
+              "if (old.kombiniert = 'Z') then exception zelvo_kopie_gesperrt; end");
+    c.commit();
+    makeCurrent(1, 1, 1);
+    Dataset& s = serien(1);
+    ASSERT_TRUE(dm().LocateFestSerie(1, 1, 1, 1));
+    EXPECT_THROW(s.Delete(), data::Abort);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Information);
+    EXPECT_TRUE(msgs.shown()[0].text.startsWith("Es gab Probleme beim Löschen der kombinierten Serien!"))
+        << msgs.shown()[0].text.toStdString();
+    EXPECT_EQ(count(rest), 7);
+    c.startTransaction();
+    c.execute("drop trigger zt_kopie");
+    c.commit();
+
+    msgs.clear();
+    const int shown = s.RecordCount();
+    ASSERT_TRUE(dm().LocateFestSerie(1, 1, 1, 1));
+    s.Delete();
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join("|").toStdString();
+    // Gone: the series and its copies in sub-competitions 2 and 3.
+    EXPECT_EQ(count(rest), 4);
+    EXPECT_EQ(count(rest + " and teilnehmer_id = 1 and org_serien_id = 1"), 0);
+    EXPECT_EQ(count("select count(*) from festserien where bewerb_id = 2"), 7);
+    EXPECT_EQ(s.RecordCount(), shown - 3);
+
+    // A copy goes alone; its source keeps its mark.
+    ASSERT_TRUE(dm().LocateFestSerie(1, 2, 1, 2));
+    s.Delete();
+    EXPECT_EQ(count(rest + " and unterbewerb_id = 1 and serien_id = 2 and teilnehmer_id = 1"), 1);
+    EXPECT_EQ(count(rest), 3);
 }
 
 // --- delete cascades ---

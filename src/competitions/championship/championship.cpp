@@ -1,3 +1,23 @@
 #include "competitions/championship/championship.h"
 
-void RegisterChampionship() {}
+#include "competitions/championship/Kombinieren.h"
+#include "competitions/championship/MeisterAuswerten.h"
+#include "competitions/championship/Schuss_Einfuegen.h"
+#include "competitions/championship/Serien_Handeingabe.h"
+#include "core/dialoge.h"
+
+void RegisterChampionship() {
+    // The result dialogs' tool bars open these; the hand-entry dialog is
+    // kept in its global while it is shown.
+    RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {
+        frmSerien_Handeingabe = new TfrmSerien_Handeingabe(owner);
+        return frmSerien_Handeingabe;
+    });
+    RegisterDialog(kSchussEinfuegenDialog,
+                   [](QWidget* owner, const QVariantList&) { return new TfrmSchuss_Einfuegen(owner); });
+    RegisterDialog(kKombinierenDialog, [](QWidget* owner, const QVariantList& args) {
+        frmKombinieren = new TfrmKombinieren(owner);
+        frmKombinieren->SetParam(args);
+        return frmKombinieren;
+    });
+}

@@ -1,0 +1,522 @@
+#include "competitions/championship/MeisterAuswerten.h"
+
+#include "competitions/championship/MeisterErgebnis.h"
+#include "competitions/championship/ReportMeisterSchussblatt.h"
+#include "core/DBControls.h"
+#include "core/GridTools.h"
+#include "core/config.h"
+#include "core/dialoge.h"
+#include "core/dm.h"
+#include "core/global.h"
+#include "core/readers.h"
+#include "core/translation.h"
+#include "report/Report.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+TfrmMeisterAuswerten* frmMeisterAuswerten = nullptr;
+
+namespace {
+
+data::Dataset& durchgang() { return DM1->TDurchgang; }
+data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
+
+bool editing(const data::Dataset& ds) {
+    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
+}
+
+// Runs a handler; an error reaches the user as the database's message.
+template <class F> void guarded(F&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        ShowDataError(e);
+    }
+}
+
+// Runs at the end of a scope, also when an error leaves it.
+template <class F> struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <class F> Finally(F) -> Finally<F>;
+
+QString jahrDerGeburt(const QDateTime& geb) { return geb.isValid() ? geb.date().toString("yyyy") : QString(); }
+
+} // namespace
+
+TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmMeisterAuswerten"));
+    setWindowTitle(QStringLiteral("Auswerten"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    data::Dataset* d = DM1 ? &DM1->TDurchgang : nullptr;
+    auto* main = new QVBoxLayout(this);
+
+    // Tool bar.
+    auto* toolBar = new QHBoxLayout;
+    auto tool = [&](const char* name, const char* hint) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(hint));
+        toolBar->addWidget(b);
+        return b;
+    };
+    SpeedButtonHAND = tool("SpeedButtonHAND", "Händische Serieneingabe");
+    SpeedButton1 = tool("SpeedButton1", "Schuß einfügen");
+    SpeedButtonEhren = tool("SpeedButtonEhren", "Ehrenscheiben Auswerten");
+    SpeedButtonKOMBINIEREN = tool("SpeedButtonKOMBINIEREN", "Schussdaten mit Runde kombinieren");
+    SpeedButtonSCHUSSPROTOKOLL = tool("SpeedButtonSCHUSSPROTOKOLL", "Schussprotokoll anzeigen");
+    toolBar->addStretch();
+    SpeedButtonAN_PROJEKTOR = tool("SpeedButtonAN_PROJEKTOR", "Schussdaten an Projektor schicken");
+    CheckBoxSENDEN = new QCheckBox(QStringLiteral("Daten senden"), this);
+    CheckBoxSENDEN->setObjectName(QStringLiteral("CheckBoxSENDEN"));
+    toolBar->addWidget(CheckBoxSENDEN);
+    main->addLayout(toolBar);
+
+    // Participant.
+    auto* top = new QGridLayout;
+    auto caption = [&](int row, int col, const char* text) {
+        top->addWidget(new QLabel(QString::fromUtf8(text), this), row, col);
+    };
+    auto value = [&](int row, int col, const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        top->addWidget(l, row, col);
+        return l;
+    };
+    caption(0, 0, "Schütze:");
+    LabelSCHUETZEN_NR = value(0, 1, "LabelSCHUETZEN_NR");
+    LabelNAME = value(0, 2, "LabelNAME");
+    caption(1, 0, "Verein:");
+    DBTextVEREIN = value(1, 1, "DBTextVEREIN");
+    caption(1, 3, "Klasse:");
+    DBTextKLASSE = value(1, 4, "DBTextKLASSE");
+    caption(2, 0, "Mannschaft:");
+    DBTextMANNSCHAFT = value(2, 1, "DBTextMANNSCHAFT");
+    caption(2, 3, "Scheibennr.:");
+    LabelSCHEIBE = value(2, 4, "LabelSCHEIBE");
+    main->addLayout(top);
+
+    // Rings, row by row, the series sums at the row ends.
+    auto sumEdit = [&](QWidget* parent, const QString& field) {
+        auto* e = new TDBEdit(parent);
+        e->setObjectName(QStringLiteral("DBEdit") + field);
+        e->setDataSource(d);
+        e->setDataField(field);
+        e->setReadOnlyLink(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setFixedWidth(60);
+        return e;
+    };
+    auto ringRows = [&](QWidget* panel, int firstRow, int lastRow, bool heading) {
+        auto* grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        if (heading) {
+            grid->addWidget(new QLabel(QStringLiteral("Runde"), panel), 0, 0);
+            for (int c = 1; c <= 10; ++c) {
+                auto* l = new QLabel(QString::number(c), panel);
+                l->setAlignment(Qt::AlignCenter);
+                grid->addWidget(l, 0, c);
+            }
+        }
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int line = row - firstRow + 1;
+            grid->addWidget(new QLabel(QString::number(row), panel), line, 0);
+            for (int c = 1; c <= 10; ++c) {
+                const int n = (row - 1) * 10 + c;
+                auto* cell = new TDBEdit(panel);
+                cell->setObjectName(QStringLiteral("DBEditR%1").arg(n));
+                cell->setProperty("tag", n);
+                cell->setDataSource(d);
+                cell->setDataField(QStringLiteral("R%1").arg(n));
+                cell->setFixedWidth(44);
+                RingCells[size_t(n)] = cell;
+                grid->addWidget(cell, line, c);
+            }
+            grid->addWidget(sumEdit(panel, QStringLiteral("SUMME%1").arg(row)), line, 11);
+        }
+        return grid;
+    };
+    Panel40 = new QWidget(this);
+    Panel40->setObjectName(QStringLiteral("Panel40"));
+    QGridLayout* grid40 = ringRows(Panel40, 1, 4, true);
+    grid40->addWidget(sumEdit(Panel40, QStringLiteral("SUMME40")), 5, 11);
+    main->addWidget(Panel40);
+    Panel60 = new QWidget(this);
+    Panel60->setObjectName(QStringLiteral("Panel60"));
+    QGridLayout* grid60 = ringRows(Panel60, 5, 6, false);
+    grid60->addWidget(sumEdit(Panel60, QStringLiteral("SUMME60")), 3, 11);
+    grid60->addWidget(new QLabel(QStringLiteral("Zuschlag"), Panel60), 3, 9, 1, 2, Qt::AlignRight);
+    grid60->addWidget(sumEdit(Panel60, QStringLiteral("SUMME_ZUSCHLAG")), 4, 11);
+    main->addWidget(Panel60);
+
+    // Counts, best Teilers and the average: shown, never typed.
+    PanelSUMME = new QWidget(this);
+    PanelSUMME->setObjectName(QStringLiteral("PanelSUMME"));
+    auto* sums = new QHBoxLayout(PanelSUMME);
+    const std::pair<const char*, const char*> counts[] = {{"10 = ", "ANZ10"}, {"9 = ", "ANZ9"},
+                                                          {"8 = ", "ANZ8"},   {"7 = ", "ANZ7"},
+                                                          {"IZ = ", "ANZ_IZ"}, {"Teiler 1", "SCHLECKER"},
+                                                          {"Teiler 2", "SCHLECKER2"}};
+    for (const auto& [text, field] : counts) {
+        sums->addWidget(new QLabel(QString::fromLatin1(text), PanelSUMME));
+        sums->addWidget(sumEdit(PanelSUMME, QString::fromLatin1(field)));
+    }
+    sums->addWidget(new QLabel(QStringLiteral("Schnitt"), PanelSUMME));
+    EditSCHNITT = new QLineEdit(PanelSUMME);
+    EditSCHNITT->setObjectName(QStringLiteral("EditSCHNITT"));
+    EditSCHNITT->setReadOnly(true);
+    EditSCHNITT->setFixedWidth(60);
+    sums->addWidget(EditSCHNITT);
+    PanelSUMME->setEnabled(false);
+    main->addWidget(PanelSUMME);
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const char* text, const char* hint) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (hint) b->setToolTip(QString::fromUtf8(hint));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    BitBtnBERECHNEN = button("BitBtnBERECHNEN", "&Berechnen", nullptr);
+    BitBtnLoeschen = button("BitBtnLoeschen", "&Löschen", "Schußdaten löschen");
+    BitBtnEINLESEN = button("BitBtnEINLESEN", "&Einlesen", "Daten von Auswertungsmaschine einlesen");
+    BitBtnSPEICHERN = button("BitBtnSPEICHERN", "&Speichern", nullptr);
+    BitBtnDRUCKEN = button("BitBtnDRUCKEN", "&Drucken", "Speichern und Drucken");
+    BitBtnABBRECHEN = button("BitBtnABBRECHEN", "&Schließen", nullptr);
+    main->addLayout(buttons);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    main->addWidget(StatusBar);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto on = [this](auto* sender, auto signal, void (TfrmMeisterAuswerten::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(BitBtnBERECHNEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnBERECHNENClick);
+    on(BitBtnLoeschen, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnLoeschenClick);
+    on(BitBtnEINLESEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnEINLESENClick);
+    on(BitBtnSPEICHERN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnSPEICHERNClick);
+    on(BitBtnDRUCKEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnDRUCKENClick);
+    on(BitBtnABBRECHEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnABBRECHENClick);
+    on(SpeedButtonHAND, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonHANDClick);
+    on(SpeedButton1, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButton1Click);
+    on(SpeedButtonEhren, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonEhrenClick);
+    on(SpeedButtonKOMBINIEREN, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonKOMBINIERENClick);
+    on(SpeedButtonSCHUSSPROTOKOLL, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonSCHUSSPROTOKOLLClick);
+    on(SpeedButtonAN_PROJEKTOR, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick);
+    on(CheckBoxSENDEN, &QCheckBox::clicked, &TfrmMeisterAuswerten::CheckBoxSENDENClick);
+}
+
+TfrmMeisterAuswerten::~TfrmMeisterAuswerten() {
+    if (frmMeisterAuswerten == this) frmMeisterAuswerten = nullptr;
+}
+
+void TfrmMeisterAuswerten::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous() || shown_) return;
+    shown_ = true;
+    guarded([this] { FormShow(); });
+}
+
+void TfrmMeisterAuswerten::FormShow() {
+    CheckBoxSENDEN->setChecked(DoSenden);
+    EditSCHNITT->clear();
+    data::Dataset& t = DM1->TTeilnehmer;
+    data::Dataset& d = durchgang();
+    const int bewerbId = feld(t, "BEWERB_ID").AsInteger();
+    const int teilnehmerId = feld(t, "TEILNEHMER_ID").AsInteger();
+
+    const bool mitVerein = DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger());
+    DBTextVEREIN->setVisible(mitVerein);
+    DBTextVEREIN->setText(mitVerein ? feld(DM1->TVereine, "BEZEICHNUNG").AsString() : QString());
+    const bool mitMannschaft = DM1->LocateMannschaft(bewerbId, feld(t, "MANNSCHAFT_ID").AsInteger());
+    DBTextMANNSCHAFT->setVisible(mitMannschaft);
+    DBTextMANNSCHAFT->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
+    LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
+    LabelSCHEIBE->setText(feld(t, "SCHEIBE_VON").AsString() + QStringLiteral(" - ") +
+                          feld(t, "SCHEIBE_BIS").AsString());
+
+    // The first opening stores a cleared row at once.
+    if (!DM1->LocateDurchgang(bewerbId, teilnehmerId)) {
+        d.Insert();
+        try {
+            feld(d, "BEWERB_ID").SetAsInteger(bewerbId);
+            feld(d, "TEILNEHMER_ID").SetAsInteger(teilnehmerId);
+            Loeschen();
+            d.Post();
+        } catch (...) {
+            if (d.State() == data::DatasetState::Insert) d.Cancel();
+            throw;
+        }
+    }
+
+    DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+    data::Dataset& k = DM1->TTurnierklassen;
+    DBTextKLASSE->setText(feld(k, "BEZEICHNUNG").AsString());
+    d.Edit();
+
+    const int schuss = feld(k, "SCHUSS").AsInteger();
+    Panel60->setEnabled(schuss == 60);
+    if (schuss > 0) EditSCHNITT->setText(MeisterSchnittText(Schnitt()));
+    LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
+
+    zehntel = false;
+    if (DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger()) &&
+        ZehntelScheibe(feld(DM1->TScheibentyp, "KURZBEZ").AsString()))
+        zehntel = true;
+
+    BitBtnEINLESEN->setDefault(true);
+    BitBtnEINLESEN->setFocus();
+    CheckHandeingabe();
+}
+
+double TfrmMeisterAuswerten::Schnitt() {
+    data::Dataset& b = DM1->TBewerb;
+    return MeisterSchnitt(feld(b, "WERTUNGSART").AsString(), feld(DM1->TTurnierklassen, "SCHUSS").AsInteger(),
+                          feld(b, "ANZAHL_BESTE_SERIEN").AsInteger(), feld(durchgang(), "SUMME60").AsFloat());
+}
+
+void TfrmMeisterAuswerten::Berechnen() {
+    TDataLink::UpdateRecords(durchgang());
+    DM1->TDurchgangCalcFields();
+    EditSCHNITT->setText(MeisterSchnittText(Schnitt()));
+}
+
+void TfrmMeisterAuswerten::BitBtnBERECHNENClick() { Berechnen(); }
+
+void TfrmMeisterAuswerten::Loeschen() {
+    InitSchussDaten(schuesse);
+    LoeschenSchuesse(durchgang());
+    DM1->TDurchgangCalcFields();
+}
+
+void TfrmMeisterAuswerten::Einbuchen() {
+    EinbuchenSchuesse(durchgang(), schuesse);
+    Berechnen();
+    VonMaschine = true;
+}
+
+void TfrmMeisterAuswerten::setButtonsEnabled(bool on, bool withEinlesen) {
+    for (QPushButton* b : {BitBtnABBRECHEN, BitBtnDRUCKEN, BitBtnSPEICHERN, BitBtnBERECHNEN, BitBtnLoeschen})
+        b->setEnabled(on);
+    if (withEinlesen) BitBtnEINLESEN->setEnabled(on);
+}
+
+void TfrmMeisterAuswerten::LeseVonMaschine() {
+    data::Dataset& k = DM1->TTurnierklassen;
+    const int typ = ZelvoConfig ? ZelvoConfig->GetTyp() : 0;
+    const int rueckgabe = ZelvoConfig ? ZelvoConfig->GetRueckgabe() : 0;
+    const QVariantList args = ReaderArgs(typ, feld(k, "SCHUSS").AsInteger(), zehntel,
+                                         feld(k, "SCHUSS_PRO_SCHEIBE").AsInteger(), rueckgabe);
+    // The result dialogs leave their readers untranslated.
+    if (RunReader(typ, this, args, false)) Einbuchen();
+}
+
+void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
+    InitSchussDaten(schuesse);
+    Berechnen();
+    if (std::round(feld(durchgang(), "SUMME60").AsFloat()) != 0 && !DatenLoeschen()) return;
+    setButtonsEnabled(false, false);
+    {
+        Finally restore{[this] { setButtonsEnabled(true, false); }};
+        Loeschen();
+        LeseVonMaschine();
+    }
+    BitBtnDRUCKEN->setFocus();
+    StatusBar->clearMessage();
+    Berechnen();
+}
+
+void TfrmMeisterAuswerten::ZurueckInEdit() {
+    data::Dataset& d = durchgang();
+    DM1->LocateDurchgang(feld(DM1->TBewerb, "BEWERB_ID").AsInteger(),
+                         feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
+    if (!editing(d)) d.Edit();
+}
+
+void TfrmMeisterAuswerten::Speichern() {
+    Berechnen();
+    if (editing(durchgang())) durchgang().Post();
+    ZurueckInEdit();
+    WriteSchussLog();
+    InitSchussDaten(schuesse);
+    CheckHandeingabe();
+}
+
+void TfrmMeisterAuswerten::BitBtnSPEICHERNClick() { Speichern(); }
+
+void TfrmMeisterAuswerten::BitBtnLoeschenClick() {
+    Berechnen();
+    if (std::round(feld(durchgang(), "SUMME60").AsFloat()) == 0 || DatenLoeschen()) {
+        Loeschen();
+        Speichern();
+    }
+    CheckHandeingabe();
+}
+
+void TfrmMeisterAuswerten::BitBtnABBRECHENClick() { reject(); }
+
+void TfrmMeisterAuswerten::reject() {
+    if (DM1 && editing(durchgang())) durchgang().Cancel();
+    QDialog::reject();
+}
+
+void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
+    Berechnen();
+    auto sheet = std::make_unique<TfrmReportMeisterSchussblatt>(this);
+    report::Report& report = sheet->RLReport();
+    TranslateReport(sheet->objectName(), report);
+    setButtonsEnabled(false, true);
+
+    data::Dataset& d = durchgang();
+    data::Dataset& t = DM1->TTeilnehmer;
+    data::Dataset& b = DM1->TBewerb;
+    data::Dataset& k = DM1->TTurnierklassen;
+    if (editing(d)) d.Post();
+    // The sheet reads the one result row; afterwards the table shows the
+    // competition's rows again, as it did before, and edits this row.
+    const QString filter = d.Filter();
+    const QVariantMap filterParams = d.FilterParams();
+    const bool filtered = d.Filtered();
+    {
+        Finally restore{[&] {
+            sheet_ = nullptr;
+            d.setFilter(filter, filterParams);
+            d.setFiltered(filtered);
+            ZurueckInEdit();
+            setButtonsEnabled(true, true);
+        }};
+        DM1->DurchgangFilter().ApplyTo(d);
+
+        const int anzahl = feld(k, "SCHUSS").AsInteger();
+        if (feld(b, "SCHUSS_BILD").AsBoolean() && DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger())) {
+            // The row's shots, the rest zero, for the shot picture.
+            auto bild = std::make_unique<SchussArray>();
+            const SchussFelder shots(d);
+            for (int n = 1; n <= std::min(anzahl, 60); ++n) {
+                schuss& s = (*bild)[n];
+                s.x = shots.need('X', n).AsFloat();
+                s.y = shots.need('Y', n).AsFloat();
+                s.ring = shots.need('R', n).AsFloat();
+                s.teiler = shots.need('T', n).AsFloat();
+            }
+            // Inner tens only mean something on targets with tenths.
+            const QColor izFarbe = ZehntelScheibe(feld(DM1->TScheibentyp, "KURZBEZ").AsString())
+                                       ? palette().color(QPalette::WindowText)
+                                       : QColor(Qt::white);
+            sheet->RLLabelIZ->setColor(izFarbe);
+            sheet->RLDBTextIZ->setColor(izFarbe);
+            sheet->Schussbild = std::move(bild);
+        }
+        sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
+                                           ? palette().color(QPalette::WindowText)
+                                           : QColor(Qt::white));
+        QString mannschaft;
+        const int mannschaftId = feld(t, "MANNSCHAFT_ID").AsInteger();
+        if (mannschaftId > 0 && DM1->LocateMannschaft(feld(b, "BEWERB_ID").AsInteger(), mannschaftId))
+            mannschaft = feld(DM1->TMannschaft, "BEZEICHNUNG").AsString();
+        sheet->RLLabelMANNSCHAFT->setText(mannschaft);
+
+        DM1->LocateTurnierklassen(feld(b, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+        QString name = feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString();
+        if (ZelvoConfig && ZelvoConfig->GetJahrgang())
+            name += QStringLiteral(" ") + jahrDerGeburt(feld(t, "GEB_DATUM").AsDateTime());
+        sheet->RLLabelNAME->setText(name);
+        sheet->RLLabelSCHEIBE->setText(feld(t, "SCHEIBE_VON").AsString() + QStringLiteral(" - ") +
+                                       feld(t, "SCHEIBE_BIS").AsString());
+        sheet->setZeilen56Sichtbar(anzahl > 59);
+        sheet->RLDBTextSUMME60->setVisible(anzahl > 59);
+        if (anzahl > 0) sheet->RLLabelSCHNITT->setText(MeisterSchnittText(Schnitt()));
+        sheet->RLDBTextSCHLECKER->setVisible(std::round(feld(d, "SCHLECKER").AsFloat()) != 10000);
+        const QString logo = feld(b, "LOGO").AsString();
+        if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet->RLImageLOGO->loadFile(logo);
+
+        sheet_ = sheet.get();
+        report.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true, this);
+    }
+    sheet.reset();
+    WriteSchussLog();
+    CheckHandeingabe();
+}
+
+void TfrmMeisterAuswerten::WriteSchussLog() {
+    if (!VonMaschine) return;
+    data::Dataset& t = DM1->TTeilnehmer;
+    data::Dataset& k = DM1->TTurnierklassen;
+    DM1->WriteSchussLog(feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), QString(), feld(t, "SCHUETZEN_NR").AsInteger(),
+                        feld(t, "ZUNAME").AsString(), feld(t, "VORNAME").AsString(),
+                        feld(t, "KLASSEN_BEZEICHNUNG").AsString(), feld(t, "VEREIN_BEZEICHNUNG").AsString(),
+                        feld(k, "SCHEIBEN_TYPE_ID").AsInteger(), feld(k, "BAND").AsInteger(), schuesse,
+                        feld(k, "SERIENGROESSE").AsInteger(), feld(k, "ZEHNTEL").AsBoolean());
+    VonMaschine = false;
+}
+
+void TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick() {
+    data::Dataset& t = DM1->TTeilnehmer;
+    data::Dataset& k = DM1->TTurnierklassen;
+    DM1->SendToSchusslog(durchgang(), feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), QString(),
+                         feld(t, "SCHUETZEN_NR").AsInteger(), feld(t, "ZUNAME").AsString(),
+                         feld(t, "VORNAME").AsString(), feld(t, "KLASSEN_BEZEICHNUNG").AsString(),
+                         feld(t, "VEREIN_BEZEICHNUNG").AsString(), feld(k, "SCHEIBEN_TYPE_ID").AsInteger(),
+                         feld(k, "BAND").AsInteger(), feld(k, "SERIENGROESSE").AsInteger(),
+                         feld(k, "ZEHNTEL").AsBoolean());
+}
+
+void TfrmMeisterAuswerten::CheckBoxSENDENClick() { DoSenden = CheckBoxSENDEN->isChecked(); }
+
+void TfrmMeisterAuswerten::CheckHandeingabe() {
+    data::Dataset& d = durchgang();
+    SpeedButtonSCHUSSPROTOKOLL->setEnabled(DM1->CheckSchussProtokoll(
+        feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1));
+}
+
+void TfrmMeisterAuswerten::SpeedButtonHANDClick() {
+    RunDialog(QString::fromLatin1(kSerienHandeingabeDialog), this);
+    Berechnen();
+}
+
+void TfrmMeisterAuswerten::SpeedButton1Click() {
+    RunDialog(QString::fromLatin1(kSchussEinfuegenDialog), this);
+    Berechnen();
+}
+
+void TfrmMeisterAuswerten::SpeedButtonKOMBINIERENClick() {
+    Speichern();
+    data::Dataset& t = DM1->TTeilnehmer;
+    RunDialog(QString::fromLatin1(kKombinierenDialog), this,
+              {feld(DM1->TBewerb, "BEWERB_ID").AsInteger(), feld(t, "SCHUETZEN_NR").AsInteger(),
+               feld(t, "TEILNEHMER_ID").AsInteger(), feld(t, "ZUNAME").AsString(), feld(t, "VORNAME").AsString()});
+    if (!editing(durchgang())) durchgang().Edit();
+}
+
+void TfrmMeisterAuswerten::SpeedButtonEhrenClick() {
+    Call_EhrenscheibenEinlesen(this, feld(DM1->TBewerb, "BEWERB_ID").AsInteger(),
+                               feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
+}
+
+void TfrmMeisterAuswerten::SpeedButtonSCHUSSPROTOKOLLClick() {
+    data::Dataset& d = durchgang();
+    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1);
+}

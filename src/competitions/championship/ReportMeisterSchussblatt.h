@@ -1,0 +1,60 @@
+#pragma once
+// The score sheet of one championship result, printed from the result
+// dialog. Its records come from the data module's DURCHGANG table, which the
+// dialog filters to the one row; the captions that depend on more than that
+// row (name with birth year, team, targets, average) and the visibility of
+// rows 5 and 6 are set by the dialog before it runs the sheet. The header
+// reads the competition, club, participant and class from the data module's
+// current rows when the sheet is laid out.
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace report {
+class Band;
+class FieldText;
+class ImageElement;
+class Label;
+class Report;
+class TextElement;
+} // namespace report
+
+struct SchussArray;
+
+class TfrmReportMeisterSchussblatt : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrmReportMeisterSchussblatt(QObject* owner = nullptr);
+    ~TfrmReportMeisterSchussblatt() override;
+
+    report::Report& RLReport() { return *report_; }
+
+    // Set by the caller.
+    report::Label* RLLabelNAME = nullptr;
+    report::Label* RLLabelMANNSCHAFT = nullptr;
+    report::Label* RLLabelSCHEIBE = nullptr;
+    report::Label* RLLabelSCHNITT = nullptr;
+    report::Label* RLLabelIZ = nullptr;       // inner-ten caption
+    report::FieldText* RLDBTextIZ = nullptr;  // inner-ten value
+    report::Label* RLLabelVEREIN = nullptr;   // club value
+    report::FieldText* RLDBTextSCHLECKER = nullptr;
+    report::FieldText* RLDBTextSUMME60 = nullptr;
+    report::ImageElement* RLImageLOGO = nullptr;
+    // Row heads, ring cells and series sums of rows 5 and 6.
+    void setZeilen56Sichtbar(bool visible);
+    bool Zeilen56Sichtbar() const;
+    // The band the shot picture is drawn on, and the shots the caller hands
+    // it (the row's shots 1 to the class's count, the rest zero); without
+    // them the band stays empty.
+    report::Band* RLBandSCHUSSBILD = nullptr;
+    std::unique_ptr<SchussArray> Schussbild;
+
+private:
+    std::unique_ptr<report::Report> report_;
+    std::array<report::TextElement*, 2> rowHeads56_{};
+    std::array<report::TextElement*, 22> cells56_{}; // rings 41..60, SUMME5, SUMME6
+    std::array<report::Label*, 61> rings_{};         // 1..60
+    std::vector<report::FieldText*> sums_;
+};

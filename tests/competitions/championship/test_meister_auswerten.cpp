@@ -1,0 +1,356 @@
+#include "ChampionshipFixture.h"
+
+#include "competitions/championship/MeisterAuswerten.h"
+#include "competitions/championship/MeisterErgebnis.h"
+#include "competitions/championship/ReportMeisterSchussblatt.h"
+#include "core/DBControls.h"
+#include "core/dialoge.h"
+#include "report/Elements.h"
+#include "report/PreviewDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using platform::Answer;
+using platform::MessageKind;
+using testsupport::whenModal;
+
+namespace {
+
+const QString kFrage = QString::fromUtf8("Möchten Sie die bereits eingelesenen Daten löschen?");
+
+// 40 shots of the double: ring 9.0 + n/100 for shot n, Teiler 100 + n, x n, y -n.
+void vierzigSchuss(SchussArray& s) {
+    for (int n = 1; n <= 40; ++n) s[n] = {9.0 + n / 100.0, double(n), double(-n), 100.0 + n, false, true};
+}
+
+class MeisterAuswertenTest : public ChampionshipDb {
+protected:
+    // A 40-shot class on the air-rifle target, participant 2 of competition 1.
+    void standard(int schuss = 40, const QString& wertungsart = "A", int besteSerien = 0) {
+        bewerb(1, wertungsart, besteSerien);
+        klasse(1, 1, schuss);
+        teilnehmer(1, 2, 1);
+    }
+    TfrmMeisterAuswerten& zeige() {
+        oeffne(1, 2);
+        dlg = std::make_unique<TfrmMeisterAuswerten>();
+        dlg->show();
+        return *dlg;
+    }
+    // Closes the sheet's preview when it appears, after looking at the sheet.
+    void beimVorschau(std::function<void(TfrmReportMeisterSchussblatt&)> look = {}) {
+        whenModal<report::PreviewDialog>([this, look](report::PreviewDialog* preview) {
+            if (look) {
+                TfrmReportMeisterSchussblatt* sheet = dlg->Schussblatt();
+                EXPECT_NE(sheet, nullptr);
+                if (sheet) look(*sheet);
+            }
+            preview->reject();
+        });
+    }
+    int schussLogs() { return count("select count(*) from schuss_log"); }
+    data::Dataset& d() { return dm().TDurchgang; }
+    static void tippe(QLineEdit* cell, const QString& text) {
+        cell->selectAll();
+        QTest::keyClicks(cell, text);
+    }
+
+    std::unique_ptr<TfrmMeisterAuswerten> dlg;
+};
+
+} // namespace
+
+TEST(MeisterErgebnis, AverageByScoringTypeAndItsText) {
+    GermanNumbers german;
+    struct Case {
+        const char* wertungsart;
+        int schuss, besteSerien;
+        double summe60, schnitt;
+        const char* text;
+    } cases[] = {
+        {"A", 40, 0, 380.0, 9.5, "9,5"},   {"B", 40, 2, 190.0, 9.5, "9,5"}, {"B", 40, 0, 190.0, 0, ""},
+        {"A", 0, 2, 190.0, 0, ""},         {"A", 30, 0, 291.0, 9.7, "9,7"}, {"A", 60, 0, 623.7, 10.395, "10,4"},
+        {"A", 40, 0, 387.0, 9.675, "9,68"}, {"A", 40, 0, 400.0, 10, "10"},  {"A", 40, 0, 20.0, 0.5, ",5"},
+    };
+    for (const Case& c : cases) {
+        const double schnitt = MeisterSchnitt(c.wertungsart, c.schuss, c.besteSerien, c.summe60);
+        EXPECT_DOUBLE_EQ(schnitt, c.schnitt) << c.wertungsart << " " << c.summe60;
+        EXPECT_EQ(MeisterSchnittText(schnitt), QString(c.text)) << c.wertungsart << " " << c.summe60;
+    }
+}
+
+TEST(MeisterErgebnis, TenthsByTargetType) {
+    for (const char* kurz : {"LG", "KK", "LP"}) EXPECT_TRUE(ZehntelScheibe(kurz)) << kurz;
+    for (const char* kurz : {"LGA", "GK", "lg", ""}) EXPECT_FALSE(ZehntelScheibe(kurz)) << kurz;
+}
+
+TEST_F(MeisterAuswertenTest, FirstOpeningStoresAClearedRowAlsoWhenClosed) {
+    standard();
+    zeige().BitBtnABBRECHEN->click();
+    EXPECT_EQ(count("select count(*) from durchgang where bewerb_id = 1 and teilnehmer_id = 2"), 1);
+    EXPECT_EQ(count("select count(*) from durchgang where " + [] {
+                  QStringList c;
+                  for (int n = 1; n <= 60; ++n) c << QString("(r%1 = 0 and x%1 = 0 and y%1 = 0 and t%1 = 9999.9)").arg(n);
+                  return c.join(" and ");
+              }()),
+              1);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "schlecker").toDouble(), 9999.9);
+    EXPECT_EQ(d().State(), data::DatasetState::Browse);
+}
+
+TEST_F(MeisterAuswertenTest, BestSeriesAverageOnShowingAfterComputingAndOnTheSheet) {
+    standard(40, "B", 2);
+    ergebnis(1, 2, 0, 0, {95, 95, 0, 0});
+    TfrmMeisterAuswerten& f = zeige();
+    EXPECT_EQ(f.EditSCHNITT->text(), "9,5");
+    // Series typed as totals: with every ring 0 the best two make the sum.
+    d().FieldByName("SUMME3").SetAsFloat(100);
+    f.BitBtnBERECHNEN->click();
+    EXPECT_DOUBLE_EQ(d().FieldByName("SUMME60").AsFloat(), 195.0);
+    EXPECT_EQ(f.EditSCHNITT->text(), "9,75");
+    for (const char* serie : {"SUMME1", "SUMME2"}) d().FieldByName(serie).SetAsFloat(95);
+    d().FieldByName("SUMME3").SetAsFloat(0);
+    f.BitBtnBERECHNEN->click();
+    EXPECT_EQ(f.EditSCHNITT->text(), "9,5");
+    QString onSheet;
+    beimVorschau([&](TfrmReportMeisterSchussblatt& s) { onSheet = s.RLLabelSCHNITT->printedText(); });
+    f.BitBtnDRUCKEN->click();
+    EXPECT_EQ(onSheet, "9,5");
+}
+
+TEST_F(MeisterAuswertenTest, ReadingOverAStoredResultAsksFirst) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    readerFill = vierzigSchuss;
+    TfrmMeisterAuswerten& f = zeige();
+    {
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::No);
+        f.BitBtnEINLESEN->click();
+        EXPECT_TRUE(msgs.contains(MessageKind::Question, kFrage));
+    }
+    EXPECT_EQ(reader.count, 0);
+    EXPECT_DOUBLE_EQ(d().FieldByName("R5").AsFloat(), 9.5);
+    EXPECT_DOUBLE_EQ(d().FieldByName("T5").AsFloat(), 35.0);
+    EXPECT_DOUBLE_EQ(d().FieldByName("SUMME60").AsFloat(), 360.0);
+
+    platform::ScriptedMessages msgs;
+    msgs.answer(Answer::Yes);
+    f.BitBtnEINLESEN->click();
+    EXPECT_EQ(reader.count, 1);
+    EXPECT_EQ(reader.owner, &f);
+    EXPECT_DOUBLE_EQ(d().FieldByName("R5").AsFloat(), 9.05);
+    EXPECT_DOUBLE_EQ(d().FieldByName("T40").AsFloat(), 140.0);
+    EXPECT_TRUE(VonMaschine);
+    for (QPushButton* b : {f.BitBtnABBRECHEN, f.BitBtnDRUCKEN, f.BitBtnSPEICHERN, f.BitBtnBERECHNEN, f.BitBtnLoeschen})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(MeisterAuswertenTest, AnEmptyRowIsReadWithoutAQuestionAndAnUnknownTypReadsNothing) {
+    standard();
+    readerFill = vierzigSchuss;
+    TfrmMeisterAuswerten& f = zeige();
+    platform::ScriptedMessages msgs;
+    f.BitBtnEINLESEN->click();
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    EXPECT_EQ(reader.count, 1);
+
+    // A typed ring, then a read with a TYP no reader serves: the row is cleared.
+    tippe(f.RingCells[3], "8");
+    ZelvoConfig->SetTyp(5);
+    msgs.answer(Answer::Yes);
+    f.BitBtnEINLESEN->click();
+    EXPECT_EQ(reader.count, 1);
+    for (int n : {3, 5, 40}) {
+        EXPECT_DOUBLE_EQ(d().FieldByName(QString("R%1").arg(n)).AsFloat(), 0) << n;
+        EXPECT_DOUBLE_EQ(d().FieldByName(QString("T%1").arg(n)).AsFloat(), 9999.9) << n;
+    }
+}
+
+TEST_F(MeisterAuswertenTest, ReaderArgumentsPerTyp) {
+    standard();
+    // Air rifle: read with tenths; the class has two shots per target.
+    struct Case {
+        int typ;
+        QVariantList args;
+    } cases[] = {
+        {0, {40, true}}, {1, {40, true}}, {2, {40, true, 2, 1}}, {3, {0, 40, 2, true}}, {4, {0, 40, 2, true}},
+    };
+    TfrmMeisterAuswerten& f = zeige();
+    ZelvoConfig->SetRueckgabe(1);
+    for (const Case& c : cases) {
+        ZelvoConfig->SetTyp(c.typ);
+        f.BitBtnEINLESEN->click();
+        EXPECT_EQ(reader.args, c.args) << "TYP " << c.typ;
+    }
+}
+
+TEST_F(MeisterAuswertenTest, TenthsFollowTheClassTargetType) {
+    bewerb(1);
+    struct Case {
+        int scheibentyp; // 0: none
+        bool zehntel;
+    } cases[] = {{3, true}, {1, true}, {2, true}, {4, false}, {6, false}, {0, false}};
+    int id = 1;
+    for (const Case& c : cases) {
+        ++id;
+        klasse(1, id, 40, c.scheibentyp);
+        teilnehmer(1, id, id);
+    }
+    id = 1;
+    for (const Case& c : cases) {
+        ++id;
+        oeffne(1, id);
+        zehntel = !c.zehntel;
+        TfrmMeisterAuswerten f;
+        f.show();
+        EXPECT_EQ(zehntel, c.zehntel) << "target type " << c.scheibentyp;
+        f.BitBtnABBRECHEN->click();
+    }
+}
+
+TEST_F(MeisterAuswertenTest, ARetypedRingReachesTheRowButTheShotLogKeepsTheRead) {
+    standard();
+    readerFill = vierzigSchuss;
+    TfrmMeisterAuswerten& f = zeige();
+    EXPECT_FALSE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+    f.BitBtnEINLESEN->click();
+    tippe(f.RingCells[7], "5");
+    f.BitBtnSPEICHERN->click();
+    beimVorschau();
+    f.BitBtnDRUCKEN->click();
+
+    EXPECT_EQ(schussLogs(), 1);
+    EXPECT_DOUBLE_EQ(conn().selectValue("select r7 from schuss_log").toDouble(), 9.07);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r7").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r8").toDouble(), 9.08);
+    // The read saved over the cleared row is a correction of a stored result.
+    EXPECT_TRUE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+    EXPECT_FALSE(VonMaschine);
+    // Printing edits the row again on the competition's rows, as before.
+    EXPECT_EQ(d().State(), data::DatasetState::Edit);
+    EXPECT_EQ(d().Filter(), "BEWERB_ID = :BEWERB_ID");
+    for (QPushButton* b : {f.BitBtnABBRECHEN, f.BitBtnDRUCKEN, f.BitBtnEINLESEN}) EXPECT_TRUE(b->isEnabled());
+}
+
+TEST_F(MeisterAuswertenTest, FiftyShotsLockTheLastCellsAndHideRowsFiveAndSixOnTheSheet) {
+    standard(50);
+    TfrmMeisterAuswerten& f = zeige();
+    EXPECT_FALSE(f.RingCells[41]->isEnabled());
+    EXPECT_FALSE(f.RingCells[60]->isEnabled());
+    EXPECT_TRUE(f.RingCells[40]->isEnabled());
+    bool zeilen56 = true, summe60 = true;
+    QString name, scheibe;
+    beimVorschau([&](TfrmReportMeisterSchussblatt& s) {
+        zeilen56 = s.Zeilen56Sichtbar();
+        summe60 = s.RLDBTextSUMME60->isVisible();
+        name = s.RLLabelNAME->printedText();
+        scheibe = s.RLLabelSCHEIBE->printedText();
+    });
+    f.BitBtnDRUCKEN->click();
+    EXPECT_FALSE(zeilen56);
+    EXPECT_FALSE(summe60);
+    EXPECT_EQ(name, "Huber Anna");
+    EXPECT_EQ(scheibe, "7 - 8");
+}
+
+TEST_F(MeisterAuswertenTest, SixtyShotsShowEverythingAndTheBirthYearWhenAsked) {
+    standard(60);
+    ZelvoConfig->SetJahrgang(true);
+    TfrmMeisterAuswerten& f = zeige();
+    EXPECT_TRUE(f.RingCells[60]->isEnabled());
+    bool zeilen56 = false, schlecker = true;
+    QString name;
+    beimVorschau([&](TfrmReportMeisterSchussblatt& s) {
+        zeilen56 = s.Zeilen56Sichtbar() && s.RLDBTextSUMME60->isVisible();
+        schlecker = s.RLDBTextSCHLECKER->isVisible();
+        name = s.RLLabelNAME->printedText();
+    });
+    f.BitBtnDRUCKEN->click();
+    EXPECT_TRUE(zeilen56);
+    EXPECT_FALSE(schlecker); // no Teiler yet
+    EXPECT_EQ(name, "Huber Anna 1970");
+}
+
+TEST_F(MeisterAuswertenTest, ClearingKeepsTheSeriesTotalsAndTheSecondTeiler) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    TfrmMeisterAuswerten& f = zeige();
+    platform::ScriptedMessages msgs;
+    msgs.answer(Answer::Yes);
+    f.BitBtnLoeschen->click();
+    EXPECT_TRUE(msgs.contains(MessageKind::Question, kFrage));
+
+    for (const char* col : {"r1", "r40", "x1", "y40", "anz10", "anz_iz"}) EXPECT_DOUBLE_EQ(stored(1, 2, col).toDouble(), 0) << col;
+    for (const char* col : {"t1", "t40", "schlecker"}) EXPECT_DOUBLE_EQ(stored(1, 2, col).toDouble(), 9999.9) << col;
+    for (const char* col : {"summe1", "summe4"}) EXPECT_DOUBLE_EQ(stored(1, 2, col).toDouble(), 90) << col;
+    EXPECT_DOUBLE_EQ(stored(1, 2, "summe40").toDouble(), 360);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 360);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "schlecker2").toDouble(), 32);
+    EXPECT_EQ(d().State(), data::DatasetState::Edit);
+}
+
+TEST_F(MeisterAuswertenTest, TheCloseBoxCancelsATypedRing) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    TfrmMeisterAuswerten& f = zeige();
+    tippe(f.RingCells[4], "3");
+    EXPECT_DOUBLE_EQ(d().FieldByName("R4").AsFloat(), 3.0);
+    f.close();
+    EXPECT_EQ(d().State(), data::DatasetState::Browse);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r4").toDouble(), 9.5);
+    EXPECT_DOUBLE_EQ(d().FieldByName("R4").AsFloat(), 9.5);
+}
+
+TEST_F(MeisterAuswertenTest, TheProjectorButtonSendsTheRowAsItStandsWhileSending) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    TfrmMeisterAuswerten& f = zeige();
+    EXPECT_TRUE(f.CheckBoxSENDEN->isChecked());
+    tippe(f.RingCells[2], "7");
+    f.SpeedButtonAN_PROJEKTOR->click();
+    EXPECT_EQ(schussLogs(), 1);
+    EXPECT_DOUBLE_EQ(conn().selectValue("select r2 from schuss_log").toDouble(), 7.0);
+
+    f.CheckBoxSENDEN->click();
+    EXPECT_FALSE(DoSenden);
+    f.SpeedButtonAN_PROJEKTOR->click();
+    EXPECT_EQ(schussLogs(), 1);
+}
+
+TEST_F(MeisterAuswertenTest, ToolBarDialogsWorkOnTheRowAndTheResultIsComputedAfterwards) {
+    standard();
+    QVariantList kombiniertMit;
+    int gespeichert = -1;
+    RegisterDialog(kSerienHandeingabeDialog, [this](QWidget* o, const QVariantList&) {
+        // The hand entry types series totals into the row in edit.
+        for (const char* serie : {"SUMME1", "SUMME2", "SUMME3", "SUMME4"}) d().FieldByName(serie).SetAsFloat(95);
+        auto* dialog = new QDialog(o);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return dialog;
+    });
+    RegisterDialog(kKombinierenDialog, [&](QWidget* o, const QVariantList& args) {
+        kombiniertMit = args;
+        gespeichert = stored(1, 2, "summe60").toInt();
+        auto* dialog = new QDialog(o);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return dialog;
+    });
+    TfrmMeisterAuswerten& f = zeige();
+    f.SpeedButtonHAND->click();
+    EXPECT_DOUBLE_EQ(d().FieldByName("SUMME60").AsFloat(), 380.0);
+    EXPECT_EQ(f.EditSCHNITT->text(), "9,5");
+
+    f.SpeedButtonKOMBINIEREN->click();
+    EXPECT_EQ(gespeichert, 380); // saved before combining
+    EXPECT_EQ(kombiniertMit, (QVariantList{1, 2, 2, "Huber", "Anna"}));
+    EXPECT_EQ(d().State(), data::DatasetState::Edit);
+    RegisterDialog(kSerienHandeingabeDialog, nullptr);
+    RegisterDialog(kKombinierenDialog, nullptr);
+}
