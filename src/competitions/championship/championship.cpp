@@ -1,12 +1,17 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameMeisterKlassen.h"
+#include "competitions/championship/FrameMeisterMannschaft.h"
 #include "competitions/championship/Kombinieren.h"
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
+#include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterKlassen"), [] { return new TfrmFrameMeisterKlassen; });
+    RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {
