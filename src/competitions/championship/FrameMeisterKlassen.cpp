@@ -1,5 +1,6 @@
 #include "competitions/championship/FrameMeisterKlassen.h"
 
+#include "competitions/championship/FramePages.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
 #include "core/dialoge.h"
@@ -45,21 +46,13 @@ TDBValueComboBox* list(const QString& field, const QStringList& items, const QSt
 
 TfrmFrameMeisterKlassen::TfrmFrameMeisterKlassen(QWidget* parent) : TfrmFrameStandard(parent) {
     setObjectName("frmFrameMeisterKlassen");
-    auto* layout = new QVBoxLayout(this);
-    ToolBar1 = new QToolBar(this);
-    DBNavigatorTURNIERKLASSEN = new TDBNavigator(ToolBar1);
-    ToolBar1->addWidget(DBNavigatorTURNIERKLASSEN);
-    ToolButtonSORTIEREN = new QToolButton(ToolBar1);
-    ToolButtonSORTIEREN->setText("Sortierreihenfolge ändern");
-    ToolBar1->addWidget(ToolButtonSORTIEREN);
-    layout->addWidget(ToolBar1);
-
-    PageControl = new QTabWidget(this);
-    TabSheetBEARBEITEN = new QWidget;
-    TabSheetUEBERSICHT = new QWidget;
-    PageControl->addTab(TabSheetBEARBEITEN, "Bearbeiten");
-    PageControl->addTab(TabSheetUEBERSICHT, "Übersicht");
-    layout->addWidget(PageControl);
+    const FramePages f = buildFramePages(this, QStringLiteral("Sortierreihenfolge ändern"));
+    ToolBar1 = f.toolBar;
+    DBNavigatorTURNIERKLASSEN = f.navigator;
+    ToolButtonSORTIEREN = f.button;
+    PageControl = f.pages;
+    TabSheetBEARBEITEN = f.edit;
+    TabSheetUEBERSICHT = f.overview;
 
     auto* form = new QFormLayout(TabSheetBEARBEITEN);
     DBLookupComboBoxKLASSEN = new TDBLookupComboBox;

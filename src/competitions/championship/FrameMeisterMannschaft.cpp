@@ -1,5 +1,6 @@
 #include "competitions/championship/FrameMeisterMannschaft.h"
 
+#include "competitions/championship/FramePages.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
 #include "core/dm.h"
@@ -81,21 +82,13 @@ const QStringList kMemberColumns = {"SCHUETZEN_NR", "ZUNAME", "VORNAME", "BEZEIC
 
 TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFrameStandard(parent) {
     setObjectName("frmFrameMeisterMannschaft");
-    auto* layout = new QVBoxLayout(this);
-    ToolBar1 = new QToolBar(this);
-    DBNavigator = new TDBNavigator(ToolBar1);
-    ToolBar1->addWidget(DBNavigator);
-    ToolButtonZURUECKSETZEN = new QToolButton(ToolBar1);
-    ToolButtonZURUECKSETZEN->setText("Mannschaften zurücksetzen");
-    ToolBar1->addWidget(ToolButtonZURUECKSETZEN);
-    layout->addWidget(ToolBar1);
-
-    PageControl = new QTabWidget(this);
-    TabSheetBEARBEITEN = new QWidget;
-    TabSheetUEBERSICHT = new QWidget;
-    PageControl->addTab(TabSheetBEARBEITEN, "Bearbeiten");
-    PageControl->addTab(TabSheetUEBERSICHT, "Übersicht");
-    layout->addWidget(PageControl);
+    const FramePages f = buildFramePages(this, QStringLiteral("Mannschaften zurücksetzen"));
+    ToolBar1 = f.toolBar;
+    DBNavigator = f.navigator;
+    ToolButtonZURUECKSETZEN = f.button;
+    PageControl = f.pages;
+    TabSheetBEARBEITEN = f.edit;
+    TabSheetUEBERSICHT = f.overview;
 
     auto* edit = new QVBoxLayout(TabSheetBEARBEITEN);
     PanelOBEN = new QWidget;

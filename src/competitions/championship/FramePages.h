@@ -1,0 +1,21 @@
+#pragma once
+// The layout the championship's table frames share: a tool bar with the
+// navigator and one tool button, then the pages "Bearbeiten" and "Übersicht".
+#include <QString>
+
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TDBNavigator;
+
+struct FramePages {
+    QToolBar* toolBar;
+    TDBNavigator* navigator;
+    QToolButton* button;
+    QTabWidget* pages;
+    QWidget* edit;      // "Bearbeiten"
+    QWidget* overview;  // "Übersicht"
+};
+
+FramePages buildFramePages(QWidget* frame, const QString& buttonText);
