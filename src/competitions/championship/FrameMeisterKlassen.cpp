@@ -34,13 +34,6 @@ QStringList numbers(std::initializer_list<int> list) {
     return s;
 }
 
-TDBValueComboBox* list(const QString& field, const QStringList& items, const QStringList& values) {
-    auto* c = new TDBValueComboBox;
-    c->setDataField(field);
-    c->setItems(items);
-    c->setValues(values);
-    return c;
-}
 
 } // namespace
 
@@ -65,12 +58,12 @@ TfrmFrameMeisterKlassen::TfrmFrameMeisterKlassen(QWidget* parent) : TfrmFrameSta
     DBLookupComboBoxSCHEIBENTYP->setDataField("SCHEIBEN_TYPE_ID");
     DBLookupComboBoxSCHEIBENTYP->setKeyField("SCHEIBEN_TYPE_ID");
     DBLookupComboBoxSCHEIBENTYP->setListField("BEZEICHNUNG");
-    DBComboBoxBAND = list("BAND", {"Einzelscheibe", "5er Band", "10er Band"}, {"1", "5", "10"});
+    DBComboBoxBAND = valueList("BAND", {"Einzelscheibe", "5er Band", "10er Band"}, {"1", "5", "10"});
     const QStringList shots = numbers({10, 15, 20, 25, 30, 40, 60});
-    DBComboBoxSCHUSS = list("SCHUSS", shots, shots);
+    DBComboBoxSCHUSS = valueList("SCHUSS", shots, shots);
     const QStringList oneToTen = numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    DBComboBoxSCHUSS_PRO_SCHEIBE = list("SCHUSS_PRO_SCHEIBE", oneToTen, oneToTen);
-    DBComboBoxSERIENGROESSE = list("SERIENGROESSE", oneToTen, oneToTen);
+    DBComboBoxSCHUSS_PRO_SCHEIBE = valueList("SCHUSS_PRO_SCHEIBE", oneToTen, oneToTen);
+    DBComboBoxSERIENGROESSE = valueList("SERIENGROESSE", oneToTen, oneToTen);
     DBCheckBoxFINALE = new TDBCheckBox("mit Finale");
     DBCheckBoxFINALE->setDataField("FINALE");
     DBEditANZAHL_IM_FINALE = new TDBEdit;
@@ -82,7 +75,7 @@ TfrmFrameMeisterKlassen::TfrmFrameMeisterKlassen(QWidget* parent) : TfrmFrameSta
     DBEditZUSCHLAG = new TDBEdit;
     DBEditZUSCHLAG->setDataField("ZUSCHLAG");
     DBComboBoxZUSCHLAG_ART =
-        list("ZUSCHLAG_ART", {"% vom Geschossenen", "% vom Nichterreichten", "Fixe Ringe"}, {"G", "N", "F"});
+        valueList("ZUSCHLAG_ART", {"% vom Geschossenen", "% vom Nichterreichten", "Fixe Ringe"}, {"G", "N", "F"});
 
     form->addRow("Altersklasse:", DBLookupComboBoxKLASSEN);
     form->addRow("Disziplin:", DBEditDISZIPLIN);

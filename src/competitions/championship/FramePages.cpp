@@ -25,3 +25,11 @@ FramePages buildFramePages(QWidget* frame, const QString& buttonText) {
     layout->addWidget(f.pages);
     return f;
 }
+
+TDBValueComboBox* valueList(const QString& field, const QStringList& items, const QStringList& values) {
+    auto* c = new TDBValueComboBox;
+    c->setDataField(field);
+    c->setItems(items);
+    c->setValues(values);
+    return c;
+}

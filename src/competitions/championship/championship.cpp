@@ -1,6 +1,7 @@
 #include "competitions/championship/championship.h"
 
 #include "competitions/championship/FrameMeisterKlassen.h"
+#include "competitions/championship/FrameMeisterKonfiguration.h"
 #include "competitions/championship/FrameMeisterMannschaft.h"
 #include "competitions/championship/Kombinieren.h"
 #include "competitions/championship/MeisterAuswerten.h"
@@ -10,6 +11,7 @@
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
     RegisterFrame(QStringLiteral("MeisterKlassen"), [] { return new TfrmFrameMeisterKlassen; });
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
