@@ -75,9 +75,9 @@ struct Fixture {
         }
         c.commit();
         seedMeyton();
-        for (data::Dataset* d : {&DM1->TBewerb, &DM1->TScheibentyp, &DM1->TTurnierklassen, &DM1->TTeilnehmer,
-                                 &DM1->THandeingabe, &DM1->TDurchgang})
-            d->Open();
+        // As the program has them: the base tables and the result rows.
+        for (data::Dataset* d : DM1->BaseTables()) d->Open();
+        DM1->TDurchgang.Open();
         DM1->TBewerb.Locate("BEWERB_ID", 1);
     }
     ~Fixture() {
