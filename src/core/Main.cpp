@@ -5,6 +5,7 @@
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
 #include "core/FrameKonfiguration.h"
+#include "core/FrameSchuetzen.h"
 #include "core/FrameStandard.h"
 #include "core/SqlDiagnose.h"
 #include "core/Tamsorn.h"
@@ -16,6 +17,7 @@
 #include "core/global_helpers.h"
 #include "core/translation.h"
 #include "platform/Installation.h"
+#include "platform/Passwords.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 
@@ -210,7 +212,7 @@ bool TPasswordDlg::ShowModalParam() {
 void TPasswordDlg::OKBtnClick() {
     const QString text = EditPASSWORD->text();
     const QString master = platform::installationValue(platform::installation::MasterPassword);
-    if ((ZelvoConfig && ZelvoConfig->CheckPassword(text)) || (!master.isEmpty() && text == master)) {
+    if ((ZelvoConfig && ZelvoConfig->CheckPassword(text)) || platform::sameSecret(text, master)) {
         ok = true;
         accept();
         return;
@@ -261,6 +263,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         }
     }
     PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
+    PlaceFrame("Schuetzen", new TfrmFrameSchuetzen);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())
         if (factory) PlaceFrame(page, factory());

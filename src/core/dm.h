@@ -3,11 +3,13 @@
 // table, the transaction guards and the database's open and close.
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "core/BackupState.h"
 #include "data/KeyAllocation.h"
 
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace report {
 class Report;
@@ -246,6 +248,12 @@ public:
     // The series has hand corrections (HANDEINGABE rows).
     bool CheckSchussProtokoll(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
 
+    // --- Master-data rules (dm_rules_stamm.cpp) ---
+    // Keys, defaults, checks, the official-class guard, the shooter's delete
+    // guard and cascade, and the shooter's display columns; the constructor
+    // calls it once.
+    void InstallMasterDataRules();
+
     // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
     // competitions, classes, teams, participants, finals
     // A condition for the filter of a caller's dataset, with its bound values.
@@ -365,8 +373,11 @@ public:
                            const QString& yNeu);
 
     // --- Backup and index statistics (dm_backup.cpp) ---
+    // Begin and end the backup mode with its holder recorded (BackupState.h).
     void StartBackup();
     void EndBackup();
+    // The ERRORS text OpenDB writes when it ended a backup mode nobody held.
+    static QString BackupModeEndedText(const std::optional<backupstate::Holder>& holder);
     // Recomputes the statistics of every index (failures skipped) and sets STARTS to 0.
     // Returns the number of indexes it went through.
     int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);
