@@ -1,5 +1,6 @@
 #include "scoring/DisagImport.h"
 
+#include "scoring/ImportZiele.h"
 #include "core/dm.h"
 #include "core/global.h"
 #include "core/translation.h"
@@ -41,17 +42,10 @@ QString zieleSql(Art art) {
                            "where u.bewerb_id = :bewerb_id");
         break;
     }
-    return u + QStringLiteral(" union all "
-                              "select cast('E' as varchar(1)), ehrenbewerb_id, cast(bezeichnung as varchar(120)), "
-                              "cast(null as varchar(1)), cast(0 as smallint) "
-                              "from ehrenbewerb where bewerb_id = :bewerb_id "
-                              "order by 1 desc, 3");
+    return u + EhrenZieleSql();
 }
 
-int bewerbId(TDM1& dm) {
-    data::Dataset& b = dm.TBewerb;
-    return b.Active() && !b.IsEmpty() ? b.FieldByName("BEWERB_ID").AsInteger() : 0;
-}
+int bewerbId(TDM1& dm) { return OffenerBewerbId(dm); }
 
 void cancelPending(std::initializer_list<data::Dataset*> sets) {
     for (data::Dataset* d : sets)
