@@ -5,7 +5,10 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -287,7 +290,7 @@ void TDBLookupComboBox::setKeyField(const QString& name) {
 
 void TDBLookupComboBox::setListField(const QString& name) {
     listField_ = name;
-    list_.setFieldName(name);
+    list_.setFieldName(name.section(QLatin1Char(';'), 0, 0));
     fillList();
 }
 
@@ -301,11 +304,15 @@ void TDBLookupComboBox::fillList() {
     QList<QPair<QString, QVariant>> entries;
     if (ds && ds->Active() && !keyField_.isEmpty() && !listField_.isEmpty()) {
         data::Field* key = ds->FindField(keyField_);
-        data::Field* shown = ds->FindField(listField_);
-        if (key && shown)
-            for (int r = 0; r < ds->RecordCount(); ++r)
-                entries.append(
-                    {shown->displayTextOf(ds->valueAt(r, shown->Index())), ds->valueAt(r, key->Index())});
+        QList<data::Field*> shown;
+        for (const QString& n : listField_.split(QLatin1Char(';')))
+            if (data::Field* f = ds->FindField(n)) shown.append(f);
+        if (key && !shown.isEmpty())
+            for (int r = 0; r < ds->RecordCount(); ++r) {
+                QStringList texts;
+                for (data::Field* f : shown) texts.append(f->displayTextOf(ds->valueAt(r, f->Index())));
+                entries.append({texts.join(QStringLiteral("  ")), ds->valueAt(r, key->Index())});
+            }
     }
     // Scrolling the list's dataset changes nothing in the list itself.
     bool same = entries.size() == count();
@@ -836,8 +843,64 @@ public:
 };
 } // namespace
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(nullptr, this)) {
+class TDBGrid::Delegate : public QStyledItemDelegate {
+public:
+    Delegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    QHash<QString, QStringList> pickLists;
+    QPointer<QWidget> editor;
+
+    QStringList pickList(const QModelIndex& index) const {
+        data::Field* f = grid_->columnField(index.column());
+        return f ? pickLists.value(f->FieldName().toUpper()) : QStringList();
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = nullptr;
+        const QStringList items = pickList(index);
+        if (!items.isEmpty()) {
+            auto* box = new QComboBox(parent);
+            box->addItems(items);
+            w = box;
+        } else {
+            w = QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        const_cast<Delegate*>(this)->editor = w;
+        grid_->editorOpened(index);
+        return w;
+    }
+    void destroyEditor(QWidget* w, const QModelIndex& index) const override {
+        if (editor == w) const_cast<Delegate*>(this)->editor = nullptr;
+        QStyledItemDelegate::destroyEditor(w, index);
+    }
+    void setEditorData(QWidget* w, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(w); box && !pickList(index).isEmpty()) {
+            box->setCurrentIndex(qMax(0, box->findText(index.data(Qt::EditRole).toString())));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(w, index);
+    }
+    void setModelData(QWidget* w, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(w); box && !pickList(index).isEmpty()) {
+            const QString text = box->currentText();
+            model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(w, model, index);
+    }
+
+private:
+    TDBGrid* grid_;
+};
+
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(nullptr, this)), delegate_(new Delegate(this)) {
     setModel(model_);
+    setItemDelegate(delegate_);
+    editLink_.OnUpdateData = [this] { commitCellEditor(); };
+    editLink_.OnEditingChange = [this] {
+        if (!editLink_.Editing() && delegate_->editor && PostOnNavigator())
+            closeEditor(delegate_->editor, QAbstractItemDelegate::NoHint);
+    };
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -861,6 +924,7 @@ TDBGrid::~TDBGrid() = default;
 
 void TDBGrid::setDataSource(data::Dataset* dataset) {
     model_->setDataset(dataset);
+    editLink_.setDataSource(dataset);
     if (dataset) followDataset(dataset->currentRow());
 }
 
@@ -889,6 +953,38 @@ void TDBGrid::setReadOnlyColumns(const QStringList& fieldNames) {
     m->readOnlyColumns.clear();
     for (const QString& n : fieldNames)
         m->readOnlyColumns.insert(n.toUpper());
+}
+
+void TDBGrid::setPostOnNavigator(bool on) {
+    model_->setPostEachCell(!on);
+}
+
+bool TDBGrid::PostOnNavigator() const {
+    return !model_->postsEachCell();
+}
+
+void TDBGrid::setPickList(const QString& fieldName, const QStringList& items) {
+    delegate_->pickLists.insert(fieldName.toUpper(), items);
+}
+
+QWidget* TDBGrid::cellEditor() const {
+    return delegate_->editor;
+}
+
+void TDBGrid::commitCellEditor() {
+    QWidget* w = delegate_->editor;
+    if (!w) return;
+    emit delegate_->commitData(w);
+    if (delegate_->editor) closeEditor(w, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::editorOpened(const QModelIndex& index) {
+    data::Field* f = columnField(index.column());
+    if (!PostOnNavigator() || !f) return;
+    // The link's field only serves UpdateRecords: it makes the navigator's
+    // Post take over what the editor holds.
+    editLink_.setFieldName(f->FieldName());
+    editLink_.Modified();
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -139,8 +139,8 @@ private:
     void updateData();
 };
 
-// A list of the rows of ListSource showing ListField; choosing one stores its
-// KeyField in DataField.
+// A list of the rows of ListSource showing ListField (several fields "A;B"
+// side by side); choosing one stores its KeyField in DataField.
 class TDBLookupComboBox : public QComboBox, public TDataBound {
     Q_OBJECT
 public:
@@ -339,6 +339,12 @@ private:
 
 // A QTableView over a DatasetModel that follows the dataset's current row
 // and moves it when the user selects a row.
+//
+// By default an edited cell is posted at once. With setPostOnNavigator the
+// grid edits only the row the dataset is editing, a cell only sets its field,
+// and the row is posted by the navigator's Post: TDataLink::UpdateRecords
+// first takes over the value of a cell editor that is still open, and an
+// editor still open when the row leaves edit (a cancel) is closed unsaved.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -355,6 +361,15 @@ public:
     bool ReadOnly() const;
     // Columns that stay read-only when the grid is editable.
     void setReadOnlyColumns(const QStringList& fieldNames);
+    void setPostOnNavigator(bool on);
+    bool PostOnNavigator() const;
+    // The cell editor of the field's column chooses from these texts (an
+    // empty text stores no value).
+    void setPickList(const QString& fieldName, const QStringList& items);
+    // The open cell editor, if any.
+    QWidget* cellEditor() const;
+    // Writes the open cell editor's value and closes it.
+    void commitCellEditor();
 
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
@@ -364,7 +379,11 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    class Delegate;
     void followDataset(int row);
+    void editorOpened(const QModelIndex& index);
     data::DatasetModel* model_;
+    Delegate* delegate_;
+    TDataLink editLink_; // tells the grid when a post or a cancel comes
     bool following_ = false;
 };

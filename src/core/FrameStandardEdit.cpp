@@ -62,32 +62,18 @@ void TfrmFrameStandardEdit::Exit() {
 
 void TfrmFrameStandardEdit::Drucken() {}
 
-data::Dataset* TfrmFrameStandardEdit::gridTable() const {
-    data::Dataset* ds = DBGridSTAMMDATEN->DataSource();
-    return ds && ds->isTable() ? ds : nullptr;
-}
-
 void TfrmFrameStandardEdit::SaveIndex() {
-    if (data::Dataset* t = gridTable()) {
-        org_index = t->IndexName();
-        org_indexfields = t->IndexFieldNames();
-    }
+    SaveGridIndex(DBGridSTAMMDATEN, org_index, org_indexfields);
 }
 
 void TfrmFrameStandardEdit::RestoreIndex() {
-    data::Dataset* t = gridTable();
-    if (!t) return;
-    // Name and field list exclude each other: the one that was set comes back.
-    if (!org_index.isEmpty()) {
-        if (t->IndexName() != org_index) t->setIndexName(org_index);
-    } else if (t->IndexFieldNames() != org_indexfields || !t->IndexName().isEmpty()) {
-        t->setIndexFieldNames(org_indexfields);
-    }
+    RestoreGridIndex(DBGridSTAMMDATEN, org_index, org_indexfields);
 }
 
 void TfrmFrameStandardEdit::SetIndexFields(const QString& Fields) {
     SaveIndex();
-    if (data::Dataset* t = gridTable()) t->setIndexFieldNames(Fields);
+    data::Dataset* t = DBGridSTAMMDATEN->DataSource();
+    if (t && t->isTable()) t->setIndexFieldNames(Fields);
 }
 
 void TfrmFrameStandardEdit::PageControlSTAMMDATENChange() {

@@ -48,5 +48,4 @@ public:
 
 private:
     void navigatorClick(TNavigateBtn Button, bool postStep);
-    data::Dataset* gridTable() const;
 };

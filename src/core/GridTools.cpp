@@ -31,6 +31,31 @@ void SortGridByColumn(TDBGrid* grid, int column) {
         ds->setIndexFieldNames(name + QStringLiteral(" DESC"));
 }
 
+namespace {
+data::Dataset* gridTable(const TDBGrid* grid) {
+    data::Dataset* ds = grid ? grid->DataSource() : nullptr;
+    return ds && ds->isTable() ? ds : nullptr;
+}
+} // namespace
+
+void SaveGridIndex(const TDBGrid* grid, QString& indexName, QString& indexFields) {
+    if (data::Dataset* t = gridTable(grid)) {
+        indexName = t->IndexName();
+        indexFields = t->IndexFieldNames();
+    }
+}
+
+void RestoreGridIndex(const TDBGrid* grid, const QString& indexName, const QString& indexFields) {
+    data::Dataset* t = gridTable(grid);
+    if (!t) return;
+    // Name and field list exclude each other: the one that was set comes back.
+    if (!indexName.isEmpty()) {
+        if (t->IndexName() != indexName) t->setIndexName(indexName);
+    } else if (t->IndexFieldNames() != indexFields || !t->IndexName().isEmpty()) {
+        t->setIndexFieldNames(indexFields);
+    }
+}
+
 void CheckNavigatorEditButton(TDBNavigator* navigator) {
     if (!navigator || !navigator->DataSource()) return;
     navigator->UpdateButtons();

@@ -14,6 +14,10 @@ class Dataset;
 // its master fields and then the column, always ascending. Queries,
 // calculated and lookup columns are left as they are.
 void SortGridByColumn(TDBGrid* grid, int column);
+// The order of a grid's table, kept while a form or frame shows it (tables
+// only; queries keep theirs).
+void SaveGridIndex(const TDBGrid* grid, QString& indexName, QString& indexFields);
+void RestoreGridIndex(const TDBGrid* grid, const QString& indexName, const QString& indexFields);
 // The navigator's Edit button is enabled exactly when its dataset has rows.
 void CheckNavigatorEditButton(TDBNavigator* navigator);
 // "Sie müssen die geänderten Daten zuerst speichern!"; with DoAbort the

@@ -5,6 +5,7 @@
 #include "core/DatenbankDialoge.h"
 #include "core/FrameBewerbe.h"
 #include "core/FrameKonfiguration.h"
+#include "core/FrameSchuetzen.h"
 #include "core/FrameStandard.h"
 #include "core/SqlDiagnose.h"
 #include "core/Tamsorn.h"
@@ -262,6 +263,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         }
     }
     PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
+    PlaceFrame("Schuetzen", new TfrmFrameSchuetzen);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())
         if (factory) PlaceFrame(page, factory());

@@ -5,7 +5,9 @@
 #include "core/Doppelte.h"
 #include "core/KlassenSortierEditor.h"
 #include "core/MitgliederDrucken.h"
+#include "core/SchuetzenDialoge.h"
 #include "core/Schussprotokoll.h"
+#include "core/Stammdaten.h"
 #include "core/dm.h"
 #include "core/translation.h"
 #include "platform/Messages.h"
@@ -42,6 +44,31 @@ QHash<QString, DialogFactory>& registry() {
             return a.size() < 4 ? nullptr
                                 : new TfrmSchussprotokoll(o, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
         });
+        built.insert("SchuetzeBearbeiten", [](QWidget* o, const QVariantList& args) -> QDialog* {
+            return new TfrmSchuetzeBearbeiten(o, args.value(0).toInt());
+        });
+        const QList<QPair<const char*, DialogFactory>> stammdaten = {
+            {"Orte", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmOrte(o); }},
+            {"Anrede", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAnrede(o); }},
+            {"Klassen", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmKlassen(o); }},
+            {"Vereine", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmVereine(o); }},
+            {"Abzeichen", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAbzeichen(o); }},
+            {"Munition", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmMunition(o); }},
+            {"Ereignisse", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmEreignis(o); }},
+            {"About", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAbout(o); }},
+        };
+        for (const auto& [name, factory] : stammdaten) built.insert(QString::fromLatin1(name), factory);
+        // The lists of the master tables, by launcher name and list.
+        const QList<QPair<const char*, const char*>> listen = {
+            {"OrteListe", "Orte"},         {"AnredeListe", "Anrede"},       {"KlassenListe", "Klassen"},
+            {"VereineListe", "Vereine"},   {"AbzeichenListe", "Abzeichen"}, {"MunitionListe", "Munition"},
+            {"EreignisseListe", "Ereignisse"}};
+        for (const auto& [name, list] : listen) {
+            const QString l = QString::fromLatin1(list);
+            built.insert(QString::fromLatin1(name), [l](QWidget* o, const QVariantList&) -> QDialog* {
+                return TfrmReportStammdatenListe::Create(l, o);
+            });
+        }
         return built;
     }();
     return r;

@@ -34,6 +34,7 @@ TDM1::TDM1()
     TErrors.setIndexFieldNames("DATUM_ZEIT");
     TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
     InstallLogRules();
+    InstallMasterDataRules();
     InstallCompetitionRules();
     InstallFestRules();
     InstallResultRules();

@@ -248,6 +248,12 @@ public:
     // The series has hand corrections (HANDEINGABE rows).
     bool CheckSchussProtokoll(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
 
+    // --- Master-data rules (dm_rules_stamm.cpp) ---
+    // Keys, defaults, checks, the official-class guard, the shooter's delete
+    // guard and cascade, and the shooter's display columns; the constructor
+    // calls it once.
+    void InstallMasterDataRules();
+
     // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
     // competitions, classes, teams, participants, finals
     // A condition for the filter of a caller's dataset, with its bound values.

@@ -90,13 +90,31 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     Field* f = fieldAt(index.column());
-    if (editable_ && f && dataset_->CanModify() && !f->ReadOnly() && f->isData()) fl |= Qt::ItemIsEditable;
+    if (editable_ && f && dataset_->CanModify() && !f->ReadOnly() && f->isData() &&
+        (postEachCell_ || editingRow(index.row())))
+        fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+bool DatasetModel::editingRow(int row) const {
+    const DatasetState st = dataset_->State();
+    return (st == DatasetState::Edit || st == DatasetState::Insert) && row == dataset_->currentRow();
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
     Field* f = fieldAt(index.column());
+    if (!postEachCell_) {
+        try {
+            f->setValue(value);
+            return true;
+        } catch (const Abort&) {
+            emit postFailed(QString());
+        } catch (const DbError& e) {
+            emit postFailed(e.message());
+        }
+        return false;
+    }
     try {
         if (dataset_->currentRow() != index.row()) dataset_->setRecNo(index.row() + 1);
         dataset_->Edit();

@@ -4,7 +4,11 @@
 // fields named), headers from the fields' display labels. Read-only unless
 // made editable; an edited cell puts the dataset on that row, sets the field
 // and posts it (a failed or aborted post cancels the edit and emits
-// postFailed). Follows every change of the dataset.
+// postFailed). Without posting per cell (setPostEachCell(false)) cells are
+// editable only while the dataset is in edit or insert state, and an edited
+// cell only sets the field: the row is posted by whoever put it into edit
+// (a navigator), and a value the field refuses emits postFailed and leaves
+// the row in edit with its other values. Follows every change of the dataset.
 #include "data/Dataset.h"
 
 #include <QAbstractTableModel>
@@ -24,6 +28,8 @@ public:
     void setColumns(const QStringList& fieldNames);
     void setEditable(bool on) { editable_ = on; }
     bool isEditable() const { return editable_; }
+    void setPostEachCell(bool on) { postEachCell_ = on; }
+    bool postsEachCell() const { return postEachCell_; }
     // The dataset field shown in a column; nullptr for none.
     Field* fieldAt(int column) const;
 
@@ -50,11 +56,13 @@ private:
     void currentRowChanged(int row) override;
     void datasetDestroyed() override;
     void rebuildColumns();
+    bool editingRow(int row) const;
 
     Dataset* dataset_ = nullptr;
     QStringList wanted_;
     QList<int> columns_; // field indexes
     bool editable_ = false;
+    bool postEachCell_ = true;
     bool resetting_ = false;
 };
 

@@ -115,6 +115,8 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     zoomBox_->setToolTip(QStringLiteral("Zoom"));
     printButton_ = new QPushButton(QStringLiteral("Drucken"), this);
     pdfButton_ = new QPushButton(QStringLiteral("Als PDF speichern"), this);
+    htmlButton_ = new QPushButton(QStringLiteral("Als HTML speichern"), this);
+    htmlButton_->hide();
     closeButton_ = new QPushButton(QStringLiteral("Schließen"), this);
 
     auto* bar = new QHBoxLayout;
@@ -124,6 +126,7 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     bar->addStretch();
     bar->addWidget(printButton_);
     bar->addWidget(pdfButton_);
+    bar->addWidget(htmlButton_);
     bar->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -135,6 +138,7 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     connect(last_, &QToolButton::clicked, this, &PreviewDialog::lastPage);
     connect(printButton_, &QPushButton::clicked, this, &PreviewDialog::print);
     connect(pdfButton_, &QPushButton::clicked, this, &PreviewDialog::saveAsPdf);
+    connect(htmlButton_, &QPushButton::clicked, this, &PreviewDialog::saveAsHtml);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(zoomBox_, &QComboBox::activated, this, &PreviewDialog::zoomChosen);
     connect(view_, &PageView::pageChanged, this, &PreviewDialog::updateControls);
@@ -163,6 +167,7 @@ void PreviewDialog::updateControls() {
     last_->setEnabled(any && currentPage() < pageCount() - 1);
     printButton_->setEnabled(any);
     pdfButton_->setEnabled(any);
+    htmlButton_->setEnabled(any);
 }
 
 void PreviewDialog::zoomChosen(int index) {
@@ -195,15 +200,43 @@ bool PreviewDialog::savePdf(const QString& fileName) {
     }
 }
 
-void PreviewDialog::saveAsPdf() {
-    QString name = view_->report().title();
+namespace {
+// The file to save under, asked for with the report's title as its name.
+QString askFile(QWidget* parent, const PreparedReport& report, const QString& caption, const QString& ext,
+                const QString& filter) {
+    QString name = report.title();
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     if (name.isEmpty()) name = QStringLiteral("Bericht");
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"), name + QStringLiteral(".pdf"),
-                                                QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (file.isEmpty()) return;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-    savePdf(file);
+    QString file = QFileDialog::getSaveFileName(parent, caption, name + ext, filter);
+    if (!file.isEmpty() && !file.endsWith(ext, Qt::CaseInsensitive)) file += ext;
+    return file;
+}
+} // namespace
+
+void PreviewDialog::saveAsPdf() {
+    const QString file = askFile(this, view_->report(), QStringLiteral("Als PDF speichern"), QStringLiteral(".pdf"),
+                                 QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (!file.isEmpty()) savePdf(file);
+}
+
+void PreviewDialog::setHtmlExport(bool on) {
+    htmlButton_->setVisible(on);
+}
+
+bool PreviewDialog::saveHtml(const QString& fileName) {
+    try {
+        view_->report().writeHtml(fileName);
+        return true;
+    } catch (const Error& e) {
+        platform::showError(e.message());
+        return false;
+    }
+}
+
+void PreviewDialog::saveAsHtml() {
+    const QString file = askFile(this, view_->report(), QStringLiteral("Als HTML speichern"), QStringLiteral(".html"),
+                                 QStringLiteral("HTML-Dateien (*.html)"));
+    if (!file.isEmpty()) saveHtml(file);
 }
 
 } // namespace report

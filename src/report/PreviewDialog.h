@@ -66,6 +66,9 @@ public:
 
     // Writes the pages as a PDF file; a failure is shown as an error message and gives false.
     bool savePdf(const QString& fileName);
+    // Offers saving as one HTML file too (off by default).
+    void setHtmlExport(bool on);
+    bool saveHtml(const QString& fileName);
 
 public slots:
     void firstPage();
@@ -76,6 +79,7 @@ public slots:
     void print();
     // Asks for the file name.
     void saveAsPdf();
+    void saveAsHtml();
 
 private:
     void updateControls();
@@ -90,6 +94,7 @@ private:
     QComboBox* zoomBox_;
     QPushButton* printButton_;
     QPushButton* pdfButton_;
+    QPushButton* htmlButton_;
     QPushButton* closeButton_;
 };
 

@@ -107,6 +107,8 @@ public:
     // with the printer dialog first unless switched off.
     void setPrinter(QPrinter* printer);
     void setPrintDialog(bool show);
+    // The preview offers saving as HTML too.
+    void setHtmlExport(bool on);
 
     // Preview (modal, with print and PDF) or print directly. Lays out, fires the
     // after-print hook once, then shows or prints. False when the user cancels

@@ -3,6 +3,8 @@
 #include "core/Bewerb_Neu.h"
 #include "core/DBControls.h"
 #include "core/FrameBewerbe.h"
+#include "core/FrameSchuetzen.h"
+#include "core/SchuetzenDialoge.h"
 #include "core/Main.h"
 #include "core/Tamsorn.h"
 #include "core/config.h"
@@ -522,4 +524,17 @@ TEST_F(BewerbeList, ThePopupFollowsTheMainWindowsActionsAndTheActionsReachTheLis
     select(30);
     window->Action("ActionBewerbOeffnen")->trigger();
     EXPECT_EQ(msgs.texts().last(), "Diese Bewerbsart wird nicht mehr unterstützt!");
+}
+
+TEST_F(BewerbeList, MembersViewShowsTheShooterRegister) {
+    conn().execute("insert into vereine (verein_id, bezeichnung) values (1, 'SG Au')");
+    conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                   "values (1, 'Huber', 'Anna', '1980-01-01', 1, 'A')");
+    DM1->TSchuetzen.Refresh();
+    window->LoadMitglieder();
+    auto* register_ = dynamic_cast<TfrmFrameSchuetzen*>(window->FrameOnPage("Schuetzen"));
+    ASSERT_NE(register_, nullptr);
+    EXPECT_EQ(register_->JvDBGridSCHUETZEN->model()->rowCount(), 1);
+    EXPECT_EQ(register_->Felder->DBEditZUNAME->text(), "Huber");
+    EXPECT_FALSE(register_->TabSheetDETAIL->isEnabled());
 }

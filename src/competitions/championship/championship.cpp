@@ -1,12 +1,23 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameMeisterFinale.h"
+#include "competitions/championship/FrameMeisterKlassen.h"
+#include "competitions/championship/FrameMeisterKonfiguration.h"
+#include "competitions/championship/FrameMeisterMannschaft.h"
 #include "competitions/championship/Kombinieren.h"
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
+#include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
+    RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
+    RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
+    RegisterFrame(QStringLiteral("MeisterKlassen"), [] { return new TfrmFrameMeisterKlassen; });
+    RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {

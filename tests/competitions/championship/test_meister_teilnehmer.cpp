@@ -1,0 +1,218 @@
+#include "ChampionshipFixture.h"
+
+#include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "competitions/championship/ReportMeisterLeerSchussblatt.h"
+#include "core/SchuetzenDialoge.h"
+#include "report/PreviewDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::whenModal;
+
+TEST(TargetNumbers, OneTargetPerCardOrStripTheClassNeeds) {
+    const struct {
+        int schuss, proScheibe, band, von, bis;
+    } cases[] = {{40, 1, 1, 101, 140}, {60, 2, 5, 11, 16}, {10, 1, 1, 5, 14}, {40, 1, 0, 3, 99}, {40, 0, 1, 3, 99}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScheibeBis(c.von, c.schuss, c.proScheibe, c.band, 99), c.bis) << c.schuss << "/" << c.band;
+}
+
+// The participant frame over an open championship with two classes.
+class MeisterTeilnehmer : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        conn().execute("insert into vereine (verein_id, bezeichnung) values (3, 'SG Drei')");
+        conn().execute("insert into vereine (verein_id, bezeichnung) values (5, 'SV Fünf')");
+        bewerb(1);
+        klasse(1, 1, 40);
+        klasse(1, 2, 60);
+        conn().execute("update turnierklassen set schuss_pro_scheibe = 1, band = 1 where turnierklassen_id = 1");
+        conn().execute("update turnierklassen set schuss_pro_scheibe = 2, band = 5 where turnierklassen_id = 2");
+        teilnehmer(1, 1, 2, "Maier", "Anna");
+        conn().execute("update teilnehmer set verein_id = 3 where teilnehmer_id = 1");
+        conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (9, 'Fuchs', 'Eva', '1990-01-01', 5, 'A')");
+        oeffne(1, 1);
+        dm().TSchuetzen.Refresh();
+        frame = std::make_unique<TfrmFrameMeisterTeilnehmer>();
+        frame->show();
+        frame->InitStatus(nullptr);
+    }
+    void TearDown() override {
+        if (dm().TTeilnehmer.State() != data::DatasetState::Browse) dm().TTeilnehmer.Cancel();
+        frame->Exit();
+        frame.reset();
+        ChampionshipDb::TearDown();
+    }
+    // Answers the chooser with the shooter whose family name starts so, or cancels it.
+    void chooser(const QString& zuname) {
+        whenModal<TfrmSchuetzeWaehlen>([zuname](TfrmSchuetzeWaehlen* d) {
+            if (zuname.isEmpty()) {
+                d->ButtonABBRUCH->click();
+                return;
+            }
+            d->EditZUNAME->setText(zuname);
+            d->ButtonOK->click();
+        });
+    }
+    std::unique_ptr<TfrmFrameMeisterTeilnehmer> frame;
+};
+
+TEST_F(MeisterTeilnehmer, TargetsFollowTheParticipantsOwnClass) {
+    ASSERT_TRUE(dm().TTurnierklassen.Locate("TURNIERKLASSEN_ID", 1)); // a 40-shot class is current
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    frame->DBEditSCHEIBE_VON->clear();
+    QTest::keyClicks(frame->DBEditSCHEIBE_VON, "11");
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHEIBE_BIS").AsInteger(), 16);
+}
+
+TEST_F(MeisterTeilnehmer, InsertChoosesTheShooterAtOnceAndTakesHisClubOnlyWhenNoneIsSet) {
+    chooser("FUCHS");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(frame->PageControl->currentWidget(), frame->TabSheetBEARBEITEN);
+    EXPECT_TRUE(frame->TabSheetBEARBEITEN->isEnabled());
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").AsInteger(), 9);
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 5);
+    dm().TTeilnehmer.Cancel();
+
+    ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    chooser("FUCHS");
+    frame->ToolButtonSCHUETZE_WAEHLEN->click();
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").AsInteger(), 9);
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 3);
+    dm().TTeilnehmer.Cancel();
+}
+
+TEST_F(MeisterTeilnehmer, CancelledPickerLeavesARowThatCannotBePosted) {
+    chooser("");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_TRUE(dm().TTeilnehmer.FieldByName("SCHUETZEN_ID").IsNull());
+    platform::ScriptedMessages msgs;
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_TRUE(msgs.contains(platform::MessageKind::Error, "Dem Teilnehmer muss ein Verein zugeordnet sein!"));
+    EXPECT_EQ(dm().TTeilnehmer.State(), data::DatasetState::Insert);
+    EXPECT_EQ(count("select count(*) from teilnehmer"), 1);
+}
+
+TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
+    auto states = [&] {
+        QString s;
+        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
+                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
+                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
+            s += b->isEnabled() ? '1' : '0';
+        return s;
+    };
+    EXPECT_EQ(states(), "001111");
+    chooser("");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(states(), "100000");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbCancel);
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    EXPECT_EQ(states(), "110000");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(states(), "001111");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbNext);
+    EXPECT_EQ(states(), "001111");
+}
+
+// The empty sheets.
+class LeerSchussblatt : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        bewerb(1);
+        klasse(1, 1, 40);
+        teilnehmer(1, 3, 1, "Cramer", "Carl");
+        teilnehmer(1, 1, 1, "Maier", "Anna");
+        teilnehmer(1, 2, 1, "Berger", "Bernd");
+        conn().execute("update schuetzen set geb_datum = '1990-06-01' where schuetzen_id = 1");
+        conn().execute("insert into mannschaft (bewerb_id, mannschaft_id, bezeichnung, turnierklassen_id) "
+                       "values (1, 1, 'Tell I', 1)");
+        conn().execute("update teilnehmer set mannschaft_id = 1 where teilnehmer_id in (1, 3)");
+        dm().TSchuetzen.Refresh();
+    }
+};
+
+TEST_F(LeerSchussblatt, SerialSheetsComeInShooterNumberOrderOnePageEach) {
+    oeffne(1, 1);
+    ZelvoConfig->SetJahrgang(true);
+    TFrmReportMeisterLeerSchussblattAlle sheet(1);
+    QStringList names, teams;
+    sheet.RLReport().band("RLBandKOPF")->setAfterPrint([&](report::Band& b) {
+        names << b.elementAs<report::Label>("RLLabelNAME")->printedText();
+        teams << b.elementAs<report::Label>("RLLabelMANNSCHAFT")->printedText();
+    });
+    sheet.RLReport().prepare();
+    EXPECT_EQ(sheet.RLReport().pageCount(), 3);
+    EXPECT_EQ(names, QStringList({"Maier Anna", "Berger Bernd", "Cramer Carl"}));
+    EXPECT_EQ(teams, QStringList({"Tell I", "", "Tell I"}));
+
+    // Saved as HTML from the preview: one file, each page an embedded image.
+    QTemporaryDir out;
+    report::PreviewDialog preview(sheet.RLReport().prepared());
+    ASSERT_TRUE(preview.saveHtml(out.filePath("leer.html")));
+    QFile html(out.filePath("leer.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray bytes = html.readAll();
+    EXPECT_EQ(bytes.count("<img "), 3);
+    EXPECT_EQ(bytes.count("src=\"data:image/png;base64,iVBOR"), 3);
+}
+
+TEST_F(LeerSchussblatt, SingleSheetOfTheCurrentParticipant) {
+    ergebnis(1, 1, 40, 9);
+    ergebnis(1, 2, 40, 8);
+    oeffne(1, 1);
+    dm().TDurchgang.Refresh();
+    ZelvoConfig->SetJahrgang(true);
+    const QString standard = dm().TDurchgang.Filter();
+    LeerblattKopf k = LeerblattKopfAktuell();
+    EXPECT_EQ(k.name, "Maier Anna 1990");
+    EXPECT_EQ(k.mannschaft, "Tell I");
+    EXPECT_EQ(k.scheiben, "7 - 8");
+    EXPECT_TRUE(k.vereinBekannt);
+
+    int pages = 0;
+    whenModal<report::PreviewDialog>([&](report::PreviewDialog* d) {
+        pages = d->pageCount();
+        EXPECT_EQ(dm().TDurchgang.RecordCount(), 1); // only his row while shown
+        d->reject();
+    });
+    LeerBlattDrucken(nullptr);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(dm().TDurchgang.Filter(), standard);
+    EXPECT_EQ(dm().TDurchgang.RecordCount(), 2);
+    EXPECT_EQ(dm().TDurchgang.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+
+    // Without a result row, and with a club that is gone.
+    conn().execute("update teilnehmer set verein_id = 77 where teilnehmer_id = 3");
+    oeffne(1, 3);
+    k = LeerblattKopfAktuell();
+    EXPECT_FALSE(k.vereinBekannt);
+    pages = 0;
+    whenModal<report::PreviewDialog>([&](report::PreviewDialog* d) {
+        pages = d->pageCount();
+        d->reject();
+    });
+    LeerBlattDrucken(nullptr);
+    EXPECT_EQ(pages, 1);
+}
+
+TEST_F(MeisterTeilnehmer, EscapeEmptiesALookupAndTeamComparisonNeedsItsScoring) {
+    EXPECT_FALSE(frame->DBComboBoxVERGLEICHSKAMPF->isEnabledTo(frame->TabSheetBEARBEITEN)); // team scoring "N"
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    QTest::keyClick(frame->DBLookupComboVEREIN, Qt::Key_Escape);
+    EXPECT_TRUE(dm().TTeilnehmer.FieldByName("VEREIN_ID").IsNull());
+    dm().TTeilnehmer.Cancel();
+    frame->Exit();
+    conn().execute("update bewerb set mannschaftswertung = 'V' where bewerb_id = 1");
+    dm().TBewerb.Refresh();
+    frame->InitStatus(nullptr);
+    EXPECT_TRUE(frame->DBComboBoxVERGLEICHSKAMPF->isEnabledTo(frame->TabSheetBEARBEITEN));
+}
