@@ -2,6 +2,8 @@
 
 #include "core/BewerbKopieren.h"
 #include "core/DatenbankDialoge.h"
+#include "core/Doppelte.h"
+#include "core/KlassenSortierEditor.h"
 #include "core/MitgliederDrucken.h"
 #include "core/SchuetzenDialoge.h"
 #include "core/Schussprotokoll.h"
@@ -26,6 +28,13 @@ QHash<QString, DialogFactory>& registry() {
         built.insert("DatenbankSichern", [](QWidget* o, const QVariantList&) { return new TfrmDatenbankSichern(o); });
         built.insert("DatenbankOptimieren",
                      [](QWidget* o, const QVariantList&) { return new TfrmDatenbankOptimieren(o); });
+        built.insert("Doppelte", [](QWidget* o, const QVariantList&) { return new TfrmDoppelte(o); });
+        built.insert("KlassenSortieren", [](QWidget* o, const QVariantList& a) {
+            // RunDialog shows it with exec(): the id goes on the form as ShowModalParam would put it.
+            auto* f = new TfrmKlassenSortierEditor(o);
+            f->UnterbewerbId = a.value(0).toInt();
+            return f;
+        });
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });

@@ -101,3 +101,26 @@ void HandEingabe(int, int, int, int, int, double, double, double, double, double
 void Check_SQLTrace() {
     if (ZelvoConfig) ZelvoConfig->GetSQL_Trace();
 }
+
+void VerschiebeMitglied(int vonId, int nachId) {
+    if (vonId == nachId) return;
+    data::Connection& c = DM1->IBODatabase;
+    const QVariantMap ids{{"VON", vonId}, {"NACH", nachId}};
+    c.execute("update schuetzen_ereignis set schuetzen_id = :NACH where schuetzen_id = :VON and ereignis_id not in "
+              "(select e.ereignis_id from schuetzen_ereignis e where e.schuetzen_id = :NACH)",
+              ids);
+    c.execute("update teilnehmer set schuetzen_id = :NACH where schuetzen_id = :VON", ids);
+    DeleteMitglied(vonId);
+    c.execute("delete from schuetzen where schuetzen_id = :VON", {{"VON", vonId}});
+}
+
+void DeleteMitglied(int schuetzenId) {
+    data::Connection& c = DM1->IBODatabase;
+    const QVariantMap id{{"ID", schuetzenId}};
+    c.execute("delete from konvert_mitglied where schuetzen_id = :ID and not exists "
+              "(select 1 from teilnehmer t where t.schuetzen_id = :ID)",
+              id);
+    c.execute("delete from schuetzen_ereignis where schuetzen_id = :ID and not exists "
+              "(select 1 from teilnehmer t where t.schuetzen_id = :ID)",
+              id);
+}
