@@ -1,17 +1,16 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "core/Application.h"
 #include "core/Main.h"
 #include "scoring/scoring.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Zelvo");
-    QApplication::setApplicationDisplayName("Zelvo");
+    TZelvoApplication app(argc, argv, "Zelvo");
     RegisterScoring();
     RegisterChampionship();
     TfrmMain window;
+    app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();
+    if (app.EndRequested()) return 0;
     return app.exec();
 }

@@ -2,7 +2,7 @@
 // same rows through data::Query, reading every value. Each dataset benchmark
 // reports its time as a ratio to the floor ("x_floor").
 //
-//   build/bin/bench_data [--benchmark_filter=...]
+//   build/bench-bin/bench_data [--benchmark_filter=...]
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Query.h"

@@ -3,7 +3,7 @@
 // every value. Times per row are reported as a ratio to the floor's time per
 // row ("x_floor").
 //
-//   build/bin/bench_results [--benchmark_filter=...]
+//   build/bench-bin/bench_results [--benchmark_filter=...]
 #include "core/dm.h"
 #include "data/Query.h"
 #include "platform/Settings.h"

@@ -107,6 +107,7 @@ void TfrmBewerb_Neu::JvDBDateEditDATUM_VONExit() {
     data::Dataset& b = DM1->TBewerb;
     if (b.State() != data::DatasetState::Insert && b.State() != data::DatasetState::Edit) return;
     try {
+        JvDBDateEditDATUM_VON->FinishTyping();
         JvDBDateEditDATUM_VON->DataLink().UpdateRecord();
         b.FieldByName("DATUM_BIS").setValue(b.FieldByName("DATUM_VON").Value());
     } catch (const std::exception& e) {
@@ -119,7 +120,8 @@ void TfrmBewerb_Neu::ButtonOKClick() {
     if (b.State() != data::DatasetState::Insert) return;
     try {
         TDataLink::UpdateRecords(b);
-        if (b.FieldByName("BEZEICHNUNG").AsString().isEmpty()) {
+        // A name of blanks only is no name.
+        if (b.FieldByName("BEZEICHNUNG").AsString().trimmed().isEmpty()) {
             platform::showError(TranslateString("Das Eingabefeld Bezeichnung darf nicht leer sein!"));
             return;
         }

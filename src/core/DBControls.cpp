@@ -379,7 +379,53 @@ void TDBDateEdit::updateData() {
         f->SetAsDate(date());
 }
 
+void TDBDateEdit::FinishTyping() {
+    if (!typing_) return;
+    typing_ = false;
+    QDate typed;
+    for (const char* format : {"d.M.yyyy", "ddMMyyyy", "d.M.yy", "ddMMyy"}) {
+        typed = QDate::fromString(typed_, QLatin1String(format));
+        if (!typed.isValid()) continue;
+        // Two-digit years are this century's.
+        if (QLatin1String(format).endsWith(QLatin1String("yy")) && !QLatin1String(format).endsWith(QLatin1String("yyyy")))
+            typed = typed.addYears(100 * ((QDate::currentDate().year() / 100) - typed.year() / 100));
+        break;
+    }
+    if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() && typed != date())
+        setDate(typed); // writes the field through dateChanged
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+void TDBDateEdit::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    const bool digit = t.size() == 1 && t[0].isDigit();
+    if (typing_) {
+        if (digit || t == QLatin1String(".")) {
+            typed_ += t;
+        } else if (e->key() == Qt::Key_Backspace) {
+            typed_.chop(1);
+        } else {
+            FinishTyping();
+            QDateEdit::keyPressEvent(e);
+            return;
+        }
+        lineEdit()->setText(typed_);
+        e->accept();
+        return;
+    }
+    QLineEdit* line = lineEdit();
+    if (digit && !isReadOnly() && line->hasSelectedText() && line->selectedText() == line->text()) {
+        typing_ = true;
+        typed_ = t;
+        line->setText(typed_);
+        e->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
 void TDBDateEdit::focusOutEvent(QFocusEvent* e) {
+    FinishTyping();
     try {
         link_.UpdateRecord();
     } catch (const std::exception& err) {

@@ -166,18 +166,29 @@ private:
 };
 
 // A date field; an empty field shows an empty edit (the minimum date).
+// A date typed over the whole selected text replaces the date as typed
+// ("01.03.2027", "1.3.2027", "01032027", "1.3.27"); the edit's own section
+// typing would keep parts of the old date (the day, or a day the old month
+// does not have). The typed text becomes the date when typing ends (another
+// key, Enter, leaving the edit); text that is no date leaves the old one.
 class TDBDateEdit : public QDateEdit, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBDateEdit(QWidget* parent = nullptr);
+    // Ends a typed-over entry now (handlers that read the field before the
+    // edit's own focus-out).
+    void FinishTyping();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void dataChange();
     void updateData();
     bool showing_ = false;
+    bool typing_ = false;
+    QString typed_;
 };
 
 class TDBMemo : public QPlainTextEdit, public TDataBound {

@@ -238,9 +238,12 @@ bool TfrmFrameBewerbe::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmFrameBewerbe::currentBewerb(int& id) {
-    data::Dataset* b = DM1 ? &DM1->TBewerb : nullptr;
-    const QString text =
-        b && b->Active() && !b->IsEmpty() ? b->FieldByName("BEWERB_ID").AsString() : QString();
+    if (!DM1 || !DM1->Connected()) {
+        platform::showError(TranslateString("Die Datenbank ist nicht geöffnet."));
+        return false;
+    }
+    data::Dataset* b = &DM1->TBewerb;
+    const QString text = b->Active() && !b->IsEmpty() ? b->FieldByName("BEWERB_ID").AsString() : QString();
     if (text.isEmpty()) {
         platform::showInformation(TranslateString("Sie müssen einen gültigen Bewerb auswählen!"));
         return false;
@@ -249,16 +252,29 @@ bool TfrmFrameBewerbe::currentBewerb(int& id) {
     return true;
 }
 
+bool TfrmFrameBewerbe::existingBewerb(int& id) {
+    if (!currentBewerb(id)) return false;
+    // Another workstation may have deleted it since the list was read.
+    if (DM1->IBODatabase.selectValue("select count(*) from bewerb where bewerb_id = :B", {{"B", id}}).toInt() > 0)
+        return true;
+    platform::showError(TranslateString("Der Bewerb existiert nicht mehr!"));
+    DM1->TBewerb.Refresh();
+    return false;
+}
+
 void TfrmFrameBewerbe::Bewerb_Oeffnen() {
     int id = 0;
-    if (!currentBewerb(id)) return;
+    if (!existingBewerb(id)) return;
     zehntel = false;
     if (ZelvoConfig) ZelvoConfig->SetBewerb(id);
     if (frmMain) frmMain->SetzeBewerb();
 }
 
 void TfrmFrameBewerbe::Bewerb_Neu() {
-    if (!DM1) return;
+    if (!DM1 || !DM1->Connected()) {
+        platform::showError(TranslateString("Die Datenbank ist nicht geöffnet."));
+        return;
+    }
     TfrmBewerb_Neu dlg(window());
     TranslateForm(&dlg);
     if (dlg.ShowModalParam()) Bewerb_Oeffnen();
@@ -266,13 +282,13 @@ void TfrmFrameBewerbe::Bewerb_Neu() {
 
 void TfrmFrameBewerbe::Bewerb_Kopieren() {
     int id = 0;
-    if (!currentBewerb(id)) return;
+    if (!existingBewerb(id)) return;
     RunDialog("BewerbKopieren", window(), {id});
 }
 
 void TfrmFrameBewerbe::Bewerb_Loeschen() {
     int id = 0;
-    if (!currentBewerb(id)) return;
+    if (!existingBewerb(id)) return;
     data::Dataset& b = DM1->TBewerb;
     if (!platform::askYesNo(TranslateString("Möchten Sie den gewählten Bewerb wirklich löschen?") + "\r\r< " +
                             b.FieldByName("BEZEICHNUNG").AsString() + " >"))

@@ -50,7 +50,11 @@ protected:
 
 private:
     // The id of the current competition; false (and the message) without one.
+    // Without an open database: "Die Datenbank ist nicht geöffnet.".
     bool currentBewerb(int& id);
+    // The same, and the row still in the database; a competition another
+    // workstation deleted is refused and the list read again.
+    bool existingBewerb(int& id);
     // Binds the grid and navigator to BEWERB once the data module exists.
     void setupColumns();
     void checkBewerbButtons();

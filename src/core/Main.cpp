@@ -344,9 +344,16 @@ void TfrmMain::buildActions() {
     addAction("ActionExcelVorerladerschießen", "ExcelVorerladerschießen");
 
     connect(Action("ActionBeenden"), &QAction::triggered, this, &QWidget::close);
-    connect(Action("ActionMitglieder"), &QAction::triggered, this, &TfrmMain::LoadMitglieder);
-    connect(Action("ActionEreignisteilnehmer"), &QAction::triggered, this, [this] { LoadFrame("EreignisTeilnehmer"); });
-    connect(Action("ActionKonfiguration"), &QAction::triggered, this, &TfrmMain::LoadKonfiguration);
+    // Actions on the database refuse while it is not open.
+    auto withDb = [this](std::function<void()> work) {
+        return [this, work = std::move(work)] {
+            if (DatabaseOpen()) work();
+        };
+    };
+    connect(Action("ActionMitglieder"), &QAction::triggered, this, withDb([this] { LoadMitglieder(); }));
+    connect(Action("ActionEreignisteilnehmer"), &QAction::triggered, this,
+            withDb([this] { LoadFrame("EreignisTeilnehmer"); }));
+    connect(Action("ActionKonfiguration"), &QAction::triggered, this, withDb([this] { LoadKonfiguration(); }));
     const std::pair<const char*, void (*)(QWidget*)> launchers[] = {
         {"ActionDatenbankOptimieren", Call_DatenbankOptimieren}, {"ActionDatenbankSichern", Call_DatenbankSichern},
         {"ActionUebersetzungMasken", Call_Uebersetzung_Masken},   {"ActionUebersetzungTexte", Call_Uebersetzung_Texte},
@@ -355,20 +362,25 @@ void TfrmMain::buildActions() {
         {"ActionOrte", Call_Orte},                                 {"ActionKlassen", Call_Klassen},
         {"ActionMunition", Call_Munition},                         {"ActionAbzeichen", Call_Abzeichen},
         {"ActionInfo", Call_About}};
-    for (auto [action, launcher] : launchers)
-        connect(Action(action), &QAction::triggered, this, [this, launcher = launcher] { launcher(this); });
+    for (auto [action, launcher] : launchers) {
+        auto run = [this, launcher = launcher] { launcher(this); };
+        if (QLatin1String(action) == QLatin1String("ActionInfo"))
+            connect(Action(action), &QAction::triggered, this, run);
+        else
+            connect(Action(action), &QAction::triggered, this, withDb(run));
+    }
     connect(Action("ActionSQLMonitor"), &QAction::triggered, this, [this] { ShowSQLMonitor(this); });
     connect(Action("ActionSQLProfiler"), &QAction::triggered, this, [this] { ShowSQLProfiler(this); });
     connect(Action("ActionDatenbankStatus"), &QAction::triggered, this, [this] { ShowDatenbankStatus(this); });
-    connect(Action("ActionBewerbImportieren"), &QAction::triggered, this, [] { Call_BewerbImportieren(); });
-    connect(Action("ActionBewerbExportieren"), &QAction::triggered, this, [] { Call_BewerbExportieren(); });
+    connect(Action("ActionBewerbImportieren"), &QAction::triggered, this, withDb([] { Call_BewerbImportieren(); }));
+    connect(Action("ActionBewerbExportieren"), &QAction::triggered, this, withDb([] { Call_BewerbExportieren(); }));
     const std::pair<const char*, const char*> masterDialogs[] = {{"ActionStammdatenImportieren", "StammdatenImport"},
                                                                  {"ActionStammdatenExportieren", "StammdatenExport"},
                                                                  {"ActionStammdatenLoeschen", "StammdatenLoeschen"},
                                                                  {"ActionPreisauswertung", "Preisauswertung"}};
     for (auto [action, dialog] : masterDialogs) {
         const QString name = QString::fromLatin1(dialog);
-        connect(Action(action), &QAction::triggered, this, [this, name] { RunDialog(name, this); });
+        connect(Action(action), &QAction::triggered, this, withDb([this, name] { RunDialog(name, this); }));
     }
     Action("ActionDatenbankSichern")->setEnabled(false);
     Action("ActionDatenbankSichern")->setVisible(false);
@@ -694,6 +706,30 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::FormActivate() { SetFarbpalette(); }
+
+bool TfrmMain::DatabaseOpen() {
+    if (DM1 && DM1->Connected()) return true;
+    platform::showError(TranslateString("Die Datenbank ist nicht geöffnet."));
+    return false;
+}
+
+void TfrmMain::OrderlyEnd() {
+    if (ForceQuit) return;
+    Closing = true;
+    ForceQuit = true;
+    closed = true;
+    // What was being typed is dropped, not half-stored: nobody can confirm it now.
+    if (DM1) DM1->CancelEdits();
+    try {
+        savePlacement();
+        ExitFrame(nullptr);
+        delete ZelvoConfig;
+        ZelvoConfig = nullptr;
+    } catch (const std::exception&) {
+    }
+    if (DM1 && DM1->Connected()) DM1->CloseDB();
+    hide();
+}
 
 void TfrmMain::FormCloseQuery(bool& canClose) {
     if (Closing) return;

@@ -46,6 +46,12 @@ public:
     void FormCloseQuery(bool& canClose);
     void FormClose();
 
+    // The end a signal asks for: like "Beenden" without its question and
+    // without the update check; pending edits are cancelled, the database closed.
+    void OrderlyEnd();
+    // False, with "Die Datenbank ist nicht geöffnet.", while there is no open database.
+    bool DatabaseOpen();
+
     bool CheckPassword();
     void CheckPfade();
     void CheckUebersetzen();

@@ -99,6 +99,8 @@ TfrmSqlProfiler::TfrmSqlProfiler(data::Connection& connection, QWidget* parent) 
     auto* v = new QVBoxLayout(this);
     Table = new QTableWidget(0, 5, this);
     Table->setHorizontalHeaderLabels({"Anweisung", "Anzahl", "Zeit gesamt (ms)", "Zeit je Aufruf (ms)", "Fehler"});
+    // The figures' columns as wide as their titles and values; the statement takes the rest.
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(Table);
@@ -147,6 +149,8 @@ TfrmDatenbankStatus::TfrmDatenbankStatus(data::Connection& connection, QWidget* 
     auto* v = new QVBoxLayout(this);
     Table = new QTableWidget(0, 2, this);
     Table->setHorizontalHeaderLabels({"Eigenschaft", "Wert"});
+    // The names as wide as the longest of them; the values take the rest.
+    Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Table->verticalHeader()->hide();
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -77,7 +77,11 @@ int TZelvoConfig::GetLast_SQL() { return ReadInteger(Global, "LAST_SQL", 0); }
 void TZelvoConfig::SetLast_SQL(int value) { WriteInteger(Global, "LAST_SQL", qMax(GetLast_SQL(), value)); }
 
 bool TZelvoConfig::CheckPassword(const QString& text) {
-    const QString stored = ReadString(Global, "PASSWORD", QString());
+    // An empty entry never lets anyone in, whatever is stored.
+    if (text.isEmpty()) return false;
+    QString stored = ReadString(Global, "PASSWORD", QString());
+    // A hash of the empty text (stored by earlier versions) means nothing stored.
+    if (platform::isPasswordHash(stored) && platform::verifyPassword(QString(), stored)) stored.clear();
     if (stored.isEmpty()) {
         const QString def = platform::installationValue(platform::installation::StartPasswordDefault);
         return !def.isEmpty() && text == def;
@@ -90,7 +94,8 @@ bool TZelvoConfig::CheckPassword(const QString& text) {
 }
 
 void TZelvoConfig::SetPassword(const QString& password) {
-    WriteString(Global, "PASSWORD", platform::hashPassword(password));
+    // No password set: nothing stored, so that the installation default applies.
+    WriteString(Global, "PASSWORD", password.isEmpty() ? QString() : platform::hashPassword(password));
 }
 
 QString TZelvoConfig::MeytonShare(const char* share) {

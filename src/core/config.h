@@ -90,6 +90,8 @@ public:
     void SetLast_SQL(int value);
 
     // The start password is kept only as a salted hash; it cannot be read back.
+    // An empty password is never stored (the installation default applies
+    // then) and an empty entry is always refused.
     bool CheckPassword(const QString& text);
     void SetPassword(const QString& password);
 

@@ -1,5 +1,6 @@
 #include "core/dialoge.h"
 
+#include "core/BewerbKopieren.h"
 #include "core/DatenbankDialoge.h"
 #include "core/MitgliederDrucken.h"
 #include "core/SchuetzenDialoge.h"
@@ -19,6 +20,9 @@ namespace {
 QHash<QString, DialogFactory>& registry() {
     static QHash<QString, DialogFactory> r = [] {
         QHash<QString, DialogFactory> built;
+        built.insert("BewerbKopieren", [](QWidget* o, const QVariantList& a) {
+            return a.isEmpty() ? nullptr : new TfrmBewerbKopieren(o, a[0].toInt());
+        });
         built.insert("DatenbankSichern", [](QWidget* o, const QVariantList&) { return new TfrmDatenbankSichern(o); });
         built.insert("DatenbankOptimieren",
                      [](QWidget* o, const QVariantList&) { return new TfrmDatenbankOptimieren(o); });

@@ -2,6 +2,7 @@
 
 #include "core/ToolUnit.h"
 #include "core/db_config.h"
+#include "data/Error.h"
 #include "platform/Clock.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
@@ -26,6 +27,7 @@ TDM1::TDM1()
     TSchuetzen.setIndexFieldNames("SCHUETZEN_ID");
     TScheibentyp.setIndexFieldNames("SCHEIBENTYP_ID");
     TBew_Art.setFilter("AKTIV = :AKTIV", {{"AKTIV", "J"}});
+    TBew_Art.setIndexFieldNames("BEZEICHNUNG");
     TBewerb.setIndexFieldNames("DATUM_VON DESC;DATUM_BIS DESC;BEWERB_ID DESC");
     TSchuetzen_Ereignis.setMaster(&TSchuetzen, {{"SCHUETZEN_ID", "SCHUETZEN_ID"}});
     TErrors.setIndexFieldNames("DATUM_ZEIT");
@@ -89,8 +91,13 @@ void TDM1::OpenDB() {
         ClearSchuss_Log();
         ClearReport_Log();
         for (data::Dataset* d : BaseTables()) d->Open();
-    } catch (const std::exception&) {
-        platform::showError(QStringLiteral("Fehler beim Öffnen der Datenbank!"));
+    } catch (const std::exception& e) {
+        // Which file on which server, and the engine's own words, so that a
+        // wrong path can be told from a locked or damaged file.
+        const data::ConnectionParams& p = IBODatabase.params();
+        platform::showError(QStringLiteral("Fehler beim Öffnen der Datenbank!\n\nServer: %1\nDatei: %2\n%3")
+                                .arg(p.host.isEmpty() ? QStringLiteral("(lokal)") : p.host, p.file,
+                                     data::errorText(e)));
     }
 }
 
@@ -109,6 +116,20 @@ void TDM1::CloseDB(bool) {
         IBODatabase.close();
     } catch (const std::exception&) {
         platform::showError(QStringLiteral("Fehler beim Schließen der Datenbank!"));
+    }
+}
+
+void TDM1::CancelEdits() {
+    for (data::Dataset* d : {
+#define ZELVO_DM_LIST(name, table) &name,
+             ZELVO_DM_DATASETS(ZELVO_DM_LIST)
+#undef ZELVO_DM_LIST
+         }) {
+        if (d->State() != data::DatasetState::Edit && d->State() != data::DatasetState::Insert) continue;
+        try {
+            d->Cancel();
+        } catch (const std::exception&) {
+        }
     }
 }
 

@@ -80,6 +80,8 @@ public:
     void Commit();
     void Rollback();
     void SaveData();
+    // Every dataset of the module that is being edited or inserted is cancelled.
+    void CancelEdits();
 
     void WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                           const QString& program);
@@ -327,6 +329,11 @@ public:
     // stops the delete.
     void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
                           void (*show)(const QString&, const QString&) = nullptr);
+    // Runs work as one unit: in a transaction of its own (committed at the
+    // end), or inside the caller's behind a savepoint. On any failure the
+    // work is rolled back (no transaction of its own stays open, the
+    // caller's work before it stays) and the error goes on unchanged.
+    void RunInTransaction(const std::function<void()>& work);
 
     // --- Result rows and their sums (dm_results.cpp) ---
     // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots
@@ -374,6 +381,7 @@ private:
     bool festserienKopienGeloescht = false;
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
+    int savepointDepth_ = 0;
 };
 
 extern TDM1* DM1;

@@ -170,19 +170,18 @@ void bewerbAfterPost(TDM1& dm, Dataset& b) {
 }
 
 // The competition list removes a competition's other rows before the row
-// itself. This transaction commits one the caller may have running.
+// itself. These statements and the row's own delete are one unit: inside the
+// list's transaction behind a savepoint (its commit stays the caller's),
+// otherwise in a transaction of their own. A failure keeps every row and
+// reaches the caller.
 void bewerbBeforeDelete(TDM1& dm, Dataset& b) {
     const QVariantMap p{{"B", b.FieldByName("BEWERB_ID").Value()}};
-    dm.StartTransaction();
-    try {
-        dm.IBODatabase.execute("delete from konvert_bewerb where bewerb_id = :B", p);
-        dm.IBODatabase.execute("update ereignis set bewerb_id = null where bewerb_id = :B", p);
-        dm.IBODatabase.execute("delete from ehrenergebnis where bewerb_id = :B", p);
-        dm.Commit();
-    } catch (...) {
-        dm.Rollback();
-        throw;
-    }
+    data::Connection& c = dm.IBODatabase;
+    dm.RunInTransaction([&] {
+        c.execute("delete from konvert_bewerb where bewerb_id = :B", p);
+        c.execute("update ereignis set bewerb_id = null where bewerb_id = :B", p);
+        deleteFrom(c, {"ehrenergebnis", "bewerb"}, "bewerb_id = :B", p);
+    });
 }
 
 // --- UNTERBEWERB ---

@@ -398,31 +398,53 @@ void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
     ds.FieldByName("SERIEN_ID_EXT").SetAsInteger(n + 1);
 }
 
-void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
-                            void (*show)(const QString&, const QString&)) {
-    static const QString savepoint = QStringLiteral("ZELVO_KASKADE");
+void TDM1::RunInTransaction(const std::function<void()>& work) {
     const bool joined = IBODatabase.inTransaction();
-    try {
-        if (joined)
-            IBODatabase.execute("savepoint " + savepoint);
-        else
-            IBODatabase.startTransaction();
-        statements();
-        if (joined)
-            IBODatabase.execute("release savepoint " + savepoint);
-        else
-            IBODatabase.commit();
-    } catch (const std::exception& e) {
+    // Each nesting level has a savepoint of its own: a second one of the
+    // same name would release the first.
+    const QString savepoint = QStringLiteral("ZELVO_SICHERUNG_%1").arg(savepointDepth_);
+    if (joined)
+        IBODatabase.execute("savepoint " + savepoint);
+    else
+        IBODatabase.startTransaction();
+    auto undo = [&] {
         if (joined) {
-            // Only the cascade's own work goes; the caller's stays for the
-            // caller to commit or roll back.
+            // Only this work goes; the caller's stays for the caller to
+            // commit or roll back.
             try {
                 IBODatabase.execute("rollback to savepoint " + savepoint);
+                IBODatabase.execute("release savepoint " + savepoint);
             } catch (const std::exception&) {
             }
         } else {
             IBODatabase.rollback();
         }
+    };
+    ++savepointDepth_;
+    try {
+        work();
+    } catch (...) {
+        --savepointDepth_;
+        undo();
+        throw;
+    }
+    --savepointDepth_;
+    try {
+        if (joined)
+            IBODatabase.execute("release savepoint " + savepoint);
+        else
+            IBODatabase.commit();
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
+void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+                            void (*show)(const QString&, const QString&)) {
+    try {
+        RunInTransaction(statements);
+    } catch (const std::exception& e) {
         const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
         (show ? show : platform::showError)(
             TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason), QString());

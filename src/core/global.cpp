@@ -292,10 +292,11 @@ bool IsFinale2013() { return DM1->TBewerb.FieldByName("FINALE2013").AsBoolean();
 void CleanUpFinale(int bewerbId) {
     data::Connection& conn = DM1->IBODatabase;
     const QVariantMap p{{"BEWERB_ID", bewerbId}, {"FINALE", QStringLiteral("T")}};
+    // Each final row looks its participant up by key.
     for (const char* table : {"finale", "finale2013"})
-        conn.execute(QStringLiteral("delete from %1 where bewerb_id = :BEWERB_ID and teilnehmer_id not in "
-                                    "(select t.teilnehmer_id from teilnehmer t "
-                                    "where t.bewerb_id = :BEWERB_ID and t.finale = :FINALE)")
+        conn.execute(QStringLiteral("delete from %1 f where f.bewerb_id = :BEWERB_ID and not exists "
+                                    "(select 1 from teilnehmer t where t.bewerb_id = f.bewerb_id "
+                                    "and t.teilnehmer_id = f.teilnehmer_id and t.finale = :FINALE)")
                          .arg(QLatin1String(table)),
                      p);
 }
@@ -338,6 +339,10 @@ QString ProtokollZeile(int n, const schuss& s) {
 void WriteProtokoll(const QString& fileName, int count, const SchussArray& buffer) {
     QStringList lines;
     for (int n = 1; n <= qMin(count, 10000); ++n) lines.append(ProtokollZeile(n, buffer[n]));
+    writeProtokollLines(fileName, lines);
+}
+
+void WriteProtokollLines(const QString& fileName, const QStringList& lines) {
     writeProtokollLines(fileName, lines);
 }
 

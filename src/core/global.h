@@ -2,6 +2,7 @@
 // The shot buffer every machine read-out passes through, and the scoring
 // helpers the result sums, dialogs, lists and shot pictures share.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -123,6 +124,8 @@ void FinaleBerechnen(int bewerbId, int teilnehmerId);
 void WriteProtokoll(const QString& fileName, int count, const SchussArray& buffer = schuesse);
 // The one line; a raw telegram decoded with cp1252::decode is written back byte for byte.
 void WriteProtokollString(const QString& fileName, const QString& line);
+// The lines as they are (the readers' result lists in PROTO1.TXT).
+void WriteProtokollLines(const QString& fileName, const QStringList& lines);
 // The protocol line of one shot, as WriteProtokoll writes it (without the line end).
 QString ProtokollZeile(int n, const schuss& s);
 

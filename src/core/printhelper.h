@@ -21,6 +21,9 @@
 namespace data {
 class Dataset;
 }
+class QProgressBar;
+class QStatusBar;
+struct SchussArray;
 
 // Scale of every position and size the shot picture sets; always 1.
 extern double DPI_FAKTOR;
@@ -94,3 +97,52 @@ void MitgliederListe(QChar status);  // always in the preview
 void Leistungsabzeichen(const QDate& von, const QDate& bis);
 void Munition(const QDate& von, const QDate& bis);
 void PrintFinale(int bewerbId, int turnierklassenId);
+
+// --- The shot picture (printhelper_schussbild.cpp) ---
+// A band named "RLBandSCHUSSBILD" carries the drawing elements, found by name:
+// rings "RLDrawRingR1".."RLDrawRingR60", shot markers "RLShape1".."RLShape60",
+// best-shot markers "RLDrawB1".."RLDrawB6", cross lines "RLHLINE1".."RLHLINE6"
+// and "RLVLINE1".."RLVLINE6". Per record the band's hook calls InitSchussBild
+// and then SchussBild or SchussBildSerie, which hide, size, place and show
+// them. The single target is drawn around (351, 212.5); the six-cell layout
+// of the target type "LG" puts shots 10c-9..10c into cell c. Rounding is
+// half to even, truncation towards zero; every position and size is
+// multiplied by DPI_FAKTOR.
+
+// Report units of a machine position (the single target, and the cell of shot schussNr).
+void GetXY(int x1, int y1, double faktor, int& x, int& y);
+void GetXY_LG(int x1, int y1, double faktor, int schussNr, int& x, int& y);
+void GetLB(int width, int height, double faktor, int& x, int& y);
+// Rotates the point by angle degrees when band > 1 and the angle is not 0.
+void TransformXY(int& x, int& y, double angle, int band);
+bool LP_Element_Sichtbar(int x, int y, int maximal);
+bool LG_Element_Sichtbar(int x, int y, int schussNr, int maximal);
+
+// Adds the picture band with all its elements hidden (for report forms).
+report::Band& AddSchussBildBand(report::Report& report, report::BandType type, double height);
+void InitSchussBild(report::Report& report);
+// Draws shots 1..anzahl of the buffer; scaling and the strip angle come
+// from the settings, read once per picture.
+void SchussBild(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
+                int differenz, int maxRinge, double faktor, double faktorDisag, const QString& kurzbez);
+// One series held at positions 1..anzahl, as markers 10(serie-1)+n; with
+// "LG" into cell serie.
+void SchussBildSerie(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
+                     int differenz, int maxRinge, double faktor, double faktorDisag, const QString& kurzbez,
+                     int serie);
+
+// --- The honour-target list (printhelper_ehren.cpp) ---
+// Ranks every participant with honour shots of the honour target into
+// EHRENAUS (and, for a festival, EHRENERGEBNIS) as one unit: any failure
+// rolls all of it back and goes on to the caller.
+void EhrenscheibenBerechnen(int bewerbId, int ehrenbewerbId, QProgressBar* progress = nullptr,
+                            QStatusBar* status = nullptr);
+// The list of the last evaluation, its report and CSV copy "EHRENSCHEIBEN-<id>.CSV".
+StandardList BuildEhrenscheibenListe(int bewerbId, int ehrenbewerbId);
+// Evaluates, then previews or prints by VORSCHAU and leaves the CSV copy.
+void EhrenscheibenAuswertung(int bewerbId, int ehrenbewerbId, QProgressBar* progress = nullptr,
+                             QStatusBar* status = nullptr);
+// The participant's best Teilers on the honour target, "#,##0.0"; the sum
+// only for evaluation type 2. All empty when the honour target does not exist.
+void GetEhrenscheibenWerte(QString& teiler1, QString& teiler2, QString& summe, QString& titel, int bewerbId,
+                           int ehrenbewerbId, int teilnehmerId);

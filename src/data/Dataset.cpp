@@ -1089,6 +1089,16 @@ void Dataset::writeRow(bool inserting) {
                 where.append(columnName(*f) + QStringLiteral(" = :") + p);
                 params.insert(p, old.v[f->slot_]);
             }
+            // A column this post changes must still hold what was read:
+            // another workstation's change of it is reported, not overwritten.
+            for (const Field* f : returned) {
+                if (!assigned_.value(f->slot_) || sameValue(buffer_.v[f->slot_], old.v[f->slot_]) ||
+                    !exactlyComparable(f->type_) || keys.contains(f->name_, Qt::CaseInsensitive))
+                    continue;
+                const QString p = QStringLiteral("W%1").arg(where.size());
+                where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+                params.insert(p, old.v[f->slot_]);
+            }
         } else if (dbKeySlot_ >= 0) {
             where.append(kDbKey + QStringLiteral(" = :K0"));
             params.insert(QStringLiteral("K0"), old.v[dbKeySlot_]);
@@ -1134,8 +1144,6 @@ void Dataset::Delete() {
         throw DbError(QStringLiteral("Die Datenmenge %1 ist leer.").arg(TableName()));
     if (!CanModify() || !info_)
         throw DbError(QStringLiteral("Die Datenmenge %1 kann nicht geändert werden.").arg(TableName()));
-    if (BeforeDelete) BeforeDelete(*this);
-    if (BeforeScroll) BeforeScroll(*this);
     const Row& old = rows_[size_t(current_)];
     QVariantMap params;
     QStringList where;
@@ -1163,8 +1171,20 @@ void Dataset::Delete() {
             QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht gelöscht werden.")
                 .arg(info_->name));
     }
-    const QString sql = QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) +
-                        QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const QString condition = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    {
+        // A row another workstation deleted (or replaced) is reported before
+        // any rule runs, instead of a delete that removes nothing.
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + sql::quoted(info_->name) + condition;
+        if (connection_.selectValue(count, params).toLongLong() == 0)
+            throw DbError(
+                QStringLiteral(
+                    "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
+                    .arg(info_->name));
+    }
+    if (BeforeDelete) BeforeDelete(*this);
+    if (BeforeScroll) BeforeScroll(*this);
+    const QString sql = QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) + condition;
     {
         TxScope tx(connection_);
         auto st = connection_.sharedStatement(sql);

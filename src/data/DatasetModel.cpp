@@ -61,8 +61,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     Field* f = fieldAt(index.column());
     if (!f) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return f->displayTextOf(dataset_->valueAt(index.row(), f->Index()));
+    case Qt::DisplayRole: {
+        const QVariant v = dataset_->valueAt(index.row(), f->Index());
+        // A grid shows a time stamp's date; a column that wants the time names a format.
+        if (f->DataType() == FieldType::DateTime && !v.isNull())
+            return v.toDateTime().toString(f->DisplayFormat().isEmpty() ? QStringLiteral("dd.MM.yyyy")
+                                                                       : f->DisplayFormat());
+        return f->displayTextOf(v);
+    }
     case Qt::EditRole:
         return dataset_->valueAt(index.row(), f->Index());
     case Qt::TextAlignmentRole:

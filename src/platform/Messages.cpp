@@ -6,6 +6,9 @@
 #include <QStringList>
 
 namespace platform {
+
+void MessageHandler::beep() { QApplication::beep(); }
+
 namespace {
 
 class BoxHandler : public MessageHandler {
@@ -73,6 +76,8 @@ bool askYesNo(const QString& text, const QString& caption) {
 Answer askYesNoCancel(const QString& text, const QString& caption) {
     return handler().show(MessageKind::Question, text, caption, true);
 }
+
+void beep() { handler().beep(); }
 
 ScriptedMessages::ScriptedMessages() : previous_(setMessageHandler(this)) {}
 ScriptedMessages::~ScriptedMessages() { setMessageHandler(previous_); }

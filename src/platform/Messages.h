@@ -22,6 +22,8 @@ public:
     virtual ~MessageHandler() = default;
     // buttons: Ok for notices, Yes/No (or Yes/No/Cancel) for questions.
     virtual Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) = 0;
+    // The standard system beep.
+    virtual void beep();
 };
 
 void showError(const QString& text, const QString& caption = {});
@@ -30,6 +32,8 @@ void showWarning(const QString& text, const QString& caption = {});
 // True for Yes.
 bool askYesNo(const QString& text, const QString& caption = {});
 Answer askYesNoCancel(const QString& text, const QString& caption = {});
+// The standard system beep (a scoring machine's read-out is complete).
+void beep();
 
 // Installs a handler (nullptr restores the message boxes); returns the previous one.
 MessageHandler* setMessageHandler(MessageHandler* handler);
@@ -48,13 +52,16 @@ public:
     bool contains(MessageKind kind, const QString& text) const;
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    int beeps() const { return beeps_; }
 
     Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override;
+    void beep() override { ++beeps_; }
 
 private:
     MessageHandler* previous_;
     QList<Answer> answers_;
     QList<ShownMessage> shown_;
+    int beeps_ = 0;
 };
 
 } // namespace platform

@@ -68,29 +68,7 @@ protected:
             .selectValue("select count(*) from " + table + " where bewerb_id = :B", {{"B", bewerbId}})
             .toInt();
     }
-    // Inserts a row with the given values; every other required column gets 0, '' or now.
-    void row(const QString& table, const QVariantMap& values) {
-        auto meta = data::Dataset::query(
-            conn(),
-            "select trim(rf.rdb$field_name) as name, f.rdb$field_type as typ from rdb$relation_fields rf "
-            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-            "where rf.rdb$relation_name = :T and rf.rdb$null_flag = 1 and rf.rdb$default_source is null",
-            {{"T", table.toUpper()}});
-        meta->Open();
-        QVariantMap v;
-        for (meta->First(); !meta->Eof(); meta->Next()) {
-            const int type = meta->FieldByName("TYP").AsInteger();
-            const QString name = meta->FieldByName("NAME").AsString();
-            v[name] = type == 14 || type == 37 ? QVariant(QString("")) : type == 35 || type == 12 ? QVariant(QDateTime::currentDateTime()) : QVariant(0);
-        }
-        for (auto it = values.begin(); it != values.end(); ++it) v[it.key().toUpper()] = it.value();
-        QStringList cols, params;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            cols << it.key();
-            params << ":" + it.key();
-        }
-        conn().execute("insert into " + table + " (" + cols.join(", ") + ") values (" + params.join(", ") + ")", v);
-    }
+    void row(const QString& table, const QVariantMap& values) { testsupport::insertRow(conn(), table, values); }
     void bewerb(int id, int art, const QString& name = {}) {
         row("BEWERB", {{"BEWERB_ID", id},
                        {"BEW_ART_ID", art},
@@ -154,6 +132,48 @@ TEST_F(BewerbeList, NewCompetitionDialogRefusesAnEmptyNameThenCreatesAndOpensACh
     EXPECT_FALSE(zehntel);
     EXPECT_EQ(window->NotebookMAIN->currentWidget()->objectName(), "Meisterschaft");
     EXPECT_EQ(window->windowTitle(), QString("Zelvo - Kreismeisterschaft (ID: %1)").arg(id));
+}
+
+TEST_F(BewerbeList, NewDialogListsKindsByNameRefusesBlankNamesAndTakesATypedOverDate) {
+    QStringList kinds, shown;
+    auto q = data::Dataset::query(conn(), "select bezeichnung from bew_art where aktiv = 'J'");
+    for (q->Open(); !q->Eof(); q->Next()) kinds << q->FieldByName("BEZEICHNUNG").AsString();
+    std::sort(kinds.begin(), kinds.end());
+    platform::ScriptedMessages msgs;
+    QDate von, bis;
+    whenModal<TfrmBewerb_Neu>([&](TfrmBewerb_Neu* dlg) {
+        for (int i = 0; i < dlg->DBLookupComboBoxBEW_ART_ID->count(); ++i)
+            shown << dlg->DBLookupComboBoxBEW_ART_ID->itemText(i);
+        dlg->DBEditBEZEICHNUNG->setText("   ");
+        dlg->DBEditBEZEICHNUNG->DataLink().WriteFromControl();
+        dlg->ButtonOK->click();
+        // Ctrl+A and a date typed over it, then on to the next field.
+        dlg->JvDBDateEditDATUM_VON->setFocus();
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg->JvDBDateEditDATUM_VON, "31.12.2027");
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_Tab);
+        von = DM1->TBewerb.FieldByName("DATUM_VON").AsDate();
+        // Typed over again and the begin left: the end follows.
+        QTest::keyClick(dlg->JvDBDateEditDATUM_VON, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg->JvDBDateEditDATUM_VON, "1.3.2027");
+        dlg->JvDBDateEditDATUM_VONExit();
+        bis = DM1->TBewerb.FieldByName("DATUM_BIS").AsDate();
+        dlg->ButtonABBRUCH->click();
+    });
+    frame->Bewerb_Neu();
+    EXPECT_EQ(shown, kinds);
+    EXPECT_EQ(msgs.texts(), QStringList{"Das Eingabefeld Bezeichnung darf nicht leer sein!"});
+    EXPECT_EQ(von, QDate(2027, 12, 31));
+    EXPECT_EQ(bis, QDate(2027, 3, 1));
+    EXPECT_EQ(conn().selectValue("select count(*) from bewerb").toInt(), 0);
+}
+
+TEST_F(BewerbeList, TheListShowsDatesWithoutTheTimeOfDay) {
+    bewerb(7, 1);
+    select(7);
+    auto* model = frame->DBGridBEWERBE->model();
+    const QString von = model->index(DM1->TBewerb.RecNo() - 1, 1).data().toString();
+    EXPECT_EQ(von, QDate(2020, 1, 1).addDays(7).toString("dd.MM.yyyy"));
 }
 
 TEST_F(BewerbeList, CancellingOrClosingTheNewDialogLeavesNoRow) {
@@ -284,6 +304,50 @@ TEST_F(BewerbeDelete, NoAnswerOrAFailureOnTheWayLeavesEveryRow) {
     EXPECT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", 60));
 }
 
+TEST_F(BewerbeDelete, ARefusedLastDeleteOfTheCompetitionRowKeepsEveryRow) {
+    // The very last step fails: a refusing trigger, or another workstation
+    // holding an uncommitted change of the row.
+    for (int way = 0; way < 2; ++way) {
+        league(60 + way);
+        row("EHRENERGEBNIS", {{"BEWERB_ID", 60 + way}, {"EHRENBEWERB_ID", 1}, {"TEILNEHMER_ID", 1}});
+        row("KONVERT_BEWERB", {{"BEWERB_ID", 60 + way}, {"WETTBEWERBS_NR", 3}});
+        std::unique_ptr<data::Connection> other;
+        if (way == 0) {
+            failOnDelete("BEWERB");
+        } else {
+            data::ConnectionParams p;
+            p.file = file;
+            other = std::make_unique<data::Connection>(p);
+            other->open();
+            other->startTransaction();
+            other->execute("update bewerb set veranstalter = 'Station 2' where bewerb_id = 61");
+            conn().setLockTimeout(1);
+        }
+        const int id = 60 + way;
+        conn().execute("update ereignis set bewerb_id = :B where ereignis_id = 7", {{"B", id}});
+        select(id);
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::Yes);
+        frame->Bewerb_Loeschen();
+        ASSERT_EQ(msgs.shown().size(), 2) << way;
+        EXPECT_TRUE(msgs.shown()[1].text.startsWith("Schwerer Fehler - Löschen des Bewerbs nicht möglich!")) << way;
+        if (other) other->rollback();
+        for (const QString& t : own + QStringList{"EHRENERGEBNIS", "KONVERT_BEWERB"})
+            EXPECT_EQ(count(t, id), 1) << t.toStdString() << " " << way;
+        EXPECT_EQ(count("EREIGNIS", id), 1) << way; // the event still points to it
+        EXPECT_EQ(conn().selectValue("select count(*) from schuetzen_ereignis where ereignis_id = 7").toInt(), 1);
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", id));
+        // Clean slate for the next way.
+        if (way == 0) {
+            conn().execute("drop trigger zelvo_testfehler_t");
+            conn().execute("drop exception zelvo_testfehler");
+        }
+        conn().execute("delete from schuetzen_ereignis");
+        conn().execute("delete from ereignis");
+    }
+}
+
 class BewerbeSchussdaten : public BewerbeList {
 protected:
     void shots(int id, int art) {
@@ -380,6 +444,25 @@ TEST_F(BewerbeList, OpeningStoresTheCompetitionAndEnteringTheListReturnsToIt) {
     select(92);
     frame->FrameEnter();
     EXPECT_EQ(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), 92);
+}
+
+TEST_F(BewerbeList, ACompetitionAnotherStationDeletedIsNeitherOpenedNorDeleted) {
+    for (auto op : {&TfrmFrameBewerbe::Bewerb_Oeffnen, &TfrmFrameBewerbe::Bewerb_Loeschen}) {
+        bewerb(40, 1);
+        select(40);
+        data::ConnectionParams p;
+        p.file = file;
+        data::Connection other(p);
+        other.open();
+        other.execute("delete from bewerb where bewerb_id = 40");
+        other.close();
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::Yes);
+        (frame->*op)();
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb existiert nicht mehr!"});
+        EXPECT_FALSE(DM1->TBewerb.Locate("BEWERB_ID", 40));
+        EXPECT_EQ(window->NotebookMAIN->currentIndex(), 0);
+    }
 }
 
 TEST_F(BewerbeList, WithoutACompetitionEveryOperationAsksForOne) {

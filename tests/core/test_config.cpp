@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
+#include "platform/Passwords.h"
 
 class ConfigDb : public CoreDb {
 protected:
@@ -144,6 +145,18 @@ TEST_F(ConfigDb, ClearStartPasswordIsHashedAtTheFirstRightCheck) {
     EXPECT_TRUE(cfg.CheckPassword("alt123"));
     EXPECT_NE(stored(TZelvoConfig::Global, "PASSWORD").toString(), "alt123");
     EXPECT_TRUE(cfg.CheckPassword("alt123"));
+}
+
+TEST_F(ConfigDb, AnEmptyStartPasswordIsNothingStored) {
+    TZelvoConfig cfg(conn());
+    cfg.SetPassword("");
+    EXPECT_EQ(stored(TZelvoConfig::Global, "PASSWORD").toString(), "");
+    EXPECT_FALSE(cfg.CheckPassword(""));
+    EXPECT_TRUE(cfg.CheckPassword("kudrasp"));
+    // A hash of the empty text left by an earlier version reads the same way.
+    store(TZelvoConfig::Global, "PASSWORD", platform::hashPassword(""));
+    EXPECT_FALSE(cfg.CheckPassword(""));
+    EXPECT_TRUE(cfg.CheckPassword("kudrasp"));
 }
 
 TEST_F(ConfigDb, NoDefaultPasswordWithoutInstallationValue) {

@@ -3,6 +3,7 @@
 #include "core/SqlDiagnose.h"
 
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QTableWidget>
 
 TEST_F(OpenCoreDb, DiagnosticWindowsFollowTheStatementsWithoutTheirValues) {
@@ -46,4 +47,21 @@ TEST_F(OpenCoreDb, ARefusedStatementIsShownOnce) {
     TfrmSqlMonitor monitor(conn());
     EXPECT_THROW(conn().execute("delete from gibt_es_nicht"), data::DbError);
     EXPECT_EQ(monitor.Log->toPlainText().count("FEHLER"), 1);
+}
+
+TEST_F(OpenCoreDb, DiagnosticColumnsAreAsWideAsTheirTexts) {
+    TfrmSqlProfiler profiler(conn());
+    TfrmDatenbankStatus status(conn());
+    profiler.show();
+    status.show();
+    QHeaderView* head = profiler.Table->horizontalHeader();
+    for (int c = 1; c < profiler.Table->columnCount(); ++c) {
+        const QString title = profiler.Table->horizontalHeaderItem(c)->text();
+        EXPECT_GE(head->sectionSize(c), head->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    const QFontMetrics names(status.Table->font());
+    for (int r = 0; r < status.Table->rowCount(); ++r) {
+        const QString name = status.Table->item(r, 0)->text();
+        EXPECT_GE(status.Table->columnWidth(0), names.horizontalAdvance(name)) << name.toStdString();
+    }
 }

@@ -10,6 +10,15 @@ using platform::MessageKind;
 namespace {
 const QString kOpenError = QStringLiteral("Fehler beim Öffnen der Datenbank!");
 
+// The open error: its first line, then server, file and the engine's reason.
+bool isOpenError(const platform::ScriptedMessages& msgs, const QString& file) {
+    if (msgs.shown().size() != 1) return false;
+    const platform::ShownMessage& m = msgs.shown().first();
+    const QStringList lines = m.text.split('\n');
+    return m.kind == MessageKind::Error && lines.size() >= 5 && lines[0] == kOpenError && lines[1].isEmpty() &&
+           lines[2] == "Server: (lokal)" && lines[3] == "Datei: " + file && !lines[4].isEmpty();
+}
+
 void insertLogs(data::Connection& c, int id, const QDateTime& when) {
     c.execute("insert into report_log (report_log_id, datum, bewerb_bezeichnung, unterbewerb_bezeichnung, titel) "
               "values (:ID, :D, 'B', '', 'T')",
@@ -53,8 +62,7 @@ TEST_F(CoreDb, MissingLogTableGivesTheOpenErrorAndNoBaseTable) {
     });
     platform::ScriptedMessages msgs;
     TDM1& dm = openDm();
-    EXPECT_EQ(msgs.texts(), QStringList{kOpenError});
-    EXPECT_TRUE(msgs.contains(MessageKind::Error, kOpenError));
+    EXPECT_TRUE(isOpenError(msgs, file)) << msgs.texts().join("|").toStdString();
     for (data::Dataset* d : dm.BaseTables()) EXPECT_FALSE(d->Active()) << d->TableName().toStdString();
 }
 
@@ -62,7 +70,9 @@ TEST_F(CoreDb, MissingFileGivesTheOpenError) {
     setLocation("", dir.filePath("gibt-es-nicht.fdb"));
     platform::ScriptedMessages msgs;
     TDM1& dm = openDm();
-    EXPECT_TRUE(msgs.contains(MessageKind::Error, kOpenError));
+    EXPECT_TRUE(isOpenError(msgs, dir.filePath("gibt-es-nicht.fdb"))) << msgs.texts().join("|").toStdString();
+    // The engine's reason names the missing file.
+    EXPECT_TRUE(msgs.shown().first().text.contains("gibt-es-nicht.fdb\"")) << msgs.texts().join("|").toStdString();
     EXPECT_FALSE(dm.Connected());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gibt-es-nicht.fdb")));
 }
@@ -155,7 +165,7 @@ TEST_F(CoreDbServer, WrongPasswordIsTheOpenErrorAndNeverShown) {
     setInstallation(platform::installation::DatabasePassword, wrong);
     platform::ScriptedMessages msgs;
     TDM1& dm = openDm();
-    EXPECT_EQ(msgs.texts(), QStringList{kOpenError});
+    EXPECT_TRUE(msgs.shown().size() == 1 && msgs.shown().first().text.startsWith(kOpenError + "\n"));
     EXPECT_FALSE(dm.Connected());
     for (const auto& m : msgs.shown()) EXPECT_FALSE(m.text.contains(wrong));
 }

@@ -185,7 +185,8 @@ TEST_F(MainWindow, WithoutDatabaseTheStartGoesOn) {
     setKonfig("$$GLOBAL$$", "USE_PASSWORD", "J");
     platform::ScriptedMessages msgs;
     start();
-    EXPECT_TRUE(msgs.contains(platform::MessageKind::Error, "Fehler beim Öffnen der Datenbank!"));
+    ASSERT_FALSE(msgs.shown().isEmpty());
+    EXPECT_TRUE(msgs.shown().first().text.startsWith("Fehler beim Öffnen der Datenbank!\n"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->ForceQuit);
     window->ForceQuit = true;

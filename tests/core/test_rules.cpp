@@ -515,7 +515,7 @@ TEST_F(RulesDb, InsideATransactionACascadeKeepsTheCallersWorkWhenItFails) {
     EXPECT_EQ(count("select count(*) from rndmtei"), 1);
 }
 
-TEST_F(RulesDb, DeletingACompetitionRowClearsItsLinksAndCommitsTheCallersTransaction) {
+TEST_F(RulesDb, DeletingACompetitionRowClearsItsLinksInsideTheCallersTransaction) {
     bewerb(1, 1);
     bewerb(2, 1);
     for (int b : {1, 2}) {
@@ -525,17 +525,26 @@ TEST_F(RulesDb, DeletingACompetitionRowClearsItsLinksAndCommitsTheCallersTransac
         exec("insert into ehrenergebnis (bewerb_id, ehrenbewerb_id, teilnehmer_id) values (:B, 1, 1)", p);
     }
     dm().TBewerb.Refresh();
+    auto links = [&] {
+        return QList<int>{count("select count(*) from bewerb"), count("select count(*) from konvert_bewerb"),
+                          count("select count(*) from ehrenergebnis"),
+                          count("select count(*) from ereignis where bewerb_id is null")};
+    };
+    // Inside a running transaction the rule leaves the commit to the caller:
+    // a rollback brings back the row and its links.
     dm().StartTransaction();
     conn().execute("update bewerb set veranstalter = 'Vorher' where bewerb_id = 2");
     ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
     dm().TBewerb.Delete();
-    // The rule's own commit has ended the caller's transaction.
-    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_TRUE(conn().inTransaction());
     dm().Rollback();
-    EXPECT_EQ(conn().selectValue("select veranstalter from bewerb where bewerb_id = 2").toString(), "Vorher");
-    EXPECT_EQ(count("select count(*) from bewerb"), 1);
-    EXPECT_EQ(count("select count(*) from konvert_bewerb"), 1);
-    EXPECT_EQ(count("select count(*) from ehrenergebnis"), 1);
-    EXPECT_EQ(count("select count(*) from ereignis where bewerb_id is null"), 1);
+    EXPECT_EQ(conn().selectValue("select veranstalter from bewerb where bewerb_id = 2").toString(), "");
+    EXPECT_EQ(links(), (QList<int>{2, 2, 2, 0}));
+    // Without one, the row and its links go together.
+    dm().TBewerb.Refresh();
+    ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    dm().TBewerb.Delete();
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(links(), (QList<int>{1, 1, 1, 1}));
     EXPECT_EQ(count("select count(*) from ereignis"), 2);
 }

@@ -362,7 +362,22 @@ TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
     EXPECT_EQ(ds.State(), DatasetState::Edit);
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
     other->commit();
-    ds.Post(); // last writer wins, as the component set did
+    // The other transaction changed the column since it was read: reported,
+    // not overwritten.
+    try {
+        ds.Post();
+        ADD_FAILURE() << "a changed row was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("von einer anderen Station geändert oder gelöscht")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "B");
+    // Read again, the same edit goes through.
+    ds.Cancel();
+    ds.Refresh();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    ds.Post();
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "neu");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Passwords.h"
 #include "platform/Messages.h"
 #include "platform/Processes.h"
+#include "platform/SerialPorts.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,21 @@ TEST(Settings, KeyPathsMapToStoresAndGroups) {
     EXPECT_FALSE(openUserKey("Software\\Zelvo")->contains("PORT"));
     EXPECT_EQ(openUserKey("Software\\Marpel")->value("PORT").toString(), "2");
     EXPECT_TRUE(QFileInfo::exists(iso.folder() + "/Zelvo/Zelvo.ini"));
+}
+
+TEST(SerialPorts, ComNamesMapToDevicesPerUser) {
+    testsupport::IsolatedSettings iso;
+    struct Case {
+        QString name, device;
+    };
+    const QList<Case> defaults = {{"COM1", "/dev/ttyS0"}, {"com4", "/dev/ttyS3"}, {"COM12", "/dev/ttyS11"},
+                                  {"COM0", ""},           {"LPT1", ""},          {"COM1; rm", ""}};
+    for (const Case& c : defaults) EXPECT_EQ(serialDevice(c.name), c.device) << c.name.toStdString();
+    setSerialDevice("COM2", "/dev/ttyUSB0");
+    EXPECT_EQ(serialDevice("COM2"), "/dev/ttyUSB0");
+    EXPECT_EQ(serialDevice("COM1"), "/dev/ttyS0");
+    setSerialDevice("COM2", "");
+    EXPECT_EQ(serialDevice("COM2"), "/dev/ttyS1");
 }
 
 TEST(Folders, TrailingSeparators) {

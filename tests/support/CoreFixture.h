@@ -5,6 +5,7 @@
 
 #include "core/dm.h"
 #include "data/Connection.h"
+#include "data/Dataset.h"
 #include "platform/Installation.h"
 #include "platform/Settings.h"
 
@@ -12,6 +13,35 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
+
+namespace testsupport {
+// Inserts a row with the given values; every other NOT NULL column without a
+// default gets 0, '' or now.
+inline void insertRow(data::Connection& c, const QString& table, const QVariantMap& values) {
+    auto meta = data::Dataset::query(
+        c,
+        "select trim(rf.rdb$field_name) as name, f.rdb$field_type as typ from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = :T and rf.rdb$null_flag = 1 and rf.rdb$default_source is null",
+        {{"T", table.toUpper()}});
+    meta->Open();
+    QVariantMap v;
+    for (meta->First(); !meta->Eof(); meta->Next()) {
+        const int type = meta->FieldByName("TYP").AsInteger();
+        const QString name = meta->FieldByName("NAME").AsString();
+        v[name] = type == 14 || type == 37   ? QVariant(QString(""))
+                  : type == 35 || type == 12 ? QVariant(QDateTime::currentDateTime())
+                                             : QVariant(0);
+    }
+    for (auto it = values.begin(); it != values.end(); ++it) v[it.key().toUpper()] = it.value();
+    QStringList cols, params;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        cols << it.key();
+        params << ":" + it.key();
+    }
+    c.execute("insert into " + table + " (" + cols.join(", ") + ") values (" + params.join(", ") + ")", v);
+}
+} // namespace testsupport
 
 class CoreDb : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -15,6 +16,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace testsupport {
+
+// Makes the application object of a test executable (TestMain.cpp: a plain
+// QApplication unless the executable defines its own).
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);
 
 // A folder private to this test run, removed at exit.
 QString runDir();

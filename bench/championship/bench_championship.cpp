@@ -1,0 +1,201 @@
+// The championship's grouped overall list (ranking into GESAMT with the
+// final bookkeeping, the list query and its CSV copy, no preview) of a
+// generated competition of 10,000 participants with 60 shots each, against
+// the floor on the same data through the same data layer: a plain SELECT of
+// the result rows plus inserting as many GESAMT rows in one transaction with
+// one prepared statement. Reported as "x_floor" (goal: at most 1.5).
+//
+//   build/bin/bench_championship
+#include "competitions/championship/MeisterGesamt.h"
+#include "core/config.h"
+#include "core/dm.h"
+#include "data/Query.h"
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kTeilnehmer = 10000;
+constexpr int kKlassen = 10;
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+
+    Fixture() {
+        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
+        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
+        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file)) throw std::runtime_error("no template database");
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        DM1 = new TDM1();
+        data::ConnectionParams p;
+        p.file = file;
+        DM1->IBODatabase.setParams(p);
+        DM1->IBODatabase.open();
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+                  "mannschaftswertung, wertungsart, zuschlag_einzelwertung, finale2013) "
+                  "values (1, 'Landesmeisterschaft', 1, 'T', 0, 'N', 'N', 'A', 'T', 'F')");
+        for (int k = 1; k <= kKlassen; ++k)
+            c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, anzahl_im_finale, "
+                      "klassen_id, disziplin, schuss_pro_scheibe, zehntel, sortierung, zuschlag_art) "
+                      "values (1, :K, 60, 'T', 8, 7, 'Luftgewehr', 1, :Z, :K, 'F')",
+                      {{"K", k}, {"Z", k % 2 ? "T" : "F"}});
+        QString cols, params;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", r%1, t%1, x%1, y%1").arg(n);
+            params += QStringLiteral(", :R%1, :T%1, :X%1, :Y%1").arg(n);
+        }
+        c.startTransaction();
+        data::Query sz(c, "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                          "values (:T, :Z, :V, :G, 1, 'A')");
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, zuschlag) values (1, :T, :T, :T, :K, 1, :Z)");
+        data::Query dg(c, "insert into durchgang (bewerb_id, teilnehmer_id, summe1, summe2, summe3, summe4, summe5, "
+                          "summe6, summe60, anz_iz, anz10, anz9, anz8" + cols +
+                              ") values (1, :T, :S1, :S2, :S3, :S4, :S5, :S6, :S60, :IZ, :A10, :A9, :A8" + params +
+                              ")");
+        QRandomGenerator rnd(7);
+        const QDateTime geb(QDate(1980, 1, 1), QTime());
+        for (int t = 1; t <= kTeilnehmer; ++t) {
+            sz.bind("T", t).bind("Z", QStringLiteral("Zuname%1").arg(rnd.bounded(3000))).bind("V", "Vorname").bind("G", geb);
+            sz.exec();
+            tn.bind("T", t).bind("K", 1 + t % kKlassen).bind("Z", t % 4);
+            tn.exec();
+            dg.bind("T", t);
+            double serie[6] = {};
+            int anz[3] = {}, iz = 0;
+            for (int n = 1; n <= 60; ++n) {
+                const double ring = 8.0 + rnd.bounded(30) / 10.0;
+                serie[(n - 1) / 10] += int(ring);
+                if (ring >= 10.2) ++iz;
+                if (int(ring) >= 8) ++anz[10 - int(ring)];
+                dg.bind(QStringLiteral("R%1").arg(n), ring)
+                    .bind(QStringLiteral("T%1").arg(n), 10.0 + rnd.bounded(5000) / 10.0)
+                    .bind(QStringLiteral("X%1").arg(n), rnd.bounded(2000) - 1000)
+                    .bind(QStringLiteral("Y%1").arg(n), rnd.bounded(2000) - 1000);
+            }
+            double total = 0;
+            for (int s = 0; s < 6; ++s) {
+                dg.bind(QStringLiteral("S%1").arg(s + 1), serie[s]);
+                total += serie[s];
+            }
+            dg.bind("S60", total).bind("IZ", iz).bind("A10", anz[0]).bind("A9", anz[1]).bind("A8", anz[2]);
+            dg.exec();
+        }
+        c.commit();
+        DM1->TBewerb.Open();
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        ZelvoConfig = new TZelvoConfig(c);
+        QDir().mkpath(dir.filePath(QStringLiteral("export")));
+        QDir().mkpath(dir.filePath(QStringLiteral("appdata")));
+        ZelvoConfig->SetDatebExportPfad(dir.filePath(QStringLiteral("export")));
+        platform::setCommonAppDataDirForTesting(dir.filePath(QStringLiteral("appdata")));
+    }
+
+    ~Fixture() {
+        delete ZelvoConfig;
+        ZelvoConfig = nullptr;
+        delete DM1;
+        DM1 = nullptr;
+    }
+
+    double list() {
+        const auto t0 = std::chrono::steady_clock::now();
+        championship::GesamtAuftrag a;
+        a.bewerbId = 1;
+        championship::GesamtBerechnen(a);
+        championship::TfrmReportMeisterGesamt form;
+        form.Setup(DM1->TBewerb);
+        form.Open(championship::BuildGesamtSQL(true));
+        form.ExportCsv(QStringLiteral("MEISTER_GESAMT.CSV"));
+
+        const double s = seconds(t0);
+        if (form.QGesamt->RecordCount() != kTeilnehmer) throw std::runtime_error("wrong row count");
+        return s;
+    }
+
+    // The rows the list reads, and as many GESAMT rows written in one transaction.
+    double floor() {
+        data::Connection& c = DM1->IBODatabase;
+        const auto t0 = std::chrono::steady_clock::now();
+        struct Row {
+            QVariant v[20];
+        };
+        std::vector<Row> rows;
+        rows.reserve(kTeilnehmer);
+        {
+            data::Query q(c, "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, "
+                             "d.turnierklassen_id, d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.summe1, d.summe2, "
+                             "d.summe3, d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9 "
+                             "from durchgang_v1 d where d.bewerb_id = 1");
+            q.exec();
+            while (q.next()) {
+                Row r;
+                for (int i = 0; i < 20; ++i) r.v[i] = q.value(i);
+                rows.push_back(r);
+            }
+        }
+        c.startTransaction();
+        data::Query ins(c, "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
+                           "turnierklassen_id, sortierung, zehntel, summe1, summe2, summe3, summe4, summe5, summe6, "
+                           "summe60, anz_iz, anz10, anz9, schnitt) values (2, :T, :D, 1, :ZN, :VN, :VE, :TK, :SO, :ZE, "
+                           ":S1, :S2, :S3, :S4, :S5, :S6, :S60, :IZ, :A10, :A9, :SCH)");
+        for (const Row& r : rows) {
+            ins.bind("T", r.v[0]).bind("ZN", r.v[1]).bind("VN", r.v[2]).bind("VE", r.v[3]).bind("D", r.v[4])
+                .bind("TK", r.v[5]).bind("SO", r.v[6]).bind("ZE", r.v[8]).bind("S1", r.v[10]).bind("S2", r.v[11])
+                .bind("S3", r.v[12]).bind("S4", r.v[13]).bind("S5", r.v[14]).bind("S6", r.v[15]).bind("S60", r.v[16])
+                .bind("IZ", r.v[17]).bind("A10", r.v[18]).bind("A9", r.v[19]).bind("SCH", r.v[16].toDouble() / 60);
+            ins.exec();
+        }
+        c.commit();
+        const double s = seconds(t0);
+        c.execute("delete from gesamt where bewerb_id = 2");
+        // The deleted rows are cleaned up now, not by the next list's first read.
+        c.selectValue("select count(*) from gesamt");
+        return s;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Alternates the two so that both see the same state of the database.
+void BM_Meister_Gesamtliste(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        floor += fixture().floor();
+        ours += fixture().list();
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Meister_Gesamtliste)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,188 @@
+// Import of a championship result file of 1,000 shooters with 60 shots each
+// (about 5 MB) against the floor measured in the same run: QXmlStreamReader
+// over the same file plus inserting 1,000 result rows of 60 shots with a
+// prepared statement in one transaction. The import reports its time as a
+// ratio to the floor ("x_floor").
+//
+//   build/bin/bench_disag_import [--benchmark_filter=...]
+#include "core/dm.h"
+#include "data/Query.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "scoring/DisagImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kShooters = 1000;
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+    QString file;
+    platform::ScriptedMessages messages; // the import's closing box
+    double floorSeconds = 0;
+
+    Fixture() {
+        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
+        const QString db = dir.filePath(QStringLiteral("zelvo.fdb"));
+        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), db)) throw std::runtime_error("no template database");
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        DM1 = new TDM1();
+        data::ConnectionParams p;
+        p.file = db;
+        DM1->IBODatabase.setParams(p);
+        DM1->IBODatabase.open();
+        data::Connection& c = DM1->IBODatabase;
+        for (int b : {1, 2}) // 2: the floor's rows
+            c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+                      "mannschaftswertung) values (:B, :N, 1, 'F', 0, 'N', 'N')",
+                      {{"B", b}, {"N", QStringLiteral("Landesmeisterschaft %1").arg(b)}});
+        c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, disziplin, "
+                  "schuss_pro_scheibe, scheiben_type_id, zehntel) values (1, 1, 60, 'F', 1, 'LG', 1, 3, 'T')");
+        c.startTransaction();
+        data::Query s(c, "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                         "values (:S, :Z, 'Vorname', :G, 1, 'A')");
+        data::Query t(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                         "turnierklassen_id, verein_id) values (1, :T, :T, :T, 1, 1)");
+        for (int n = 1; n <= kShooters; ++n) {
+            s.bind("S", n).bind("Z", QStringLiteral("Zuname%1").arg(n)).bind("G", QDateTime(QDate(1980, 1, 1), QTime()));
+            s.exec();
+            t.bind("T", n);
+            t.exec();
+        }
+        c.commit();
+
+        QRandomGenerator rnd(7);
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<results type=\"sc\" competitionsname=\"Landesmeisterschaft 1\">"
+                         "<shooters>\n";
+        for (int n = 1; n <= kShooters; ++n) {
+            xml += QStringLiteral("<shooter firstname=\"Vorname\" lastname=\"Zuname%1\" identification=\"%1\" "
+                                  "birthyear=\"1980\" totalscore=\"600\"><series>\n")
+                       .arg(n)
+                       .toUtf8();
+            for (int s = 1; s <= 6; ++s) {
+                xml += QStringLiteral("<serie id=\"%1\">").arg(s).toUtf8();
+                for (int k = 0; k < 10; ++k)
+                    xml += QStringLiteral("<shot x=\"%1.%2\" y=\"-%3.%4\" teiler=\"%5.%6\" time=\"12:00:00\" "
+                                          "valid=\"1\">%7.%8</shot>\n")
+                               .arg(rnd.bounded(2000))
+                               .arg(rnd.bounded(100))
+                               .arg(rnd.bounded(2000))
+                               .arg(rnd.bounded(100))
+                               .arg(rnd.bounded(900))
+                               .arg(rnd.bounded(10))
+                               .arg(8 + rnd.bounded(3))
+                               .arg(rnd.bounded(10))
+                               .toUtf8();
+                xml += "</serie>\n";
+            }
+            xml += "</series></shooter>\n";
+        }
+        xml += "</shooters></results>\n";
+        file = dir.filePath(QStringLiteral("ergebnis.xml"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(xml);
+        f.close();
+        for (data::Dataset* d : DM1->BaseTables())
+            if (!d->Active()) d->Open();
+        DM1->OpenBewerb(1);
+    }
+    ~Fixture() {
+        delete DM1;
+        DM1 = nullptr;
+    }
+
+    double floorOnce() {
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("delete from durchgang where bewerb_id = 2");
+        const auto t0 = std::chrono::steady_clock::now();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        QXmlStreamReader r(&f);
+        int elements = 0;
+        while (!r.atEnd())
+            if (r.readNext() == QXmlStreamReader::StartElement) ++elements;
+        benchmark::DoNotOptimize(elements);
+        QString cols, params;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", r%1, t%1, x%1, y%1").arg(n);
+            params += QStringLiteral(", :R%1, :T%1, :X%1, :Y%1").arg(n);
+        }
+        c.startTransaction();
+        data::Query q(c, "insert into durchgang (bewerb_id, teilnehmer_id" + cols + ") values (2, :T" + params + ")");
+        for (int t = 1; t <= kShooters; ++t) {
+            q.bind("T", t);
+            for (int n = 1; n <= 60; ++n)
+                q.bind(QStringLiteral("R%1").arg(n), 9.5)
+                    .bind(QStringLiteral("T%1").arg(n), 55.5)
+                    .bind(QStringLiteral("X%1").arg(n), 1.5)
+                    .bind(QStringLiteral("Y%1").arg(n), -2.5);
+            q.exec();
+        }
+        c.commit();
+        return seconds(t0);
+    }
+    double floor() {
+        if (floorSeconds <= 0) {
+            double sum = 0;
+            for (int i = 0; i < 3; ++i)
+                sum += floorOnce();
+            floorSeconds = sum / 3;
+        }
+        return floorSeconds;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_Floor_ParseAndInsert(benchmark::State& state) {
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += fixture().floorOnce();
+        ++n;
+    }
+    state.counters["ms"] = total / n * 1e3;
+}
+BENCHMARK(BM_Floor_ParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the file and importing it: every participant's row replaced.
+void BM_DisagImport_Meisterschaft(benchmark::State& state) {
+    Fixture& f = fixture();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TDisagImport imp(*DM1, disagxml::Art::Meisterschaft);
+        imp.ZieleOeffnen();
+        if (!imp.Importieren(disagxml::Lesen(f.file, disagxml::Art::Meisterschaft)))
+            throw std::runtime_error(("import failed: " + f.messages.texts().join("|")).toStdString());
+        total += seconds(t0);
+        ++n;
+    }
+    state.counters["x_floor"] = (total / n) / f.floor();
+    state.counters["file_mb"] = QFileInfo(f.file).size() / 1e6;
+}
+BENCHMARK(BM_DisagImport_Meisterschaft)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#pragma once
+// The application object of every program of the suite.
+//
+// - No exception ends the program: one that leaves an event handler is
+//   caught here, a transaction it left running is rolled back, the error is
+//   shown as a German message and, while the database is open, written to
+//   ERRORS; the program goes on with the next event.
+// - SIGTERM, SIGINT and SIGHUP end the program in order: the handler only
+//   wakes the event loop (a self-pipe), which then runs the program's orderly
+//   end (OnOrderlyEnd; without one every window is closed) and leaves the
+//   event loop with exit code 0. The database client would otherwise take
+//   SIGINT and SIGTERM for itself and shut its engine down under the running
+//   program; its shutdown on a signal is declined and routed here as well.
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+class QSocketNotifier;
+
+class TZelvoApplication : public QApplication {
+    Q_OBJECT
+public:
+    // programName: the name ERRORS rows carry (PROGRAMM).
+    TZelvoApplication(int& argc, char** argv, const QString& programName);
+    ~TZelvoApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // What the guard does with an exception that reached it.
+    static void HandleException(QObject* receiver, const std::exception& error);
+
+    // Run once when a signal asks the program to end; exec() returns 0 after it.
+    std::function<void()> OnOrderlyEnd;
+    // A signal asked for the end (also before the event loop ran).
+    bool EndRequested() const { return endRequested; }
+    // The orderly end as a signal starts it (tests call it directly).
+    void RequestOrderlyEnd();
+
+private:
+    void installSignalHandlers();
+    void signalArrived();
+
+    QSocketNotifier* notifier = nullptr;
+    bool endRequested = false;
+    bool ending = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The result files of the networked Disag system, as far as the import reads
+// them: the file's type and competition name, its shooters with their series
+// and shots. Texts stay as the file has them; numbers are converted where
+// they are used (DisagZahl), since the ring a festival shot gives depends on
+// the sub-competition it goes to.
+//
+// Championship and league files ("sc", league also "lc"): the shooters are
+// the children of the root's first child element; the series are the
+// children of a shooter's first child element, and only those with a
+// non-empty "id" attribute count (the others are left out with their shots);
+// a shot's ring is its element text. Festival files ("ps"): the shooters are
+// the children of every child element of the root named "shooters"; every
+// child of a shooter's first child element is a series; a shot carries its
+// ring in "full" (whole) and "dec" (with tenths).
+//
+// The reader resolves no external entities; a file that is not well-formed
+// XML is refused with a German message naming the file and the line.
+#include <QList>
+#include <QString>
+
+namespace disagxml {
+
+enum class Art { Meisterschaft, Rundenwettkampf, Festschiessen };
+
+struct Schuss {
+    QString text; // the element's text: championship and league ring
+    QString full, dec, x, y, teiler;
+};
+
+struct Serie {
+    QList<Schuss> schuesse;
+};
+
+struct Schuetze {
+    QString firstname, lastname;
+    QString nummer;      // identification / idShooters as written
+    QString birthyear;   // championship and league
+    QString totalscore;  // totalscore / totalscore_d
+    bool hatKinder = false; // the shooter element has any child element
+    QList<Serie> serien;
+    // The shooter number as a whole number, 0 when it is none.
+    int schuetzenNr() const;
+};
+
+struct Dokument {
+    QString datei;
+    QString type;
+    QString bewerb; // competitionsname / name
+    QList<Schuetze> schuetzen;
+};
+
+// Throws std::runtime_error with a German message when the file cannot be
+// opened or is not well-formed XML.
+Dokument Lesen(const QString& path, Art art);
+Dokument LesenText(const QByteArray& xml, Art art, const QString& name = {});
+
+// A number of the file: "." becomes "," and the text is read with "," as the
+// decimal separator; not a number gives 0. replaceDot false: read as it is
+// (a "." then makes it no number).
+double DisagZahl(const QString& text, bool replaceDot = true);
+
+} // namespace disagxml

@@ -1,0 +1,440 @@
+#include "CoreFixture.h"
+
+#include "core/config.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "platform/Messages.h"
+#include "scoring/DisagImport.h"
+#include "scoring/DisagImportDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using disagxml::Art;
+using platform::MessageKind;
+
+// Pieces of result files.
+struct Shot {
+    QString ring, x = "1.5", y = "-2.5", teiler = "55.5";
+};
+QString schussSc(const Shot& s) {
+    return QString("<shot x=\"%1\" y=\"%2\" teiler=\"%3\">%4</shot>").arg(s.x, s.y, s.teiler, s.ring);
+}
+QString schussPs(const QString& full, const QString& dec) {
+    return QString("<shot full=\"%1\" dec=\"%2\" x=\"1.5\" y=\"-2.5\" teiler=\"44.4\"/>").arg(full, dec);
+}
+// count shots of the ring; championship series carry an id unless id is empty.
+QString serieSc(int count, const QString& ring, const QString& id = "1") {
+    QString s = id.isNull() ? QString("<serie>") : QString("<serie id=\"%1\">").arg(id);
+    for (int i = 0; i < count; ++i)
+        s += schussSc({ring});
+    return s + "</serie>";
+}
+QString schuetzeSc(int nr, const QString& series, const QString& last = "Maier", const QString& first = "Anna") {
+    return QString("<shooter firstname=\"%1\" lastname=\"%2\" identification=\"%3\" birthyear=\"1990\" "
+                   "totalscore=\"500\"><series>%4</series></shooter>")
+        .arg(first, last)
+        .arg(nr)
+        .arg(series);
+}
+QString dateiSc(const QString& type, const QString& name, const QString& shooters) {
+    return QString("<?xml version=\"1.0\"?>\n<results type=\"%1\" competitionsname=\"%2\">\n<shooters>%3</shooters>"
+                   "</results>\n")
+        .arg(type, name, shooters);
+}
+QString schuetzePs(int nr, const QString& series, const QString& last = "Maier", const QString& first = "Anna") {
+    return QString("<shooter firstname=\"%1\" lastname=\"%2\" idShooters=\"%3\" totalscore_d=\"95.5\">"
+                   "<series>%4</series></shooter>")
+        .arg(first, last)
+        .arg(nr)
+        .arg(series);
+}
+QString dateiPs(const QString& name, const QString& shooters, const QString& type = "ps") {
+    return QString("<?xml version=\"1.0\"?>\n<results type=\"%1\" name=\"%2\"><meta/><shooters>%3</shooters>"
+                   "</results>\n")
+        .arg(type, name, shooters);
+}
+
+class DisagDb : public OpenCoreDb {
+protected:
+    void SetUp() override {
+        OpenCoreDb::SetUp();
+        ZelvoConfig = new TZelvoConfig(conn());
+        ordner = dir.filePath("ergebnisse");
+        QDir().mkpath(ordner);
+        ZelvoConfig->SetDisag_Ergebnisse(ordner);
+    }
+    void TearDown() override {
+        delete ZelvoConfig;
+        ZelvoConfig = nullptr;
+        OpenCoreDb::TearDown();
+    }
+    void bewerb(int id, int art, const QString& name) {
+        conn().execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
+                       "schuss_bild, mannschaftswertung) values (:ID, :N, :ART, 'F', 0, 'N', 'N')",
+                       {{"ID", id}, {"N", name}, {"ART", art}});
+        conn().execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                       "disziplin, schuss_pro_scheibe, scheiben_type_id, zehntel) "
+                       "values (:B, 1, 60, 'F', 1, 'LG', 1, 3, 'T')",
+                       {{"B", id}});
+    }
+    void unterbewerb(int bewerbId, int id, const QString& name, const QString& zehntel = "J") {
+        conn().execute("insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, wertungs_art, "
+                       "schuss_pro_serie, scheibentyp_id, zehntel) values (:B, :U, :N, '1', 10, 3, :Z)",
+                       {{"B", bewerbId}, {"U", id}, {"N", name}, {"Z", zehntel}});
+    }
+    void ehrenbewerb(int bewerbId, int id, const QString& name) {
+        conn().execute("insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
+                       "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "
+                       "ehren_anzahl_gesamt, faktor_pistole) values (:B, :E, :N, 3, 1, 1, 1, '+', 1, 2, 2.9)",
+                       {{"B", bewerbId}, {"E", id}, {"N", name}});
+    }
+    // Participant id = shooter number = nr.
+    void teilnehmer(int bewerbId, int nr) {
+        conn().execute("update or insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, "
+                       "status) values (:S, 'Maier', 'Anna', :G, 1, 'A') matching (schuetzen_id)",
+                       {{"S", nr}, {"G", QDateTime(QDate(1990, 1, 1), QTime())}});
+        conn().execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                       "turnierklassen_id, verein_id) values (:B, :T, :T, :T, 1, 1)",
+                       {{"B", bewerbId}, {"T", nr}});
+    }
+    void open(int bewerbId) {
+        dm().TBewerb.Refresh();
+        dm().OpenBewerb(bewerbId);
+        for (data::Dataset* d : {&dm().TUnterbewerb, &dm().TTeilnehmer, &dm().TTurnierklassen})
+            d->Refresh();
+    }
+    QString datei(const QString& name, const QString& text) {
+        const QString path = QDir(ordner).filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+        return path;
+    }
+    // Imports the text as a file of that kind; the status lines in status.
+    bool importiere(Art art, const QString& xml) {
+        TDisagImport imp(dm(), art, [this](const QString& l) { status.append(l); });
+        imp.ZieleOeffnen();
+        const disagxml::Dokument d = disagxml::LesenText(xml.toUtf8(), art, "test.xml");
+        EXPECT_EQ(imp.TypFehler(d), QString());
+        return imp.Importieren(d);
+    }
+    double value(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toDouble(); }
+
+    QString ordner;
+    QStringList status;
+};
+
+} // namespace
+
+TEST(DisagXml, NumbersAndShooterNumbers) {
+    const struct {
+        QString text;
+        bool replaceDot;
+        double want;
+    } numbers[] = {{"123.4", true, 123.4}, {"9,7", true, 9.7}, {"abc", true, 0}, {"", true, 0},
+                   {"10", false, 10},      {"9.7", false, 0},  {"-2.5", true, -2.5}};
+    for (const auto& n : numbers)
+        EXPECT_DOUBLE_EQ(disagxml::DisagZahl(n.text, n.replaceDot), n.want) << n.text.toStdString();
+    for (auto [text, nr] : {std::pair{"17", 17}, std::pair{"", 0}, std::pair{"x7", 0}}) {
+        disagxml::Schuetze s;
+        s.nummer = text;
+        EXPECT_EQ(s.schuetzenNr(), nr) << text;
+    }
+}
+
+TEST(DisagXml, ReadsEachKindOfFile) {
+    const QString sc = dateiSc("sc", "KM 2024",
+                               schuetzeSc(7, serieSc(2, "9.5") + serieSc(3, "8", QString()) + serieSc(1, "10", "")) +
+                                   "<shooter firstname=\"Leer\" lastname=\"Ohne\" identification=\"8\"/>");
+    const disagxml::Dokument d = disagxml::LesenText(sc.toUtf8(), Art::Meisterschaft);
+    EXPECT_EQ(d.type, "sc");
+    EXPECT_EQ(d.bewerb, "KM 2024");
+    ASSERT_EQ(d.schuetzen.size(), 2);
+    EXPECT_EQ(d.schuetzen[0].schuetzenNr(), 7);
+    EXPECT_EQ(d.schuetzen[0].birthyear, "1990");
+    ASSERT_EQ(d.schuetzen[0].serien.size(), 1); // series without id (or an empty one) do not count
+    EXPECT_EQ(d.schuetzen[0].serien[0].schuesse.size(), 2);
+    EXPECT_EQ(d.schuetzen[0].serien[0].schuesse[0].text, "9.5");
+    EXPECT_EQ(d.schuetzen[0].serien[0].schuesse[0].teiler, "55.5");
+    EXPECT_FALSE(d.schuetzen[1].hatKinder);
+
+    // Festival: shooters of every "shooters" element; every series counts.
+    const QString ps = "<results type=\"ps\" name=\"Fest\"><shooters>" +
+                       schuetzePs(3, "<serie>" + schussPs("9", "9.7") + "</serie><serie/>") +
+                       "</shooters><other><shooter idShooters=\"99\"/></other><shooters>" + schuetzePs(4, "") +
+                       "</shooters></results>";
+    const disagxml::Dokument f = disagxml::LesenText(ps.toUtf8(), Art::Festschiessen);
+    EXPECT_EQ(f.bewerb, "Fest");
+    ASSERT_EQ(f.schuetzen.size(), 2);
+    EXPECT_EQ(f.schuetzen[0].totalscore, "95.5");
+    ASSERT_EQ(f.schuetzen[0].serien.size(), 2);
+    EXPECT_EQ(f.schuetzen[0].serien[0].schuesse[0].dec, "9.7");
+    EXPECT_EQ(f.schuetzen[1].schuetzenNr(), 4);
+
+    // Not well-formed: refused with the file and the line.
+    try {
+        disagxml::LesenText("<results type=\"sc\">\n<shooters>\n<shooter", Art::Meisterschaft, "kaputt.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        const QString m = QString::fromStdString(e.what());
+        EXPECT_TRUE(m.startsWith("Die Datei kaputt.xml ist keine gültige XML-Datei (Zeile 3)")) << e.what();
+    }
+}
+
+TEST_F(DisagDb, ChampionshipShotsFillTheRowAndReplaceTheOldOne) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 1, "KM 2024");
+    teilnehmer(1, 7);
+    teilnehmer(1, 8);
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1, r60, summe60) values (1, 8, 5, 5, 10)");
+    open(1);
+    QString shooter7;
+    for (int s = 1; s <= 6; ++s)
+        shooter7 += serieSc(10, "10.1", QString::number(s));
+    shooter7 += serieSc(4, "3", QString()); // not counted
+    // Shooter 8: Teiler with a point, x not a number, and a 61st shot.
+    QString shooter8 = "<serie id=\"1\">" + schussSc({"9.5", "abc", "2.25", "123.4"}) + "</serie>";
+    for (int s = 2; s <= 7; ++s)
+        shooter8 += serieSc(10, "9", QString::number(s));
+    const QString xml = dateiSc("sc", "KM 2024",
+                                schuetzeSc(7, shooter7) + schuetzeSc(8, shooter8) + schuetzeSc(17, serieSc(1, "9")));
+    ASSERT_TRUE(importiere(Art::Meisterschaft, xml));
+
+    data::Query q(conn(), "select * from durchgang where bewerb_id = 1 and teilnehmer_id = 7");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    for (int n = 1; n <= 60; ++n)
+        EXPECT_DOUBLE_EQ(q.value(QString("R%1").arg(n)).toDouble(), 10.1) << n;
+    EXPECT_DOUBLE_EQ(q.value("SUMME60").toDouble(), 606);
+    q.close();
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 8"), 1);
+    EXPECT_DOUBLE_EQ(value("select r1 from durchgang where teilnehmer_id = 8"), 9.5);
+    EXPECT_DOUBLE_EQ(value("select t1 from durchgang where teilnehmer_id = 8"), 123.4);
+    EXPECT_DOUBLE_EQ(value("select x1 from durchgang where teilnehmer_id = 8"), 0);
+    EXPECT_DOUBLE_EQ(value("select y1 from durchgang where teilnehmer_id = 8"), 2.25);
+    EXPECT_DOUBLE_EQ(value("select r60 from durchgang where teilnehmer_id = 8"), 9); // the old 5 is gone
+    EXPECT_EQ(status.count("Fehler zu viele Schuss pro Serie!"), 1);
+    EXPECT_TRUE(status.contains("Schütze Nicht gefunden: Maier Anna 17"));
+    EXPECT_TRUE(status.contains("Importiere Maier Anna 7"));
+    EXPECT_EQ(status.first(), "Importiere Bewerb KM 2024:");
+    EXPECT_EQ(status.last(), "Die Daten wurden eingelesen!");
+    EXPECT_TRUE(msgs.contains(MessageKind::Information, "Die Daten wurden eingelesen!"));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_F(DisagDb, LeagueFilesMatchCompetitionAndRound) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 6, "RWK Kreis");
+    unterbewerb(1, 1, "Runde 1");
+    unterbewerb(1, 2, "Runde 2");
+    teilnehmer(1, 7);
+    open(1);
+    const QString shooter = schuetzeSc(7, serieSc(10, "9"));
+    for (const QString& name : {QString("Runde 2"), QString("RWK Kreis")}) {
+        status.clear();
+        EXPECT_FALSE(importiere(Art::Rundenwettkampf, dateiSc("lc", name, shooter)));
+        EXPECT_EQ(status, QStringList({"", "Lese Bewerb: " + name, "",
+                                       "Achtung - Der Bewerb ist in Zelvo nicht vorhanden!", ""}));
+    }
+    EXPECT_EQ(msgs.shown().size(), 2);
+    EXPECT_TRUE(msgs.contains(MessageKind::Error, "Achtung - Der Bewerb ist in Zelvo nicht vorhanden!"));
+    EXPECT_EQ(count("select count(*) from durchgang2"), 0);
+
+    ASSERT_TRUE(importiere(Art::Rundenwettkampf, dateiSc("sc", "RWK Kreis - Runde 2", shooter)));
+    EXPECT_EQ(count("select count(*) from durchgang2 where bewerb_id = 1 and unterbewerb_id = 2 "
+                    "and teilnehmer_id = 7 and summe1 = 90"),
+              1);
+    EXPECT_EQ(count("select count(*) from durchgang2"), 1);
+}
+
+TEST_F(DisagDb, FestivalSeriesAreReplacedAndCutToTheSeriesSize) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 10, "Schützenfest");
+    unterbewerb(1, 1, "Meisterscheibe");
+    unterbewerb(1, 2, "Glück", "N");
+    teilnehmer(1, 7);
+    teilnehmer(1, 8);
+    open(1);
+    QString zwoelf = "<serie>";
+    for (int k = 1; k <= 12; ++k)
+        zwoelf += schussPs("9", k <= 10 ? "9.7" : "10.9");
+    zwoelf += "</serie>";
+    const QString xml = dateiPs("Meisterscheibe", schuetzePs(7, zwoelf + "<serie/>") +
+                                                      schuetzePs(8, "<serie>" + schussPs("10", "10.4") + "</serie>"));
+    // A series of another source stays.
+    conn().execute("insert into festserien (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, summe, key_extern) "
+                   "values (1, 1, 7, 1, 50, 'MEYTON')");
+    for (int pass = 1; pass <= 2; ++pass) {
+        status.clear();
+        ASSERT_TRUE(importiere(Art::Festschiessen, xml)) << pass;
+        EXPECT_EQ(status.count("Fehler zu viele Schuss pro Serie!"), 2);
+        EXPECT_EQ(status.count("Serie ohne Schüsse übersprungen!"), 1);
+    }
+    EXPECT_EQ(count("select count(*) from festserien where key_extern = 'DISAG'"), 2);
+    EXPECT_EQ(count("select count(*) from festserien where key_extern = 'MEYTON'"), 1);
+    EXPECT_DOUBLE_EQ(value("select summe from festserien where key_extern = 'DISAG' and teilnehmer_id = 7"), 97);
+    EXPECT_DOUBLE_EQ(value("select r10 from festserien where key_extern = 'DISAG' and teilnehmer_id = 7"), 9.7);
+    EXPECT_EQ(count("select count(*) from festserien where key_extern = 'DISAG' and teilnehmer_id = 7 "
+                    "and r11 is null and org_serien_id = 0 and scheibe_von = 0"),
+              1);
+    EXPECT_DOUBLE_EQ(value("select r1 from festserien where teilnehmer_id = 8"), 10.4);
+    EXPECT_EQ(dm().TFestserien.FieldByName("R1").MaxValue(), 10.9);
+
+    // Without tenths the whole ring of "full" is stored.
+    ASSERT_TRUE(importiere(Art::Festschiessen, dateiPs("Glück", schuetzePs(8, "<serie>" + schussPs("10", "10.4") +
+                                                                                   "</serie>"))));
+    EXPECT_DOUBLE_EQ(value("select r1 from festserien where unterbewerb_id = 2"), 10);
+    EXPECT_EQ(dm().TFestserien.FieldByName("R1").MaxValue(), 10.0);
+}
+
+TEST_F(DisagDb, HonourTargetShots) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 10, "Schützenfest");
+    unterbewerb(1, 1, "Meisterscheibe");
+    ehrenbewerb(1, 1, "Ehrenscheibe");
+    teilnehmer(1, 7);
+    teilnehmer(1, 8);
+    open(1);
+    conn().execute("insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr, r, key_extern) "
+                   "values (1, 1, 7, 1, 5, 'DISAG')");
+    const QString xml = dateiPs("Ehrenscheibe",
+                                schuetzePs(7, "<serie>" + schussPs("9", "9.7") + schussPs("10", "10.2") + "</serie>") +
+                                    "<shooter firstname=\"Anna\" lastname=\"Maier\" idShooters=\"8\"/>" +
+                                    schuetzePs(17, "<serie/>"));
+    ASSERT_TRUE(importiere(Art::Festschiessen, xml));
+    EXPECT_EQ(count("select count(*) from ehrenschuss where teilnehmer_id = 7"), 2);
+    EXPECT_DOUBLE_EQ(value("select r from ehrenschuss where teilnehmer_id = 7 and schuss_nr = 1"), 9.7);
+    EXPECT_DOUBLE_EQ(value("select t from ehrenschuss where teilnehmer_id = 7 and schuss_nr = 2"), 44.4);
+    EXPECT_TRUE(status.contains("Keine Schussdaten gefunden!"));
+    EXPECT_TRUE(status.contains("Schütze nicht gefunden: Maier Anna 17"));
+}
+
+TEST_F(DisagDb, AFailureInTheMiddleLeavesEverythingAsItWas) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 1, "KM 2024");
+    teilnehmer(1, 7);
+    teilnehmer(1, 8);
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1, summe60) values (1, 7, 5, 5)");
+    open(1);
+    conn().startTransaction();
+    conn().execute("create exception zelvo_test_gesperrt 'gesperrt'");
+    conn().commit();
+    conn().startTransaction();
+    conn().execute("create trigger zt_durchgang for durchgang before insert as begin "
+                   "if (new.teilnehmer_id = 8) then exception zelvo_test_gesperrt; end");
+    conn().commit();
+    EXPECT_FALSE(importiere(Art::Meisterschaft,
+                            dateiSc("sc", "KM 2024", schuetzeSc(7, serieSc(10, "9")) + schuetzeSc(8, serieSc(10, "9")))));
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count("select count(*) from durchgang"), 1);
+    EXPECT_DOUBLE_EQ(value("select r1 from durchgang where teilnehmer_id = 7"), 5);
+    EXPECT_EQ(status.last(), "Fehler: Es wurden keine Daten importiert!");
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(msgs.shown()[0].text.contains("gesperrt")) << msgs.shown()[0].text.toStdString();
+}
+
+// --- the dialog ---
+
+TEST_F(DisagDb, TheDialogRefusesFilesOfAnotherKind) {
+    bewerb(1, 1, "KM 2024");
+    bewerb(2, 6, "RWK");
+    unterbewerb(2, 1, "R1");
+    bewerb(3, 10, "Fest");
+    const struct {
+        int bewerbId;
+        Art art;
+        QString type;
+        QString refusal; // empty: accepted
+    } cases[] = {
+        {1, Art::Meisterschaft, "ps", "Der gewählte Bewerb ist keine Meisterschaft!"},
+        {1, Art::Meisterschaft, "sc", ""},
+        {2, Art::Rundenwettkampf, "lc", ""},
+        {2, Art::Rundenwettkampf, "sc", ""},
+        {2, Art::Rundenwettkampf, "ps", "Der gewählte Bewerb ist kein Rundenwettkampf bzw. Dreistellungskampf!"},
+        {3, Art::Festschiessen, "sc", "Der gewählte Bewerb ist kein Festschiessen!"},
+        {3, Art::Festschiessen, "ps", ""},
+    };
+    for (const auto& c : cases) {
+        open(c.bewerbId);
+        QDir(ordner).removeRecursively();
+        QDir().mkpath(ordner);
+        datei("a.xml", c.art == Art::Festschiessen ? dateiPs("Fest", schuetzePs(1, ""), c.type)
+                                                   : dateiSc(c.type, "KM 2024", schuetzeSc(1, "")));
+        datei("b.txt", "x");
+        platform::ScriptedMessages msgs;
+        TfrmDisagImport form(c.art);
+        form.FormShow();
+        ASSERT_EQ(form.FileListBoxERGEBNISSE->count(), 1);
+        form.FileListBoxERGEBNISSE->setCurrentRow(0);
+        form.FileListBoxERGEBNISSEClick();
+        const std::string what = c.type.toStdString() + "/" + std::to_string(c.bewerbId);
+        EXPECT_EQ(form.ButtonIMPORT->isEnabled(), c.refusal.isEmpty()) << what;
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(msgs.shown().isEmpty()) << what;
+            EXPECT_EQ(form.StringGridDATEN->rowCount(), 1) << what;
+        } else {
+            EXPECT_TRUE(msgs.contains(MessageKind::Error, c.refusal)) << what;
+            EXPECT_EQ(form.StringGridDATEN->rowCount(), 0) << what;
+        }
+    }
+}
+
+TEST_F(DisagDb, TheDialogReadsImportsAndDeletesFiles) {
+    bewerb(1, 1, "KM 2024");
+    teilnehmer(1, 7);
+    open(1);
+    datei("gut.xml", dateiSc("sc", "KM 2024", schuetzeSc(7, serieSc(10, "9"))));
+    datei("kaputt.xml", "<results type=\"sc\">\n<shooters>");
+    platform::ScriptedMessages msgs;
+    TfrmDisagImport form(Art::Meisterschaft);
+    form.FormShow();
+    ASSERT_EQ(form.FileListBoxERGEBNISSE->count(), 2);
+    EXPECT_FALSE(form.ButtonIMPORT->isEnabled());
+
+    // A truncated file: the German XML error, nothing in the grid.
+    form.FileListBoxERGEBNISSE->setCurrentRow(1);
+    form.FileListBoxERGEBNISSEClick();
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_TRUE(msgs.shown()[0].text.contains("keine gültige XML-Datei (Zeile 2)")) << msgs.shown()[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown()[0].text.contains("kaputt.xml"));
+    EXPECT_EQ(form.StringGridDATEN->rowCount(), 0);
+    EXPECT_FALSE(form.ButtonIMPORT->isEnabled());
+
+    form.FileListBoxERGEBNISSE->setCurrentRow(0);
+    form.FileListBoxERGEBNISSEClick();
+    EXPECT_EQ(form.LabelBEWERB->text(), "KM 2024");
+    EXPECT_TRUE(form.JvSimLight->property("lit").toBool());
+    ASSERT_EQ(form.StringGridDATEN->rowCount(), 1);
+    EXPECT_EQ(form.StringGridDATEN->item(0, 1)->text(), "Maier");
+    EXPECT_EQ(form.StringGridDATEN->item(0, 3)->text(), "7");
+    EXPECT_EQ(form.StringGridDATEN->item(0, 0), nullptr);
+    ASSERT_TRUE(form.ButtonIMPORT->isEnabled());
+    form.ButtonIMPORT->click();
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 7 and summe1 = 90"), 1);
+    EXPECT_EQ(form.ListBoxSTATUS->item(form.ListBoxSTATUS->count() - 1)->text(), "Die Daten wurden eingelesen!");
+
+    // "Löschen": No keeps the file, Yes removes it and disables the import.
+    const QString path = QDir(ordner).filePath("gut.xml");
+    msgs.clear();
+    msgs.answer(platform::Answer::No);
+    form.ButtonDELETE->click();
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Question);
+    EXPECT_EQ(msgs.shown()[0].text, "Möchten Sie die Datei " + path + " löschen?");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(form.ButtonIMPORT->isEnabled());
+    msgs.answer(platform::Answer::Yes);
+    form.ButtonDELETE->click();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(form.FileListBoxERGEBNISSE->count(), 1);
+    EXPECT_FALSE(form.ButtonIMPORT->isEnabled());
+    EXPECT_TRUE(form.LabelBEWERB->text().isEmpty());
+}
