@@ -269,3 +269,68 @@ TEST_F(VorderladerTeilnehmer, NoSheetsNoFinalAndTheShooterDialogsAsInTheChampion
     EXPECT_FALSE(frame->ToolButtonSCHUETZE_BEARBEITEN->isEnabled());
     EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 5);
 }
+
+#include "competitions/championship/FrameVorderladerKlassen.h"
+
+// The muzzle-loader's classes.
+class VorderladerKlassen : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        bewerb(4, "A", 0, "F", 12);
+        oeffneBewerb();
+    }
+    void oeffneBewerb() {
+        dm().TBewerb.Refresh();
+        dm().OpenBewerb(4);
+        dm().SetStandardFilter();
+        for (data::Dataset* d : {&dm().TTurnierklassen, &dm().TKlassen, &dm().TScheibentyp}) {
+            if (!d->Active()) d->Open();
+            d->Refresh();
+        }
+    }
+    void TearDown() override {
+        if (dm().TTurnierklassen.State() != data::DatasetState::Browse) dm().TTurnierklassen.Cancel();
+        ChampionshipDb::TearDown();
+    }
+};
+
+TEST_F(VorderladerKlassen, NewClassIsATenShotMuzzleLoaderClassOfMen) {
+    // The database comes with both.
+    const int maenner = conn().selectValue("select klassen_id from klassen where bezeichnung = 'Männer'").toInt();
+    const int scheibe =
+        conn().selectValue("select scheibentyp_id from scheibentyp where bezeichnung = 'Vorderlader'").toInt();
+    ASSERT_GT(maenner, 0);
+    ASSERT_GT(scheibe, 0);
+    TfrmFrameVorderladerKlassen frame;
+    frame.show();
+    frame.InitStatus(nullptr);
+    EXPECT_TRUE(frame.ToolButtonSORTIEREN->isEnabled());
+    frame.DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
+    data::Dataset& k = dm().TTurnierklassen;
+    EXPECT_EQ(k.FieldByName("BEWERB_ID").AsInteger(), 4);
+    EXPECT_EQ(k.FieldByName("FINALE").AsString(), "F");
+    EXPECT_EQ(k.FieldByName("ANZAHL_IM_FINALE").AsInteger(), 0);
+    EXPECT_EQ(k.FieldByName("SCHUSS").AsInteger(), 10);
+    EXPECT_EQ(k.FieldByName("KLASSEN_ID").AsInteger(), maenner);
+    EXPECT_EQ(k.FieldByName("SCHEIBEN_TYPE_ID").AsInteger(), scheibe);
+    EXPECT_FALSE(frame.ToolButtonSORTIEREN->isEnabled());
+    EXPECT_TRUE(frame.TabSheetBEARBEITEN->isEnabled());
+    k.Cancel();
+    EXPECT_TRUE(frame.ToolButtonSORTIEREN->isEnabled());
+}
+
+TEST_F(VorderladerKlassen, WithoutThoseMasterRowsTheLookupsKeepTheirRows) {
+    conn().execute("update klassen set bezeichnung = 'Herren' where bezeichnung = 'Männer'");
+    conn().execute("update scheibentyp set bezeichnung = 'VL' where bezeichnung = 'Vorderlader'");
+    oeffneBewerb();
+    data::Dataset& kl = dm().TKlassen;
+    data::Dataset& st = dm().TScheibentyp;
+    const int klasse = kl.IsEmpty() ? 0 : kl.FieldByName("KLASSEN_ID").AsInteger();
+    const int scheibe = st.IsEmpty() ? 0 : st.FieldByName("SCHEIBENTYP_ID").AsInteger();
+    TfrmFrameVorderladerKlassen frame;
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("KLASSEN_ID").AsInteger(), klasse);
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("SCHEIBEN_TYPE_ID").AsInteger(), scheibe);
+}
