@@ -37,8 +37,17 @@ QVariant currentBewerbId() {
 
 } // namespace
 
-TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFrameStandard(parent) {
+TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFrameMeisterTeilnehmer(false, parent) {}
+
+TfrmFrameVorderladerTeilnehmer::TfrmFrameVorderladerTeilnehmer(QWidget* parent)
+    : TfrmFrameMeisterTeilnehmer(true, parent) {
+    setObjectName(QStringLiteral("frmFrameVorderladerTeilnehmer"));
+}
+
+TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget* parent)
+    : TfrmFrameStandard(parent), vorderlader_(vorderlader) {
     setObjectName(QStringLiteral("frmFrameMeisterTeilnehmer"));
+    QList<QAction*> sheetActions;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -51,7 +60,8 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
-        ToolBar->addWidget(b);
+        QAction* a = ToolBar->addWidget(b);
+        if (vorderlader && QByteArray(name).startsWith("ToolButtonLEERBLATT")) sheetActions.append(a);
         return b;
     };
     ToolButtonSUCHEN = tool("ToolButtonSUCHEN", "Teilnehmer suchen");
@@ -80,11 +90,13 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
         if (readOnly) e->setReadOnlyLink(true);
         return e;
     };
-    auto put = [&](const char* label, QList<QWidget*> widgets, QWidget* into = nullptr, QGridLayout* g = nullptr) {
-        QGridLayout* target = g ? g : grid;
-        target->addWidget(new QLabel(QString::fromUtf8(label), into ? into : TabSheetBEARBEITEN), row, 0);
-        for (int i = 0; i < widgets.size(); ++i) target->addWidget(widgets[i], row, i + 1);
+    QList<QWidget*> notForVorderlader;
+    auto put = [&](const char* label, QList<QWidget*> widgets) {
+        auto* l = new QLabel(QString::fromUtf8(label), TabSheetBEARBEITEN);
+        grid->addWidget(l, row, 0);
+        for (int i = 0; i < widgets.size(); ++i) grid->addWidget(widgets[i], row, i + 1);
         ++row;
+        return l;
     };
     DBEditSCHUETZEN_NR = edit("SCHUETZEN_NR", false);
     put("Schützen Nr.", {DBEditSCHUETZEN_NR});
@@ -96,12 +108,13 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
     DBLookupComboTURNIERKLASSEN->setDataField(QStringLiteral("TURNIERKLASSEN_ID"));
     DBLookupComboTURNIERKLASSEN->setKeyField(QStringLiteral("TURNIERKLASSEN_ID"));
     DBLookupComboTURNIERKLASSEN->setListField(QStringLiteral("KLASSEN_BEZEICHNUNG"));
-    put("Klasse:", {DBLookupComboTURNIERKLASSEN});
+    put(vorderlader ? "Bewerb:" : "Klasse:", {DBLookupComboTURNIERKLASSEN});
+    if (vorderlader) DBLookupComboTURNIERKLASSEN->setListField(QStringLiteral("DISZIPLIN"));
     DBLookupComboMANNSCHAFT = new TDBLookupComboBox(TabSheetBEARBEITEN);
     DBLookupComboMANNSCHAFT->setObjectName(QStringLiteral("DBLookupComboMANNSCHAFT"));
     DBLookupComboMANNSCHAFT->setDataField(QStringLiteral("MANNSCHAFT_ID"));
     DBLookupComboMANNSCHAFT->setKeyField(QStringLiteral("MANNSCHAFT_ID"));
-    DBLookupComboMANNSCHAFT->setListField(QStringLiteral("BEZEICHNUNG_LANG"));
+    DBLookupComboMANNSCHAFT->setListField(vorderlader ? QStringLiteral("MANNSCHAFT") : QStringLiteral("BEZEICHNUNG_LANG"));
     put("Mannschaft:", {DBLookupComboMANNSCHAFT});
     DBLookupComboVEREIN = new TDBLookupComboBox(TabSheetBEARBEITEN);
     DBLookupComboVEREIN->setObjectName(QStringLiteral("DBLookupComboVEREIN"));
@@ -118,13 +131,16 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
     put("Ort:", {edit("ORT_PLZ", true), edit("ORT_BEZEICHNUNG", true), edit("ORT_NATION", true)});
     put("Geb.Datum:", {edit("GEB_DATUM", true)});
     put("Altersklasse wäre:", {edit("ALTERSKLASSE", true)});
-    put("Ausweis Nr.:", {edit("AUSWEISNUMMER", true)});
+    {
+        TDBEdit* ausweis = edit("AUSWEISNUMMER", true);
+        notForVorderlader << put("Ausweis Nr.:", {ausweis}) << ausweis;
+    }
     DBComboBoxVERGLEICHSKAMPF = new TDBValueComboBox(TabSheetBEARBEITEN);
     DBComboBoxVERGLEICHSKAMPF->setObjectName(QStringLiteral("DBComboBoxVERGLEICHSKAMPF"));
     DBComboBoxVERGLEICHSKAMPF->setItems({QStringLiteral("Standard"), QStringLiteral("Ersatz")});
     DBComboBoxVERGLEICHSKAMPF->setValues({QStringLiteral("S"), QStringLiteral("E")});
     DBComboBoxVERGLEICHSKAMPF->setDataField(QStringLiteral("STANDARD_ERSATZ"));
-    put("Vergleichskampf:", {DBComboBoxVERGLEICHSKAMPF});
+    notForVorderlader << put("Vergleichskampf:", {DBComboBoxVERGLEICHSKAMPF}) << DBComboBoxVERGLEICHSKAMPF;
     GroupBoxFINALE = new QGroupBox(QStringLiteral("Finale"), TabSheetBEARBEITEN);
     GroupBoxFINALE->setObjectName(QStringLiteral("GroupBoxFINALE"));
     GroupBoxFINALE->setEnabled(false);
@@ -138,6 +154,11 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFr
     fin->addWidget(new QLabel(QStringLiteral("Bis:"), GroupBoxFINALE), 0, 3);
     fin->addWidget(edit("FINAL_SCHEIBE_BIS", true), 0, 4);
     grid->addWidget(GroupBoxFINALE, row++, 0, 1, 4);
+    notForVorderlader << GroupBoxFINALE;
+    if (vorderlader) {
+        for (QWidget* w : notForVorderlader) w->hide();
+        for (QAction* a : sheetActions) a->setVisible(false);
+    }
     grid->setRowStretch(row, 1);
 
     auto* ov = new QVBoxLayout(TabSheetUEBERSICHT);
@@ -210,7 +231,15 @@ void TfrmFrameMeisterTeilnehmer::Bind() {
         "schuss_pro_scheibe, scheiben_type_id, band, disziplin_mannschaft, alter_bis, alter_von, bezeichnung, "
         "geschlecht, uit, klassen_bezeichnung, seriengroesse, sortierung from turnierklassen_v1 "
         "where bewerb_id = :bewerb_id order by klassen_bezeichnung");
-    mannschaft_ = data::Dataset::query(
+    if (vorderlader_)
+        mannschaft_ = data::Dataset::query(
+            DM1->IBODatabase,
+            "select m.mannschaft_id, m.bezeichnung, k.disziplin, m.bewerb_id, "
+            "cast(m.bezeichnung || ', ' || coalesce(k.disziplin, '') as varchar(250)) as mannschaft "
+            "from mannschaft m left join turnierklassen k on k.bewerb_id = m.bewerb_id "
+            "and k.turnierklassen_id = m.turnierklassen_id where m.bewerb_id = :bewerb_id "
+            "order by m.bezeichnung, k.disziplin");
+    else mannschaft_ = data::Dataset::query(
         DM1->IBODatabase,
         "select m.bewerb_id, m.mannschaft_id, m.bezeichnung, m.turnierklassen_id, k.klassen_bezeichnung, "
         "cast(substring(m.bezeichnung || ', ' || coalesce(k.klassen_bezeichnung, '') from 1 for 200) "
@@ -239,7 +268,7 @@ void TfrmFrameMeisterTeilnehmer::InitStatus(QStatusBar* StatusBar) {
                                      "KLASSEN_BEZEICHNUNG", "SCHEIBE_VON", "SCHEIBE_BIS", "GEB_DATUM",
                                      "ALTERSKLASSE"};
         const QStringList titles = {"S.Nr.",       "Zuname",      "Vorname",   "Verein",
-                                    "Klasse",      "Scheibe von", "Scheibe bis", "Geb.Datum",
+                                    vorderlader_ ? "Bewerb" : "Klasse",      "Scheibe von", "Scheibe bis", "Geb.Datum",
                                     "Vorgeschlagene Altersklasse"};
         DBGridTEILNEHMER->setColumns(columns);
         for (int i = 0; i < columns.size(); ++i)
@@ -252,7 +281,7 @@ void TfrmFrameMeisterTeilnehmer::InitStatus(QStatusBar* StatusBar) {
     PageControl->setCurrentWidget(TabSheetBEARBEITEN);
     CheckNavigatorEditButton(DBNavigatorTEILNEHMER);
     DBComboBoxVERGLEICHSKAMPF->setEnabled(
-        DM1->TBewerb.Active() && !DM1->TBewerb.IsEmpty() &&
+        !vorderlader_ && DM1->TBewerb.Active() && !DM1->TBewerb.IsEmpty() &&
         DM1->TBewerb.FieldByName("MANNSCHAFTSWERTUNG").AsString() == QLatin1String("V"));
     SetButtons();
 }
@@ -283,6 +312,7 @@ void TfrmFrameMeisterTeilnehmer::SetButtons() {
     ToolButtonSUCHEN->setEnabled(!TabSheetBEARBEITEN->isEnabled());
     for (QToolButton* b : {ToolButtonLEERBLATT, ToolButtonLEERBLATT_SERIENDRUCK, ToolButtonTEILNEHMERLISTE})
         b->setEnabled(!edit);
+    if (vorderlader_) GroupBoxFINALE->setEnabled(false);
 }
 
 void TfrmFrameMeisterTeilnehmer::DBNavigatorTEILNEHMERClick(TNavigateBtn Button) {

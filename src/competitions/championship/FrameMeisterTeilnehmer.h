@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QLabel;
+
 class QGroupBox;
 class QTabWidget;
 class QToolBar;
@@ -65,13 +67,24 @@ public:
     void ToolButtonSCHUETZE_BEARBEITENClick();
 
 protected:
+    // The muzzle-loader's participants: classes and teams named by their
+    // discipline, no empty sheets, no final group, no team comparison.
+    TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool vorderlader_ = false;
     void Bind();
     void SetButtons();
     bool bound_ = false;
     TDataLink dsTeilnehmer_;
     std::unique_ptr<data::Dataset> klassen_;
     std::unique_ptr<data::Dataset> mannschaft_;
+};
+
+// The participants of a muzzle-loader competition (kind 12).
+class TfrmFrameVorderladerTeilnehmer : public TfrmFrameMeisterTeilnehmer {
+    Q_OBJECT
+public:
+    explicit TfrmFrameVorderladerTeilnehmer(QWidget* parent = nullptr);
 };

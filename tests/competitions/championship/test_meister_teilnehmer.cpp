@@ -5,6 +5,7 @@
 #include "core/SchuetzenDialoge.h"
 #include "report/PreviewDialog.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,7 +29,7 @@ protected:
         ChampionshipDb::SetUp();
         conn().execute("insert into vereine (verein_id, bezeichnung) values (3, 'SG Drei')");
         conn().execute("insert into vereine (verein_id, bezeichnung) values (5, 'SV Fünf')");
-        bewerb(1);
+        bewerb(1, "A", 0, "F", art());
         klasse(1, 1, 40);
         klasse(1, 2, 60);
         conn().execute("update turnierklassen set schuss_pro_scheibe = 1, band = 1 where turnierklassen_id = 1");
@@ -39,7 +40,8 @@ protected:
                        "values (9, 'Fuchs', 'Eva', '1990-01-01', 5, 'A')");
         oeffne(1, 1);
         dm().TSchuetzen.Refresh();
-        frame = std::make_unique<TfrmFrameMeisterTeilnehmer>();
+        frame.reset(make());
+        frame->resize(1600, 900); // the whole tool bar in view
         frame->show();
         frame->InitStatus(nullptr);
     }
@@ -60,6 +62,8 @@ protected:
             d->ButtonOK->click();
         });
     }
+    virtual int art() const { return 1; }
+    virtual TfrmFrameMeisterTeilnehmer* make() const { return new TfrmFrameMeisterTeilnehmer; }
     std::unique_ptr<TfrmFrameMeisterTeilnehmer> frame;
 };
 
@@ -215,4 +219,118 @@ TEST_F(MeisterTeilnehmer, EscapeEmptiesALookupAndTeamComparisonNeedsItsScoring) 
     dm().TBewerb.Refresh();
     frame->InitStatus(nullptr);
     EXPECT_TRUE(frame->DBComboBoxVERGLEICHSKAMPF->isEnabledTo(frame->TabSheetBEARBEITEN));
+}
+
+// The muzzle-loader's participants: the same frame without sheets and final.
+class VorderladerTeilnehmer : public MeisterTeilnehmer {
+protected:
+    int art() const override { return 12; }
+    TfrmFrameMeisterTeilnehmer* make() const override { return new TfrmFrameVorderladerTeilnehmer; }
+};
+
+TEST_F(VorderladerTeilnehmer, TargetNumbersOfTenShotClasses) {
+    const struct {
+        int proScheibe, band;
+        int bis;
+    } cases[] = {{1, 1, 14}, {2, 1, 9}, {1, 0, 8}}; // band 0: "Bis" stays as it was (8)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proScheibe * 10 + c.band);
+        conn().execute("update turnierklassen set schuss = 10, schuss_pro_scheibe = :P, band = :B "
+                       "where turnierklassen_id = 2",
+                       {{"P", c.proScheibe}, {"B", c.band}});
+        dm().TTurnierklassen.Refresh();
+        frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+        frame->DBEditSCHEIBE_VON->clear();
+        QTest::keyClicks(frame->DBEditSCHEIBE_VON, "5");
+        EXPECT_EQ(dm().TTeilnehmer.FieldByName("SCHEIBE_BIS").AsInteger(), c.bis);
+        dm().TTeilnehmer.Cancel();
+    }
+}
+
+TEST_F(VorderladerTeilnehmer, NoSheetsNoFinalAndTheShooterDialogsAsInTheChampionship) {
+    EXPECT_TRUE(frame->GroupBoxFINALE->isHidden());
+    EXPECT_TRUE(frame->DBComboBoxVERGLEICHSKAMPF->isHidden());
+    EXPECT_FALSE(frame->ToolButtonLEERBLATT->isVisible());
+    EXPECT_TRUE(frame->ToolButtonTEILNEHMERLISTE->isVisible());
+    EXPECT_EQ(frame->DBLookupComboTURNIERKLASSEN->ListField(), "DISZIPLIN");
+    EXPECT_EQ(frame->DBLookupComboMANNSCHAFT->ListField(), "MANNSCHAFT");
+
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+    EXPECT_TRUE(frame->ToolButtonSCHUETZE_BEARBEITEN->isEnabled());
+    EXPECT_FALSE(frame->ToolButtonSUCHEN->isEnabled());
+    EXPECT_FALSE(frame->ToolButtonTEILNEHMERLISTE->isEnabled());
+    whenModal<TfrmSchuetzeBearbeiten>([](TfrmSchuetzeBearbeiten* d) { d->ButtonSPEICHERN->click(); });
+    frame->ToolButtonSCHUETZE_BEARBEITEN->click();
+    EXPECT_EQ(dm().TTeilnehmer.State(), data::DatasetState::Edit); // posted, refreshed, in edit again
+    dm().TTeilnehmer.Cancel();
+
+    chooser("FUCHS");
+    frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_FALSE(frame->ToolButtonSCHUETZE_BEARBEITEN->isEnabled());
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 5);
+}
+
+#include "competitions/championship/FrameVorderladerKlassen.h"
+
+// The muzzle-loader's classes.
+class VorderladerKlassen : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        bewerb(4, "A", 0, "F", 12);
+        oeffneBewerb();
+    }
+    void oeffneBewerb() {
+        dm().TBewerb.Refresh();
+        dm().OpenBewerb(4);
+        dm().SetStandardFilter();
+        for (data::Dataset* d : {&dm().TTurnierklassen, &dm().TKlassen, &dm().TScheibentyp}) {
+            if (!d->Active()) d->Open();
+            d->Refresh();
+        }
+    }
+    void TearDown() override {
+        if (dm().TTurnierklassen.State() != data::DatasetState::Browse) dm().TTurnierklassen.Cancel();
+        ChampionshipDb::TearDown();
+    }
+};
+
+TEST_F(VorderladerKlassen, NewClassIsATenShotMuzzleLoaderClassOfMen) {
+    // The database comes with both.
+    const int maenner = conn().selectValue("select klassen_id from klassen where bezeichnung = 'Männer'").toInt();
+    const int scheibe =
+        conn().selectValue("select scheibentyp_id from scheibentyp where bezeichnung = 'Vorderlader'").toInt();
+    ASSERT_GT(maenner, 0);
+    ASSERT_GT(scheibe, 0);
+    TfrmFrameVorderladerKlassen frame;
+    frame.show();
+    frame.InitStatus(nullptr);
+    EXPECT_TRUE(frame.ToolButtonSORTIEREN->isEnabled());
+    frame.DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
+    data::Dataset& k = dm().TTurnierklassen;
+    EXPECT_EQ(k.FieldByName("BEWERB_ID").AsInteger(), 4);
+    EXPECT_EQ(k.FieldByName("FINALE").AsString(), "F");
+    EXPECT_EQ(k.FieldByName("ANZAHL_IM_FINALE").AsInteger(), 0);
+    EXPECT_EQ(k.FieldByName("SCHUSS").AsInteger(), 10);
+    EXPECT_EQ(k.FieldByName("KLASSEN_ID").AsInteger(), maenner);
+    EXPECT_EQ(k.FieldByName("SCHEIBEN_TYPE_ID").AsInteger(), scheibe);
+    EXPECT_FALSE(frame.ToolButtonSORTIEREN->isEnabled());
+    EXPECT_TRUE(frame.TabSheetBEARBEITEN->isEnabled());
+    k.Cancel();
+    EXPECT_TRUE(frame.ToolButtonSORTIEREN->isEnabled());
+}
+
+TEST_F(VorderladerKlassen, WithoutThoseMasterRowsTheLookupsKeepTheirRows) {
+    conn().execute("update klassen set bezeichnung = 'Herren' where bezeichnung = 'Männer'");
+    conn().execute("update scheibentyp set bezeichnung = 'VL' where bezeichnung = 'Vorderlader'");
+    oeffneBewerb();
+    data::Dataset& kl = dm().TKlassen;
+    data::Dataset& st = dm().TScheibentyp;
+    const int klasse = kl.IsEmpty() ? 0 : kl.FieldByName("KLASSEN_ID").AsInteger();
+    const int scheibe = st.IsEmpty() ? 0 : st.FieldByName("SCHEIBENTYP_ID").AsInteger();
+    TfrmFrameVorderladerKlassen frame;
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("KLASSEN_ID").AsInteger(), klasse);
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("SCHEIBEN_TYPE_ID").AsInteger(), scheibe);
 }
