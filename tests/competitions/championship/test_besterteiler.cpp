@@ -1,6 +1,8 @@
 #include "CoreFixture.h"
 
 #include "competitions/championship/BesterTeiler.h"
+#include "competitions/championship/MeisterDrucken.h"
+#include "platform/Messages.h"
 #include "core/config.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
@@ -105,4 +107,27 @@ TEST_F(TeilerDb, AFailureBringsTheEarlierRowsBack) {
     EXPECT_THROW(SchleckerwertungBerechnen(), data::DbError);
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(ranked(), (QList<int>{2, 1}));
+}
+
+TEST_F(TeilerDb, ThePrintButtonRestoresTheFrameAfterAFailureAndShowsIt) {
+    conn().execute("update bewerb set bew_art_id = 3 where bewerb_id = 1");
+    dm().TBewerb.Refresh();
+    platform::ScriptedMessages messages;
+    QList<bool> locks;
+    MeisterDruckAuftrag a;
+    a.liste = 3;
+    a.sperren = [&](bool on) { locks.append(on); };
+    MeisterDrucken(a);
+    EXPECT_TRUE(messages.contains(platform::MessageKind::Information,
+                                  "Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
+
+    kandidat(1, 1, 25.0, 30.0);
+    conn().execute("create trigger ehrenaus_fehler for ehrenaus before insert as begin new.rang = 1 / 0; end");
+    a.liste = 5;
+    MeisterDrucken(a);
+    EXPECT_EQ(locks, (QList<bool>{true, false, true, false}));
+    ASSERT_EQ(messages.shown().size(), 2);
+    EXPECT_EQ(messages.shown().last().kind, platform::MessageKind::Error);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
