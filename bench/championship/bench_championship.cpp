@@ -9,6 +9,7 @@
 // inserting as many work rows in one transaction.
 //
 //   build/bin/bench_championship
+#include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/MeisterMannschaft.h"
 #include "core/printhelper.h"
@@ -333,6 +334,60 @@ void BM_Meister_Vergleichskampf(benchmark::State& state) {
     state.counters["sheet_ms"] = ours / double(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_Meister_Vergleichskampf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The best-Teiler list of competition 1's 10,000 participants (no preview,
+// CSV on) against a SELECT of the candidates plus as many EHRENAUS inserts.
+void BM_Meister_BesterTeiler(benchmark::State& state) {
+    fixture();
+    data::Connection& c = DM1->IBODatabase;
+    static bool ready = false;
+    if (!ready) {
+        c.execute("update turnierklassen set teilerwertung = 'T', scheiben_type_id = 3 where bewerb_id = 1");
+        c.execute("update durchgang set schlecker = mod(teilnehmer_id * 7919, 5000) / 10.0 + 1, "
+                  "schlecker2 = mod(teilnehmer_id * 104729, 5000) / 10.0 + 1 where bewerb_id = 1");
+        ready = true;
+    }
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            QList<QVariantList> rows;
+            data::Query q(c, "select distinct t.bewerb_id, t.teilnehmer_id, "
+                             "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(30)) as name, "
+                             "cast(t.verein_bezeichnung as varchar(30)), d.schlecker, s.kurzbez, d.schlecker2, t.klasse "
+                             "from teilnehmer_v1 t join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = "
+                             "t.teilnehmer_id join turnierklassen tk on tk.bewerb_id = t.bewerb_id and "
+                             "tk.turnierklassen_id = t.turnierklassen_id join scheibentyp s on s.scheibentyp_id = "
+                             "tk.scheiben_type_id where t.bewerb_id = 1 and d.schlecker < 9999.9 and "
+                             "tk.teilerwertung = 'T'");
+            q.exec();
+            while (q.next()) rows.append({q.value(1), q.value(2), q.value(3), q.value(4), q.value(6)});
+            c.startTransaction();
+            data::Query ins(c, "insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, summe) "
+                               "values (99, :T, :N, :V, :T1, :T2, :S)");
+            for (const QVariantList& r : rows)
+                ins.bind("T", r[0]).bind("N", r[1]).bind("V", r[2]).bind("T1", r[3]).bind("T2", r[4])
+                    .bind("S", r[3].toDouble() + r[4].toDouble()).exec();
+            c.commit();
+            floor += seconds(t0);
+            c.execute("delete from ehrenaus where bewerb_id = 99");
+            c.selectValue("select count(*) from ehrenaus");
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        championship::SchleckerwertungBerechnen();
+        championship::TfrmReportBesterTeiler form;
+        form.Setup(DM1->TBewerb);
+        form.Open();
+        if (DatenExportPfadExists()) ExportToCSV({form.QEhrenaus.get(), {}}, "TEILERWERTUNG.CSV");
+        ours += seconds(t0);
+        if (form.QEhrenaus->RecordCount() != kTeilnehmer) throw std::runtime_error("wrong row count");
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Meister_BesterTeiler)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Alternates the two so that both see the same state of the database.
 void BM_Meister_Gesamtliste(benchmark::State& state) {

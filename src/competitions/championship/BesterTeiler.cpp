@@ -1,0 +1,151 @@
+#include "competitions/championship/BesterTeiler.h"
+
+#include "competitions/championship/Fortschritt.h"
+#include "core/GridTools.h"
+#include "core/config.h"
+#include "core/dm.h"
+#include "core/global.h"
+#include "core/printhelper.h"
+#include "data/Dataset.h"
+#include "data/NumberFormat.h"
+#include "data/Query.h"
+
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace championship {
+
+QString TfrmReportBesterTeiler::QueryText() {
+    // Rows equal in T1, T2 and SUMME keep one order: by participant.
+    return QStringLiteral("select e.bewerb_id, e.teilnehmer_id, e.name, e.verein, e.t1, e.t2, e.t3, e.t4, e.t5, "
+                          "e.summe, e.rang, t.schuetzen_nr, t.klasse as klasse_bezeichnung from ehrenaus e "
+                          "left join teilnehmer_v1 t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = "
+                          "e.teilnehmer_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+}
+
+void SchleckerwertungBerechnen(QProgressBar* progress, QStatusBar* status) {
+    data::Connection& c = DM1->IBODatabase;
+    data::Dataset& bewerb = DM1->TBewerb;
+    const int bewerbId = bewerb.FieldByName("BEWERB_ID").AsInteger();
+    const double faktor = bewerb.FieldByName("FAKTOR_PISTOLE").AsFloat();
+    Fortschritt pacer(progress);
+    if (status) status->showMessage(QStringLiteral("Ermittle Daten ..."));
+    DM1->RunInTransaction([&] {
+        EmptyTable(QStringLiteral("EHRENAUS"));
+        data::Query q(c, QStringLiteral(
+                             "select distinct t.bewerb_id, t.teilnehmer_id, "
+                             "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(30)) as name, "
+                             "cast(t.verein_bezeichnung as varchar(30)) as verein, d.schlecker, s.kurzbez, "
+                             "d.schlecker2, t.klasse from teilnehmer_v1 t "
+                             "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
+                             "join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "
+                             "t.turnierklassen_id join scheibentyp s on s.scheibentyp_id = tk.scheiben_type_id "
+                             "where t.bewerb_id = :B and d.schlecker is not null and d.schlecker < :KEIN "
+                             "and tk.teilerwertung = 'T'"));
+        q.bind("B", bewerbId).bind("KEIN", KeinTeiler).exec();
+        data::Query ins(c, QStringLiteral("insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, summe) "
+                                          "values (:B, :T, :NAME, :VEREIN, :T1, :T2, :SUMME)"));
+        while (q.next()) {
+            double t1 = q.value(4).toDouble();
+            double t2 = q.isNull(6) ? 0.0 : q.value(6).toDouble();
+            // Pistol Teilers count on the rifle scale; a missing Teiler stays missing.
+            if (q.value(5).toString() == QLatin1String("LP") && faktor != 0) {
+                t1 /= faktor;
+                if (t2 < KeinTeiler) t2 /= faktor;
+            }
+            ins.bind("B", q.value(0)).bind("T", q.value(1)).bind("NAME", q.value(2)).bind("VEREIN", q.value(3))
+                .bind("T1", t1).bind("T2", t2).bind("SUMME", t1 + t2);
+            ins.exec();
+            pacer.step();
+        }
+        q.close();
+        if (status) status->showMessage(QStringLiteral("Berechne Rang ..."));
+        data::Query order(c, QStringLiteral("select bewerb_id, teilnehmer_id from ehrenaus order by t1, t2, summe, "
+                                            "teilnehmer_id"));
+        order.exec();
+        QList<QPair<int, int>> rows;
+        while (order.next()) rows.append({order.value(0).toInt(), order.value(1).toInt()});
+        order.close();
+        pacer.start(int(rows.size()));
+        data::Query rang(c, QStringLiteral("update ehrenaus set rang = :R where bewerb_id = :B and teilnehmer_id = :T"));
+        int r = 0;
+        for (const auto& [b, t] : rows) {
+            rang.bind("R", ++r).bind("B", b).bind("T", t).exec();
+            pacer.step();
+        }
+    });
+    if (status) status->showMessage(QString());
+    pacer.finish();
+}
+
+TfrmReportBesterTeiler::TfrmReportBesterTeiler() : RLReport(QStringLiteral("Bester Teiler")) {}
+
+void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
+    report::Report& r = RLReport;
+    const double w = r.bodyWidth();
+    auto& head = r.addBand(report::BandType::PageHeader, 76, QStringLiteral("Kopf"));
+    RLImageLOGO = &head.addImage({0, 0, 100, 60});
+    const QString logo = bewerb.FieldByName("LOGO").AsString();
+    if (!logo.isEmpty() && QFileInfo(logo).isFile()) RLImageLOGO->loadFile(logo);
+    auto& titel = head.addLabel({110, 0, w - 220, 20}, bewerb.FieldByName("BEZEICHNUNG").AsString());
+    titel.setBold(true);
+    titel.setAlignment(Qt::AlignCenter);
+    QString datum = bewerb.FieldByName("DATUM_VON").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (!bewerb.FieldByName("DATUM_BIS").IsNull())
+        datum += QStringLiteral(" - ") + bewerb.FieldByName("DATUM_BIS").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
+    head.addLabel({110, 22, w - 220, 16}, datum).setAlignment(Qt::AlignCenter);
+    head.addLabel({0, 60, 300, 16}, QStringLiteral("Bester Teiler")).setBold(true);
+
+    auto& cols = r.addBand(report::BandType::ColumnHeader, 18, QStringLiteral("Spalten"));
+    auto& row = r.addBand(report::BandType::Detail, 15, QStringLiteral("Zeile"));
+    const struct {
+        const char* heading;
+        const char* field;
+        double width;
+        bool number;
+    } columns[] = {{"Rang", "RANG", 40, true},   {"S. Nr.", "SCHUETZEN_NR", 50, true},
+                   {"Name", "NAME", 170, false}, {"Klasse", "KLASSE_BEZEICHNUNG", 160, false},
+                   {"T1", "T1", 60, true},       {"T2", "T2", 60, true},
+                   {"Verein", "VEREIN", 178, false}};
+    double x = 0;
+    for (const auto& c : columns) {
+        auto& h = cols.addLabel({x, 0, c.width - 4, 16}, QString::fromUtf8(c.heading));
+        h.setBold(true);
+        auto& f = row.addField({x, 0, c.width - 4, 15}, QString::fromLatin1(c.field));
+        f.setName(QString::fromLatin1(c.field));
+        if (c.number) {
+            h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (QByteArray(c.field).startsWith("T"))
+            f.setBeforePrintText([](report::TextElement& self, QString& text, bool& print) {
+                print = PrintFloatField(&self, print);
+                const QVariant v = self.report().value(static_cast<report::FieldText&>(self).field());
+                text = print ? data::formatNumberMask(v.toDouble(), QStringLiteral("###0.0")) : QString();
+            });
+        x += c.width;
+    }
+    auto& footer = r.addBand(report::BandType::PageFooter, 18, QStringLiteral("Fuss"));
+    footer.addSystemText({w / 3, 2, w / 3, 16}, QStringLiteral("Seite {page}")).setAlignment(Qt::AlignCenter);
+    footer.addSystemText({2 * w / 3, 2, w / 3, 16}, QStringLiteral("{date}")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString name = bewerb.FieldByName("BEZEICHNUNG").AsString();
+    r.setAfterPrint([name](report::Report& rep) { DM1->Insert_ReportLog_Report(name, QString(), rep); });
+}
+
+void TfrmReportBesterTeiler::Open(const QString& sql) {
+    QEhrenaus = data::Dataset::query(DM1->IBODatabase, sql);
+    QEhrenaus->Open();
+    source = std::make_unique<DatasetRowSource>(*QEhrenaus);
+    RLReport.setRowSource(source.get());
+}
+
+void Schleckerwertung(QProgressBar* progress, QStatusBar* status) {
+    SchleckerwertungBerechnen(progress, status);
+    TfrmReportBesterTeiler form;
+    form.Setup(DM1->TBewerb);
+    form.Open();
+    form.RLReport.run(ZelvoConfig->GetVorschau());
+    if (DatenExportPfadExists()) ExportToCSV({form.QEhrenaus.get(), {}}, QStringLiteral("TEILERWERTUNG.CSV"));
+}
+
+} // namespace championship

@@ -1,0 +1,35 @@
+#pragma once
+// The best-Teiler list of a championship: every participant of a class that
+// takes part (TEILERWERTUNG "T") with a best Teiler below 9999.9, ranked by
+// his best, then his second best Teiler, then their sum, into EHRENAUS. One
+// unit of work: any failure rolls EHRENAUS back and goes on to the caller.
+#include "core/DatasetRowSource.h"
+#include "report/Report.h"
+
+#include <memory>
+
+class QProgressBar;
+class QStatusBar;
+
+namespace championship {
+
+// Fills and ranks EHRENAUS for the current competition.
+void SchleckerwertungBerechnen(QProgressBar* progress = nullptr, QStatusBar* status = nullptr);
+
+// "Bester Teiler"; the league fills and prints it too.
+class TfrmReportBesterTeiler {
+public:
+    TfrmReportBesterTeiler();
+    static QString QueryText();
+    void Setup(data::Dataset& bewerb);
+    void Open(const QString& sql = QueryText());
+    std::unique_ptr<data::Dataset> QEhrenaus;
+    std::unique_ptr<DatasetRowSource> source;
+    report::Report RLReport;
+    report::ImageElement* RLImageLOGO = nullptr;
+};
+
+// Evaluates, previews or prints by VORSCHAU, CSV "TEILERWERTUNG.CSV".
+void Schleckerwertung(QProgressBar* progress = nullptr, QStatusBar* status = nullptr);
+
+} // namespace championship

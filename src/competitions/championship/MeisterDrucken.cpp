@@ -1,0 +1,76 @@
+#include "competitions/championship/MeisterDrucken.h"
+
+#include "competitions/championship/BesterTeiler.h"
+#include "competitions/championship/MeisterGesamt.h"
+#include "competitions/championship/MeisterMannschaft.h"
+#include "core/dm.h"
+#include "core/printhelper.h"
+#include "core/translation.h"
+#include "data/Error.h"
+#include "platform/Messages.h"
+
+#include <QApplication>
+
+namespace championship {
+
+namespace {
+
+void run(const MeisterDruckAuftrag& a) {
+    data::Dataset& bewerb = DM1->TBewerb;
+    switch (a.liste) {
+    case 0:
+    case 1: {
+        const int modus = a.liste == 0 ? 1 : 2;
+        if (a.klassenGruppieren)
+            Gesamtauswertung(modus, a.turnierklassenId, a.progress);
+        else
+            GesamtauswertungOhneKlassen(modus, a.turnierklassenId, a.progress);
+        break;
+    }
+    case 2:
+        if (bewerb.FieldByName("MANNSCHAFTSWERTUNG").AsString() == QLatin1String("S"))
+            Mannschaftsauswertung(a.mannschaftKlasseId, a.progress);
+        else
+            MannschaftsVergleichskampf(a.progress);
+        break;
+    case 3:
+        if (bewerb.FieldByName("BEW_ART_ID").AsInteger() == 1)
+            PrintFinale(bewerb.FieldByName("BEWERB_ID").AsInteger(), -1);
+        else
+            platform::showInformation(TranslateString("Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
+        break;
+    case 4:
+        EhrenscheibenAuswertung(bewerb.FieldByName("BEWERB_ID").AsInteger(), a.ehrenbewerbId, a.progress, a.status);
+        break;
+    case 5:
+        Schleckerwertung(a.progress, a.status);
+        break;
+    case 6:
+        PrintTeilnehmerliste(a.sortierung);
+        break;
+    case 7:
+        Mannschaftsliste();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void MeisterDrucken(const MeisterDruckAuftrag& a) {
+    if (a.sperren) a.sperren(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        run(a);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        if (a.sperren) a.sperren(false);
+        platform::showError(data::errorText(e));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (a.sperren) a.sperren(false);
+}
+
+} // namespace championship

@@ -1,0 +1,133 @@
+#include "CoreFixture.h"
+
+#include "competitions/championship/BesterTeiler.h"
+#include "competitions/championship/MeisterDrucken.h"
+#include "platform/Messages.h"
+#include "core/config.h"
+#include "data/Query.h"
+#include "platform/Folders.h"
+#include "report/PreviewDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+using namespace championship;
+
+namespace {
+
+class TeilerDb : public OpenCoreDb {
+protected:
+    void SetUp() override {
+        OpenCoreDb::SetUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ZelvoConfig = new TZelvoConfig(conn());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
+        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        platform::setCommonAppDataDirForTesting(appData.path());
+        conn().execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+                       "mannschaftswertung, faktor_pistole) values (1, 'Vereinsmeisterschaft', 1, 'F', 0, 'N', 'N', 10)");
+        dm().TBewerb.Refresh();
+        EXPECT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+        // Class 1 rifle, 2 pistol, 3 without best-Teiler list.
+        const struct {
+            int id, scheibe;
+            const char* wertung;
+        } klassen[] = {{1, 3, "T"}, {2, 2, "T"}, {3, 3, "F"}};
+        for (const auto& k : klassen)
+            conn().execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                           "disziplin, schuss_pro_scheibe, scheiben_type_id, teilerwertung) values (1, :ID, 40, 'F', 7, "
+                           "'LG', 1, :S, :W)",
+                           {{"ID", k.id}, {"S", k.scheibe}, {"W", k.wertung}});
+    }
+    void TearDown() override {
+        platform::setCommonAppDataDirForTesting({});
+        delete ZelvoConfig;
+        ZelvoConfig = nullptr;
+        QLocale::setDefault(QLocale::c());
+        OpenCoreDb::TearDown();
+    }
+    void kandidat(int id, int klasse, const QVariant& schlecker, const QVariant& schlecker2) {
+        conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (:ID, :Z, 'V', :G, 1, 'A')",
+                       {{"ID", id}, {"Z", QString("S%1").arg(id)}, {"G", QDateTime(QDate(1990, 1, 1), QTime())}});
+        conn().execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                       "turnierklassen_id, verein_id) values (1, :ID, :ID, :ID, :K, 1)",
+                       {{"ID", id}, {"K", klasse}});
+        conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, schlecker, schlecker2) values (1, :ID, :S1, :S2)",
+                       {{"ID", id}, {"S1", schlecker}, {"S2", schlecker2}});
+    }
+    QList<int> ranked() {
+        data::Query q(conn(), "select teilnehmer_id from ehrenaus order by rang");
+        q.exec();
+        QList<int> out;
+        while (q.next()) out.append(q.value(0).toInt());
+        return out;
+    }
+    QTemporaryDir appData;
+};
+
+} // namespace
+
+TEST_F(TeilerDb, CandidatesRankByTheirTwoBestTeilers) {
+    kandidat(1, 1, 25.0, 30.0);
+    kandidat(2, 1, 25.0, 9999.9);   // no second Teiler: behind an equal first with one
+    kandidat(3, 2, 123.0, 300.0);   // pistol: 12.3 and 30.0
+    kandidat(4, 3, 5.0, 6.0);       // class without the list
+    kandidat(5, 1, 9999.9, 9999.9); // no Teiler
+    kandidat(6, 1, {}, {});
+    kandidat(7, 1, 40.0, 50.0);
+    kandidat(8, 1, 40.0, 50.0);     // a full tie: consecutive ranks
+    SchleckerwertungBerechnen();
+    EXPECT_EQ(ranked(), (QList<int>{3, 1, 2, 7, 8}));
+    EXPECT_DOUBLE_EQ(conn().selectValue("select t1 from ehrenaus where teilnehmer_id = 3").toDouble(), 12.3);
+    EXPECT_DOUBLE_EQ(conn().selectValue("select t2 from ehrenaus where teilnehmer_id = 3").toDouble(), 30.0);
+    EXPECT_FALSE(conn().inTransaction());
+
+    ZelvoConfig->SetVorschau(true);
+    testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* d) { d->reject(); });
+    Schleckerwertung();
+    QFile csv(dir.filePath("export/TEILERWERTUNG.CSV"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], "\xEF\xBB\xBF" "BEWERB_ID;TEILNEHMER_ID;NAME;VEREIN;T1;T2;T3;T4;T5;SUMME;RANG;SCHUETZEN_NR;"
+                        "KLASSE_BEZEICHNUNG\r");
+    EXPECT_TRUE(lines[1].startsWith("1;3;S3 V;;12,3;30;;;;42,3;1;3;")) << lines[1].toStdString();
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
+}
+
+TEST_F(TeilerDb, AFailureBringsTheEarlierRowsBack) {
+    kandidat(1, 1, 25.0, 30.0);
+    kandidat(2, 1, 20.0, 30.0);
+    SchleckerwertungBerechnen();
+    conn().execute("update durchgang set schlecker = 10 where teilnehmer_id = 1");
+    conn().execute("create trigger ehrenaus_fehler for ehrenaus before update as begin "
+                   "if (new.rang = 2) then new.rang = 1 / 0; end");
+    EXPECT_THROW(SchleckerwertungBerechnen(), data::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(ranked(), (QList<int>{2, 1}));
+}
+
+TEST_F(TeilerDb, ThePrintButtonRestoresTheFrameAfterAFailureAndShowsIt) {
+    conn().execute("update bewerb set bew_art_id = 3 where bewerb_id = 1");
+    dm().TBewerb.Refresh();
+    platform::ScriptedMessages messages;
+    QList<bool> locks;
+    MeisterDruckAuftrag a;
+    a.liste = 3;
+    a.sperren = [&](bool on) { locks.append(on); };
+    MeisterDrucken(a);
+    EXPECT_TRUE(messages.contains(platform::MessageKind::Information,
+                                  "Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
+
+    kandidat(1, 1, 25.0, 30.0);
+    conn().execute("create trigger ehrenaus_fehler for ehrenaus before insert as begin new.rang = 1 / 0; end");
+    a.liste = 5;
+    MeisterDrucken(a);
+    EXPECT_EQ(locks, (QList<bool>{true, false, true, false}));
+    ASSERT_EQ(messages.shown().size(), 2);
+    EXPECT_EQ(messages.shown().last().kind, platform::MessageKind::Error);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
