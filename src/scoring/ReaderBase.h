@@ -92,6 +92,8 @@ public:
     // Closes the dialog after the close pause.
     void ButtonCLOSEClick();
     virtual bool Running() const = 0;
+    // The first activation after showing has come (and started the read-out).
+    bool Activated() const { return activated_; }
 
 protected:
     // Begins the read-out (positions 1 to 120 are already cleared); false when
