@@ -92,7 +92,7 @@ public:
     // Closes the dialog after the close pause.
     void ButtonCLOSEClick();
     virtual bool Running() const = 0;
-    // True once the first activation after showing has started the read-out.
+    // The first activation after showing has come (and started the read-out).
     bool Activated() const { return activated_; }
 
 protected:

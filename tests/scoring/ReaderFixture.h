@@ -47,10 +47,10 @@ protected:
             auto* clock = new QElapsedTimer;
             clock->start();
             QObject::connect(timer, &QTimer::timeout, d, [=] {
-                // On a loaded machine the first poll can come before the
-                // activation that starts the read-out.
-                if constexpr (requires { d->Activated(); })
-                    if (!d->Activated() && clock->elapsed() < 15000) return;
+                // A reader that starts on its activation is driven only once it has started.
+                if constexpr (requires { d->Activated(); }) {
+                    if (!d->Activated() && clock->elapsed() <= 15000) return;
+                }
                 if (drive(*d)) {
                     timer->stop();
                     delete clock;
@@ -67,8 +67,23 @@ protected:
         ASSERT_TRUE(RunReader(typ, nullptr, args, false));
     }
     // Lets the double read what the reader wrote before it closed the line.
+    // A pseudo-terminal may report the hang-up before the last bytes reach
+    // the master, so the double keeps reading until nothing more has come for a while.
     static void drain(testsupport::MachineDouble& machine) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, 10000));
+        QElapsedTimer quiet;
+        quiet.start();
+        qsizetype seen = machine.received().size();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                machine.readMaster();
+                if (machine.received().size() != seen) {
+                    seen = machine.received().size();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 200;
+            },
+            10000));
     }
     void expectShot(int n, const Shot& s) {
         EXPECT_TRUE(schuesse[n].gueltig) << n;

@@ -198,6 +198,7 @@ TEST_F(DisagReader, AReadOutUntilEndeIsBookedAndThePortStaysOpen) {
     });
     const QByteArray w = wire();
     EXPECT_TRUE(w.startsWith("V\r114416221\r")) << w.toStdString();
+
     EXPECT_FALSE(machine->raisedWhileWriting(0)); // "V"
     EXPECT_FALSE(machine->raisedWhileWriting(2)); // the initialisation
     EXPECT_TRUE(w.endsWith("A\rA\rA\r")) << w.toStdString();
@@ -213,37 +214,46 @@ TEST_F(DisagReader, AReadOutUntilEndeIsBookedAndThePortStaysOpen) {
     ASSERT_NE(DM1->CommOld(), nullptr);
     EXPECT_TRUE(DM1->CommOld()->isOpen());
 
-    // A second dialog: the port is open already, and the machine is switched to remote control again.
-    machine->texts = {"ENDE\r"};
+    // A second dialog: the port is open already, and the machine is switched
+    // to remote control again, once for both of its read-outs.
+    machine->texts = {"ENDE\r", "ENDE\r"};
     const qsizetype before = wire().size();
+    int starts = 0;
     read(40, 1, false, [&](TfrmDisag& d) {
-        if (d.step == 0 && d.BitBtnSTART->text() == "Start" && wire().size() == before) {
+        if (d.step != 0) return false;
+        if (starts < 2 && wire().count("A\rA\rA\r") == starts + 1) {
             d.BitBtnSTART->click();
+            ++starts;
             return false;
         }
-        return d.step == 0 && wire().size() > before;
+        return starts == 2 && wire().count("A\rA\rA\r") == 3;
     });
     EXPECT_TRUE(wire().mid(before).startsWith("V\r")) << wire().mid(before).toStdString();
+    EXPECT_EQ(wire().mid(before).count("V\r"), 1);
+    EXPECT_EQ(wire().mid(before).count("114416221\r"), 2);
     expectCleared(1, 120); // no START this time
     delete DM1;
     DM1 = nullptr;
-    QTest::qWait(20);
-    EXPECT_TRUE(wire().endsWith("EXIT\r"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wire().endsWith("EXIT\r"); }, 5000)) << wire().right(20).toStdString();
 }
 
 TEST_F(DisagReader, AFaultIsAnsweredWithRepeatOrContinue) {
     machine->texts = shotTexts({"6;9.0;10.0;0.0;0.0;N"}) +
                      QList<QByteArray>{"7;?;?;?;?;M\r"} + QList<QByteArray>{"ENDE\r"};
-    readWithFault(1, [](TfrmDisag& d) {
+    QStringList fileLines;
+    readWithFault(1, [&](TfrmDisag& d) {
         EXPECT_FALSE(d.BitBtnSTART->isEnabled());
         EXPECT_TRUE(d.BitBtnRETRY->isEnabled());
         EXPECT_TRUE(d.BitBtnEDIT->isEnabled());
         EXPECT_FALSE(d.BitBtnKORREKTUR->isEnabled());
         d.BitBtnEDIT->click();
+        for (int i = 0; i < d.ListBoxERGEBNIS->count(); ++i) fileLines << d.ListBoxERGEBNIS->item(i)->text();
     });
     const QByteArray w = wire();
-    EXPECT_TRUE(w.contains("EDIT\r"));
+    ASSERT_TRUE(w.contains("EDIT\r"));
+    EXPECT_FALSE(machine->raisedWhileWriting(w.indexOf("EDIT\r")));
     EXPECT_FALSE(w.contains("NOCHMAL"));
+    EXPECT_TRUE(fileLines.contains("7;0.0;0.0;0.0;0.0;N"));
     // The fault and the continued line take one place: shot 7 books ring 0, Teiler 0.
     EXPECT_TRUE(schuesse[2].gueltig);
     EXPECT_EQ(schuesse[2].ring, 0);
@@ -252,7 +262,10 @@ TEST_F(DisagReader, AFaultIsAnsweredWithRepeatOrContinue) {
     machine->texts = QList<QByteArray>{"\r"} + QList<QByteArray>{"1;?;?;?;?;M\r"} + QList<QByteArray>{"ENDE\r"};
     const qsizetype before = wire().size();
     readWithFault(1, [](TfrmDisag& d) { d.BitBtnRETRY->click(); });
-    EXPECT_TRUE(wire().mid(before).contains("NOCHMAL\r"));
+    const qsizetype nochmal = wire().indexOf("NOCHMAL\r", before);
+    ASSERT_GE(nochmal, 0);
+    EXPECT_FALSE(machine->raisedWhileWriting(nochmal));
+    EXPECT_EQ(wire().mid(before).count("V\r"), 1); // a new dialog switches to remote control again
 }
 
 TEST_F(DisagReader, ACorrectionAddsTheTargetsShotsAndTellsTheMachine) {

@@ -186,7 +186,7 @@ TEST_F(RikaReader, WiederholenWhenIdleMakesTheNextStartAStop) {
     });
     drain(machine.line);
     const QByteArray once = login(char(0xD3), 2, 1) + kOk;
-    EXPECT_EQ(machine.line.received(), once + once);
+    EXPECT_EQ(machine.line.received(), once + once) << machine.line.received().mid(once.size()).toHex(' ').toStdString();
     expectShot(2, series(3, 2)[1]);
 }
 
