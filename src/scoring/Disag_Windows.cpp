@@ -462,6 +462,7 @@ void TfrmDisag_Windows::Korrektur() {
 }
 
 void TfrmDisag_Windows::BitBtnCLOSEClick() {
+    if (Sending()) return; // the log-out is under way
     if (link_.isOpen() && !ende) {
         closeAfterQueue_ = true;
         Abbruch();

@@ -180,9 +180,13 @@ TEST_F(DisagWindowsReader, FertigBooksWhatArrivedSoFar) {
 TEST_F(DisagWindowsReader, CloseBeforeAnyReadOutLogsOutAndKeepsTheSettings) {
     {
         DisagMachine machine;
-        run<TfrmDisag_Windows>(3, ReaderArgs(3, 40, false, 1, 0), [](TfrmDisag_Windows& d) {
-            d.ComboBoxST->setCurrentIndex(7);
-            d.BitBtnCLOSE->click();
+        bool clicked = false;
+        run<TfrmDisag_Windows>(3, ReaderArgs(3, 40, false, 1, 0), [&clicked](TfrmDisag_Windows& d) {
+            if (!clicked) {
+                clicked = true;
+                d.ComboBoxST->setCurrentIndex(7);
+                d.BitBtnCLOSE->click();
+            }
             return !d.isVisible();
         });
         drain(machine.line);
