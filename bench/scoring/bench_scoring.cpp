@@ -15,14 +15,18 @@
 #include "core/global.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
+#include "scoring/Disag_Windows.h"
 #include "scoring/RikaSag1.h"
+#include "scoring/disag_util.h"
 #include "scoring/SamRika.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -185,6 +189,54 @@ void BM_Rika_60Shots_AckToSaved(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Rika_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The Disag Windows protocol, one shot per target: 60 "STA" and shot
+// telegrams, each acknowledged, then "WSE". Timed from the machine's "WSE"
+// until the row is saved (our ACK, the log-out ENQs, booking the kept list,
+// post and shot log); the read-out before it is not counted.
+void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
+    Fixture& fx = fixture();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        testsupport::DisagMachine machine;
+        for (int k = 1; k <= 60; ++k) {
+            machine.series << DisagTelegramm(QStringLiteral("STA"))
+                           << DisagTelegramm(QStringLiteral("SCH=%1;9.%2;%3.0;45.0;G").arg(k).arg(k % 10).arg(10 + k));
+        }
+        machine.series << DisagTelegramm(QStringLiteral("WSE"));
+        scoring::TfrmDisag_Windows dialog;
+        dialog.s = 60;
+        dialog.sps = 1;
+        dialog.FormShow();
+        dialog.show();
+        InitSchussDaten(schuesse);
+        QEventLoop loop;
+        QTimer poll;
+        qint64 wseNs = 0;
+        double seconds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (dialog.Running()) return;
+            // The machine's clock: when it sent "WSE" and now, right after saving.
+            for (const auto& e : machine.line.log())
+                if (!e.fromPc && e.bytes.contains("WSE")) wseNs = e.ns;
+            fx.book();
+            seconds = (machine.line.nowNs() - wseNs) / 1e9;
+            loop.quit();
+        });
+        poll.start(1);
+        dialog.BitBtnSTART->click();
+        loop.exec();
+        if (!schuesse[60].gueltig || wseNs == 0) throw std::runtime_error("read-out failed");
+        dialog.done(0);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++n;
+    }
+    state.counters["wse_to_saved_ms"] = total / n * 1e3;
+    state.counters["x_floor"] = (total / n) / fx.floor();
+}
+BENCHMARK(BM_DisagWindows_60Shots_WseToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

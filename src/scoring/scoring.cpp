@@ -3,6 +3,7 @@
 #include "core/readers.h"
 #include "scoring/DisagImportDialog.h"
 #include "scoring/Disag.h"
+#include "scoring/Disag_Windows.h"
 #include "scoring/ElektronischeAnlagen.h"
 #include "scoring/MeytonImportDialog.h"
 #include "scoring/RikaSag1.h"
@@ -15,4 +16,5 @@ void RegisterScoring() {
     for (int typ : {0, 1}) RegisterReader(typ, [](QWidget* owner) { return new scoring::TfrmSamRika(owner); });
     RegisterReader(2, [](QWidget* owner) { return new scoring::TfrmRikaSag1(owner); });
     RegisterReader(4, [](QWidget* owner) { return new scoring::TfrmDisag(owner); });
+    RegisterReader(3, [](QWidget* owner) { return new scoring::TfrmDisag_Windows(owner); });
 }

@@ -85,4 +85,58 @@ struct RikaMachine {
     }
 };
 
+// A Disag machine on the Windows protocol: STX for every ENQ, ACK for our
+// telegrams (the initialisation refused `refuseInit` times with NAK), and
+// after the accepted initialisation its own telegrams one by one, each sent
+// when we acknowledged the one before. `pause` holds the series until the
+// test lets it go on (a correction).
+struct DisagMachine {
+    MachineDouble line;
+    QList<QByteArray> series;
+    int refuseInit = 0;
+    bool started = false;
+    bool waiting = false; // our ACK of its last telegram is due
+    QByteArray pending;
+    QList<QByteArray> ours; // our telegrams, in order
+    DisagMachine() {
+        line.responder = [this](MachineDouble& m, const QByteArray& chunk) {
+            pending += chunk;
+            while (!pending.isEmpty()) {
+                const char b = pending[0];
+                if (b == 0x05) {
+                    pending.remove(0, 1);
+                    m.send(QByteArray(1, 0x02));
+                } else if (b == 0x06 || b == 0x15) {
+                    pending.remove(0, 1);
+                    if (b == 0x06 && waiting) {
+                        waiting = false;
+                        next(m);
+                    }
+                } else {
+                    const qsizetype cr = pending.indexOf('\r');
+                    if (cr < 0) return;
+                    const QByteArray t = pending.left(cr + 1);
+                    pending.remove(0, cr + 1);
+                    ours << t;
+                    if (t.startsWith("SCH=") && refuseInit > 0) {
+                        --refuseInit;
+                        m.send(QByteArray(1, 0x15));
+                        continue;
+                    }
+                    m.send(QByteArray(1, 0x06));
+                    if (t.startsWith("SCH=") && !started) {
+                        started = true;
+                        next(m);
+                    }
+                }
+            }
+        };
+    }
+    void next(MachineDouble& m) {
+        if (series.isEmpty()) return;
+        m.send(series.takeFirst());
+        waiting = true;
+    }
+};
+
 } // namespace testsupport
