@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 export XDG_RUNTIME_DIR ?= /tmp/zelvo-runtime-$(shell id -u)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps configure build programs test run clean
+.PHONY: deps configure build programs test run clean fuzz
 
 deps:
 	tools/install-deps
@@ -27,5 +27,19 @@ run: programs
 	tools/make-database $(BUILD)
 	$(BUILD)/bin/zelvo
 
+# The report stream fuzzer: its own clang build, then FUZZ_SECONDS of fuzzing
+# in FUZZ_JOBS processes from the saved inputs; fails when it finds a crash,
+# a sanitizer report, an input over a second or over the memory limit.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+
+fuzz:
+	tools/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report
+	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
+	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

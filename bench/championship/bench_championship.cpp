@@ -4,9 +4,14 @@
 // the floor on the same data through the same data layer: a plain SELECT of
 // the result rows plus inserting as many GESAMT rows in one transaction with
 // one prepared statement. Reported as "x_floor" (goal: at most 1.5).
+// The team ranking (500 teams of 6, per class, CSV on) and the match sheet
+// (300 lines a side) each against a SELECT of their member rows plus
+// inserting as many work rows in one transaction.
 //
 //   build/bin/bench_championship
 #include "competitions/championship/MeisterGesamt.h"
+#include "competitions/championship/MeisterMannschaft.h"
+#include "core/printhelper.h"
 #include "core/config.h"
 #include "core/dm.h"
 #include "data/Query.h"
@@ -115,6 +120,7 @@ struct Fixture {
     }
 
     double list() {
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
         const auto t0 = std::chrono::steady_clock::now();
         championship::GesamtAuftrag a;
         a.bewerbId = 1;
@@ -175,6 +181,158 @@ Fixture& fixture() {
     static Fixture f;
     return f;
 }
+
+// Competition 2: 500 teams of 6 in 5 classes ranked per class; competition 3:
+// a match sheet of 300 home against 300 guest members.
+struct TeamFixture {
+    static constexpr int kTeams = 500, kMembers = 6, kSide = 300;
+
+    TeamFixture() {
+        fixture();  // the database and the data module
+        data::Connection& c = DM1->IBODatabase;
+        for (int b : {2, 3}) {
+            c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+                      "mannschaftswertung, mann_anzahl_gewertet, wertungsart, zuschlag_mannschaftswertung) "
+                      "values (:B, 'Mannschaften', 1, 'F', 1, 'N', :M, 4, 'A', 'T')",
+                      {{"B", b}, {"M", b == 2 ? "S" : "V"}});
+            for (int k = 1; k <= 5; ++k)
+                c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                          "disziplin, schuss_pro_scheibe, zehntel, sortierung, zuschlag_art) "
+                          "values (:B, :K, 60, 'F', 7, 'Luftgewehr', 1, 'F', :K, 'F')",
+                          {{"B", b}, {"K", k}});
+        }
+        QString cols, params;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", r%1").arg(n);
+            params += QStringLiteral(", :R%1").arg(n);
+        }
+        c.startTransaction();
+        data::Query team(c, "insert into mannschaft (bewerb_id, mannschaft_id, bezeichnung, turnierklassen_id, "
+                            "heim_gast) values (:B, :M, :N, :K, :HG)");
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, mannschaft_id, zuschlag, standard_ersatz) "
+                          "values (:B, :T, :T, :T, :K, 1, :M, 2, 'S')");
+        data::Query dg(c, "insert into durchgang (bewerb_id, teilnehmer_id, summe1, summe2, summe3, summe4, summe5, "
+                          "summe6, summe40, summe60, anz_iz" + cols + ") values (:B, :T, :S1, :S2, :S3, :S4, :S5, "
+                          ":S6, :S40, :S60, :IZ" + params + ")");
+        QRandomGenerator rnd(11);
+        auto add = [&](int b, int teams) {
+            int t = 0;
+            for (int m = 1; m <= teams; ++m) {
+                const int k = 1 + m % 5;
+                team.bind("B", b).bind("M", m).bind("N", QStringLiteral("Team %1").arg(m)).bind("K", k)
+                    .bind("HG", b == 3 && m > teams / 2 ? "G" : "H");
+                team.exec();
+                for (int i = 0; i < kMembers; ++i) {
+                    ++t;
+                    tn.bind("B", b).bind("T", t).bind("K", k).bind("M", m);
+                    tn.exec();
+                    dg.bind("B", b).bind("T", t);
+                    double serie[6] = {};
+                    for (int n = 1; n <= 60; ++n) {
+                        const double ring = 8.0 + rnd.bounded(30) / 10.0;
+                        serie[(n - 1) / 10] += int(ring);
+                        dg.bind(QStringLiteral("R%1").arg(n), ring);
+                    }
+                    double total = 0;
+                    for (int s = 0; s < 6; ++s) {
+                        dg.bind(QStringLiteral("S%1").arg(s + 1), serie[s]);
+                        total += serie[s];
+                    }
+                    dg.bind("S40", serie[0] + serie[1] + serie[2] + serie[3]).bind("S60", total).bind("IZ", rnd.bounded(20));
+                    dg.exec();
+                }
+            }
+        };
+        add(2, kTeams);
+        add(3, 2 * kSide / kMembers);
+        c.commit();
+        DM1->TBewerb.Refresh();
+    }
+
+    void use(int bewerbId) { DM1->TBewerb.Locate("BEWERB_ID", bewerbId); }
+
+    // The member rows read (with their 60 shots, as the lists read them), and
+    // as many work rows written in one transaction.
+    double floor(int bewerbId, const char* table, int rows) {
+        data::Connection& c = DM1->IBODatabase;
+        QString shots;
+        for (int n = 1; n <= 60; ++n) shots += QStringLiteral(", d.r%1").arg(n);
+        const auto t0 = std::chrono::steady_clock::now();
+        QList<QVariantList> members;
+        {
+            data::Query q(c, "select t.mannschaft_id, t.teilnehmer_id, d.summe60, d.summe40, d.summe1, d.summe2, "
+                             "d.summe3, d.summe4, d.summe5, d.summe6, d.anz_iz" + shots +
+                                 " from teilnehmer t join durchgang d on d.bewerb_id = t.bewerb_id and "
+                                 "d.teilnehmer_id = t.teilnehmer_id where t.bewerb_id = :B");
+            q.bind("B", bewerbId).exec();
+            while (q.next()) {
+                QVariantList r;
+                for (int i = 0; i < 71; ++i) r.append(q.value(i));
+                members.append(r);
+            }
+        }
+        c.startTransaction();
+        const bool ranking = qstrcmp(table, "mannschaftsauswertung") == 0;
+        data::Query ins(c, ranking ? "insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, sumserie1, "
+                                     "sumserie2, sumserie3, sumserie4, sumserie5, sumserie6, anz_iz) values (99, :K, "
+                                     ":G, :S1, :S2, :S3, :S4, :S5, :S6, :IZ)"
+                                   : "insert into mannschaftsvergleichskampf (satznummer, bewerb_id, h_summe60, "
+                                     "g_summe60, h_summe1, h_summe2, h_summe3, h_summe4, h_summe5, h_summe6) values "
+                                     "(:K, 99, :G, :G, :S1, :S2, :S3, :S4, :S5, :S6)");
+        for (int i = 0; i < rows; ++i) {
+            const QVariantList& m = members.at(i % members.size());
+            ins.bind("K", i).bind("G", m[2]).bind("S1", m[4]).bind("S2", m[5]).bind("S3", m[6]).bind("S4", m[7])
+                .bind("S5", m[8]).bind("S6", m[9]);
+            if (ranking) ins.bind("IZ", m[10]);
+            ins.exec();
+        }
+        c.commit();
+        const double s = seconds(t0);
+        c.execute(QStringLiteral("delete from %1 where bewerb_id = 99").arg(QLatin1String(table)));
+        c.selectValue(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        return s;
+    }
+};
+
+TeamFixture& teams() {
+    static TeamFixture f;
+    return f;
+}
+
+void BM_Meister_Mannschaftsauswertung(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        teams().use(2);
+        floor += teams().floor(2, "mannschaftsauswertung", TeamFixture::kTeams);
+        const auto t0 = std::chrono::steady_clock::now();
+        championship::MannschaftsauswertungBerechnen(-1);
+        championship::TfrmReportMeisterMannschaft form;
+        form.Setup(DM1->TBewerb, true);
+        form.Open(championship::MannschaftsauswertungSQL(1, false));
+        if (DatenExportPfadExists()) ExportToCSV({form.QMannschaftsauswertung.get(), {}}, "MEISTER_MANNSCHAFT.CSV");
+        ours += seconds(t0);
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Meister_Mannschaftsauswertung)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Meister_Vergleichskampf(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        teams().use(3);
+        floor += teams().floor(3, "mannschaftsvergleichskampf", TeamFixture::kSide);
+        const auto t0 = std::chrono::steady_clock::now();
+        championship::VergleichskampfBerechnen();
+        ours += seconds(t0);
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["sheet_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Meister_Vergleichskampf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Alternates the two so that both see the same state of the database.
 void BM_Meister_Gesamtliste(benchmark::State& state) {

@@ -1,13 +1,14 @@
 // Report layout of a 100-page result list and its way into a PDF file, each
 // against a floor on the same rows: the same texts, already formatted, drawn
 // straight into QPictures (for the layout) or straight into a QPdfWriter (for
-// layout plus PDF). The counter x_floor is the run's time over the floor's.
+// layout plus PDF). The counter x_floor is the run's best time over the
+// floor's, both in CPU time of the thread.
 #include "report/Report.h"
 #include "report/Units.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -42,15 +44,17 @@ int rowsPerPage() { return int((body().height() - kHeader - kColumns - kFooter) 
 struct Data {
     MemoryRowSource source{{"RANG", "NAME", "VEREIN", "S1", "S2", "S3", "SUMME"}};
     QList<QStringList> texts;  // per row, as the report prints them
+    QList<QVariantList> rows;
     Data() {
-        const int rows = kPages * rowsPerPage();
+        const int count = kPages * rowsPerPage();
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        for (int i = 0; i < rows; ++i) {
+        for (int i = 0; i < count; ++i) {
             const double s1 = 95 - i % 7, s2 = 94 - i % 5, s3 = 96.5 - i % 4;
             const QString name = QStringLiteral("Müller-Lüdenscheidt %1, Jürgen").arg(i + 1);
             const QString club = QStringLiteral("SG Ägidius Großkötz %1").arg(i % 40);
-            source.append({i + 1, name, club, s1, s2, s3, s1 + s2 + s3});
+            rows.append({i + 1, name, club, s1, s2, s3, s1 + s2 + s3});
+            source.append(rows.back());
             texts.append({QString::number(i + 1), name, club, locale.toString(s1, 'f', 0), locale.toString(s2, 'f', 0),
                           locale.toString(s3, 'f', 0), locale.toString(s1 + s2 + s3, 'f', 1)});
         }
@@ -145,22 +149,33 @@ void floorPdf() {
     }
 }
 
-// Best of five runs of the floor, measured once.
+// CPU time of this thread: the machine may be shared, and wall time then
+// measures the neighbours more than the report.
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double timed(const std::function<void()>& work) {
+    const double start = cpuSeconds();
+    work();
+    return cpuSeconds() - start;
+}
+
+// Best of five runs of a floor.
 double floorSeconds(const std::function<void()>& work) {
     double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
+    for (int i = 0; i < 5; ++i) best = std::min(best, timed(work));
     return best;
 }
 
-void report(benchmark::State& state, double seconds, double floor) {
+// The run's best iteration against the floor's best run, like against like.
+void report(benchmark::State& state, double best, double floor) {
     state.counters["pages"] = kPages;
     state.counters["floor_ms"] = floor * 1000;
-    state.counters["x_floor"] = seconds / floor;
+    state.counters["best_ms"] = best * 1000;
+    state.counters["x_floor"] = best / floor;
 }
 
 void BM_Floor_DrawTextsIntoPictures(benchmark::State& state) {
@@ -168,19 +183,19 @@ void BM_Floor_DrawTextsIntoPictures(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(floorPictures());
 }
 
+// Each iteration times the floor and the report one after the other, so that
+// both see the same load of the machine; the best of each are compared.
 void BM_Report_Layout(benchmark::State& state) {
-    static const double floor = floorSeconds([] { floorPictures(); });
     Report r;
     buildReport(r);
-    double total = 0;
+    double best = 1e9, floor = 1e9;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const PreparedReport& prepared = r.prepare();
-        total += t.nsecsElapsed() / 1e9;
-        if (prepared.pageCount() != kPages) state.SkipWithError("page count is not 100");
+        floor = std::min(floor, timed([] { floorPictures(); }));
+        best = std::min(best, timed([&] {
+            if (r.prepare().pageCount() != kPages) state.SkipWithError("page count is not 100");
+        }));
     }
-    report(state, total / double(state.iterations()), floor);
+    report(state, best, floor);
 }
 
 void BM_Floor_DrawTextsIntoPdf(benchmark::State& state) {
@@ -189,20 +204,18 @@ void BM_Floor_DrawTextsIntoPdf(benchmark::State& state) {
 }
 
 void BM_Report_LayoutAndPdf(benchmark::State& state) {
-    static const double floor = floorSeconds([] { floorPdf(); });
     Report r;
     buildReport(r);
-    double total = 0;
+    double best = 1e9, floor = 1e9;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        r.prepare().writePdf(pdfFile());
-        total += t.nsecsElapsed() / 1e9;
+        floor = std::min(floor, timed([] { floorPdf(); }));
+        best = std::min(best, timed([&] { r.prepare().writePdf(pdfFile()); }));
     }
-    report(state, total / double(state.iterations()), floor);
+    report(state, best, floor);
 }
 
-// What the report log stores and the report display loads back.
+// What the report log stores and the report display loads back: the size of
+// the stream for the 100 pages (the time is Google Benchmark's own).
 void BM_Report_StreamRoundTrip(benchmark::State& state) {
     Report r;
     buildReport(r);
@@ -216,11 +229,39 @@ void BM_Report_StreamRoundTrip(benchmark::State& state) {
     state.counters["stream_kb"] = double(bytes) / 1024;
 }
 
+// The report display: one stored page loaded and painted at screen size,
+// against painting the same page straight from the floor's texts.
+void BM_Report_LoadAndPaintOnePage(benchmark::State& state) {
+    Report r;
+    buildReport(r);
+    r.setRowSource(nullptr);
+    MemoryRowSource onePage({"RANG", "NAME", "VEREIN", "S1", "S2", "S3", "SUMME"});
+    for (int i = 0; i < rowsPerPage(); ++i) onePage.append(data().rows.at(i));
+    r.setRowSource(&onePage);
+    const QByteArray stream = r.prepare().toStream();
+    const QSize size = PageSetup().sizeUnits().toSize();
+    const double floor = floorSeconds([&] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        drawFloorPage(p, 0, 1);
+    });
+    double best = 1e9;
+    for (auto _ : state)
+        best = std::min(best, timed([&] { benchmark::DoNotOptimize(PreparedReport::fromStream(stream).renderPage(0)); }));
+    state.counters["stream_kb"] = double(stream.size()) / 1024;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["best_ms"] = best * 1000;
+    state.counters["x_floor"] = best / floor;
+}
+
 BENCHMARK(BM_Floor_DrawTextsIntoPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Report_Layout)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor_DrawTextsIntoPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Report_LayoutAndPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Report_StreamRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Report_LoadAndPaintOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/DatenbankDialoge.h"
 
+#include "core/BackupState.h"
 #include "core/ToolUnit.h"
 #include "core/db_config.h"
 #include "core/dm.h"
@@ -16,8 +17,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,13 +33,26 @@ bool isThisComputer(const QString& server) {
     return s.isEmpty() || s == QLatin1String("LOCALHOST") || s == GetPCName().toUpper();
 }
 
-// Copies in pieces so the progress shows, into a temporary file that
-// replaces the target only when the copy is whole.
-bool copyWithProgress(const QString& source, const QString& target, QProgressBar* progress) {
+// Copies in pieces so the progress shows, into a temporary file beside the
+// target that only its owner can read until it gets the database file's own
+// permissions. Returns the temporary file's name, empty on failure (nothing
+// is left then).
+QString copyWithProgress(const QString& source, const QString& target, QProgressBar* progress) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    struct stat srcSt {};
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &srcSt) != 0) return {};
+    const QFileInfo t(target);
+    const QString temp =
+        t.absoluteDir().filePath(QStringLiteral(".%1.sicherung-%2.tmp").arg(t.fileName()).arg(::getpid()));
+    const QByteArray tempName = QFile::encodeName(temp);
+    ::unlink(tempName.constData());
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    auto fail = [&] {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return QString();
+    };
     const qint64 total = in.size();
     if (progress) {
         progress->setMaximum(100);
@@ -41,9 +61,10 @@ bool copyWithProgress(const QString& source, const QString& target, QProgressBar
     QByteArray buffer;
     qint64 done = 0;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
-        if (out.write(buffer) != buffer.size()) {
-            out.cancelWriting();
-            return false;
+        for (qsizetype off = 0; off < buffer.size();) {
+            const ssize_t n = ::write(fd, buffer.constData() + off, size_t(buffer.size() - off));
+            if (n <= 0) return fail();
+            off += n;
         }
         done += buffer.size();
         if (progress && total > 0) {
@@ -51,11 +72,34 @@ bool copyWithProgress(const QString& source, const QString& target, QProgressBar
             QCoreApplication::processEvents();
         }
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError) return fail();
+    // The copy holds what the database holds (passwords among it): the
+    // database file's permissions and group, never wider.
+    if (::fchown(fd, uid_t(-1), srcSt.st_gid) != 0) srcSt.st_mode &= ~mode_t(S_IRWXG);
+    if (::fchmod(fd, srcSt.st_mode & 0777) != 0 || ::fsync(fd) != 0) return fail();
+    if (::close(fd) != 0) {
+        ::unlink(tempName.constData());
+        return {};
+    }
+    return temp;
+}
+
+// Makes the copy a database of its own, checks that it opens, and removes the
+// record of the backup that made it (it was taken while the record stood).
+bool finishCopy(const QString& temp) {
+    if (!backupstate::clearBackupMark(temp)) return false;
+    try {
+        data::ConnectionParams p;
+        p.file = temp;
+        p.mainDatabase = false;
+        data::Connection copy(p);
+        copy.open();
+        backupstate::forget(copy);
+        copy.close();
+    } catch (const data::DbError&) {
         return false;
     }
-    return out.commit();
+    return true;
 }
 
 // "OK" and "Schliessen" at the right of a row.
@@ -82,22 +126,41 @@ bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
         platform::showError(TranslateString("Die Datenbank wurde auf diesem Computer nicht gefunden!\rFühren Sie die Sicherung am Server durch."));
         return false;
     }
-    bool copied = false;
+    if (QFileInfo(targetFile).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+        platform::showError(TranslateString("Die Sicherung der Datenbank war nicht erfolgreich!"));
+        return false;
+    }
+    QString temp;
     try {
         DM1->Commit();
+        // A backup mode left by a killed backup is ended first; a running
+        // backup (here or on another computer) is waited for.
+        const backupstate::RecoveryResult left = backupstate::recover(DM1->IBODatabase);
+        if (left.result == backupstate::Recovery::HeldByRunning) {
+            platform::showError(TranslateString("Die Datenbank wird gerade gesichert: ") +
+                                (left.holder ? left.holder->describe() : QString()) +
+                                TranslateString(". Bitte versuchen Sie es später noch einmal."));
+            return false;
+        }
+        if (left.result == backupstate::Recovery::Ended)
+            DM1->WriteErrorRecord({}, std::runtime_error(TDM1::BackupModeEndedText(left.holder).toStdString()),
+                                  "DatenbankSichern", "Zelvo");
         DM1->StartBackup();
         try {
-            copied = QFileInfo(targetFile).absoluteFilePath() != QFileInfo(source).absoluteFilePath() &&
-                     copyWithProgress(source, targetFile, progress);
+            temp = copyWithProgress(source, targetFile, progress);
         } catch (...) {
             DM1->EndBackup();
             throw;
         }
         DM1->EndBackup();
     } catch (const data::DbError& e) {
+        if (!temp.isEmpty()) QFile::remove(temp);
         platform::showError(e.message());
         return false;
     }
+    const bool copied = !temp.isEmpty() && finishCopy(temp) &&
+                        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(targetFile).constData()) == 0;
+    if (!copied && !temp.isEmpty()) QFile::remove(temp);
     if (copied)
         platform::showInformation(TranslateString("Die Sicherung der Datenbank wurde erstellt."));
     else

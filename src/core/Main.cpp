@@ -17,6 +17,7 @@
 #include "core/global_helpers.h"
 #include "core/translation.h"
 #include "platform/Installation.h"
+#include "platform/Passwords.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 
@@ -211,7 +212,7 @@ bool TPasswordDlg::ShowModalParam() {
 void TPasswordDlg::OKBtnClick() {
     const QString text = EditPASSWORD->text();
     const QString master = platform::installationValue(platform::installation::MasterPassword);
-    if ((ZelvoConfig && ZelvoConfig->CheckPassword(text)) || (!master.isEmpty() && text == master)) {
+    if ((ZelvoConfig && ZelvoConfig->CheckPassword(text)) || platform::sameSecret(text, master)) {
         ok = true;
         accept();
         return;

@@ -84,11 +84,11 @@ bool TZelvoConfig::CheckPassword(const QString& text) {
     if (platform::isPasswordHash(stored) && platform::verifyPassword(QString(), stored)) stored.clear();
     if (stored.isEmpty()) {
         const QString def = platform::installationValue(platform::installation::StartPasswordDefault);
-        return !def.isEmpty() && text == def;
+        return platform::sameSecret(text, def);
     }
     if (platform::isPasswordHash(stored)) return platform::verifyPassword(text, stored);
     // A value from before passwords were hashed: compare it once, then keep only the hash.
-    if (text != stored) return false;
+    if (!platform::sameSecret(text, stored)) return false;
     SetPassword(text);
     return true;
 }

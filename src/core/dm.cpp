@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 
 #include <QSerialPort>
+#include <stdexcept>
 #include <QWidget>
 
 TDM1* DM1 = nullptr;
@@ -88,9 +89,15 @@ void TDM1::OpenDB() {
         if (IBODatabase.isOpen()) CloseDB();
         IBODatabaseBeforeConnect();
         IBODatabase.open();
+        // A backup mode that no running backup holds is ended (a backup that
+        // was killed); one held by a running backup is left alone.
+        const backupstate::RecoveryResult backup = backupstate::recover(IBODatabase);
         ClearSchuss_Log();
         ClearReport_Log();
         for (data::Dataset* d : BaseTables()) d->Open();
+        if (backup.result == backupstate::Recovery::Ended)
+            WriteErrorRecord({}, std::runtime_error(BackupModeEndedText(backup.holder).toStdString()), "OpenDB",
+                             "Zelvo");
     } catch (const std::exception& e) {
         // Which file on which server, and the engine's own words, so that a
         // wrong path can be told from a locked or damaged file.
@@ -99,6 +106,13 @@ void TDM1::OpenDB() {
                                 .arg(p.host.isEmpty() ? QStringLiteral("(lokal)") : p.host, p.file,
                                      data::errorText(e)));
     }
+}
+
+QString TDM1::BackupModeEndedText(const std::optional<backupstate::Holder>& holder) {
+    return QStringLiteral("Die Datenbank war im Sicherungsmodus, ohne dass eine Sicherung lief (%1); "
+                          "der Sicherungsmodus wurde beendet.")
+        .arg(holder ? QStringLiteral("begonnen von ") + holder->describe() : QStringLiteral("ohne Eintrag"))
+        .left(240); // the width of ERRORS.TEXT
 }
 
 void TDM1::CloseDB(bool) {

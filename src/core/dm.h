@@ -3,11 +3,13 @@
 // table, the transaction guards and the database's open and close.
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "core/BackupState.h"
 #include "data/KeyAllocation.h"
 
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace report {
 class Report;
@@ -371,8 +373,11 @@ public:
                            const QString& yNeu);
 
     // --- Backup and index statistics (dm_backup.cpp) ---
+    // Begin and end the backup mode with its holder recorded (BackupState.h).
     void StartBackup();
     void EndBackup();
+    // The ERRORS text OpenDB writes when it ended a backup mode nobody held.
+    static QString BackupModeEndedText(const std::optional<backupstate::Holder>& holder);
     // Recomputes the statistics of every index (failures skipped) and sets STARTS to 0.
     // Returns the number of indexes it went through.
     int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);

@@ -1,3 +1,4 @@
+#include "core/BackupState.h"
 #include "core/config.h"
 #include "core/dm.h"
 
@@ -5,9 +6,11 @@
 #include <QLabel>
 #include <QProgressBar>
 
-void TDM1::StartBackup() { IBODatabase.execute("ALTER DATABASE BEGIN BACKUP"); }
+// The backup mode is recorded with its holder, so that a backup killed before
+// its end cannot keep the database in that mode (BackupState.h).
+void TDM1::StartBackup() { backupstate::begin(IBODatabase); }
 
-void TDM1::EndBackup() { IBODatabase.execute("ALTER DATABASE END BACKUP"); }
+void TDM1::EndBackup() { backupstate::end(IBODatabase); }
 
 int TDM1::OptimizeIndex(QProgressBar* progressBar, QLabel* labelText) {
     QStringList names;

@@ -25,6 +25,20 @@ void insertCommon(IXpbBuilder* b, ThrowStatusWrapper* st, const ConnectionParams
     b->insertString(st, isc_dpb_lc_ctype, "UTF8");
     b->insertInt(st, isc_dpb_sql_dialect, 3);
     b->insertInt(st, isc_dpb_force_write, 1);
+    // File names travel as UTF-8 whatever the process's locale is.
+    b->insertTag(st, isc_dpb_utf8_filename);
+    // A local file goes to the engine in this process only, never through
+    // the network client.
+    if (p.host.isEmpty()) b->insertString(st, isc_dpb_config, "Providers = Engine12");
+}
+// The engine reads every name with a colon as "server:file", also with only
+// its local engine: such a local name is refused with a clear message before
+// it could reach a server.
+void checkLocalName(const ConnectionParams& p) {
+    if (p.host.isEmpty() && p.file.contains(QLatin1Char(':')))
+        throw DbError(QStringLiteral("Der Name der lokalen Datenbank %1 enthält einen Doppelpunkt; "
+                                     "die Datenbank kann unter diesem Namen nicht verwendet werden.")
+                          .arg(p.file));
 }
 } // namespace
 
@@ -54,13 +68,14 @@ void Connection::setLockTimeout(int seconds) {
 }
 
 QByteArray Connection::connectString(const ConnectionParams& p) {
-    if (p.host.isEmpty()) return QFile::encodeName(p.file);
+    if (p.host.isEmpty()) return p.file.toUtf8();
     return (p.host + QLatin1Char(':') + p.file).toUtf8();
 }
 
 void Connection::open() {
     if (isOpen()) return;
     if (params_.file.isEmpty()) throw DbError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    checkLocalName(params_);
     engine::beforeClientCall(isLocal() ? params_.file : QString(), params_.mainDatabase);
     fb::Status st;
     IXpbBuilder* dpb = nullptr;
@@ -289,6 +304,7 @@ void Connection::schemaChanged() {
 
 void Connection::createDatabase(const ConnectionParams& params, const CreateOptions& options) {
     if (params.file.isEmpty()) throw DbError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    checkLocalName(params);
     engine::beforeClientCall(params.host.isEmpty() ? params.file : QString(), params.mainDatabase);
     fb::Status st;
     IXpbBuilder* dpb = nullptr;

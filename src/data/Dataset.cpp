@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -348,7 +349,8 @@ QVariantList Dataset::masterValues() const {
     return out;
 }
 
-QString Dataset::selectSql(QVariantMap& params) const {
+QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen) const {
+    const QString filter = widen.isEmpty() ? filter_ : sql::widenTextParameters(filter_, widen);
     QStringList where;
     const QStringList names = FieldNames();
     if (kind_ == DatasetKind::Table) {
@@ -364,7 +366,7 @@ QString Dataset::selectSql(QVariantMap& params) const {
             for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
                 given.insert(it.key());
             const QStringList used = sql::checkCondition(filter_, table_, columns, given);
-            where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+            where.append(QLatin1Char('(') + filter + QLatin1Char(')'));
             for (const QString& p : used)
                 params.insert(p, filterParams_.value(p));
         }
@@ -409,7 +411,7 @@ QString Dataset::selectSql(QVariantMap& params) const {
         for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it)
             given.insert(it.key());
         const QStringList used = sql::checkCondition(filter_, QStringLiteral("Abfrage"), names, given);
-        where.append(QLatin1Char('(') + filter_ + QLatin1Char(')'));
+        where.append(QLatin1Char('(') + filter + QLatin1Char(')'));
         for (const QString& p : used)
             params.insert(p, filterParams_.value(p));
     }
@@ -424,12 +426,40 @@ QString Dataset::selectSql(QVariantMap& params) const {
     return sql + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
 }
 
+namespace {
+qsizetype codePoints(const QString& s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!s[i].isLowSurrogate()) ++n;
+    return n;
+}
+} // namespace
+
 void Dataset::readRows() {
     QVariantMap params;
-    const QString text = selectSql(params);
-    if (!select_ || selectText_ != text) {
-        select_ = std::make_unique<Statement>(connection_, text);
-        selectText_ = text;
+    QString text = selectSql(params);
+    auto useText = [&] {
+        if (!select_ || selectText_ != text) {
+            select_ = std::make_unique<Statement>(connection_, text);
+            selectText_ = text;
+        }
+    };
+    useText();
+    TxScope tx(connection_);
+    if (filtered_ && !filter_.isEmpty()) {
+        // A search text longer than its column finds nothing instead of
+        // failing: such parameters are compared as text blobs.
+        QSet<QString> widen;
+        for (auto it = filterParams_.begin(); it != filterParams_.end(); ++it) {
+            if (it.value().typeId() != QMetaType::QString || !params.contains(it.key())) continue;
+            const int capacity = select_->parameterTextCapacity(it.key(), tx.get());
+            if (capacity >= 0 && codePoints(it.value().toString()) > capacity) widen.insert(it.key());
+        }
+        if (!widen.isEmpty()) {
+            params.clear();
+            text = selectSql(params, widen);
+            useText();
+        }
     }
     select_->clearBindings();
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -445,7 +475,6 @@ void Dataset::readRows() {
     masterValuesKnown_ = true;
     const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
     std::vector<Row> rows;
-    TxScope tx(connection_);
     select_->openCursor(tx.get());
     const int columns = select_->columnCount(tx.get());
     // A query's columns arrive in field order; its RDB$DB_KEY column goes to the last slot.
@@ -987,19 +1016,37 @@ void Dataset::Post() {
     const bool modifiedSnapshot = modified_;
     Field* keyField = hasKeyRule_ && inserting ? &FieldByName(keyRule_.keyField) : nullptr;
     const bool allocate = keyField && (!keyRule_.onlyWhenEmpty || snapshot.v.value(keyField->slot_).isNull());
-    const int attempts = allocate ? qMax(1, keyRule_.maxAttempts) : 1;
+    // Collisions with other workstations are retried for a while, not a
+    // number of times: under load many attempts may be needed, each short.
+    QDeadlineTimer retryUntil(qMax(0, keyRule_.retryMilliseconds));
+    auto restart = [&](int attempt) {
+        // Start the post again from the row as it was, with a key allocated
+        // anew, after a random pause that grows with the attempts, so that
+        // workstations which keep choosing the same key fall out of step.
+        buffer_ = snapshot;
+        assigned_ = assignedSnapshot;
+        modified_ = modifiedSnapshot;
+        const unsigned ceiling = unsigned(qMin(100, 2 << qMin(attempt, 6)));
+        QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+    };
     try {
         for (int attempt = 1;; ++attempt) {
             lastAttempts_ = attempt;
             if (allocate) {
-                if (attempt > 1) {
-                    // Break the step of two workstations that keep choosing the
-                    // same key: a short random pause.
-                    const unsigned ceiling = unsigned(qMin(50, 1 << qMin(attempt - 1, 6)));
-                    QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+                int key = 0;
+                try {
+                    key = uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
+                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1);
+                } catch (const DbError& e) {
+                    // The read of the largest key met rows another workstation
+                    // is writing right now.
+                    if (e.isLockConflict() && !retryUntil.hasExpired()) {
+                        restart(attempt);
+                        continue;
+                    }
+                    throw;
                 }
-                keyField->setValue(uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
-                                            keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1));
+                keyField->setValue(key);
             }
             if (BeforePost) BeforePost(*this);
             for (const auto& f : fields_)
@@ -1009,12 +1056,11 @@ void Dataset::Post() {
                 writeRow(inserting);
                 break;
             } catch (const DbError& e) {
-                if (allocate && attempt < attempts && e.isKeyViolation() && keyCollision(e)) {
-                    // Another workstation took the key: start the post again from
-                    // the row as it was, with a key allocated anew.
-                    buffer_ = snapshot;
-                    assigned_ = assignedSnapshot;
-                    modified_ = modifiedSnapshot;
+                // Another workstation took the key (or is taking it: its insert
+                // holds the key until it commits).
+                const bool collision = (e.isKeyViolation() && keyCollision(e)) || e.isLockConflict();
+                if (allocate && collision && !retryUntil.hasExpired()) {
+                    restart(attempt);
                     continue;
                 }
                 throw;

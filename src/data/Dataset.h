@@ -251,7 +251,9 @@ private:
     void prepareFields();
     Field& addField(const QString& name, FieldKind kind, FieldType type, int size, int scale);
     void renumber();
-    QString selectSql(QVariantMap& params) const;
+    // widen: filter parameters whose text is longer than the engine's type
+    // for them holds (compared as text blobs, see sql::widenTextParameters).
+    QString selectSql(QVariantMap& params, const QSet<QString>& widen = {}) const;
     void readRows();
     void requery(bool keepPosition);
     void moveTo(int row, bool scrollEvents = true);

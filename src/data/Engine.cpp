@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -133,8 +134,8 @@ QString ensureRoot() {
     return root;
 }
 
-void setLock(const QString& lock) {
-    QDir().mkpath(lock);
+void setLock(const QString& lock, const QString& databaseFile = {}) {
+    makeLockFolder(lock, databaseFile);
     ::setenv("FIREBIRD_LOCK", QFile::encodeName(lock).constData(), 1);
     preparedLock() = lock;
 }
@@ -145,12 +146,59 @@ QString& fixedLock() {
     return folder;
 }
 
+bool namesUtf8(const char* locale) {
+    const QByteArray l = QByteArray(locale ? locale : "").toLower();
+    return l.contains("utf-8") || l.contains("utf8");
+}
+
+// The engine turns the UTF-8 file names we give it into the character set of
+// the process's locale: under "C" every umlaut fails. The character type
+// becomes UTF-8 then (the other categories keep their values).
+void ensureUtf8CharacterType() {
+    const char* all = ::getenv("LC_ALL");
+    const char* ctype = ::getenv("LC_CTYPE");
+    const char* lang = ::getenv("LANG");
+    const char* effective = all && *all ? all : ctype && *ctype ? ctype : lang;
+    if (namesUtf8(effective)) return;
+    if (all && *all) {
+        ::setenv("LANG", all, 1);
+        ::unsetenv("LC_ALL");
+    }
+    ::setenv("LC_CTYPE", "C.UTF-8", 1);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 void setRoot() {
     const QString root = ensureRoot();
     ::setenv("FIREBIRD", QFile::encodeName(root).constData(), 1);
 }
 
 } // namespace
+
+void makeLockFolder(const QString& folder, const QString& databaseFile) {
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return; // the engine reports it
+    struct stat lockSt {};
+    if (::lstat(path.constData(), &lockSt) != 0 || !S_ISDIR(lockSt.st_mode) || lockSt.st_uid != ::geteuid())
+        return; // another user's folder: theirs to set
+    // Who may write the database decides: the file, or its folder while the
+    // file is still to be made.
+    struct stat dbSt {};
+    const bool haveFile =
+        !databaseFile.isEmpty() && ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) == 0;
+    if (!haveFile && ::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &dbSt) != 0)
+        return;
+    mode_t mode = S_IRWXU;
+    if (dbSt.st_mode & S_IWGRP) {
+        // Lock files made inside keep the group (set-group-id folder).
+        mode |= S_IRWXG | S_ISGID;
+        if (lockSt.st_gid != dbSt.st_gid && ::chown(path.constData(), uid_t(-1), dbSt.st_gid) != 0)
+            mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    if (dbSt.st_mode & S_IWOTH) mode |= S_IRWXO;
+    if ((lockSt.st_mode & 07777) != mode) ::chmod(path.constData(), mode);
+}
 
 QString lockFolderFor(const QString& databaseFile) {
     const QFileInfo fi(databaseFile);
@@ -170,7 +218,7 @@ void prepare(const QString& mainDatabaseFile) {
                 .arg(preparedLock().isEmpty() ? QStringLiteral("der Standardordner") : preparedLock()));
     }
     setRoot();
-    setLock(wanted);
+    setLock(wanted, fixedLock().isEmpty() ? mainDatabaseFile : QString());
 }
 
 void useLockFolderForTesting(const QString& folder) {
@@ -191,13 +239,15 @@ QString configRoot() {
 void beforeClientCall(const QString& localFile, bool mainDatabase) {
     QMutexLocker lock(&mutex());
     if (!inUse()) {
+        ensureUtf8CharacterType();
         setRoot();
         if (!fixedLock().isEmpty())
             setLock(fixedLock());
         else if (preparedLock().isEmpty())
             // The first local file is the main database; a process that starts
             // on a server gets a private lock folder for its one-program files.
-            setLock(localFile.isEmpty() ? ensureRoot() + QStringLiteral("/lock") : lockFolderFor(localFile));
+            setLock(localFile.isEmpty() ? ensureRoot() + QStringLiteral("/lock") : lockFolderFor(localFile),
+                    localFile);
         inUse() = true;
         return;
     }

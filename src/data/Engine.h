@@ -22,6 +22,14 @@ namespace data::engine {
 // another lock folder is refused with DbError; the same one is a no-op.
 void prepare(const QString& mainDatabaseFile);
 
+// Creates the lock folder (when missing) so that every user who may write
+// the database file may use it: the owner always; with group write on the
+// file, the file's group too (set-group-id, so lock files stay in it); with
+// write for others, everyone. A folder of our own that is narrower (made with
+// the umask) is widened; another user's folder is left alone. Without the
+// file yet, its folder's permissions count.
+void makeLockFolder(const QString& folder, const QString& databaseFile);
+
 // The lock folder that belongs to a database file: the folder ".firebird-lock"
 // inside the file's (canonical) folder.
 QString lockFolderFor(const QString& databaseFile);

@@ -7,8 +7,11 @@
 // Collisions between workstations: a
 // dataset with a KeyRule allocates the key at every insert-post and, when the
 // post fails on a violation of the key's constraint because another
-// workstation took that key in the meantime, allocates again and retries, a
-// bounded number of times, so that no post is lost and none fails silently.
+// workstation took that key in the meantime, or the read of the largest key
+// or the insert meets another workstation's pending row (a lock conflict),
+// allocates again and retries after a random pause, for a bounded time
+// (KeyRule::retryMilliseconds), so that no post is lost and none fails
+// silently.
 // The proposals a user sees (SCHUETZEN_NR, SCHUETZEN_NUMMER: their collision
 // has its own message) and natural keys (KONFIG, the translation tables) are
 // never retried: setKeyRule refuses them.
@@ -60,8 +63,9 @@ struct KeyRule {
     // The scope at the moment of allocation (read the current competition,
     // parent rows or the row's own fields here); empty = global.
     std::function<KeyScope()> scope;
-    // Attempts of one post in all (first one included).
-    int maxAttempts = 20;
+    // How long one post keeps retrying after collisions; the attempt that
+    // starts before this time is up is the last.
+    int retryMilliseconds = 30000;
     // Allocate only when the key field is empty (a row that brings its key keeps it).
     bool onlyWhenEmpty = false;
 };

@@ -163,9 +163,18 @@ QStringList checkCondition(const QString& condition, const QString& table, const
         throw DbError(QStringLiteral("Unzulässige Bedingung für %1: %2 (%3)").arg(table, condition, why));
     };
     const int n = int(condition.size());
+    // The condition is put in parentheses beside the scope's own conditions:
+    // a ")" that closes more than it opened would let it escape them.
+    int depth = 0;
     for (int i = 0; i < n;) {
         const QChar c = condition[i];
         if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0) refuse(QStringLiteral("Klammer ohne Gegenstück"));
             ++i;
         } else if (identStart(c)) {
             int j = i;
@@ -195,7 +204,7 @@ QStringList checkCondition(const QString& condition, const QString& table, const
                 ++j;
             if (j < n && identStart(condition[j])) refuse(QStringLiteral("Zahl"));
             i = j;
-        } else if (QStringLiteral("=<>!(),+*/|").contains(c)) {
+        } else if (QStringLiteral("=<>!,+*/|").contains(c)) {
             ++i;
         } else if (c == QLatin1Char('-')) {
             if (i + 1 < n && condition[i + 1] == QLatin1Char('-')) refuse(QStringLiteral("Kommentar"));
@@ -206,7 +215,36 @@ QStringList checkCondition(const QString& condition, const QString& table, const
             refuse(QStringLiteral("Zeichen %1").arg(c));
         }
     }
+    if (depth != 0) refuse(QStringLiteral("offene Klammer"));
     return used;
+}
+
+QString widenTextParameters(const QString& condition, const QSet<QString>& names) {
+    QString out;
+    const int n = int(condition.size());
+    for (int i = 0; i < n;) {
+        const QChar c = condition[i];
+        if (c == QLatin1Char('"')) {
+            int j = int(condition.indexOf(QLatin1Char('"'), i + 1));
+            j = j < 0 ? n : j + 1;
+            out += QStringView(condition).mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':')) {
+            int j = i + 1;
+            while (j < n && identPart(condition[j]))
+                ++j;
+            const QString p = condition.mid(i, j - i);
+            if (names.contains(p.mid(1).toUpper()))
+                out += QStringLiteral("CAST(") + p + QStringLiteral(" AS BLOB SUB_TYPE TEXT)");
+            else
+                out += p;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 QString orderBy(const QString& fieldList, const QString& table, const QStringList& columns) {

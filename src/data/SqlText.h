@@ -21,11 +21,18 @@ QString quoted(const QString& identifier);
 
 // Checks a condition written by code (a filter, a scope) against the columns
 // of one table: identifiers must be columns or SQL words of conditions,
-// parameters must be given, numbers are allowed, string literals, comments and
-// statement separators are refused. Returns the names of the parameters used
+// parameters must be given, numbers are allowed, string literals, comments,
+// statement separators and unbalanced parentheses are refused. Returns the names of the parameters used
 // (upper case). Throws DbError.
 QStringList checkCondition(const QString& condition, const QString& table, const QStringList& columns,
                            const QSet<QString>& givenParams);
+
+// The condition with every ":NAME" of the given parameters (upper case)
+// replaced by "CAST(:NAME AS BLOB SUB_TYPE TEXT)". The engine compares a
+// text of any length with a column that way, while a parameter typed after
+// its column refuses a longer value ("string right truncation"). Only for
+// conditions checkCondition accepted (no literals or comments to skip).
+QString widenTextParameters(const QString& condition, const QSet<QString>& names);
 
 // An order ("index field list"): "A;B", "X DESC", "A;B DESC" (also with
 // commas). Returns the ORDER BY text with quoted column names; throws

@@ -268,6 +268,22 @@ void Statement::ensurePrepared(ITransaction* tx) {
     generation_ = connection_.generation();
 }
 
+int Statement::parameterTextCapacity(const QString& name, ITransaction* tx) {
+    ensurePrepared(tx);
+    fb::Status st;
+    const QString key = name.toUpper();
+    int capacity = -1;
+    for (int i = 0; i < positions_.size(); ++i) {
+        if (positions_[i] != key) continue;
+        const unsigned idx = unsigned(i);
+        const unsigned type = inDescribed_->getType(&st, idx);
+        if (type != SQL_VARYING && type != SQL_TEXT) continue;
+        const int chars = int(inDescribed_->getLength(&st, idx)) / bytesPerChar(inDescribed_->getCharSet(&st, idx));
+        capacity = capacity < 0 ? chars : qMin(capacity, chars);
+    }
+    return capacity;
+}
+
 int Statement::columnCount(ITransaction* tx) {
     ensurePrepared(tx);
     return int(columns_.size());

@@ -56,6 +56,11 @@ public:
     // Case-insensitive; -1 when absent.
     int columnIndex(const QString& name) const;
 
+    // The characters a text parameter of that name can hold as the engine
+    // typed it (the smallest over its uses; prepares when needed); -1 when
+    // no use of it is a text.
+    int parameterTextCapacity(const QString& name, Firebird::ITransaction* tx);
+
     void prepare(Firebird::ITransaction* tx);
     bool isSelect(Firebird::ITransaction* tx);
     bool isDdl(Firebird::ITransaction* tx);

@@ -1,6 +1,8 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -75,6 +77,25 @@ bool askYesNo(const QString& text, const QString& caption) {
 }
 Answer askYesNoCancel(const QString& text, const QString& caption) {
     return handler().show(MessageKind::Question, text, caption, true);
+}
+
+bool MessageHandler::input(const QString& caption, const QString& prompt, QString& text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok) text = answer;
+    return ok;
+}
+
+bool inputText(const QString& caption, const QString& prompt, QString& text) {
+    return handler().input(caption, prompt, text);
+}
+
+bool ScriptedMessages::input(const QString&, const QString& prompt, QString& text) {
+    prompts_.append(prompt);
+    if (texts_.isEmpty()) return false;
+    text = texts_.takeFirst();
+    return true;
 }
 
 void beep() { handler().beep(); }

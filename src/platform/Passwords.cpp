@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kScheme = "pbkdf2-sha256";
 constexpr int kIterations = 120000;
 constexpr int kKeyLength = 32;
+constexpr int kIterationsMin = kIterations / 2;
+constexpr int kIterationsMax = kIterations * 2;
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
@@ -33,7 +35,7 @@ bool parse(const QString& stored, Parsed& out) {
     if (parts.size() != 4 || parts[0] != QLatin1String(kScheme)) return false;
     bool ok = false;
     out.iterations = parts[1].toInt(&ok);
-    if (!ok || out.iterations < 1 || out.iterations > 10000000) return false;
+    if (!ok || out.iterations < kIterationsMin || out.iterations > kIterationsMax) return false;
     auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kKeyLength) return false;
@@ -42,6 +44,18 @@ bool parse(const QString& stored, Parsed& out) {
     return true;
 }
 } // namespace
+
+int passwordHashIterations() { return kIterations; }
+int passwordHashIterationsMin() { return kIterationsMin; }
+int passwordHashIterationsMax() { return kIterationsMax; }
+
+bool sameSecret(const QString& typed, const QString& stored) {
+    // Digests of equal length hide both lengths from the comparison's time.
+    const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray b = QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256);
+    const bool equal = constantTimeEqual(a, b);
+    return equal && !stored.isEmpty();
+}
 
 QString hashPassword(const QString& password) {
     QByteArray salt(16, Qt::Uninitialized);

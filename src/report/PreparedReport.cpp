@@ -1,5 +1,6 @@
 #include "report/PreparedReport.h"
 
+#include "report/DisplayList.h"
 #include "report/Units.h"
 
 #include <QBuffer>
@@ -7,19 +8,19 @@
 #include <QtEndian>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <cstring>
+#include <zlib.h>
 
 namespace report {
 namespace {
 
-// Longest page and most pages a stream may claim; anything above is damage, not a report.
-constexpr quint32 kMaxPageBytes = 256u * 1024u * 1024u;
-constexpr quint32 kMaxPages = 100000;
-// Fast zlib: most of the size goes away at level 1 already.
-constexpr int kCompression = 1;
+// Stream header: magic, big-endian quint16 version, big-endian quint32 size
+// of the body unpacked; then the body as one zlib stream to the end.
+constexpr qsizetype kHeaderBytes = 4 + 2 + 4;
 
 // QPicture replays relative to the screen's logical DPI of the moment (it
 // scales by device DPI / that value); our pages are in 1/96 inch, so a screen
@@ -27,6 +28,49 @@ constexpr int kCompression = 1;
 double pictureCorrection() {
     static const double f = QPicture().logicalDpiX() / kUnitsPerInch;
     return f;
+}
+
+StreamError truncated() { return StreamError(QStringLiteral("Der gespeicherte Bericht ist unvollständig.")); }
+StreamError damaged() { return StreamError(QStringLiteral("Der gespeicherte Bericht ist beschädigt.")); }
+StreamError tooLarge() { return StreamError(QStringLiteral("Der gespeicherte Bericht ist zu groß.")); }
+
+QByteArray deflate(const QByteArray& body) {
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw Error(QStringLiteral("Der Bericht konnte nicht gespeichert werden."));
+    QByteArray out(qsizetype(deflateBound(&z, uLong(body.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    z.avail_in = uInt(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = ::deflate(&z, Z_FINISH);
+    const qsizetype written = qsizetype(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) throw Error(QStringLiteral("Der Bericht konnte nicht gespeichert werden."));
+    out.truncate(written);
+    return out;
+}
+
+// Unpacks exactly size bytes; a stream that is cut, damaged, longer than
+// announced or followed by anything is refused before more memory is taken.
+QByteArray inflateExactly(const char* data, qsizetype length, qsizetype size) {
+    QByteArray out(size, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw damaged();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(length);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(size);
+    int rc = inflate(&z, Z_FINISH);
+    if (rc == Z_BUF_ERROR && z.avail_out == 0 && z.avail_in > 0) {
+        inflateEnd(&z);
+        throw damaged();  // more data than announced
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_out == 0 && z.avail_in == 0;
+    const bool cut = rc == Z_BUF_ERROR && z.avail_in == 0;
+    inflateEnd(&z);
+    if (cut) throw truncated();
+    if (!whole) throw damaged();
+    return out;
 }
 
 } // namespace
@@ -52,21 +96,38 @@ bool PageSetup::operator==(const PageSetup& o) const {
            (sizeId != QPageSize::Custom || customSizeMm == o.customSizeMm);
 }
 
+PreparedReport::PreparedReport(const PageSetup& setup, const QString& title, detail::DisplayList pages)
+    : setup_(setup), title_(title), pages_(std::make_shared<const detail::DisplayList>(std::move(pages))) {}
+
 PreparedReport::PreparedReport(const PageSetup& setup, const QString& title, const QList<QPicture>& pages)
-    : setup_(setup), title_(title), pages_(pages) {}
+    : setup_(setup), title_(title) {
+    detail::Recorder recorder(setup.sizeUnits());
+    const double f = pictureCorrection();
+    for (const QPicture& picture : pages) {
+        QPainter p(recorder.addPage());
+        if (f != 1.0) p.scale(f, f);
+        p.drawPicture(0, 0, picture);
+    }
+    pages_ = std::make_shared<const detail::DisplayList>(recorder.finish());
+}
+
+int PreparedReport::pageCount() const { return pages_ ? int(pages_->pages.size()) : 0; }
 
 void PreparedReport::paintPage(QPainter& painter, int index) const {
+    if (index < 0 || index >= pageCount()) return;
+    // One report unit is 1/96 inch on whatever device the painter paints.
     painter.save();
-    const double f = pictureCorrection();
-    if (f != 1.0) painter.scale(f, f);
-    painter.drawPicture(0, 0, pages_.at(index));
+    if (const QPaintDevice* device = painter.device()) {
+        const double fx = device->logicalDpiX() / kUnitsPerInch, fy = device->logicalDpiY() / kUnitsPerInch;
+        if (fx != 1.0 || fy != 1.0) painter.scale(fx, fy);
+    }
+    detail::replayPage(painter, *pages_, index, pageSize());
     painter.restore();
 }
 
 QImage PreparedReport::renderPage(int index, double scale) const {
     const QSizeF size = pageSize() * scale;
     QImage image(qMax(1, qCeil(size.width())), qMax(1, qCeil(size.height())), QImage::Format_ARGB32_Premultiplied);
-    // 96 dpi, so that the picture's own DPI scaling is neutral and scale alone decides.
     image.setDotsPerMeterX(qRound(kUnitsPerInch / 0.0254));
     image.setDotsPerMeterY(qRound(kUnitsPerInch / 0.0254));
     image.fill(Qt::white);
@@ -78,25 +139,16 @@ QImage PreparedReport::renderPage(int index, double scale) const {
     return image;
 }
 
-// Layout: "ZRPT", then big-endian: quint16 version, qint32 page size id,
-// double width mm, double height mm (portrait), quint8 orientation, QString title,
-// quint32 page count, and per page quint32 length + the QPicture's bytes
-// compressed with qCompress (a QPicture repeats the whole font with every
-// text, which zlib takes out again).
 void PreparedReport::save(QIODevice& device) const {
-    device.write(kMagic, sizeof kMagic);
-    QDataStream s(&device);
-    s.setVersion(QDataStream::Qt_6_0);
-    s.setByteOrder(QDataStream::BigEndian);
-    const QSizeF mm = setup_.pageSize().size(QPageSize::Millimeter);
-    s << kVersion << qint32(setup_.sizeId) << mm.width() << mm.height() << quint8(setup_.orientation) << title_
-      << quint32(pages_.size());
-    for (const QPicture& pic : pages_) {
-        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(pic.data()), qsizetype(pic.size()), kCompression);
-        s << quint32(packed.size());
-        s.writeRawData(packed.constData(), int(packed.size()));
-    }
-    if (s.status() != QDataStream::Ok) throw Error(QStringLiteral("Der Bericht konnte nicht gespeichert werden."));
+    static const detail::DisplayList none;
+    const QByteArray body = detail::encodeBody(setup_, title_, pages_ ? *pages_ : none);
+    const QByteArray packed = deflate(body);
+    char header[kHeaderBytes];
+    std::memcpy(header, kMagic, sizeof kMagic);
+    qToBigEndian<quint16>(kVersion, header + 4);
+    qToBigEndian<quint32>(quint32(body.size()), header + 6);
+    if (device.write(header, kHeaderBytes) != kHeaderBytes || device.write(packed) != packed.size())
+        throw Error(QStringLiteral("Der Bericht konnte nicht gespeichert werden."));
 }
 
 QByteArray PreparedReport::toStream() const {
@@ -108,72 +160,31 @@ QByteArray PreparedReport::toStream() const {
 }
 
 PreparedReport PreparedReport::load(QIODevice& device) {
-    const auto truncated = [] { return StreamError(QStringLiteral("Der gespeicherte Bericht ist unvollständig.")); };
-    char magic[sizeof kMagic];
-    if (device.read(magic, sizeof magic) != qint64(sizeof magic)) throw truncated();
-    if (std::memcmp(magic, kMagic, sizeof magic) != 0)
-        throw StreamError(QStringLiteral("Die Daten sind kein gespeicherter Bericht."));
-
-    QDataStream s(&device);
-    s.setVersion(QDataStream::Qt_6_0);
-    s.setByteOrder(QDataStream::BigEndian);
-    quint16 version = 0;
-    s >> version;
-    if (s.status() != QDataStream::Ok) throw truncated();
-    if (version != kVersion)
-        throw StreamError(QStringLiteral("Der gespeicherte Bericht hat das unbekannte Format %1.").arg(version));
-
-    qint32 sizeId = 0;
-    double widthMm = 0, heightMm = 0;
-    quint8 orientation = 0;
-    QString title;
-    quint32 count = 0;
-    s >> sizeId >> widthMm >> heightMm >> orientation >> title >> count;
-    if (s.status() != QDataStream::Ok) throw truncated();
-    if (sizeId < 0 || sizeId > QPageSize::LastPageSize || !(widthMm > 0) || !(heightMm > 0) || orientation > 1 ||
-        count == 0 || count > kMaxPages)
-        throw StreamError(QStringLiteral("Der gespeicherte Bericht ist beschädigt."));
-
-    PageSetup setup;
-    setup.sizeId = QPageSize::PageSizeId(sizeId);
-    setup.customSizeMm = QSizeF(widthMm, heightMm);
-    setup.orientation = QPageLayout::Orientation(orientation);
-
-    QList<QPicture> pages;
-    pages.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
-        quint32 length = 0;
-        s >> length;
-        if (s.status() != QDataStream::Ok) throw truncated();
-        if (length == 0 || length > kMaxPageBytes)
-            throw StreamError(QStringLiteral("Seite %1 des gespeicherten Berichts ist beschädigt.").arg(i + 1));
-        if (!device.isSequential() && qint64(length) > device.bytesAvailable()) throw truncated();
-        QByteArray packed(qsizetype(length), Qt::Uninitialized);
-        if (s.readRawData(packed.data(), int(length)) != int(length)) throw truncated();
-        // qCompress puts the unpacked size in front; a damaged one must not decide how much memory we take.
-        const quint32 unpackedSize = length < 4 ? 0 : qFromBigEndian<quint32>(packed.constData());
-        QByteArray bytes = unpackedSize == 0 || unpackedSize > kMaxPageBytes ? QByteArray() : qUncompress(packed);
-        if (bytes.isEmpty())
-            throw StreamError(QStringLiteral("Seite %1 des gespeicherten Berichts ist beschädigt.").arg(i + 1));
-        QBuffer b(&bytes);
-        b.open(QIODevice::ReadOnly);
-        QPicture pic;
-        if (!pic.load(&b))  // checks the picture's header, checksum and version
-            throw StreamError(QStringLiteral("Seite %1 des gespeicherten Berichts ist beschädigt.").arg(i + 1));
-        pages.append(pic);
-    }
-    return PreparedReport(setup, title, pages);
+    // Read whole, but never more than a stream may be.
+    const QByteArray bytes = device.read(detail::Caps::kStreamBytes + 1);
+    return fromStream(bytes);
 }
 
 PreparedReport PreparedReport::fromStream(const QByteArray& bytes) {
-    QByteArray copy = bytes;
-    QBuffer b(&copy);
-    b.open(QIODevice::ReadOnly);
-    return load(b);
+    if (bytes.size() < qsizetype(sizeof kMagic)) throw truncated();
+    if (std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+        throw StreamError(QStringLiteral("Die Daten sind kein gespeicherter Bericht."));
+    if (bytes.size() < 6) throw truncated();
+    const quint16 version = qFromBigEndian<quint16>(bytes.constData() + 4);
+    if (version != kVersion)
+        throw StreamError(QStringLiteral("Der gespeicherte Bericht hat das unbekannte Format %1.").arg(version));
+    if (bytes.size() > detail::Caps::kStreamBytes) throw tooLarge();
+    if (bytes.size() < kHeaderBytes) throw truncated();
+    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + 6);
+    if (size > quint32(detail::Caps::kBodyBytes)) throw tooLarge();
+    if (size == 0) throw damaged();
+    const QByteArray body = inflateExactly(bytes.constData() + kHeaderBytes, bytes.size() - kHeaderBytes, qsizetype(size));
+    detail::StoredReport stored = detail::decodeBody(body);
+    return PreparedReport(stored.setup, stored.title, std::move(stored.list));
 }
 
 void PreparedReport::writePdf(const QString& fileName) const {
-    if (pages_.isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    if (isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
@@ -185,7 +196,7 @@ void PreparedReport::writePdf(const QString& fileName) const {
         writer.setCreator(QStringLiteral("Zelvo"));
         QPainter p;
         if (!p.begin(&writer)) throw Error(QStringLiteral("Die PDF-Datei %1 kann nicht angelegt werden.").arg(fileName));
-        for (int i = 0; i < pages_.size(); ++i) {
+        for (int i = 0; i < pageCount(); ++i) {
             if (i > 0) writer.newPage();
             paintPage(p, i);
         }
@@ -196,13 +207,13 @@ void PreparedReport::writePdf(const QString& fileName) const {
 }
 
 void PreparedReport::writeHtml(const QString& fileName) const {
-    if (pages_.isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    if (isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
     QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
                       title_.toHtmlEscaped().toUtf8() + "</title></head>\n<body>\n";
-    for (int i = 0; i < pages_.size(); ++i) {
+    for (int i = 0; i < pageCount(); ++i) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -223,7 +234,7 @@ void PreparedReport::applyPageLayout(QPrinter& printer) const {
 }
 
 void PreparedReport::print(QPrinter& printer) const {
-    if (pages_.isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    if (isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
     applyPageLayout(printer);
     int from = 1, to = pageCount();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -1,23 +1,29 @@
 #pragma once
-// Laid-out pages of a report, recorded as QPictures in report units (1/96 inch).
-// The same pages go to the preview, the printer, PDF files and a versioned
-// byte stream that the database stores and the report display replays.
+// Laid-out pages of a report, recorded as a display list of our own in report
+// units (1/96 inch, DisplayList.h). The same pages go to the preview, the
+// printer, PDF files and a versioned byte stream that the database stores and
+// the report display replays; a stream is checked completely when it is read.
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPicture>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 class QIODevice;
+class QPicture;
 class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace report {
+
+namespace detail {
+struct DisplayList;
+}
 
 // Failures of the report layer; the text is German and may be shown as it is.
 class Error : public std::runtime_error {
@@ -53,18 +59,18 @@ class PreparedReport {
 public:
     // Stream header: magic, then the format version.
     static constexpr char kMagic[4] = {'Z', 'R', 'P', 'T'};
-    static constexpr quint16 kVersion = 1;
+    static constexpr quint16 kVersion = 2;
 
     PreparedReport() = default;
+    PreparedReport(const PageSetup& setup, const QString& title, detail::DisplayList pages);
+    // Pages drawn into QPictures, taken over as drawn (nothing keeps the pictures).
     PreparedReport(const PageSetup& setup, const QString& title, const QList<QPicture>& pages);
 
     const PageSetup& pageSetup() const { return setup_; }
     QSizeF pageSize() const { return setup_.sizeUnits(); }
     QString title() const { return title_; }
-    int pageCount() const { return int(pages_.size()); }
-    bool isEmpty() const { return pages_.isEmpty(); }
-    const QList<QPicture>& pages() const { return pages_; }
-    const QPicture& page(int index) const { return pages_.at(index); }
+    int pageCount() const;
+    bool isEmpty() const { return pageCount() == 0; }
 
     // Plays page index (0-based) so that one report unit is 1/96 inch on the
     // painter's device, under whatever transform the painter already has.
@@ -73,7 +79,8 @@ public:
     QImage renderPage(int index, double scale = 1.0) const;
 
     // Versioned byte stream. load/fromStream throw StreamError for anything
-    // truncated, damaged, of another magic or of an unknown version.
+    // truncated, damaged, too large, of another magic or of an unknown version;
+    // a stream is read whole and checked before any of it is kept.
     void save(QIODevice& device) const;
     QByteArray toStream() const;
     static PreparedReport load(QIODevice& device);
@@ -94,7 +101,7 @@ public:
 private:
     PageSetup setup_;
     QString title_;
-    QList<QPicture> pages_;
+    std::shared_ptr<const detail::DisplayList> pages_;  // shared by copies; never changed
 };
 
 } // namespace report

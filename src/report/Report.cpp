@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "platform/Clock.h"
+#include "report/DisplayList.h"
 #include "report/PreviewDialog.h"
 #include "report/ReportInternal.h"
 #include "report/Units.h"
@@ -51,7 +52,6 @@ public:
 
 private:
     struct Page {
-        QPicture picture;
         std::unique_ptr<QPainter> painter;
         std::vector<DeferredText> deferred;
     };
@@ -88,6 +88,7 @@ private:
     std::vector<NumberCell*> aggregates_;
     bool needSnapshot_ = false;
 
+    std::unique_ptr<Recorder> recorder_;
     std::vector<std::unique_ptr<Page>> pages_;
     Page* page_ = nullptr;
     std::unique_ptr<PaintContext> context_;
@@ -191,7 +192,7 @@ void Engine::resetAggregates(const std::function<bool(Band&)>& inScope) {
 void Engine::startPage() {
     d_.pageNumber = int(pages_.size()) + 1;
     auto page = std::make_unique<Page>();
-    page->painter = std::make_unique<QPainter>(&page->picture);
+    page->painter = std::make_unique<QPainter>(recorder_->addPage());
     page->painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                   QPainter::SmoothPixmapTransform);
     context_ = std::make_unique<PaintContext>(*page->painter, d_.pageNumber, d_.printDate, page->deferred);
@@ -295,6 +296,7 @@ void Engine::takeSnapshot() {
 PreparedReport Engine::run() {
     pageSize_ = d_.setup.sizeUnits();
     body_ = r_.bodyRect();
+    recorder_ = std::make_unique<Recorder>(pageSize_);
     collect();
 
     d_.printDate = platform::now();
@@ -360,8 +362,6 @@ PreparedReport Engine::run() {
     finishPage();
 
     const int count = int(pages_.size());
-    QList<QPicture> pictures;
-    pictures.reserve(count);
     for (int i = 0; i < count; ++i) {
         Page& page = *pages_[i];
         if (page.painter) {
@@ -371,10 +371,9 @@ PreparedReport Engine::run() {
             page.painter->end();
             page.painter.reset();
         }
-        page.picture.setBoundingRect(QRect(0, 0, qCeil(pageSize_.width()), qCeil(pageSize_.height())));
-        pictures.append(page.picture);
     }
-    return PreparedReport(d_.setup, d_.title, pictures);
+    pages_.clear();
+    return PreparedReport(d_.setup, d_.title, recorder_->finish());
 }
 
 } // namespace detail
@@ -530,7 +529,7 @@ bool Report::run(bool preview, QWidget* parent) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    PreparedReport(d->setup, d->title, {}).applyPageLayout(*printer);
+    PreparedReport(d->setup, d->title, detail::DisplayList{}).applyPageLayout(*printer);
     if (d->printDialog) {
         QPrintDialog dialog(printer, parent);
         if (dialog.exec() != QDialog::Accepted) return false;

@@ -43,12 +43,30 @@ int ReaderInteger(const QByteArray& text) {
     return v;
 }
 
+schuss ParseRecord(const char* r, const RecordLayout& l) {
+    schuss s;
+    s.ring = ReaderNumber(QByteArray(r + l.ring, 2) + ',' + r[l.ringTenth]);
+    s.teiler = ReaderNumber(QByteArray(r + l.teiler, 4) + ',' + r[l.teilerTenth]);
+    s.x = ReaderNumber(QByteArray(r + l.x, l.xLength));
+    s.y = ReaderNumber(QByteArray(r + l.y, l.yLength));
+    s.gueltig = true;
+    return s;
+}
+
 void ClearReaderPositions(SchussArray& buffer) {
     for (int n = 1; n <= 120; ++n) {
         schuss& s = buffer[n];
         s.ring = s.x = s.y = s.teiler = 0;
         s.gueltig = false;
     }
+}
+
+void WriteReaderProtokolle(const QListWidget* list, int shots) {
+    if (!ZelvoConfig || !ZelvoConfig->GetProtokoll()) return;
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text());
+    WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
+    WriteProtokoll(QStringLiteral("PROTO2.TXT"), shots);
 }
 
 QString RingListe::Header() {
@@ -192,12 +210,7 @@ void TSerialReaderDialog::done(int r) {
     closeTimer_.stop();
     if (Running()) StopReadout();
     ClosePort();
-    if (Protokoll()) {
-        QStringList lines;
-        for (int i = 0; i < ListBoxERGEBNIS->count(); ++i) lines.append(ListBoxERGEBNIS->item(i)->text());
-        WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
-        WriteProtokoll(QStringLiteral("PROTO2.TXT"), s);
-    }
+    WriteReaderProtokolle(ListBoxERGEBNIS, s);
     TReaderDialog::done(r);
     closing_ = false;
 }

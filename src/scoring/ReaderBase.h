@@ -40,9 +40,21 @@ double ReaderNumber(const QByteArray& text);
 // A whole number (the record counts); blanks around it allowed.
 int ReaderInteger(const QByteArray& text);
 
+// Where a 24-byte shot record keeps its values: the ring's two digits and its
+// tenth, the Teiler's four digits and its tenth, x and y as they stand.
+struct RecordLayout {
+    int ring, ringTenth, teiler, teilerTenth, x, xLength, y, yLength;
+};
+// Ring, Teiler, x and y of a record (valid); ReaderError for a field that is no number.
+schuss ParseRecord(const char* record, const RecordLayout& layout);
+
 // Positions 1 to 120: rings, positions, Teilers and the valid flag to zero;
 // the team mark stays.
 void ClearReaderPositions(SchussArray& buffer);
+
+// With the per-PC setting PROTOKOLL on: the result list into PROTO1.TXT and
+// the wanted shots of the buffer into PROTO2.TXT (as a reader dialog closes).
+void WriteReaderProtokolle(const QListWidget* list, int shots);
 
 // The result list: a header of the columns 1 to 10, then one line per ten
 // records counted, each stored ring a cell of six characters.
@@ -80,6 +92,8 @@ public:
     // Closes the dialog after the close pause.
     void ButtonCLOSEClick();
     virtual bool Running() const = 0;
+    // True once the first activation after showing has started the read-out.
+    bool Activated() const { return activated_; }
 
 protected:
     // Begins the read-out (positions 1 to 120 are already cleared); false when

@@ -11,12 +11,6 @@ namespace {
 
 constexpr char ESC = 0x1B, CR = 0x0D;
 
-QByteArray pick(const char* r, std::initializer_list<int> offsets) {
-    QByteArray t;
-    for (int o : offsets) t += o < 0 ? ',' : r[o];
-    return t;
-}
-
 const FrameReadout::Format kRika = {
     0x01, 0x04, false, 8192, 29, 3, 33, &ParseRikaRecord, 0x0C, 0x08, 0x16, char(0xD0),
     "Sende SYN", "Warte auf SOH", "Warte auf Ende"};
@@ -30,15 +24,7 @@ QString answer(const QByteArray& text) {
 
 } // namespace
 
-schuss ParseRikaRecord(const char* r) {
-    schuss s;
-    s.ring = ReaderNumber(pick(r, {0, 1, -1, 2}));
-    s.teiler = ReaderNumber(pick(r, {4, 5, 6, 7, -1, 8}));
-    s.x = ReaderNumber(QByteArray(r + 10, 6));
-    s.y = ReaderNumber(QByteArray(r + 17, 6));
-    s.gueltig = true;
-    return s;
-}
+schuss ParseRikaRecord(const char* r) { return ParseRecord(r, {0, 2, 4, 8, 10, 6, 17, 6}); }
 
 RikaSag1Protocol::RikaSag1Protocol(SchussArray& buffer, QObject* parent) : FrameReadout(buffer, kRika, parent) {}
 

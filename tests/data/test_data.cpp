@@ -23,11 +23,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTableView>
 
 #include <thread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using data::Connection;
 using data::Dataset;
@@ -285,7 +291,6 @@ TEST_F(DataTest, WorkstationsInThreadsStoreEveryRowWithDistinctKeys) {
             Dataset ds(c, "WRITES");
             data::KeyRule r;
             r.keyField = "ID";
-            r.maxAttempts = 50;
             ds.setKeyRule(r);
             ds.setFilter("1 = 0");
             ds.Open();
@@ -573,6 +578,53 @@ TEST_F(DataTest, AFilterOnTheCompetitionHidesOtherCompetitionsRows) {
     EXPECT_THROW(ds.setFilter("BEWERB_ID = 1; DELETE FROM TEILNEHMER"), DbError);
     EXPECT_THROW(ds.setFilter("BEWERB_ID = :B"), DbError); // no value for :B
     EXPECT_EQ(count(conn(), "TEILNEHMER"), 5);
+}
+
+TEST_F(DataTest, AFilterTextLongerThanItsColumnIsComparedNotRefused) {
+    addTeilnehmer(conn(), 4, 1, "Huber");
+    addTeilnehmer(conn(), 4, 2, "Hubertus");
+    const QString huge = QString("Huber").repeated(2048); // 10 KB, NAME holds 40
+    const QString just = QString("x").repeated(41);
+    const struct { const char* filter; QString value; int rows; } cases[] = {
+        {"NAME = :V", huge, 0},
+        {"NAME STARTING WITH :V", huge, 0},
+        {"NAME CONTAINING :V", just, 0},
+        {"UPPER(NAME) = UPPER(:V)", huge, 0},
+        {"NAME <> :V", huge, 2}, // compared, not guessed: every row differs
+        {"NAME = :V OR TEILNEHMER_ID = 2", huge, 1},
+        {"NAME STARTING WITH :V", "Hube", 2}, // a short value as before
+    };
+    Dataset ds(conn(), "TEILNEHMER");
+    Dataset q(conn(), data::DatasetKind::Query, "SELECT TEILNEHMER_ID, NAME FROM TEILNEHMER");
+    for (const auto& c : cases) {
+        for (Dataset* d : {&ds, &q}) {
+            d->Close();
+            d->setFilter(c.filter, {{"V", c.value}});
+            ASSERT_NO_THROW(d->Open()) << c.filter;
+            EXPECT_EQ(d->RecordCount(), c.rows) << c.filter << (d == &q ? " (query)" : "");
+        }
+    }
+}
+
+TEST_F(DataTest, AConditionWithUnbalancedParenthesesIsRefused) {
+    addTeilnehmer(conn(), 4, 1);
+    addTeilnehmer(conn(), 5, 1);
+    Dataset detail(conn(), "TEILNEHMER");
+    for (const char* bad : {"TEILNEHMER_ID > 0) OR (1 = 1", "(TEILNEHMER_ID > 0", "TEILNEHMER_ID > 0)", ")(",
+                            "COALESCE(NAME, NAME))"}) {
+        detail.Close();
+        EXPECT_THROW(
+            {
+                detail.setFilter(bad);
+                detail.Open();
+            },
+            DbError)
+            << bad;
+    }
+    detail.Close();
+    detail.setFilter("(TEILNEHMER_ID > 0) AND (BEWERB_ID = :B OR BEWERB_ID = 5)", {{"B", 4}});
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
 }
 
 TEST_F(DataTest, GermanTextAndAMegabyteBlobRoundTripUnchanged) {
@@ -1112,6 +1164,87 @@ TEST(DataTool, MkdbCreatesADatabaseAndRemovesAHalfMadeOne) {
     EXPECT_NE(tool.exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains("NICHT_DA"));
     EXPECT_FALSE(QFile::exists(half));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Names reach the engine as UTF-8 under any locale; a colon never makes a
+// local name a server's.
+TEST(DataTool, MkdbTakesUmlautsUnderTheCLocaleAndRefusesAColon) {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.sql");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CREATE TABLE A (ID INTEGER);\n");
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LANG", "C");
+    env.insert("LC_ALL", "C");
+    env.remove("LC_CTYPE");
+    const struct { const char* name; bool made; } cases[] = {
+        {"Prüfung Łódź.fdb", true}, {"srv:zelvo.fdb", false}, {"ordner:x/zelvo.fdb", false}};
+    for (const auto& c : cases) {
+        const QString target = dir.filePath(QString::fromUtf8(c.name));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(ZELVO_MKDB_TOOL, {target, script});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode() == 0, c.made) << c.name << ": " << err.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.made) << c.name;
+        if (!c.made) {
+            EXPECT_TRUE(err.contains("Doppelpunkt")) << err.toStdString();
+        }
+    }
+    data::ConnectionParams p;
+    p.file = dir.filePath("srv:zelvo.fdb");
+    Connection c(p);
+    try {
+        c.open();
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Doppelpunkt")) << e.text().toStdString();
+    }
+}
+
+// Killed at any moment, the tool leaves no target or a complete database,
+// and the next run goes ahead.
+TEST(DataTool, MkdbKilledAtAnyMomentLeavesNothingOrAWholeDatabase) {
+    QTemporaryDir dir;
+    auto tables = [](const QString& file) {
+        data::ConnectionParams p;
+        p.file = file;
+        Connection c(p);
+        c.open();
+        return c.selectValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").toInt();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tool;
+    const QString whole = dir.filePath("ganz.fdb");
+    tool.start(ZELVO_MKDB_TOOL, {whole, ZELVO_SCHEMA_SQL});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const int duration = int(clock.elapsed());
+    const int expected = tables(whole);
+    ASSERT_GT(expected, 30);
+    for (int run = 0; run < 3; ++run) {
+        const QString target = dir.filePath(QString("neu%1.fdb").arg(run));
+        tool.start(ZELVO_MKDB_TOOL, {target, ZELVO_SCHEMA_SQL});
+        ASSERT_TRUE(tool.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(duration / 3 * (run + 1)) + 20);
+        ::kill(pid_t(tool.processId()), SIGKILL);
+        tool.waitForFinished(60000);
+        if (QFile::exists(target)) {
+            EXPECT_EQ(tables(target), expected) << "run " << run;
+            continue;
+        }
+        tool.start(ZELVO_MKDB_TOOL, {target, ZELVO_SCHEMA_SQL});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(tables(target), expected) << "run " << run;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // ---------------------------------------------------------------- grid model
@@ -1250,6 +1383,43 @@ TEST(DataEngine, LocalFilesUseTheSharedModeAndALockFolderBesideTheFile) {
     EXPECT_FALSE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isSymLink());
 }
 
+TEST(DataEngine, TheLockFolderServesEveryoneWhoMayWriteTheDatabase) {
+    const gid_t other = 65534; // a group the test user is not in; only root may give a file to it
+    const bool root = ::geteuid() == 0;
+    const struct { mode_t file; bool otherGroup; mode_t folderBefore; mode_t folder; } cases[] = {
+        {0600, false, 0, 0700},
+        {0640, false, 0, 0700},
+        {0660, false, 0, 02770},
+        {0660, true, 0, 02770},
+        {0666, false, 0, 02777},
+        {0660, false, 0755, 02770}, // made with the umask before: widened
+    };
+    for (const auto& c : cases) {
+        if (c.otherGroup && !root) continue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("zelvo.fdb"), lock = dir.filePath(".firebird-lock");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.file), 0);
+        if (c.otherGroup) {
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), other), 0);
+        }
+        if (c.folderBefore != 0) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(lock).constData(), 0700), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.folderBefore), 0);
+        }
+        data::engine::makeLockFolder(lock, file);
+        struct stat fileSt {}, lockSt {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &fileSt), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &lockSt), 0);
+        EXPECT_EQ(lockSt.st_mode & 07777, c.folder) << std::oct << c.file;
+        if (c.file & S_IWGRP) {
+            EXPECT_EQ(lockSt.st_gid, fileSt.st_gid) << std::oct << c.file;
+        }
+    }
+}
+
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
     TestDatabase one, two;
     QProcess p; // derives its lock folder from the file, as a program of the suite does
@@ -1259,25 +1429,55 @@ TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
                                << p.readAllStandardError().toStdString();
 }
 
-// Two processes of ours write one local file at the same time, each
-// committing many single-row transactions with allocated keys.
-TEST(DataEngine, TwoProcessesWriteOneLocalFileAndNoRowIsLost) {
-    TestDatabase db(QString::fromUtf8(kSchema));
-    db.close();
+// Processes of ours write one database at the same time, each committing
+// many single-row transactions with keys the dataset allocates: four on a
+// local file, two over the private server. Not one post may fail.
+TEST(DataEngine, ProcessesWritingOneDatabaseLoseNoRowAndFailNoPost) {
+    // Enough rows for thousands of collisions; bench/data runs the full load.
     const int perProcess = 200;
-    QProcess a, b; // each derives the lock folder from the file, as the programs do
-    a.start(ZELVO_TEST_WRITER, {"write", db.file(), "A", QString::number(perProcess)});
-    b.start(ZELVO_TEST_WRITER, {"write", db.file(), "B", QString::number(perProcess)});
-    ASSERT_TRUE(a.waitForFinished(120000));
-    ASSERT_TRUE(b.waitForFinished(120000));
-    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    Connection& c = db.connection();
-    EXPECT_EQ(count(c, "WRITES", "TAG = 'A'"), perProcess);
-    EXPECT_EQ(count(c, "WRITES", "TAG = 'B'"), perProcess);
-    EXPECT_EQ(c.selectValue("SELECT COUNT(DISTINCT N) FROM WRITES WHERE TAG = 'A'").toInt(), perProcess);
-    EXPECT_EQ(c.selectValue("SELECT MAX(ID) FROM WRITES").toInt(), 2 * perProcess);
-    EXPECT_TRUE(QFileInfo(db.folder() + "/.firebird-lock").isDir());
+    const testsupport::TestServer server = testsupport::testServer();
+    const struct { const char* mode; int processes; } cases[] = {{"local", 4}, {"tcp", 2}};
+    for (const auto& c : cases) {
+        const bool tcp = QLatin1String(c.mode) == QLatin1String("tcp");
+        if (tcp && !server.available()) continue;
+        std::unique_ptr<TestDatabase> local;
+        data::ConnectionParams params;
+        if (tcp) {
+            params = server.params(testsupport::uniqueName("writers"));
+            Connection::createDatabase(params);
+            Connection setup(params);
+            setup.open();
+            data::runScript(setup, QString::fromUtf8(kSchema));
+        } else {
+            local = std::make_unique<TestDatabase>(QString::fromUtf8(kSchema));
+            local->close();
+            params = local->params();
+        }
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < c.processes; ++i) {
+            QStringList args{"write", params.file, QString(QChar('A' + i)), QString::number(perProcess)};
+            if (tcp) args << params.host;
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(ZELVO_TEST_WRITER, args); // a local one derives the lock folder from the file
+        }
+        for (auto& w : writers) {
+            ASSERT_TRUE(w->waitForFinished(300000)) << c.mode;
+            EXPECT_EQ(w->exitCode(), 0) << c.mode << ": " << w->readAllStandardError().toStdString();
+        }
+        Connection check(params);
+        check.open();
+        const int all = c.processes * perProcess;
+        EXPECT_EQ(count(check, "WRITES"), all) << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT COUNT(DISTINCT ID) FROM WRITES").toInt(), all) << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT COUNT(*) FROM (SELECT DISTINCT TAG, N FROM WRITES)").toInt(), all)
+            << c.mode;
+        EXPECT_EQ(check.selectValue("SELECT MAX(ID) FROM WRITES").toInt(), all) << c.mode;
+        if (tcp) {
+            check.dropDatabase();
+        } else {
+            EXPECT_TRUE(QFileInfo(local->folder() + "/.firebird-lock").isDir());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- embedded and TCP

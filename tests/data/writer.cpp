@@ -1,7 +1,8 @@
 // Helper of the data tests: a second program of ours on one local file.
-//   zelvo-test-writer write <db> <tag> <count>
+//   zelvo-test-writer write <db> <tag> <count> [<host>]
 //       appends <count> rows to WRITES through a dataset with a key rule,
 //       each post a single-row transaction of its own; prints "retries=N".
+//       With a host, over TCP (the password in ZELVO_TEST_FB_PASSWORD).
 //   zelvo-test-writer second-folder <db1> <db2>
 //       opens db1, then db2 from another folder: must be refused (exit 0).
 #include "data/Connection.h"
@@ -17,10 +18,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     try {
-        if (a.size() == 5 && a[1] == QLatin1String("write")) {
-            data::engine::prepare(a[2]);
+        if ((a.size() == 5 || a.size() == 6) && a[1] == QLatin1String("write")) {
             data::ConnectionParams p;
             p.file = a[2];
+            if (a.size() == 6) {
+                p.host = a[5];
+                p.password = qEnvironmentVariable("ZELVO_TEST_FB_PASSWORD");
+            } else {
+                data::engine::prepare(a[2]);
+            }
             data::Connection conn(p);
             conn.open();
             data::Dataset ds(conn, QStringLiteral("WRITES"));
@@ -38,8 +44,8 @@ int main(int argc, char** argv) {
                 try {
                     ds.Post();
                 } catch (const data::DbError& e) {
-                    std::fprintf(stderr, "row %d, attempt %d of %d: %s\n", i, ds.lastPostAttempts(),
-                                 rule.maxAttempts, e.text().toUtf8().constData());
+                    std::fprintf(stderr, "row %d, attempt %d: %s\n", i, ds.lastPostAttempts(),
+                                 e.text().toUtf8().constData());
                     return 1;
                 }
                 retries += ds.lastPostAttempts() - 1;
@@ -68,6 +74,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> | second-folder <db1> <db2>\n");
+    std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> <db2>\n");
     return 2;
 }

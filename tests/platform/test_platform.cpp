@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -122,6 +124,43 @@ TEST(Passwords, HashesAreSaltedAndVerify) {
         EXPECT_FALSE(isPasswordHash(bad)) << bad;
         EXPECT_FALSE(verifyPassword(bad, bad)) << bad;
     }
+}
+
+// The stored form with the count written in it; the key is derived with
+// derivedWith iterations (equal to the count for a genuine hash).
+QString storedHash(const QString& password, int iterations, int derivedWith) {
+    const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, derivedWith, 32);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+TEST(Passwords, OnlyIterationCountsNearOursAreAccepted) {
+    const int lo = passwordHashIterationsMin(), hi = passwordHashIterationsMax();
+    EXPECT_LE(lo, passwordHashIterations());
+    EXPECT_GE(hi, passwordHashIterations());
+    EXPECT_LE(hi, 4 * passwordHashIterations());
+    EXPECT_TRUE(verifyPassword("kudrasp", storedHash("kudrasp", lo, lo)));
+    EXPECT_FALSE(verifyPassword("kudrasX", storedHash("kudrasp", lo, lo)));
+    // Outside the range a hash is no hash: refused before any derivation.
+    for (int iterations : {lo - 1, 1, hi + 1, 10000000}) {
+        const QString stored = storedHash("kudrasp", iterations, 1);
+        EXPECT_FALSE(isPasswordHash(stored)) << iterations;
+        EXPECT_FALSE(verifyPassword("kudrasp", stored)) << iterations;
+    }
+}
+
+TEST(Passwords, ClearSecretsCompareExactly) {
+    const struct { const char* typed; const char* stored; bool same; } cases[] = {
+        {"kudrasp", "kudrasp", true}, {"Schießstand", "Schießstand", true}, {"kudrasp", "Kudrasp", false},
+        {"kudras", "kudrasp", false},  {"kudraspx", "kudrasp", false},       {"", "", false},
+        {"kudrasp", "", false},        {"", "kudrasp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameSecret(QString::fromUtf8(c.typed), QString::fromUtf8(c.stored)), c.same)
+            << c.typed << " / " << c.stored;
 }
 
 TEST(Installation, ValuesComeFromTheFile) {

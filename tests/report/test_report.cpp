@@ -1,8 +1,10 @@
 #include "PageInspector.h"
+#include "ReplayInput.h"
 #include "TestSupport.h"
 
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "report/DisplayList.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
 #include "report/Units.h"
@@ -11,15 +13,21 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
+#include <ctime>
 #include <functional>
+#include <zlib.h>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -126,11 +134,28 @@ void germanReport(Report& r, MemoryRowSource& source) {
     QImage logo(60, 60, QImage::Format_RGB32);
     logo.fill(QColor(200, 30, 30));
     head.addImage({r.bodyWidth() - 50, 0, 50, 50}, logo);
+    auto& klasse = r.addGroup("KLASSE");
+    klasse.addHeader(24).addField({0, 0, 300, 24}, "KLASSE").setBold(true);
     auto& row = r.addBand(BandType::Detail, 28);
     row.addEllipse({0, 4, 20, 20}).setBrush(QColor(192, 192, 192));
     row.addField({30, 0, 300, 28}, "NAME");
+    // A shot picture as the result lists draw it: rings, ring numbers, shots.
+    row.addCustom({340, 0, 28, 28}, [](QPainter& p, const QRectF& rect) {
+        p.translate(rect.center());
+        p.scale(rect.width() / 200, rect.height() / 200);
+        p.setBrush(Qt::NoBrush);
+        for (int ring = 1; ring <= 10; ++ring) {
+            const double radius = 100 - (ring - 1) * 10;
+            p.drawEllipse(QPointF(), radius, radius);
+            if (ring < 9) p.drawText(QPointF(-3, -radius + 8), QString::number(ring));
+        }
+        p.setBrush(QColor(0, 90, 200));
+        p.drawEllipse(QPointF(12, -7), 6, 6);
+        p.drawEllipse(QPointF(-30, 22), 6, 6);
+    });
     r.addBand(BandType::PageFooter, 20).addSystemText({0, 0, r.bodyWidth(), 20}, "Seite {page} von {pages}");
-    for (int i = 1; i <= 40; ++i) source.append({i, QStringLiteral("Schütze %1 Müßig").arg(i)});
+    for (int i = 1; i <= 40; ++i)
+        source.append({i, QStringLiteral("Schütze %1 Müßig").arg(i), i <= 15 ? "Schüler" : "Jugend"});
     r.setRowSource(&source);
 }
 
@@ -139,7 +164,7 @@ void germanReport(Report& r, MemoryRowSource& source) {
 // ---------------------------------------------------------------- stream
 
 TEST(ReportStream, TwoPagesComeBackWithTheSameTextsAndPixels) {
-    MemoryRowSource source({"NR", "NAME"});
+    MemoryRowSource source({"NR", "NAME", "KLASSE"});
     Report r;
     r.setOrientation(QPageLayout::Landscape);
     germanReport(r, source);
@@ -157,10 +182,34 @@ TEST(ReportStream, TwoPagesComeBackWithTheSameTextsAndPixels) {
         EXPECT_EQ(after.words(), before.words()) << "page " << i + 1;
         EXPECT_TRUE(after.contains(QStringLiteral("Seite %1 von 2").arg(i + 1)));
         EXPECT_EQ(after.shapesOf(DrawnShape::Image).size(), 1) << "page " << i + 1;
-        EXPECT_EQ(loaded.renderPage(i, 0.5), original.renderPage(i, 0.5)) << "page " << i + 1;
+        EXPECT_EQ(after.shapesOf(DrawnShape::Ellipse).size(), before.shapesOf(DrawnShape::Ellipse).size());
+        const QImage first = original.renderPage(i, 0.5);
+        EXPECT_EQ(loaded.renderPage(i, 0.5), first) << "page " << i + 1;
+        // Painting again draws the texts from their shaped glyphs: the same pixels.
+        EXPECT_EQ(original.renderPage(i, 0.5), first) << "page " << i + 1;
     }
-    EXPECT_TRUE(inspectPage(loaded, 0).contains("Schütze 1 Müßig"));
-    EXPECT_TRUE(inspectPage(loaded, 1).contains("Schütze 40 Müßig"));
+    const InspectedPage first = inspectPage(loaded, 0), second = inspectPage(loaded, 1);
+    EXPECT_TRUE(first.contains("Schütze 1 Müßig"));
+    EXPECT_TRUE(first.contains("Schüler"));
+    EXPECT_TRUE(second.contains("Schütze 40 Müßig"));
+    EXPECT_TRUE(first.contains("8")) << "ring numbers of the shot picture";
+    EXPECT_GE(first.shapesOf(DrawnShape::Ellipse).size(), 12);
+}
+
+TEST(ReportStream, PagesDrawnIntoPicturesAreTakenOver) {
+    QPicture picture;
+    QPainter p(&picture);
+    p.setFont(reportFont("DejaVu Sans", 10));
+    p.drawText(QPointF(50, 60), "Größe");
+    p.drawRect(QRectF(40, 70, 100, 20));
+    p.end();
+    const PreparedReport r(PageSetup(), "Bild", QList<QPicture>{picture});
+    const PreparedReport loaded = PreparedReport::fromStream(r.toStream());
+    const InspectedPage page = inspectPage(loaded, 0);
+    ASSERT_TRUE(page.contains("Größe"));
+    EXPECT_NEAR(page.find("Größe")->baseline.x(), 50, 0.01);
+    ASSERT_EQ(page.shapes.size(), 1);  // QPicture keeps a rectangle as a path
+    EXPECT_EQ(page.shapes.first().rect, QRectF(40, 70, 100, 20));
 }
 
 TEST(ReportStream, RefusesTruncatedDamagedAndForeignStreams) {
@@ -184,11 +233,289 @@ TEST(ReportStream, RefusesTruncatedDamagedAndForeignStreams) {
         {"last byte missing", good.left(good.size() - 1)},
         {"wrong magic", patched(0, 'X')},
         {"version 0", patched(5, 0)},
-        {"version 2", patched(5, 2)},
+        {"version 1", patched(5, 1)},
+        {"version 3", patched(5, 3)},
         {"page data damaged", patched(int(good.size()) - 40, char(good[good.size() - 40] ^ 0x55))},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(PreparedReport::fromStream(c.bytes), StreamError) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------- stored pages checked
+
+namespace {
+
+// Bodies of stored reports written by hand, little-endian as streams keep them.
+class Bytes {
+public:
+    Bytes& u8(int v) {
+        b_.append(char(v));
+        return *this;
+    }
+    Bytes& u16(int v) { return raw(quint16(v)); }
+    Bytes& u32(quint32 v) { return raw(v); }
+    Bytes& i32(qint32 v) { return raw(v); }
+    Bytes& f32(float v) { return raw(v); }
+    Bytes& f64(double v) { return raw(v); }
+    Bytes& str(const QByteArray& utf8) {
+        u16(int(utf8.size()));
+        b_.append(utf8);
+        return *this;
+    }
+    Bytes& bytes(const QByteArray& b) {
+        u32(quint32(b.size()));
+        b_.append(b);
+        return *this;
+    }
+    Bytes& rect(float x, float y, float w, float h) { return f32(x).f32(y).f32(w).f32(h); }
+    Bytes& transform(double a, double b, double c, double d, double dx, double dy) {
+        return u8(3).f64(a).f64(b).f64(c).f64(d).f64(dx).f64(dy);
+    }
+    Bytes& text(int font, qint32 dx, qint32 dy, const QByteArray& utf8) { return u8(6).u16(font).i32(dx).i32(dy).str(utf8); }
+    operator QByteArray() const { return b_; }
+
+private:
+    template <class T> Bytes& raw(T v) {
+        b_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    QByteArray b_;
+};
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG whose header claims another size (the data stays that of one pixel).
+QByteArray pngClaiming(int width, int height) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::red);
+    QByteArray b = png(one);
+    // IHDR: length (4), "IHDR" (4), width, height (big-endian), ..., CRC over type and data.
+    qToBigEndian<quint32>(quint32(width), b.data() + 16);
+    qToBigEndian<quint32>(quint32(height), b.data() + 20);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(b.constData() + 12), 17));
+    qToBigEndian<quint32>(crc, b.data() + 29);
+    return b;
+}
+
+// A 100 x 60 mm report with one font, one pen, one brush, the images given
+// and the pages given as their encoded operations.
+QByteArray body(const QList<QByteArray>& pages, const QList<QByteArray>& images = {}) {
+    Bytes b;
+    b.i32(QPageSize::Custom).f64(100).f64(60).u8(0).str("Prüfung");
+    b.u16(1).str("DejaVu Sans").u16(13).u16(400).u8(0);
+    b.u16(1).u32(0xff000000).f32(1).u8(Qt::SolidLine).u8(0).u8(0).u8(0);
+    b.u16(1).u32(0xffff0000).u8(Qt::SolidPattern);
+    b.u16(int(images.size()));
+    for (const QByteArray& i : images) b.bytes(i);
+    b.u32(quint32(pages.size()));
+    for (const QByteArray& page : pages) b.bytes(page);
+    return b;
+}
+
+// A whole stream around a body.
+QByteArray stream(const QByteArray& body) {
+    QByteArray packed(qsizetype(compressBound(uLong(body.size()))), Qt::Uninitialized);
+    uLongf length = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(body.constData()),
+             uLong(body.size()));
+    packed.truncate(qsizetype(length));
+    QByteArray s("ZRPT\0\2", 6);
+    s.append(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), s.data() + 6);
+    return s + packed;
+}
+
+PreparedReport loadBody(const QByteArray& bytes) {
+    detail::StoredReport stored = detail::decodeBody(bytes);
+    return PreparedReport(stored.setup, stored.title, std::move(stored.list));
+}
+
+// Every operation once, all of them valid.
+QByteArray everyOperation() {
+    return Bytes()
+        .u8(1).u16(0)  // pen
+        .u8(2).u16(0)  // brush
+        .transform(1, 0, 0, 1, 10, 5)
+        .u8(5).rect(0, 0, 300, 200)  // clip
+        .text(0, 20 * 1024, 30 * 1024, "Größe")
+        .u8(7).u16(1).rect(0, 0, 100, 100)  // one line
+        .u8(8).u16(2).rect(5, 5, 10, 10).rect(20, 5, 10, 10)
+        .u8(9).rect(40, 40, 20, 20)  // ellipse
+        .u8(10).u8(1).u16(3).f32(0).f32(0).f32(30).f32(0).f32(15).f32(20)
+        .u8(11).u8(0).u16(5)  // move, line, curve with its two control points
+        .u8(0).f32(50).f32(50).u8(1).f32(60).f32(50).u8(2).f32(70).f32(60).u8(3).f32(60).f32(70).u8(3).f32(50).f32(60)
+        .u8(12).u16(2).f32(1).f32(1).f32(2).f32(2)
+        .u8(4)  // clip off
+        .u8(13).u16(0).rect(200, 100, 40, 30);
+}
+
+QByteArray opsOf(int count, int opcode) { return QByteArray(count, char(opcode)); }
+
+} // namespace
+
+TEST(ReportStoredPages, EveryOperationIsReadAndPainted) {
+    QImage logo(8, 8, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 128, 0, 200));
+    const PreparedReport r = PreparedReport::fromStream(stream(body({everyOperation()}, {png(logo)})));
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(r.title(), "Prüfung");
+    const InspectedPage page = inspectPage(r, 0);
+    ASSERT_TRUE(page.contains("Größe"));
+    EXPECT_EQ(page.find("Größe")->baseline, QPointF(30, 35));  // the transform moves it
+    EXPECT_EQ(page.shapesOf(DrawnShape::Image), QList<QRectF>{QRectF(210, 105, 40, 30)});
+    const QImage image = r.renderPage(0);
+    const QColor logoPixel = image.pixelColor(225, 115), ellipsePixel = image.pixelColor(60, 55);
+    EXPECT_GT(logoPixel.green(), logoPixel.red()) << "the image is drawn";
+    EXPECT_GT(ellipsePixel.red(), ellipsePixel.green()) << "the ellipse is filled with the brush";
+}
+
+TEST(ReportStoredPages, AnythingOutOfBoundsIsRefusedBeforeItIsDrawn) {
+    const auto page = [](const QByteArray& ops) { return body({Bytes().u8(1).u16(0) + ops}); };
+    const QByteArray nan = Bytes().u8(9).f32(std::nanf("")).f32(0).f32(10).f32(10);
+    QByteArray manyPoints = Bytes().u8(10).u8(0).u16(4097);
+    for (int i = 0; i < 4097; ++i) manyPoints += Bytes().f32(1).f32(1);
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"unknown operation", page(Bytes().u8(99))},
+        {"pen outside the table", page(Bytes().u8(1).u16(1))},
+        {"brush outside the table", page(Bytes().u8(2).u16(1))},
+        {"font outside the table", page(Bytes().text(1, 0, 0, "x"))},
+        {"image outside the table", page(Bytes().u8(13).u16(0).rect(0, 0, 10, 10))},
+        {"coordinate not a number", page(nan)},
+        {"infinite coordinate", page(Bytes().u8(7).u16(1).f32(0).f32(0).f32(INFINITY).f32(0))},
+        {"line far off the page", page(Bytes().u8(7).u16(1).rect(0, 0, 100000, 0))},
+        {"text far off the page", page(Bytes().text(0, -5000 * 1024, 0, "x"))},
+        {"moved off the page by the transform", page(Bytes().transform(1, 0, 0, 1, 5000, 0).u8(9).rect(0, 0, 10, 10))},
+        {"transform that flattens everything", page(Bytes().transform(0, 0, 0, 0, 0, 0))},
+        {"transform of enormous scale", page(Bytes().transform(1e6, 0, 0, 1e6, 0, 0))},
+        {"transform not a number", page(Bytes().transform(std::nan(""), 0, 0, 1, 0, 0))},
+        {"pen too wide once scaled", page(Bytes().transform(200, 0, 0, 200, 0, 0))},
+        {"font too large once scaled", page(Bytes().transform(100, 0, 0, 100, 0, 0).text(0, 0, 0, "x"))},
+        {"text longer than allowed", page(Bytes().text(0, 0, 0, QByteArray(2001, 'x')))},
+        {"text not UTF-8", page(Bytes().text(0, 0, 0, "\xff\xfe"))},
+        {"clip of negative size", page(Bytes().u8(5).rect(0, 0, -5, 10))},
+        {"polygon without points", page(Bytes().u8(10).u8(0).u16(0))},
+        {"polygon of unknown mode", page(Bytes().u8(10).u8(4).u16(1).f32(0).f32(0))},
+        {"polygon over the point cap", page(manyPoints)},
+        {"path starting with a line", page(Bytes().u8(11).u8(0).u16(1).u8(1).f32(0).f32(0))},
+        {"curve without its control points", page(Bytes().u8(11).u8(0).u16(2).u8(0).f32(0).f32(0).u8(2).f32(5).f32(5))},
+        {"operation cut short", page(Bytes().u8(9).f32(0).f32(0))},
+        {"no pages", body({})},
+        {"bytes after the last page", body({QByteArray()}) + "x"},
+        {"page length past the end", Bytes().u8(0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(detail::decodeBody(c.body), StreamError) << c.what;
+        EXPECT_THROW(PreparedReport::fromStream(stream(c.body)), StreamError) << c.what;
+    }
+    EXPECT_NO_THROW(loadBody(body({everyOperation()}, {png(QImage(4, 4, QImage::Format_RGB32))})));
+}
+
+TEST(ReportStoredPages, TablesAndPageSetupAreChecked) {
+    const QByteArray good = body({QByteArray()});
+    ASSERT_NO_THROW(detail::decodeBody(good));
+    const auto patched = [&](int at, const QByteArray& bytes) { return QByteArray(good).replace(at, bytes.size(), bytes); };
+    // Offsets in the body: size id 0, width 4, height 12, orientation 20, title 21 (2 + 8 bytes),
+    // fonts 31: count, family (2 + 11), pixels 46, weight 48, flags 50; pens 51: count, colour 53,
+    // width 57, style 61, cap 62, join 63, cosmetic 64; brushes 65: count, colour 67, style 71.
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"unknown page size", patched(0, Bytes().i32(999))},
+        {"page 5 m wide", patched(4, Bytes().f64(5000))},
+        {"page width not a number", patched(4, Bytes().f64(std::nan("")))},
+        {"third orientation", patched(20, Bytes().u8(2))},
+        {"font of size 0", patched(46, Bytes().u16(0))},
+        {"font larger than allowed", patched(46, Bytes().u16(5000))},
+        {"font weight 0", patched(48, Bytes().u16(0))},
+        {"pen of unknown style", patched(61, Bytes().u8(Qt::CustomDashLine))},
+        {"pen wider than allowed", patched(57, Bytes().f32(1000))},
+        {"pen width not a number", patched(57, Bytes().f32(std::nanf("")))},
+        {"brush of gradient style", patched(71, Bytes().u8(Qt::LinearGradientPattern))},
+        {"image that is no PNG", body({QByteArray()}, {QByteArray("GIF89a")})},
+    };
+    for (const auto& c : cases) EXPECT_THROW(detail::decodeBody(c.body), StreamError) << c.what;
+}
+
+TEST(ReportStoredPages, CapsOnStreamOperationsAndImages) {
+    const auto refused = [](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const StreamError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    // A stream over the cap is refused before it is unpacked, whatever its body claims.
+    QByteArray huge = stream(body({QByteArray()}));
+    huge.resize(detail::Caps::kStreamBytes + 1);
+    EXPECT_EQ(refused([&] { PreparedReport::fromStream(huge); }), "Der gespeicherte Bericht ist zu groß.");
+    QByteArray claims = stream(body({QByteArray()}));
+    qToBigEndian<quint32>(quint32(detail::Caps::kBodyBytes + 1), claims.data() + 6);
+    EXPECT_EQ(refused([&] { PreparedReport::fromStream(claims); }), "Der gespeicherte Bericht ist zu groß.");
+    // A body that unpacks to more than its header says.
+    QByteArray longer = stream(body({QByteArray()}));
+    qToBigEndian<quint32>(quint32(body({QByteArray()}).size() - 1), longer.data() + 6);
+    EXPECT_EQ(refused([&] { PreparedReport::fromStream(longer); }), "Der gespeicherte Bericht ist beschädigt.");
+
+    const int cap = detail::Caps::kOpsPerPage;
+    EXPECT_NO_THROW(loadBody(body({opsOf(cap, 4)})));
+    EXPECT_EQ(refused([&] { loadBody(body({QByteArray(), opsOf(cap + 1, 4)})); }),
+              "Seite 2 des gespeicherten Berichts ist beschädigt.");
+
+    // Images: one pixel over the cap, whether real or only claimed by the header.
+    QImage big(4000, 3001, QImage::Format_Grayscale8);
+    big.fill(200);
+    EXPECT_EQ(refused([&] { loadBody(body({QByteArray()}, {png(big)})); }), "Der gespeicherte Bericht ist beschädigt.");
+    EXPECT_EQ(refused([&] { loadBody(body({QByteArray()}, {pngClaiming(40000, 30000)})); }),
+              "Der gespeicherte Bericht ist beschädigt.");
+}
+
+TEST(ReportStoredPages, AStreamCutAnywhereIsRefused) {
+    ListReport list(10);
+    list.report.setCustomPageSize({100, 80});
+    const QByteArray whole = list.report.prepare().toStream();
+    ASSERT_EQ(list.report.pageCount(), 2);
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        ASSERT_THROW(PreparedReport::fromStream(whole.left(n)), StreamError) << n << " of " << whole.size();
+    // The same for the unpacked body, which nothing else protects.
+    QByteArray b(qFromBigEndian<quint32>(whole.constData() + 6), Qt::Uninitialized);
+    uLongf length = uLongf(b.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(b.data()), &length,
+                         reinterpret_cast<const Bytef*>(whole.constData() + 10), uLong(whole.size() - 10)),
+              Z_OK);
+    ASSERT_NO_THROW(detail::decodeBody(b));
+    for (qsizetype n = 0; n < b.size(); ++n) ASSERT_THROW(detail::decodeBody(b.left(n)), StreamError) << n;
+}
+
+// The fuzzer's saved inputs: damaged and crafted streams that once crashed,
+// hung or ate memory, and the seeds it starts from.
+TEST(ReportStoredPages, SavedFuzzerInputsAreRefusedOrPaintedWithinASecond) {
+    const QFileInfoList files = QDir(ZELVO_FUZZ_CORPUS).entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QFileInfo& f : files) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray input = file.readAll();
+        timespec start, end;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        const auto outcome = fuzzing::replayInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        EXPECT_LT(seconds, 1.0) << f.fileName().toStdString();
+        if (f.fileName().startsWith("seed-")) {
+            EXPECT_EQ(outcome, fuzzing::Outcome::Painted) << f.fileName().toStdString();
+        }
     }
 }
 
@@ -468,7 +795,7 @@ TEST(ReportOutput, GermanPdfHasItsPagesTextsAndGeometry) {
     } cases[] = {{QPageLayout::Portrait, {595.28, 841.89}}, {QPageLayout::Landscape, {841.89, 595.28}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation == QPageLayout::Portrait ? "portrait" : "landscape");
-        MemoryRowSource source({"NR", "NAME"});
+        MemoryRowSource source({"NR", "NAME", "KLASSE"});
         Report r;
         r.setOrientation(c.orientation);
         germanReport(r, source);

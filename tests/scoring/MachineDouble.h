@@ -56,9 +56,10 @@ public:
     // The reader closed the line after it had written to it (read() on the master gave EIO).
     bool hungUp() const { return hungUp_; }
     qint64 nowNs() const { return clock_.nsecsElapsed(); }
+    // Reads what the reader has written so far, now.
+    void readMaster();
 
 private:
-    void readMaster();
     void matchScript();
 
     int master_ = -1;

@@ -47,6 +47,10 @@ protected:
             auto* clock = new QElapsedTimer;
             clock->start();
             QObject::connect(timer, &QTimer::timeout, d, [=] {
+                // On a loaded machine the first poll can come before the
+                // activation that starts the read-out.
+                if constexpr (requires { d->Activated(); })
+                    if (!d->Activated() && clock->elapsed() < 15000) return;
                 if (drive(*d)) {
                     timer->stop();
                     delete clock;

@@ -2,11 +2,13 @@
 
 #include "competitions/championship/MeisterErgebnis.h"
 #include "competitions/championship/ReportMeisterSchussblatt.h"
+#include "competitions/championship/Guarded.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dialoge.h"
 #include "core/dm.h"
+#include "core/printhelper.h"
 #include "core/global.h"
 #include "core/readers.h"
 #include "core/translation.h"
@@ -39,15 +41,6 @@ data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(Q
 
 bool editing(const data::Dataset& ds) {
     return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
-
-// Runs a handler; an error reaches the user as the database's message.
-template <class F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
 }
 
 // Runs at the end of a scope, also when an error leaves it.
@@ -409,6 +402,7 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
             setButtonsEnabled(true, true);
         }};
         DM1->DurchgangFilter().ApplyTo(d);
+        InitSchussBild(report);
 
         const int anzahl = feld(k, "SCHUSS").AsInteger();
         if (feld(b, "SCHUSS_BILD").AsBoolean() && DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger())) {
@@ -428,7 +422,10 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
                                        : QColor(Qt::white);
             sheet->RLLabelIZ->setColor(izFarbe);
             sheet->RLDBTextIZ->setColor(izFarbe);
-            sheet->Schussbild = std::move(bild);
+            data::Dataset& st = DM1->TScheibentyp;
+            SchussBild(report, *bild, anzahl, feld(k, "BAND").AsInteger(), feld(st, "MAXIMAL").AsInteger(),
+                       feld(st, "DIFFERENZ").AsInteger(), feld(st, "MAX_RINGE").AsInteger(), feld(st, "FAKTOR").AsFloat(),
+                       feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString());
         }
         sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
                                            ? palette().color(QPalette::WindowText)

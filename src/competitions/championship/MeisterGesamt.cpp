@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterGesamt.h"
 
+#include "competitions/championship/Fortschritt.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -110,28 +111,6 @@ QString ringOrder() {
     return keys.join(QStringLiteral(", "));
 }
 
-// Lets the window repaint now and then, not once per row.
-class Pacer {
-public:
-    explicit Pacer(QProgressBar* progress) : progress_(progress) { clock_.start(); }
-    void start(int maximum) {
-        if (!progress_) return;
-        progress_->setRange(0, maximum);
-        progress_->setValue(0);
-        progress_->show();
-    }
-    void step() {
-        if (progress_) progress_->setValue(progress_->value() + 1);
-        if (clock_.elapsed() >= 100) {
-            QCoreApplication::processEvents();
-            clock_.restart();
-        }
-    }
-
-private:
-    QProgressBar* progress_;
-    QElapsedTimer clock_;
-};
 
 bool flag(const QString& text) { return data::Field::toBoolean(text, data::FieldType::String); }
 
@@ -166,7 +145,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
     const QVariant datumVon = bewerb.FieldByName("DATUM_VON").Value();
     const QVariant datumBis = bewerb.FieldByName("DATUM_BIS").Value();
     const QString titel = bewerb.FieldByName("BEZEICHNUNG").AsString();
-    Pacer pacer(a.progress);
+    Fortschritt pacer(a.progress);
 
     DM1->RunInTransaction([&] {
         // The classes, read once.

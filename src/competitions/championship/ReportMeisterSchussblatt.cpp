@@ -162,7 +162,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     });
 
     // The drawing area of the shot picture.
-    RLBandSCHUSSBILD = &r.addBand(report::BandType::Detail, 420, QStringLiteral("RLBandSCHUSSBILD"));
+    RLBandSCHUSSBILD = &AddSchussBildBand(r, report::BandType::Detail, 420);
 
     r.addBand(report::BandType::PageFooter, 20).addSystemText({w - 200, 0, 200, 18}, QStringLiteral("{date}"))
         .setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -21,8 +21,6 @@ class Report;
 class TextElement;
 } // namespace report
 
-struct SchussArray;
-
 class TfrmReportMeisterSchussblatt : public QObject {
     Q_OBJECT
 public:
@@ -45,11 +43,8 @@ public:
     // Row heads, ring cells and series sums of rows 5 and 6.
     void setZeilen56Sichtbar(bool visible);
     bool Zeilen56Sichtbar() const;
-    // The band the shot picture is drawn on, and the shots the caller hands
-    // it (the row's shots 1 to the class's count, the rest zero); without
-    // them the band stays empty.
+    // The band of the shot picture (its elements hidden until the caller draws).
     report::Band* RLBandSCHUSSBILD = nullptr;
-    std::unique_ptr<SchussArray> Schussbild;
 
 private:
     std::unique_ptr<report::Report> report_;

@@ -1,5 +1,9 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameMeisterFinale.h"
+#include "competitions/championship/FrameMeisterKlassen.h"
+#include "competitions/championship/FrameMeisterKonfiguration.h"
+#include "competitions/championship/FrameMeisterMannschaft.h"
 #include "competitions/championship/Kombinieren.h"
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/Schuss_Einfuegen.h"
@@ -11,6 +15,10 @@
 
 void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
+    RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
+    RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
+    RegisterFrame(QStringLiteral("MeisterKlassen"), [] { return new TfrmFrameMeisterKlassen; });
+    RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerTeilnehmer"), [] { return new TfrmFrameVorderladerTeilnehmer; });
     RegisterFrame(QStringLiteral("VorderladerKlassen"), [] { return new TfrmFrameVorderladerKlassen; });
     // The result dialogs' tool bars open these; the hand-entry dialog is

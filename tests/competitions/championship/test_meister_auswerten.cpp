@@ -5,6 +5,7 @@
 #include "competitions/championship/ReportMeisterSchussblatt.h"
 #include "core/DBControls.h"
 #include "core/dialoge.h"
+#include "report/Band.h"
 #include "report/Elements.h"
 #include "report/PreviewDialog.h"
 
@@ -353,4 +354,28 @@ TEST_F(MeisterAuswertenTest, ToolBarDialogsWorkOnTheRowAndTheResultIsComputedAft
     EXPECT_EQ(d().State(), data::DatasetState::Edit);
     RegisterDialog(kSerienHandeingabeDialog, nullptr);
     RegisterDialog(kKombinierenDialog, nullptr);
+}
+
+TEST_F(MeisterAuswertenTest, TheSheetDrawsTheShotsWhenTheCompetitionAsks) {
+    for (const char* bild : {"T", "F"}) {
+        conn().execute("delete from durchgang");
+        conn().execute("delete from teilnehmer");
+        conn().execute("delete from schuetzen");
+        conn().execute("delete from turnierklassen");
+        conn().execute("delete from bewerb");
+        bewerb(1, "A", 0, bild);
+        klasse(1, 1, 40);
+        teilnehmer(1, 2, 1);
+        ergebnis(1, 2, 40, 9.0);
+        TfrmMeisterAuswerten& f = zeige();
+        bool shot1 = false, shot41 = true;
+        beimVorschau([&](TfrmReportMeisterSchussblatt& s) {
+            shot1 = s.RLBandSCHUSSBILD->element("RLShape1")->isVisible();
+            shot41 = s.RLBandSCHUSSBILD->element("RLShape41")->isVisible();
+        });
+        f.BitBtnDRUCKEN->click();
+        EXPECT_EQ(shot1, QString(bild) == "T") << bild;
+        EXPECT_FALSE(shot41) << bild;
+        f.BitBtnABBRECHEN->click();
+    }
 }

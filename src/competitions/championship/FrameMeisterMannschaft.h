@@ -1,0 +1,94 @@
+#pragma once
+// The teams of the open championship (kinds 1 and 3): the data module's
+// MANNSCHAFT rows edited through a navigator, and the participants assigned
+// to the current team by writing TEILNEHMER.MANNSCHAFT_ID at once. "Mitglieder"
+// lists the current team's members, "Nicht zugeordnet" every participant of
+// the competition without a team, of any class; both show the team that was
+// current at the last RefreshMitglied, which runs on showing, on every
+// navigator action, page change, double click in the team grid and after
+// every assignment change (not on scrolling the team grid).
+//
+// Deleting a team releases its members and deletes the row in one
+// transaction: a failure of either leaves both as they were.
+#include "core/FrameStandard.h"
+
+#include <QVariant>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TDBEdit;
+class TDBGrid;
+class TDBLookupComboBox;
+class TDBNavigator;
+class TDBValueComboBox;
+enum class TNavigateBtn;
+namespace data {
+class Connection;
+class Dataset;
+}
+
+// The four statements that change team memberships, with bound values.
+namespace mannschaft {
+void Zuordnen(data::Connection& c, int bewerbId, int teilnehmerId, int mannschaftId);
+void Entfernen(data::Connection& c, int bewerbId, int teilnehmerId);
+void MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId);
+void AlleFreigeben(data::Connection& c, int bewerbId);
+} // namespace mannschaft
+
+class TfrmFrameMeisterMannschaft : public TfrmFrameStandard {
+    Q_OBJECT
+public:
+    explicit TfrmFrameMeisterMannschaft(QWidget* parent = nullptr);
+    ~TfrmFrameMeisterMannschaft() override;
+
+    // Showing: no translation, no status bar.
+    void InitStatus(QStatusBar* StatusBar) override;
+    // Posts a pending team row (shown and cancelled on an error), closes the queries.
+    void Exit() override;
+
+    void PageControlChange();
+    void Plus();   // "Zuordnen"
+    void Minus();  // "Entfernen"
+    void ToolButtonZURUECKSETZENClick();
+    void DBGridMANNSCHAFTDblClick();
+    void DBNavigatorBeforeAction(TNavigateBtn Button);
+    void DBNavigatorClick(TNavigateBtn Button);
+    void RefreshMitglied();
+    void EnableEdit(bool editing);
+    // Type-ahead: the grid's first row whose ZUNAME starts with c, any case.
+    static void GotoZuname(data::Dataset& dataset, QChar c);
+
+    QTabWidget* PageControl;
+    QWidget* TabSheetBEARBEITEN;
+    QWidget* TabSheetUEBERSICHT;
+    QWidget* PanelOBEN;
+    TDBEdit* DBEditBEZEICHNUNG;
+    TDBLookupComboBox* DBLookupComboBoxKLASSE;
+    QLabel* LabelTYP;
+    TDBValueComboBox* DBComboBoxTYP;
+    TDBGrid* DBGridMITGLIEDER;
+    TDBGrid* DBGrid1;  // "Nicht zugeordnet"
+    QPushButton* ButtonPLUS;
+    QPushButton* ButtonMINUS;
+    QToolBar* ToolBar1;
+    TDBNavigator* DBNavigator;
+    QToolButton* ToolButtonZURUECKSETZEN;
+    TDBGrid* DBGridMANNSCHAFT;
+
+    std::unique_ptr<data::Dataset> QTurnierklassen, QMitglieder, QNichtmitglieder;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeQueries();
+    bool editing() const;
+    int bewerbId() const;
+    // A pending team row posted first; false when that failed.
+    bool postTeam();
+    void deleteTeam();
+};
