@@ -207,7 +207,7 @@ void PreparedReport::writePdf(const QString& fileName) const {
 }
 
 void PreparedReport::writeHtml(const QString& fileName) const {
-    if (pageCount() == 0) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    if (isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
