@@ -207,13 +207,13 @@ void PreparedReport::writePdf(const QString& fileName) const {
 }
 
 void PreparedReport::writeHtml(const QString& fileName) const {
-    if (pages_.isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
+    if (isEmpty()) throw Error(QStringLiteral("Der Bericht hat keine Seiten."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
     QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
                       title_.toHtmlEscaped().toUtf8() + "</title></head>\n<body>\n";
-    for (int i = 0; i < pages_.size(); ++i) {
+    for (int i = 0; i < pageCount(); ++i) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
