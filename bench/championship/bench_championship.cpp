@@ -25,6 +25,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,15 +45,7 @@ struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
 
     Fixture() {
-        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
-        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
-        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file)) throw std::runtime_error("no template database");
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = file;
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
+        OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
         c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
                   "mannschaftswertung, wertungsart, zuschlag_einzelwertung, finale2013) "

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,15 +39,7 @@ struct Fixture {
     double passFloor = 0, selectFloor = 0;
 
     Fixture() {
-        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
-        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
-        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file)) throw std::runtime_error("no template database");
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = file;
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
+        OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
         c.startTransaction();
         for (int v = 1; v <= 50; ++v)

@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,15 +44,7 @@ struct Fixture {
     Fixture() {
         if (!qEnvironmentVariableIsSet("ZELVO_TEST_MY_PORT"))
             throw std::runtime_error("no MariaDB peer: tools/test-peers start build; . build/test-peers/env");
-        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
-        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
-        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file)) throw std::runtime_error("no template database");
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = file;
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
+        OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
         ZelvoConfig = new TZelvoConfig(c);
         ZelvoConfig->SetMeyton_Server(qEnvironmentVariable("ZELVO_TEST_MY_HOST"));

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,15 +39,7 @@ struct Fixture {
     double floorSeconds = 0;
 
     Fixture() {
-        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
-        const QString db = dir.filePath(QStringLiteral("zelvo.fdb"));
-        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), db)) throw std::runtime_error("no template database");
-        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = db;
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
+        OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
         for (int b : {1, 2}) // 2: the floor's rows
             c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,17 +36,9 @@ struct Fixture {
     double disagFloor = 0, meytonFloor = 0;
 
     Fixture() {
-        platform::setUserSettingsRoot(dir.filePath(QStringLiteral("settings")));
-        const QString file = dir.filePath(QStringLiteral("zelvo.fdb"));
-        if (!QFile::copy(QStringLiteral(ZELVO_TEMPLATE_DB), file)) throw std::runtime_error("no template database");
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         folder = dir.filePath(QStringLiteral("listen"));
         QDir().mkpath(folder);
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = file;
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
+        OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
         c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
                   "mannschaftswertung, disag_export) values (1, 'Landesmeisterschaft 2024', 1, 'F', 0, 'N', 'N', 0)");
