@@ -83,12 +83,13 @@ TfrmFrameFinale2013::TfrmFrameFinale2013(QWidget* parent) : TfrmFrameStandard(pa
     auto* grids = new QSplitter(Qt::Horizontal, this);
     DBGridFINALE = new TDBGrid(grids);
     DBGridFINALE->setObjectName(QStringLiteral("DBGridFINALE"));
+    DBGridFINALE->setMinimumWidth(570);
     DBGridFINALE2 = new TDBGrid(grids);
     DBGridFINALE2->setObjectName(QStringLiteral("DBGridFINALE2"));
     grids->addWidget(DBGridFINALE);
     grids->addWidget(DBGridFINALE2);
-    grids->setStretchFactor(0, 2);
-    grids->setStretchFactor(1, 3);
+    grids->setStretchFactor(0, 0);
+    grids->setStretchFactor(1, 1);
     main->addWidget(grids, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -165,6 +166,8 @@ void TfrmFrameFinale2013::InitStatus(QStatusBar* StatusBar) {
                               QStringLiteral("VEREIN"), QStringLiteral("VORRUNDE"), QStringLiteral("TOTAL"),
                               QStringLiteral("RANG")});
     DBGridFINALE->setReadOnlyColumns({QStringLiteral("VORRUNDE"), QStringLiteral("TOTAL")});
+    const int breite[] = {45, 110, 90, 110, 65, 65, 45};
+    for (int c = 0; c < 7; ++c) DBGridFINALE->setColumnWidth(c, breite[c]);
     QStringList stand;
     for (int n = 1; n <= 8; ++n) stand << QString::number(n);
     DBGridFINALE->setPickList(QStringLiteral("STANDNUMMER"), stand);
