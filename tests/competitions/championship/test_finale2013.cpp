@@ -303,3 +303,19 @@ TEST_F(Finale2013Frame, PrintingRanksTheClassFirst) {
     EXPECT_DOUBLE_EQ(f(13, "total").toDouble(), 50.0);
     EXPECT_EQ(count("select count(*) from report_log where titel = 'Finale'"), 1);
 }
+
+TEST_F(Finale2013Frame, AFailureWhileStoringKeepsNothingOfTheReadOut) {
+    conn().execute("create exception e_finale_test 'kein Protokoll'");
+    conn().execute("create trigger t_finale_test for schuss_log before insert as begin "
+                   "if (new.zuname = 'Finalist13') then exception e_finale_test; end");
+    liest(QList<double>(40, 9.5));
+    platform::ScriptedMessages msgs;
+    frame->ButtonEINLESEN->click();
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
+    EXPECT_FALSE(VonMaschine);
+    EXPECT_EQ(count("select count(*) from finale2013 where v_r1 is not null or rang is not null"), 0);
+    EXPECT_EQ(count("select count(*) from schuss_log"), 0);
+    EXPECT_EQ(dm().TFinale2013.RecordCount(), 8);
+    EXPECT_EQ(step(), 1);
+}
