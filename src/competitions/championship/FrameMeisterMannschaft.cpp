@@ -182,6 +182,8 @@ void TfrmFrameMeisterMannschaft::makeQueries() {
     DBGridMANNSCHAFT->setColumns({"BEZEICHNUNG", vorderlader_ ? "DISZIPLIN" : "TURNIERKLASSEN_BEZEICHNUNG"});
     DBGridMITGLIEDER->setDataSource(QMitglieder.get());
     DBGrid1->setDataSource(QNichtmitglieder.get());
+    DBGridMITGLIEDER->setColumns(kMemberColumns);
+    DBGrid1->setColumns(kMemberColumns);
 }
 
 int TfrmFrameMeisterMannschaft::bewerbId() const { return DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(); }
