@@ -23,12 +23,6 @@ const char* const kLogoFilter =
     "All (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
     "Metafiles (*.wmf);;JPEG (*.jpg);;PNG (*.png)";
 
-TDBEdit* edit(const char* field) {
-    auto* e = new TDBEdit;
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
-
 } // namespace
 
 TfrmFrameBewerbKonfiguration::TfrmFrameBewerbKonfiguration(QWidget* parent) : TfrmFrameStandard(parent) {
@@ -43,7 +37,7 @@ TfrmFrameBewerbKonfiguration::TfrmFrameBewerbKonfiguration(QWidget* parent) : Tf
     PageControl->addTab(TabSheetVERANSTALTER, "Veranstalter");
     layout->addWidget(PageControl);
 
-    DBEditBEZEICHNUNG = edit("BEZEICHNUNG");
+    DBEditBEZEICHNUNG = dbEdit("BEZEICHNUNG");
     DBDateEditDATUM_VON = new TDBDateEdit;
     DBDateEditDATUM_VON->setDataField("DATUM_VON");
     DBDateEditDATUM_BIS = new TDBDateEdit;
@@ -57,8 +51,8 @@ TfrmFrameBewerbKonfiguration::TfrmFrameBewerbKonfiguration(QWidget* parent) : Tf
     team_ = new QFormLayout(GroupBoxMANNSCHAFT);
 
     auto* host = new QFormLayout(TabSheetVERANSTALTER);
-    DBEditVERANSTALTER = edit("VERANSTALTER");
-    DBEditLOGO = edit("LOGO");
+    DBEditVERANSTALTER = dbEdit("VERANSTALTER");
+    DBEditLOGO = dbEdit("LOGO");
     ButtonLOGO = new QToolButton;
     ButtonLOGO->setText("...");
     ButtonLOGO->setToolTip("Logodatei suchen");

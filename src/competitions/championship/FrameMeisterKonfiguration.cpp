@@ -15,12 +15,6 @@
 
 namespace {
 
-TDBEdit* edit(const char* field) {
-    auto* e = new TDBEdit;
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
-
 TDBCheckBox* check(const char* field, const QString& caption) {
     auto* c = new TDBCheckBox(caption);
     c->setDataField(QString::fromLatin1(field));
@@ -67,18 +61,18 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent)
     DBCheckBoxSCHNITT_BEI_RUNDEN = check("SCHNITT_BEI_RUNDEN", "Schnitt auf Rangliste drucken");
     DBCheckBoxPUNKTEWERTUNG = check("PUNKTEWERTUNG", "Ehrenscheiben Punktewertung");
     DBCheckBoxPUNKTEWERTUNG->setValues("J", "N");
-    DBEditPUNKTE_TEXT = edit("PUNKTE_TEXT");
-    DBEditPUNKTE_BETRAG = edit("PUNKTE_BETRAG");
-    DBEditPUNKTE_SCHUETZEN = edit("PUNKTE_SCHUETZEN");
-    DBEditPUNKTE_SCHRITT = edit("PUNKTE_SCHRITT");
+    DBEditPUNKTE_TEXT = dbEdit("PUNKTE_TEXT");
+    DBEditPUNKTE_BETRAG = dbEdit("PUNKTE_BETRAG");
+    DBEditPUNKTE_SCHUETZEN = dbEdit("PUNKTE_SCHUETZEN");
+    DBEditPUNKTE_SCHRITT = dbEdit("PUNKTE_SCHRITT");
     EditSUMME = new QLineEdit;
     EditSUMME->setReadOnly(true);
-    DBEditFAKTOR_PISTOLE = edit("FAKTOR_PISTOLE");
+    DBEditFAKTOR_PISTOLE = dbEdit("FAKTOR_PISTOLE");
     DBCheckBoxZUSCHLAG_EINZELWERTUNG = check("ZUSCHLAG_EINZELWERTUNG", "Einzelwertung");
     DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG = check("ZUSCHLAG_MANNSCHAFTSWERTUNG", "Mannschaftswertung");
     DBValueComboBoxZUSCHLAG_ART =
         valueList("ZUSCHLAG_ART", {"% vom Geschossenen", "% vom Nichterreichten", "Fixe Ringe"}, {"G", "N", "F"});
-    DBEditDISAG_EXPORT = edit("DISAG_EXPORT");
+    DBEditDISAG_EXPORT = dbEdit("DISAG_EXPORT");
 
     QFormLayout* general = Allgemein();
     auto* scoring = new QGroupBox("Wertungsart");
