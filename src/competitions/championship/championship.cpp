@@ -11,6 +11,7 @@
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 #include "competitions/championship/FrameVorderladerKlassen.h"
+#include "competitions/championship/FrameVorderladerKonfiguration.h"
 #include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
@@ -23,6 +24,8 @@ void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerTeilnehmer"), [] { return new TfrmFrameVorderladerTeilnehmer; });
     RegisterFrame(QStringLiteral("VorderladerKlassen"), [] { return new TfrmFrameVorderladerKlassen; });
+    RegisterFrame(QStringLiteral("VorderladerMannschaft"), [] { return new TfrmFrameVorderladerMannschaft; });
+    RegisterFrame(QStringLiteral("VorderladerKonfiguration"), [] { return new TfrmFrameVorderladerKonfiguration; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {
