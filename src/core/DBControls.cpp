@@ -917,7 +917,34 @@ TDBGrid::TDBGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (auto* ds = model_->dataset()) followDataset(ds->currentRow());
+        fitTitlesLater();
     });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &TDBGrid::fitTitlesLater);
+}
+
+void TDBGrid::showEvent(QShowEvent* e) {
+    QTableView::showEvent(e);
+    fitTitles();
+}
+
+// Titles are set after the columns (the field's display label) and widths
+// after that, so the check waits until the caller is done.
+void TDBGrid::fitTitlesLater() {
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitTitles();
+    });
+}
+
+void TDBGrid::fitTitles() {
+    QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const int title = header->sectionSizeHint(i);
+        if (header->sectionSize(i) < title) header->resizeSection(i, title);
+    }
 }
 
 TDBGrid::~TDBGrid() = default;

@@ -374,12 +374,18 @@ public:
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
 
+    // Widens every column narrower than its title, so no title is cut.
+    void fitTitles();
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     class Delegate;
+    void fitTitlesLater();
+    bool fitPending_ = false;
     void followDataset(int row);
     void editorOpened(const QModelIndex& index);
     data::DatasetModel* model_;

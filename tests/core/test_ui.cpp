@@ -369,3 +369,23 @@ TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
     EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
     EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
 }
+
+TEST_F(UiTest, GridColumnsAreNeverNarrowerThanTheirTitles) {
+    TDBGrid grid;
+    grid.setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid.setDataSource(klassen.get());
+    klassen->FieldByName("GESCHLECHT").setDisplayLabel("Geschlecht der Altersklasse");
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 20);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 300);
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+    EXPECT_GT(h->sectionSizeHint(1), 100);
+    // A refresh of the data keeps the titles whole.
+    h->resizeSection(1, 20);
+    klassen->Refresh();
+    QApplication::processEvents();
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+}
