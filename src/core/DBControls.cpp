@@ -204,6 +204,13 @@ void TDBEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
+void TDBEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // A handler that moves the focus here expects typing to replace the value
+    // (a new row's proposed number or name); a mouse click places the cursor.
+    if (e->reason() == Qt::OtherFocusReason) selectAll();
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
     try {
         link_.UpdateRecord();

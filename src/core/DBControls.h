@@ -104,6 +104,8 @@ protected:
     TDataLink link_;
 };
 
+// A text field. Focus moved here by the program selects the whole text, so
+// typing replaces a proposed value instead of adding to it.
 class TDBEdit : public QLineEdit, public TDataBound {
     Q_OBJECT
 public:
@@ -111,6 +113,7 @@ public:
     void setReadOnlyLink(bool on);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

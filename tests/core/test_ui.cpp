@@ -389,3 +389,26 @@ TEST_F(UiTest, GridColumnsAreNeverNarrowerThanTheirTitles) {
     QApplication::processEvents();
     EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
 }
+
+TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
+    klassen->Locate("KLASSEN_ID", 1);
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* name = new TDBEdit(&window);
+    name->setDataSource(klassen.get());
+    name->setDataField("BEZEICHNUNG");
+    l->addWidget(other);
+    l->addWidget(name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A handler moves the focus to the proposed name: typing replaces it.
+    other->setFocus();
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    typeText(name, "Jugend");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+    klassen->Cancel();
+}
