@@ -421,7 +421,10 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QLineEdit* line = lineEdit();
-    if (digit && !isReadOnly() && line->hasSelectedText() && line->selectedText() == line->text()) {
+    // An empty date has no sections to type into: the first digit starts a typed date too.
+    const bool empty = date() == minimumDate();
+    if (digit && !isReadOnly() &&
+        (empty || (line->hasSelectedText() && line->selectedText() == line->text()))) {
         typing_ = true;
         typed_ = t;
         line->setText(typed_);

@@ -412,3 +412,21 @@ TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
     EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
     klassen->Cancel();
 }
+
+TEST_F(UiTest, AnEmptyDateTakesATypedDate) {
+    data::Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    bewerb.Insert();
+    ASSERT_TRUE(bewerb.FieldByName("DATUM_VON").IsNull());
+    TDBDateEdit von;
+    von.setDataSource(&bewerb);
+    von.setDataField("DATUM_VON");
+    von.show();
+    for (const QString& typed : {QStringLiteral("03.05.1970"), QStringLiteral("03051970")}) {
+        bewerb.FieldByName("DATUM_VON").Clear();
+        QTest::keyClicks(&von, typed);
+        QTest::keyClick(&von, Qt::Key_Return);
+        EXPECT_EQ(bewerb.FieldByName("DATUM_VON").AsDate(), QDate(1970, 5, 3)) << typed.toStdString();
+    }
+    bewerb.Cancel();
+}
