@@ -168,13 +168,13 @@ StandardList BuildMitgliederListe(QChar status) {
     addColumns(*l.report, {{"ID", "SCHUETZEN_NUMMER", 40},
                            {"Zuname", "ZUNAME", 90},
                            {"Vorname", "VORNAME", 80},
-                           {"Geb.Datum", "GEB_DATUM", 70, Kind::Date},
-                           {"Straße", "STRASSE", 100},
-                           {"Nat.", "NATION", 30},
+                           {"Geb.Datum", "GEB_DATUM", 80, Kind::Date},
+                           {"Straße", "STRASSE", 95},
+                           {"Nat.", "NATION", 35},
                            {"PLZ.", "PLZ", 45},
-                           {"Ort", "ORT", 85},
+                           {"Ort", "ORT", 80},
                            {"Verein", "VEREIN", 98},
-                           {"Telefon", "TEL_PRIVAT", 80}});
+                           {"Telefon", "TEL_PRIVAT", 75}});
     l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION",
                               "PLZ", "ORT", "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT"};
     l.csvName = QStringLiteral("MITGLIEDER.CSV");
