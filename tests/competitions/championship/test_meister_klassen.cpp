@@ -99,3 +99,13 @@ TEST_F(ClassFrame, LeavingPostsAPendingClassAndCancelsItOnAnError) {
     EXPECT_EQ(conn().selectValue("select disziplin from turnierklassen where bewerb_id = 1"), "KK");
     EXPECT_EQ(msgs.shown().size(), 1) << "the engine's error, nothing of the frame's own";
 }
+
+TEST_F(ClassFrame, TheTargetTypeLookupListsTheTargetTypesAndShowsTheClassOne) {
+    TDBLookupComboBox* typ = frame->DBLookupComboBoxSCHEIBENTYP;
+    EXPECT_EQ(typ->count(), dm().TScheibentyp.RecordCount());
+    ASSERT_GT(typ->count(), 1);
+    const QVariant current = dm().TTurnierklassen.FieldByName("SCHEIBEN_TYPE_ID").Value();
+    EXPECT_EQ(typ->KeyValue(), current);
+    ASSERT_TRUE(dm().TScheibentyp.Locate("SCHEIBENTYP_ID", current));
+    EXPECT_EQ(typ->currentText(), dm().TScheibentyp.FieldByName("BEZEICHNUNG").AsString());
+}
