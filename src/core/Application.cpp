@@ -5,7 +5,9 @@
 #include "data/Error.h"
 #include "platform/Messages.h"
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <QWidget>
 
 #include <csignal>
@@ -41,6 +43,10 @@ int onClientShutdown(const int reason, const int /*mask*/, void*) {
 TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& programName)
     : QApplication(argc, argv) {
     setApplicationName(programName);
+    // Qt's own dialogs (file choosers, context menus of edits) speak German like the program.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
     installSignalHandlers();
 }
 

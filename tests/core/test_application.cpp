@@ -145,3 +145,9 @@ TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
         EXPECT_GE(starts, 1) << sig;
     }
 }
+
+TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
+    ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "Datei&name:");
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
+}
