@@ -1,14 +1,13 @@
 #include "competitions/championship/FrameAuswertenBasis.h"
 
 #include "competitions/championship/Guarded.h"
+#include "competitions/championship/SuchBox.h"
 #include "competitions/championship/TeilnehmerFinden.h"
 #include "core/DBControls.h"
 #include "core/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
-#include <QComboBox>
-#include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -62,11 +61,9 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
     EditSCHUETZEN_NR = number("EditSCHUETZEN_NR", "Schützen Nr.");
     EditSCHEIBEN_NUMMER = number("EditSCHEIBEN_NUMMER", "Scheiben Nr.");
     row->addWidget(new QLabel(QStringLiteral("Name"), GroupBoxAUSWERTEN));
-    JvDBSearchComboBoxZUNAME = new QComboBox(GroupBoxAUSWERTEN);
+    JvDBSearchComboBoxZUNAME = new TDBSearchComboBox(GroupBoxAUSWERTEN);
     JvDBSearchComboBoxZUNAME->setObjectName(QStringLiteral("JvDBSearchComboBoxZUNAME"));
-    JvDBSearchComboBoxZUNAME->setEditable(true);
-    JvDBSearchComboBoxZUNAME->setInsertPolicy(QComboBox::NoInsert);
-    JvDBSearchComboBoxZUNAME->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    JvDBSearchComboBoxZUNAME->setSearchable(true);
     JvDBSearchComboBoxZUNAME->setMinimumWidth(260);
     row->addWidget(JvDBSearchComboBoxZUNAME, 1);
     main->addWidget(GroupBoxAUSWERTEN);
@@ -90,12 +87,12 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
 
     link_->OnDataChange = [this] { dsTeilnehmerDataChange(); };
     connect(BitBtnAUSWERTEN, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnAUSWERTENClick(); }); });
-    connect(JvDBSearchComboBoxZUNAME, &QComboBox::activated, this, [this](int i) { guarded([&] { nameChosen(i); }); });
     EditSCHUETZEN_NR->installEventFilter(this);
 }
 
 TfrmFrameAuswertenBasis::~TfrmFrameAuswertenBasis() {
     DBGridTEILNEHMER->setDataSource(nullptr);
+    JvDBSearchComboBoxZUNAME->setListSource(nullptr, {});
     link_->setDataSource(nullptr);
 }
 
@@ -105,6 +102,7 @@ int TfrmFrameAuswertenBasis::bewerbId() const {
 
 void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     DBGridTEILNEHMER->setDataSource(nullptr);
+    JvDBSearchComboBoxZUNAME->setListSource(nullptr, {});
     link_->setDataSource(nullptr);
     teilnehmer_ = data::Dataset::query(DM1->IBODatabase, QString::fromLatin1(kListe),
                                        {{QStringLiteral("BEWERB_ID"), bewerbId()}});
@@ -115,7 +113,7 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     for (const auto& s : kSpalten) cols << QString::fromLatin1(s.field);
     DBGridTEILNEHMER->setDataSource(teilnehmer_.get());
     DBGridTEILNEHMER->setColumns(cols);
-    fillNames();
+    JvDBSearchComboBoxZUNAME->setListSource(teilnehmer_.get(), QStringLiteral("NAME"));
     link_->setDataSource(teilnehmer_.get());
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {
         if (d->Active())
@@ -128,34 +126,13 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
 
 void TfrmFrameAuswertenBasis::Exit() {
     DBGridTEILNEHMER->setDataSource(nullptr);
+    JvDBSearchComboBoxZUNAME->setListSource(nullptr, {});
     link_->setDataSource(nullptr);
-    JvDBSearchComboBoxZUNAME->clear();
     if (teilnehmer_) teilnehmer_->Close();
 }
 
-void TfrmFrameAuswertenBasis::fillNames() {
-    namesFollow_ = true;
-    JvDBSearchComboBoxZUNAME->clear();
-    const int name = teilnehmer_->FieldNames().indexOf(QStringLiteral("NAME"));
-    for (int r = 0; r < teilnehmer_->RecordCount(); ++r)
-        JvDBSearchComboBoxZUNAME->addItem(teilnehmer_->valueAt(r, name).toString());
-    JvDBSearchComboBoxZUNAME->setCurrentIndex(teilnehmer_->RecNo() - 1);
-    namesFollow_ = false;
-}
-
-void TfrmFrameAuswertenBasis::nameChosen(int index) {
-    if (!teilnehmer_ || !teilnehmer_->Active() || index < 0 || index >= teilnehmer_->RecordCount()) return;
-    teilnehmer_->setRecNo(index + 1);
-}
-
 void TfrmFrameAuswertenBasis::dsTeilnehmerDataChange() {
-    if (!teilnehmer_ || !teilnehmer_->Active()) return;
-    if (!namesFollow_ && JvDBSearchComboBoxZUNAME->count() == teilnehmer_->RecordCount()) {
-        namesFollow_ = true;
-        JvDBSearchComboBoxZUNAME->setCurrentIndex(teilnehmer_->RecNo() - 1);
-        namesFollow_ = false;
-    }
-    if (suche || teilnehmer_->IsEmpty()) return;
+    if (suche || !teilnehmer_ || !teilnehmer_->Active() || teilnehmer_->IsEmpty()) return;
     EditSCHUETZEN_NR->setText(teilnehmer_->FieldByName(QStringLiteral("SCHUETZEN_NR")).AsString());
 }
 

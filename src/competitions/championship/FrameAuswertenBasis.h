@@ -18,11 +18,11 @@
 
 #include <memory>
 
-class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
 class TDBGrid;
+class TDBSearchComboBox;
 class TDataLink;
 class TNumEdit;
 
@@ -49,7 +49,7 @@ public:
     QGroupBox* GroupBoxAUSWERTEN;
     TNumEdit* EditSCHUETZEN_NR;
     TNumEdit* EditSCHEIBEN_NUMMER;
-    QComboBox* JvDBSearchComboBoxZUNAME;
+    TDBSearchComboBox* JvDBSearchComboBoxZUNAME;
     QPushButton* BitBtnAUSWERTEN;
     TDBGrid* DBGridTEILNEHMER;
     // Set while the frame moves the list itself.
@@ -66,10 +66,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void fillNames();
-    void nameChosen(int index);
-
     std::unique_ptr<data::Dataset> teilnehmer_;
     std::unique_ptr<TDataLink> link_;
-    bool namesFollow_ = false;
 };

@@ -6,6 +6,8 @@
 #include "core/dialoge.h"
 
 #include <QApplication>
+#include "competitions/championship/SuchBox.h"
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
