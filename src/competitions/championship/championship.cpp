@@ -1,5 +1,6 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameMeisterAuswerten.h"
 #include "competitions/championship/FrameMeisterFinale.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterKonfiguration.h"
@@ -14,6 +15,7 @@
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterAuswerten"), [] { return new TfrmFrameMeisterAuswerten; });
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
     RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
