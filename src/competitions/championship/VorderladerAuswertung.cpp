@@ -169,6 +169,7 @@ TfrmVorderladerAuswertung::TfrmVorderladerAuswertung(QWidget* owner) : QDialog(o
     StatusBar->setSizeGripEnabled(false);
     main->addWidget(StatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
     FormAsDialog(this);
 
     auto on = [this](auto* sender, auto signal, void (TfrmVorderladerAuswertung::*handler)()) {

@@ -4,6 +4,7 @@
 #include "competitions/championship/VorderladerAuswertung.h"
 #include "competitions/championship/VorderladerErgebnis.h"
 #include "core/DBControls.h"
+#include "core/dialoge.h"
 #include "report/Elements.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
@@ -322,6 +323,14 @@ TEST_F(VorderladerAuswertungTest, ARetypedShotIsAuditedOnSavingAndTheDialogStays
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(d().State(), data::DatasetState::Edit);
     EXPECT_TRUE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+    QVariantList protokoll;
+    RegisterDialog("SchussProtokoll", [&](QWidget*, const QVariantList& args) {
+        protokoll = args;
+        return nullptr;
+    });
+    f.SpeedButtonSCHUSSPROTOKOLL->click();
+    RegisterDialog("SchussProtokoll", nullptr);
+    EXPECT_EQ(protokoll, (QVariantList{1, 1, 2, 1}));
 
     // Typing shot 1 clears the "Ablage"; a total set by the dialog clears nothing.
     tippe(f.DBEditABLAGE, "12");
