@@ -1,6 +1,7 @@
 #include "competitions/championship/championship.h"
 
 #include "competitions/championship/FrameMeisterAuswerten.h"
+#include "competitions/championship/FrameMeisterDrucken.h"
 #include "competitions/championship/FrameMeisterFinale.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterKonfiguration.h"
@@ -16,6 +17,7 @@
 
 void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterAuswerten"), [] { return new TfrmFrameMeisterAuswerten; });
+    RegisterFrame(QStringLiteral("MeisterDrucken"), [] { return new TfrmFrameMeisterDrucken; });
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
     RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
