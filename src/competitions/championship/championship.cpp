@@ -1,5 +1,6 @@
 #include "competitions/championship/championship.h"
 
+#include "competitions/championship/FrameFinale2013.h"
 #include "competitions/championship/FrameMeisterAuswerten.h"
 #include "competitions/championship/FrameMeisterDrucken.h"
 #include "competitions/championship/FrameMeisterFinale.h"
@@ -20,6 +21,7 @@ void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterDrucken"), [] { return new TfrmFrameMeisterDrucken; });
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
+    RegisterFrame(QStringLiteral("Finale2013"), [] { return new TfrmFrameFinale2013; });
     RegisterFrame(QStringLiteral("MeisterKonfiguration"), [] { return new TfrmFrameMeisterKonfiguration; });
     RegisterFrame(QStringLiteral("MeisterKlassen"), [] { return new TfrmFrameMeisterKlassen; });
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
