@@ -176,3 +176,23 @@ TEST_F(FrameMeisterDrucken, ADatabaseErrorInAListRestoresTheFrameAndIsShown) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(conn().inTransaction());
 }
+
+TEST_F(FrameMeisterDrucken, EveryListOfKindOneReachesItsPreview) {
+    zeige();
+    conn().execute("update bewerb set mannschaftswertung = 'S' where bewerb_id = 1");
+    conn().execute("update turnierklassen set teilerwertung = 'T'");
+    dm().TBewerb.Refresh();
+    platform::ScriptedMessages messages;
+    for (int item : {0, 2, 3, 4, 5, 6, 7}) {
+        bool previewed = false;
+        testsupport::whenModal<report::PreviewDialog>([&](report::PreviewDialog* p) {
+            previewed = true;
+            p->reject();
+        });
+        frame->RadioItems[size_t(item)]->click();
+        frame->BitBtnDRUCKEN->click();
+        EXPECT_TRUE(previewed) << "item " << item;
+        EXPECT_TRUE(frame->BitBtnDRUCKEN->isEnabled());
+    }
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+}
