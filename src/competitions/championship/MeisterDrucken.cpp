@@ -58,7 +58,7 @@ void run(const MeisterDruckAuftrag& a) {
 
 } // namespace
 
-void MeisterDrucken(const MeisterDruckAuftrag& a) {
+bool MeisterDrucken(const MeisterDruckAuftrag& a) {
     if (a.sperren) a.sperren(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -67,10 +67,11 @@ void MeisterDrucken(const MeisterDruckAuftrag& a) {
         QApplication::restoreOverrideCursor();
         if (a.sperren) a.sperren(false);
         platform::showError(data::errorText(e));
-        return;
+        return false;
     }
     QApplication::restoreOverrideCursor();
     if (a.sperren) a.sperren(false);
+    return true;
 }
 
 } // namespace championship

@@ -22,6 +22,7 @@ struct MeisterDruckAuftrag {
     std::function<void(bool locked)> sperren;  // menus and print button
 };
 
-void MeisterDrucken(const MeisterDruckAuftrag& auftrag);
+// False when the list failed (its error has been shown then).
+bool MeisterDrucken(const MeisterDruckAuftrag& auftrag);
 
 } // namespace championship

@@ -2,6 +2,7 @@
 
 #include "competitions/championship/FrameFinale2013.h"
 #include "competitions/championship/FrameMeisterAuswerten.h"
+#include "competitions/championship/FrameMeisterDrucken.h"
 #include "competitions/championship/FrameMeisterFinale.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterKonfiguration.h"
@@ -19,6 +20,7 @@
 
 void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterAuswerten"), [] { return new TfrmFrameMeisterAuswerten; });
+    RegisterFrame(QStringLiteral("MeisterDrucken"), [] { return new TfrmFrameMeisterDrucken; });
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
     RegisterFrame(QStringLiteral("Finale2013"), [] { return new TfrmFrameFinale2013; });
