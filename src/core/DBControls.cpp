@@ -414,7 +414,10 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QLineEdit* line = lineEdit();
-    if (digit && !isReadOnly() && line->hasSelectedText() && line->selectedText() == line->text()) {
+    // An empty field shows a blank, not sections to type into: a date typed there would
+    // otherwise be lost or land in the wrong sections.
+    const bool empty = date() == minimumDate();
+    if (digit && !isReadOnly() && (empty || (line->hasSelectedText() && line->selectedText() == line->text()))) {
         typing_ = true;
         typed_ = t;
         line->setText(typed_);

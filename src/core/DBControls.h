@@ -166,7 +166,7 @@ private:
 };
 
 // A date field; an empty field shows an empty edit (the minimum date).
-// A date typed over the whole selected text replaces the date as typed
+// A date typed over the whole selected text, or into an empty field, replaces the date as typed
 // ("01.03.2027", "1.3.2027", "01032027", "1.3.27"); the edit's own section
 // typing would keep parts of the old date (the day, or a day the old month
 // does not have). The typed text becomes the date when typing ends (another

@@ -369,3 +369,26 @@ TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
     EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
     EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
 }
+
+TEST_F(UiTest, ADateTypedIntoAnEmptyDateFieldIsTakenAsTyped) {
+    data::Dataset s(conn(), "SCHUETZEN");
+    s.Open();
+    s.Insert();
+    QWidget host;
+    auto* l = new QVBoxLayout(&host);
+    auto* next = new QLineEdit;
+    auto* d = new TDBDateEdit;
+    l->addWidget(d);
+    l->addWidget(next);
+    d->setDataSource(&s);
+    d->setDataField("GEB_DATUM");
+    QLineEdit* line = d->findChild<QLineEdit*>();
+    host.show();
+    // Clicked into, not selected: the cursor stands after the blank.
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
+    QTest::keyClicks(d, "12.05.1980");
+    QTest::keyClick(d, Qt::Key_Tab);
+    EXPECT_EQ(s.FieldByName("GEB_DATUM").AsDate(), QDate(1980, 5, 12));
+    EXPECT_EQ(line->text(), "12.05.1980");
+    s.Cancel();
+}
