@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -171,6 +172,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         {
             // The view joins every result with its class (left): a class that
             // exists has a discipline. The participant's final flag comes along.
+            // No order: the ranking below orders the rows completely itself.
             QString sql = QStringLiteral(
                 "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, d.turnierklassen_id, "
                 "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
@@ -179,7 +181,6 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 "from durchgang_v1 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
                 "d.teilnehmer_id where d.bewerb_id = :B and d.disziplin is not null");
             if (a.modus == 2) sql += QStringLiteral(" and d.turnierklassen_id = :TK");
-            sql += QStringLiteral(" order by d.teilnehmer_id");
             data::Query q(c, sql);
             q.bind("B", a.bewerbId);
             if (a.modus == 2) q.bind("TK", a.turnierklassenId);
@@ -237,14 +238,21 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         EmptyTable(QStringLiteral("GESAMT"));
         pacer.start(int(rows.size()));
         {
+            // The discipline goes in as text the engine turns into the blob
+            // itself: writing a blob from here costs three more calls a row.
             data::Query ins(
                 c, QStringLiteral(
                        "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
                        "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, "
                        "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
-                       "sortierung, schnitt, zehntel) values (:B, :T, :D, :RANG, :ZUNAME, :VORNAME, :VEREIN, :S60, "
-                       ":S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, :IZ, :VON, "
-                       ":BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
+                       "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
+                       ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, :A4, "
+                       ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
+            // The parameter names of the series and ring counts, made once.
+            std::array<QString, 6> serieNamen;
+            std::array<QString, 10> ringNamen;
+            for (int i = 0; i < 6; ++i) serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
+            for (int i = 0; i < 10; ++i) ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
             for (const Quelle& r : rows) {
                 ins.bind("B", a.bewerbId)
                     .bind("T", r.teilnehmerId)
@@ -262,8 +270,8 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                     .bind("SORT", toVariant(r.sortierung))
                     .bind("SCHNITT", toVariant(r.schnitt))
                     .bind("ZEHNTEL", r.zehntel);
-                for (int i = 0; i < 6; ++i) ins.bind(QStringLiteral("S%1").arg(i + 1), toVariant(r.summe[i]));
-                for (int i = 0; i < 10; ++i) ins.bind(QStringLiteral("A%1").arg(10 - i), toVariant(r.anz[i]));
+                for (int i = 0; i < 6; ++i) ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
+                for (int i = 0; i < 10; ++i) ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
                 ins.exec();
                 pacer.step();
             }
