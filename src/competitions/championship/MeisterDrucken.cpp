@@ -58,19 +58,23 @@ void run(const MeisterDruckAuftrag& a) {
 
 } // namespace
 
-void MeisterDrucken(const MeisterDruckAuftrag& a) {
-    if (a.sperren) a.sperren(true);
+void DruckeGesperrt(const std::function<void(bool)>& sperren, const std::function<void()>& liste) {
+    if (sperren) sperren(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        run(a);
+        liste();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        if (a.sperren) a.sperren(false);
+        if (sperren) sperren(false);
         platform::showError(data::errorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (a.sperren) a.sperren(false);
+    if (sperren) sperren(false);
+}
+
+void MeisterDrucken(const MeisterDruckAuftrag& a) {
+    DruckeGesperrt(a.sperren, [&a] { run(a); });
 }
 
 } // namespace championship

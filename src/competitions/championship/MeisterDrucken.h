@@ -24,4 +24,9 @@ struct MeisterDruckAuftrag {
 
 void MeisterDrucken(const MeisterDruckAuftrag& auftrag);
 
+// Any print frame's button: the list runs with menus and button locked and a
+// wait cursor; both are restored afterwards, also when the list fails, and
+// the error is then shown.
+void DruckeGesperrt(const std::function<void(bool locked)>& sperren, const std::function<void()>& liste);
+
 } // namespace championship

@@ -9,6 +9,7 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "competitions/championship/FrameVorderladerDrucken.h"
 #include "competitions/championship/FrameVorderladerKlassen.h"
 #include "core/FrameRegistry.h"
 #include "core/dialoge.h"
@@ -21,6 +22,7 @@ void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerTeilnehmer"), [] { return new TfrmFrameVorderladerTeilnehmer; });
     RegisterFrame(QStringLiteral("VorderladerKlassen"), [] { return new TfrmFrameVorderladerKlassen; });
+    RegisterFrame(QStringLiteral("VorderladerDrucken"), [] { return new TfrmFrameVorderladerDrucken; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {
