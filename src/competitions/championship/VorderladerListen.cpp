@@ -92,7 +92,7 @@ QString VorderladerMannschaftSQL(int mannEinteilung) {
            QStringLiteral("gesamt desc, ") + RingOrderSQL() + QStringLiteral(", mannschaft_id");
 }
 
-void VorderladerGesamtBerechnen(const VorderladerAuftrag& a) {
+void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function<void()>& lesen) {
     data::Connection& c = DM1->IBODatabase;
     data::Dataset& bewerb = DM1->TBewerb;
     const QVariant datumVon = bewerb.FieldByName("DATUM_VON").Value();
@@ -164,10 +164,11 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a) {
             ins.exec();
             pacer.step();
         }
+        if (lesen) lesen();
     });
 }
 
-void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a) {
+void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::function<void()>& lesen) {
     data::Connection& c = DM1->IBODatabase;
     const int einteilung = DM1->TBewerb.FieldByName("MANN_EINTEILUNG").AsInteger();
     Fortschritt pacer(a.progress);
@@ -185,50 +186,59 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a) {
             "join mannschaft m on m.bewerb_id = t.bewerb_id and m.mannschaft_id = t.mannschaft_id "
             "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = m.turnierklassen_id "
             "where t.bewerb_id = :B and t.mannschaft_id > 0");
-        QVariantMap params{{"B", a.bewerbId}};
-        if (a.modus == 2) {
-            sql += QStringLiteral(" and m.turnierklassen_id = :TK");
-            params.insert(QStringLiteral("TK"), a.turnierklassenId);
-        }
+        if (a.modus == 2) sql += QStringLiteral(" and m.turnierklassen_id = :TK");
         sql += QStringLiteral(" order by t.mannschaft_id, t.teilnehmer_id");
-        auto QData = data::Dataset::query(c, sql, params);
-        QData->Open();
-        pacer.start(QData->RecordCount());
+        data::Query QData(c, sql);
+        QData.bind("B", a.bewerbId);
+        if (a.modus == 2) QData.bind("TK", a.turnierklassenId);
+        QData.exec();
+        struct Mitglied {
+            int mannschaftId, klasse;
+            Wert sortierung;
+            QString klassenName, bezeichnung, name;
+            double schuss, summe, ablage;
+            double ringe[10];
+        };
+        QList<Mitglied> mitglieder;
+        while (QData.next()) {
+            Mitglied m;
+            m.mannschaftId = QData.value(0).toInt();
+            m.summe = ganzzahl(QData.value(2));
+            m.schuss = QData.value(3).toDouble();
+            const QString disziplinM = QData.value(5).toString();
+            m.klassenName = disziplinM.isEmpty() ? QData.value(4).toString() : disziplinM;
+            m.bezeichnung = QData.value(6).toString();
+            m.klasse = QData.value(7).toInt();
+            m.sortierung = num(QData, 8);
+            m.name = QData.value(9).toString();
+            m.ablage = QData.value(10).toDouble();
+            for (int k = 0; k < 10; ++k) m.ringe[k] = QData.value(11 + k).toDouble();
+            mitglieder.append(m);
+        }
+        pacer.start(int(mitglieder.size()));
 
         QList<Team> teams;
-        data::Field& fTeam = QData->FieldByName("MANNSCHAFT_ID");
-        data::Field& fKlasse = QData->FieldByName("TURNIERKLASSEN_ID");
-        data::Field& fSort = QData->FieldByName("SORTIERUNG");
-        data::Field& fDisziplin = QData->FieldByName("DISZIPLIN");
-        data::Field& fDisziplinM = QData->FieldByName("DISZIPLIN_MANNSCHAFT");
-        data::Field& fBezeichnung = QData->FieldByName("BEZEICHNUNG");
-        data::Field& fSchuss = QData->FieldByName("SCHUSS");
-        data::Field& fName = QData->FieldByName("NAME");
-        data::Field& fSumme = QData->FieldByName("SUMME60");
-        data::Field& fAblage = QData->FieldByName("T1");
-        for (QData->First(); !QData->Eof(); QData->Next()) {
+        for (const Mitglied& m : mitglieder) {
             pacer.step();
-            const int id = fTeam.AsInteger();
-            if (teams.isEmpty() || teams.last().mannschaftId != id) {
+            if (teams.isEmpty() || teams.last().mannschaftId != m.mannschaftId) {
                 Team t;
-                t.mannschaftId = id;
-                t.klasse = fKlasse.AsInteger();
-                if (!fSort.IsNull()) t.sortierung = fSort.AsFloat();
-                t.klassenName = fDisziplinM.AsString().isEmpty() ? fDisziplin.AsString() : fDisziplinM.AsString();
-                t.bezeichnung = fBezeichnung.AsString();
-                t.schuss = fSchuss.AsFloat();
+                t.mannschaftId = m.mannschaftId;
+                t.klasse = m.klasse;
+                t.sortierung = m.sortierung;
+                t.klassenName = m.klassenName;
+                t.bezeichnung = m.bezeichnung;
+                t.schuss = m.schuss;
                 teams.append(t);
             }
             Team& t = teams.last();
             const int i = t.mitglieder++;
             if (i >= kMitglieder) continue;
-            t.t[i] = fName.AsString();
-            t.ges[i] = ganzzahl(fSumme.Value());
+            t.t[i] = m.name;
+            t.ges[i] = m.summe;
             int anz[10];
-            Calc_Anzahl(*QData, 10, anz[0], anz[1], anz[2], anz[3], anz[4], anz[5], anz[6], anz[7], anz[8], anz[9]);
+            Calc_Anzahl(m.ringe, 10, anz);
             for (int k = 0; k < 10; ++k) t.anz[k] += anz[k];
-            const double ablage = fAblage.AsFloat();
-            if (ablage > t.schnitt.value_or(0)) t.schnitt = ablage;
+            if (m.ablage > t.schnitt.value_or(0)) t.schnitt = m.ablage;
         }
         for (Team& t : teams)
             for (const Wert& g : t.ges) t.gesamt += g.value_or(0);
@@ -278,6 +288,7 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a) {
             for (int k = 1; k <= 6; ++k) ins.bind(QStringLiteral("SUMSERIE%1").arg(k), 0.0);
             ins.exec();
         }
+        if (lesen) lesen();
     });
 }
 
@@ -402,10 +413,7 @@ void VorderladerGesamtauswertung(int modus, int turnierklassenId, QProgressBar* 
     const VorderladerAuftrag a = auftrag(modus, turnierklassenId, progress);
     TfrmReportVorderladerGesamt form;
     form.Setup(bewerb);
-    DM1->RunInTransaction([&] {
-        VorderladerGesamtBerechnen(a);
-        form.Open(a.bewerbId);
-    });
+    VorderladerGesamtBerechnen(a, [&] { form.Open(a.bewerbId); });
     fertig(progress);
     form.RLReport.run(ZelvoConfig->GetVorschau());
     ExportListCsv(*form.QGesamt, modus == 1 ? QStringLiteral("VORDERLADER_GESAMT.CSV")
@@ -418,10 +426,7 @@ void VorderladerMannschaftsauswertung(int modus, int turnierklassenId, QProgress
     const int einteilung = bewerb.FieldByName("MANN_EINTEILUNG").AsInteger();
     TfrmReportVorderladerMannschaft form;
     form.Setup(bewerb, einteilung == 1);
-    DM1->RunInTransaction([&] {
-        VorderladerMannschaftBerechnen(a);
-        form.Open(a.bewerbId, einteilung);
-    });
+    VorderladerMannschaftBerechnen(a, [&] { form.Open(a.bewerbId, einteilung); });
     fertig(progress);
     form.RLReport.run(ZelvoConfig->GetVorschau());
     ExportListCsv(*form.QManAus, modus == 1 ? QStringLiteral("VORDERLADER_MANNSCHAFT_GESAMT.CSV")

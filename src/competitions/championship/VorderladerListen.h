@@ -27,6 +27,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -43,10 +44,11 @@ struct VorderladerAuftrag {
     QProgressBar* progress = nullptr;
 };
 
-// Fill and rank the work tables (each in its own transaction, or behind a
-// savepoint inside the caller's).
-void VorderladerGesamtBerechnen(const VorderladerAuftrag& auftrag);
-void VorderladerMannschaftBerechnen(const VorderladerAuftrag& auftrag);
+// Fill and rank the work tables, each in its own transaction (or behind a
+// savepoint inside the caller's); lesen runs last in the same one (the list
+// query read back).
+void VorderladerGesamtBerechnen(const VorderladerAuftrag& auftrag, const std::function<void()>& lesen = {});
+void VorderladerMannschaftBerechnen(const VorderladerAuftrag& auftrag, const std::function<void()>& lesen = {});
 
 // The list queries: listed rows in rank order.
 QString VorderladerGesamtSQL();
