@@ -337,9 +337,9 @@ void TfrmReportVorderladerGesamt::Setup(data::Dataset& bewerb) {
         x += width;
     };
     column({}, QStringLiteral("RANG"), 35, true);
-    column({}, QStringLiteral("NAME"), 180, false);
+    column({}, QStringLiteral("NAME"), 175, false);
     column({}, QStringLiteral("VEREIN"), 160, false);
-    column(QStringLiteral("Gesamt"), QStringLiteral("SUMME60"), 50, true);
+    column(QStringLiteral("Gesamt"), QStringLiteral("SUMME60"), 60, true);
     for (int ring = 10; ring >= 1; --ring)
         column(QString::number(ring), QStringLiteral("ANZ%1").arg(ring), 24, true);
     column(QStringLiteral("Abl."), QStringLiteral("SCHNITT"), 45, true, true);
