@@ -443,10 +443,14 @@ void teilnehmerCalc(TDM1& dm, Dataset& t) {
         if (stichtag.isValid())
             set("ALTERSKLASSE", dm.GetAltersKlasse(GetAlter(geb, stichtag), geschlecht, bewerbId.toInt()));
     }
-    set("KLASSEN_BEZEICHNUNG",
-        dm.IBODatabase.selectValue("select klassen_bezeichnung from turnierklassen_v1 "
-                                   "where bewerb_id = :B and turnierklassen_id = :K",
-                                   {{"B", bewerbId}, {"K", t.FieldByName("TURNIERKLASSEN_ID").Value()}}));
+    data::Query klasse(dm.IBODatabase, "select klassen_bezeichnung, disziplin from turnierklassen_v1 "
+                                       "where bewerb_id = :B and turnierklassen_id = :K");
+    klasse.bind("B", bewerbId);
+    klasse.bind("K", t.FieldByName("TURNIERKLASSEN_ID").Value());
+    klasse.exec();
+    const bool found = klasse.next();
+    set("KLASSEN_BEZEICHNUNG", found ? klasse.value(0) : QVariant());
+    set("DISZIPLIN", found ? klasse.value(1) : QVariant());
     set("VEREIN_BEZEICHNUNG", dm.IBODatabase.selectValue("select bezeichnung from vereine where verein_id = :V",
                                                          {{"V", t.FieldByName("VEREIN_ID").Value()}}));
 }
@@ -527,6 +531,7 @@ void TDM1::InstallCompetitionRules() {
         {"AUSWEISNUMMER", {FieldType::String, 20}},
         {"ALTERSKLASSE", {FieldType::String, 30}},
         {"KLASSEN_BEZEICHNUNG", {FieldType::String, 100}},
+        {"DISZIPLIN", {FieldType::String, 100}},
         {"VEREIN_BEZEICHNUNG", {FieldType::String, 50}},
     };
     for (const auto& [name, type] : teilnehmerColumns)

@@ -19,11 +19,6 @@
 
 namespace {
 
-// Rounded as the machine value is shown ("#0.0", "###0.0").
-double eineStelle(double v, const char* mask) {
-    return data::formatNumberMask(v, QString::fromLatin1(mask), QLocale::c()).toDouble();
-}
-
 QString schussSpalten(const char* kind) {
     QStringList cols;
     for (int n = 1; n <= 10; ++n) cols << QStringLiteral("f.%1%2").arg(QLatin1String(kind)).arg(n);
@@ -124,10 +119,10 @@ void LeseFinalschuss(TDM1& dm, data::Dataset& finalisten, int n, const SchussArr
         const int bewerbId = finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger();
         const int teilnehmerId = finalisten.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger();
         data::Dataset& f = finaleInEdit(dm, bewerbId, teilnehmerId);
-        f.FieldByName(QStringLiteral("R%1").arg(n)).SetAsFloat(eineStelle(s.ring, "#0.0"));
+        f.FieldByName(QStringLiteral("R%1").arg(n)).SetAsFloat(EineStelle(s.ring, "#0.0"));
         f.FieldByName(QStringLiteral("X%1").arg(n)).SetAsFloat(s.x);
         f.FieldByName(QStringLiteral("Y%1").arg(n)).SetAsFloat(s.y);
-        f.FieldByName(QStringLiteral("T%1").arg(n)).SetAsFloat(eineStelle(s.teiler, "###0.0"));
+        f.FieldByName(QStringLiteral("T%1").arg(n)).SetAsFloat(EineStelle(s.teiler, "###0.0"));
         postOrCancel(f);
         FinaleBerechnen(bewerbId, teilnehmerId);
         if (vonMaschine) {
@@ -151,7 +146,7 @@ void LeseStechschuss(TDM1& dm, data::Dataset& finalisten, int n, const SchussArr
         const int bewerbId = finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger();
         const int teilnehmerId = finalisten.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger();
         data::Dataset& f = finaleInEdit(dm, bewerbId, teilnehmerId);
-        f.FieldByName(QStringLiteral("ST%1").arg(n)).SetAsFloat(eineStelle(s.ring, "#0.0"));
+        f.FieldByName(QStringLiteral("ST%1").arg(n)).SetAsFloat(EineStelle(s.ring, "#0.0"));
         postOrCancel(f);
         FinaleBerechnen(bewerbId, teilnehmerId);
     }
@@ -208,12 +203,16 @@ bool FinalschussUeberschreiben(TDM1& dm, int bewerbId, int klassenId, const QStr
         TranslateString(QString::fromUtf8("Es wurden bereits Daten für diesen Schuss eingelesen\r\rMöchten Sie diese überschreiben?")));
 }
 
-bool FinaleReaderLesen(QWidget* owner) {
+double EineStelle(double value, const char* mask) {
+    return data::formatNumberMask(value, QString::fromLatin1(mask), QLocale::c()).toDouble();
+}
+
+bool FinaleReaderLesen(QWidget* owner, int shots) {
     InitSchussDaten(schuesse);
     const int typ = ZelvoConfig ? ZelvoConfig->GetTyp() : 0;
     const int rueckgabe = ZelvoConfig ? ZelvoConfig->GetRueckgabe() : 0;
     // The finals' readers are translated, unlike the result dialogs'.
-    return RunReader(typ, owner, ReaderArgs(typ, 100, true, 1, rueckgabe), true);
+    return RunReader(typ, owner, ReaderArgs(typ, shots, true, 1, rueckgabe), true);
 }
 
 bool FinalwertEingeben(const QString& spalte, const QString& aktuell, double& value) {

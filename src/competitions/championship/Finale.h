@@ -74,8 +74,10 @@ void FinalistenSpalten(TDBGrid* grid, data::Dataset& finalisten, bool stechen);
 // holds shots of the class already; true when the read may go on.
 bool FinalschussUeberschreiben(TDM1& dm, int bewerbId, int klassenId, const QString& spalte);
 // Clears the shot buffer and runs the reader of TYP with the finals' values
-// (100 shots, tenths, one per target), translated; false without a reader.
-bool FinaleReaderLesen(QWidget* owner);
+// (`shots` shots, tenths, one per target), translated; false without a reader.
+bool FinaleReaderLesen(QWidget* owner, int shots = 100);
+// A machine value rounded as it is shown: rings "#0.0", Teiler "###0.0".
+double EineStelle(double value, const char* mask);
 // Asks for a typed value of the column ("Wert eingeben"); false when the
 // answer is empty or cancelled, or refused with the range message.
 bool FinalwertEingeben(const QString& spalte, const QString& aktuell, double& value);

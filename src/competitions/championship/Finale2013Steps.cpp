@@ -10,16 +10,15 @@
 namespace finale2013 {
 namespace {
 
-// Sum of the ring columns V_R<from> .. V_R<to>, empty values counting 0.
-QString shotSum(int from, int to) {
+const char* const kClass = " from FINALE2013 where BEWERB_ID = :B and TURNIERKLASSEN_ID = :K";
+
+} // namespace
+
+QString RingSumSql(int from, int to) {
     QStringList parts;
     for (int i = from; i <= to; ++i) parts << QStringLiteral("coalesce(V_R%1, 0)").arg(i);
     return parts.join(QStringLiteral(" + "));
 }
-
-const char* const kClass = " from FINALE2013 where BEWERB_ID = :B and TURNIERKLASSEN_ID = :K";
-
-} // namespace
 
 QString StepCaption(int step) {
     static const char* const captions[] = {"",           "VORRUNDE_1", "VORRUNDE_2", "VORRUNDE_3", "STECHEN_12",
@@ -49,9 +48,9 @@ int CalcSchuetzen(int finalists, int step) {
 
 int CalculateStep(data::Connection& connection, int bewerbId, int klasseId) {
     const QVariantMap cls{{"B", bewerbId}, {"K", klasseId}};
-    QStringList sums{QStringLiteral("count(*) as N"), QStringLiteral("sum(%1) as SUMME5").arg(shotSum(1, 5)),
-                     QStringLiteral("sum(%1) as SUMME10").arg(shotSum(6, 10))};
-    for (int k = 12; k <= 24; k += 2) sums << QStringLiteral("sum(%1) as SUMME%2").arg(shotSum(k - 1, k)).arg(k);
+    QStringList sums{QStringLiteral("count(*) as N"), QStringLiteral("sum(%1) as SUMME5").arg(RingSumSql(1, 5)),
+                     QStringLiteral("sum(%1) as SUMME10").arg(RingSumSql(6, 10))};
+    for (int k = 12; k <= 24; k += 2) sums << QStringLiteral("sum(%1) as SUMME%2").arg(RingSumSql(k - 1, k)).arg(k);
     auto q = data::Dataset::query(connection, QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
                                                   QLatin1String(kClass),
                                   cls);
@@ -74,7 +73,7 @@ int CalculateStep(data::Connection& connection, int bewerbId, int klasseId) {
         connection,
         QStringLiteral("select first %1 %2 as LAUF, coalesce(ST%3, 0) as ST")
                 .arg(n)
-                .arg(shotSum(1, k))
+                .arg(RingSumSql(1, k))
                 .arg(k) +
             QLatin1String(kClass) + QStringLiteral(" order by 1 desc, 2 desc"),
         cls);

@@ -31,4 +31,7 @@ int CalcSchuetzen(int finalists, int step);
 // shoot-off shot) of the last two places.
 int CalculateStep(data::Connection& connection, int bewerbId, int klasseId);
 
+// The SQL sum of the ring columns V_R<from> .. V_R<to> of a row, empty values counting 0.
+QString RingSumSql(int from, int to);
+
 } // namespace finale2013

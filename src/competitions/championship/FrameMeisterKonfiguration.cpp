@@ -7,32 +7,13 @@
 #include "data/Dataset.h"
 
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QtMath>
 
 namespace {
-
-const char* const kLogoFilter =
-    "All (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
-    "Metafiles (*.wmf);;JPEG (*.jpg);;PNG (*.png)";
-
-
-TDBEdit* edit(const char* field) {
-    auto* e = new TDBEdit;
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
 
 TDBCheckBox* check(const char* field, const QString& caption) {
     auto* c = new TDBCheckBox(caption);
@@ -60,29 +41,13 @@ private:
     TfrmFrameMeisterKonfiguration& f_;
 };
 
-TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent) : TfrmFrameStandard(parent) {
+TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent)
+    : TfrmFrameBewerbKonfiguration(parent) {
     setObjectName("frmFrameMeisterKonfiguration");
-    ChooseFile = [](QWidget* parent, const QString& current, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, {}, current, filter);
-    };
-    auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    TabSheetALLGEMEIN = new QWidget;
-    TabSheetVERANSTALTER = new QWidget;
-    PageControl->addTab(TabSheetALLGEMEIN, "Allgemein");
-    PageControl->addTab(TabSheetVERANSTALTER, "Veranstalter");
-    layout->addWidget(PageControl);
-
-    DBEditBEZEICHNUNG = edit("BEZEICHNUNG");
-    DBDateEditDATUM_VON = new TDBDateEdit;
-    DBDateEditDATUM_VON->setDataField("DATUM_VON");
-    DBDateEditDATUM_BIS = new TDBDateEdit;
-    DBDateEditDATUM_BIS->setDataField("DATUM_BIS");
     DBValueComboBoxWERTUNGSART = valueList("WERTUNGSART", {"Meisterschaft", "Beste x Serien"}, {"A", "B"});
     DBValueComboBoxANZAHL_BESTE_SERIEN =
         valueList("ANZAHL_BESTE_SERIEN", {"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"});
     DBValueComboBoxMANNSCHAFTSWERTUNG = valueList("MANNSCHAFTSWERTUNG", {"Standard", "Vergleichskampf"}, {"S", "V"});
-    DBValueComboBoxMANN_EINTEILUNG = valueList("MANN_EINTEILUNG", {"Klasse", "Freier Wahl (40 Schuß)"}, {"1", "2"});
     DBSpinEditMANN_ANZAHL_GEWERTET = new TDBSpinEdit;
     DBSpinEditMANN_ANZAHL_GEWERTET->setDataField("MANN_ANZAHL_GEWERTET");
     DBSpinEditMANN_ANZAHL_GEWERTET->setMinValue(1);
@@ -96,35 +61,31 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent) : 
     DBCheckBoxSCHNITT_BEI_RUNDEN = check("SCHNITT_BEI_RUNDEN", "Schnitt auf Rangliste drucken");
     DBCheckBoxPUNKTEWERTUNG = check("PUNKTEWERTUNG", "Ehrenscheiben Punktewertung");
     DBCheckBoxPUNKTEWERTUNG->setValues("J", "N");
-    DBEditPUNKTE_TEXT = edit("PUNKTE_TEXT");
-    DBEditPUNKTE_BETRAG = edit("PUNKTE_BETRAG");
-    DBEditPUNKTE_SCHUETZEN = edit("PUNKTE_SCHUETZEN");
-    DBEditPUNKTE_SCHRITT = edit("PUNKTE_SCHRITT");
+    DBEditPUNKTE_TEXT = dbEdit("PUNKTE_TEXT");
+    DBEditPUNKTE_BETRAG = dbEdit("PUNKTE_BETRAG");
+    DBEditPUNKTE_SCHUETZEN = dbEdit("PUNKTE_SCHUETZEN");
+    DBEditPUNKTE_SCHRITT = dbEdit("PUNKTE_SCHRITT");
     EditSUMME = new QLineEdit;
     EditSUMME->setReadOnly(true);
-    DBEditFAKTOR_PISTOLE = edit("FAKTOR_PISTOLE");
+    DBEditFAKTOR_PISTOLE = dbEdit("FAKTOR_PISTOLE");
     DBCheckBoxZUSCHLAG_EINZELWERTUNG = check("ZUSCHLAG_EINZELWERTUNG", "Einzelwertung");
     DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG = check("ZUSCHLAG_MANNSCHAFTSWERTUNG", "Mannschaftswertung");
     DBValueComboBoxZUSCHLAG_ART =
         valueList("ZUSCHLAG_ART", {"% vom Geschossenen", "% vom Nichterreichten", "Fixe Ringe"}, {"G", "N", "F"});
-    DBEditDISAG_EXPORT = edit("DISAG_EXPORT");
+    DBEditDISAG_EXPORT = dbEdit("DISAG_EXPORT");
 
-    auto* general = new QFormLayout(TabSheetALLGEMEIN);
-    general->addRow("Titel:", DBEditBEZEICHNUNG);
-    general->addRow("Beginn:", DBDateEditDATUM_VON);
-    general->addRow("Ende:", DBDateEditDATUM_BIS);
+    QFormLayout* general = Allgemein();
     auto* scoring = new QGroupBox("Wertungsart");
     auto* s = new QFormLayout(scoring);
     s->addRow("Wertungsart:", DBValueComboBoxWERTUNGSART);
     s->addRow("Anz. Serien", DBValueComboBoxANZAHL_BESTE_SERIEN);
     general->addRow(scoring);
-    auto* team = new QGroupBox("Mannschaft");
-    auto* t = new QFormLayout(team);
+    QFormLayout* t = Mannschaft();
     t->addRow("Wertungsart:", DBValueComboBoxMANNSCHAFTSWERTUNG);
     t->addRow("Mannschaftseinteilung nach:", DBValueComboBoxMANN_EINTEILUNG);
     t->addRow("Teilnehmer gewertet:", DBSpinEditMANN_ANZAHL_GEWERTET);
     t->addRow("Teilnehmerwertungsart:", DBValueComboBoxMANN_ANZAHL_WERTUNGSART);
-    general->addRow(team);
+    general->addRow(GroupBoxMANNSCHAFT);
     general->addRow("Finale:", DBValueComboBoxFINALE2013);
     general->addRow(DBCheckBoxSCHUSS_BILD);
     general->addRow(DBCheckBoxSCHNITT_BEI_RUNDEN);
@@ -150,23 +111,13 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent) : 
     DBValueComboBoxZUSCHLAG_ART->hide();
     general->addRow(zuschlag);
     general->addRow("Letzter Schütze an Optiscore:", DBEditDISAG_EXPORT);
+    AddBound({DBValueComboBoxWERTUNGSART, DBValueComboBoxANZAHL_BESTE_SERIEN, DBValueComboBoxMANNSCHAFTSWERTUNG,
+              DBSpinEditMANN_ANZAHL_GEWERTET, DBValueComboBoxMANN_ANZAHL_WERTUNGSART, DBValueComboBoxFINALE2013,
+              DBCheckBoxSCHUSS_BILD, DBCheckBoxSCHNITT_BEI_RUNDEN, DBCheckBoxPUNKTEWERTUNG, DBEditPUNKTE_TEXT,
+              DBEditPUNKTE_BETRAG, DBEditPUNKTE_SCHUETZEN, DBEditPUNKTE_SCHRITT, DBEditFAKTOR_PISTOLE,
+              DBCheckBoxZUSCHLAG_EINZELWERTUNG, DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG, DBValueComboBoxZUSCHLAG_ART,
+              DBEditDISAG_EXPORT});
 
-    auto* host = new QFormLayout(TabSheetVERANSTALTER);
-    DBEditVERANSTALTER = edit("VERANSTALTER");
-    DBEditLOGO = edit("LOGO");
-    ButtonLOGO = new QToolButton;
-    ButtonLOGO->setText("...");
-    ButtonLOGO->setToolTip("Logodatei suchen");
-    auto* logoRow = new QHBoxLayout;
-    logoRow->addWidget(DBEditLOGO);
-    logoRow->addWidget(ButtonLOGO);
-    ImageLOGO = new QLabel;
-    host->addRow("Veranstalter:", DBEditVERANSTALTER);
-    host->addRow("Logo:", logoRow);
-    host->addRow(ImageLOGO);
-
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
-    connect(ButtonLOGO, &QToolButton::clicked, this, [this] { ButtonLOGOClick(); });
     // The scoring-type list: change, click, drop-down, entry and exit.
     connect(DBValueComboBoxWERTUNGSART, &QComboBox::activated, this, [this] { DBValueComboBoxWERTUNGSARTChange(); });
     connect(DBValueComboBoxWERTUNGSART, &QComboBox::currentIndexChanged, this,
@@ -180,39 +131,18 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent) : 
 
 TfrmFrameMeisterKonfiguration::~TfrmFrameMeisterKonfiguration() = default;
 
-void TfrmFrameMeisterKonfiguration::bind() {
-    if (bound_ || !DM1) return;
-    bound_ = true;
-    data::Dataset& b = DM1->TBewerb;
-    for (TDataBound* c : std::initializer_list<TDataBound*>{
-             DBEditBEZEICHNUNG, DBDateEditDATUM_VON, DBDateEditDATUM_BIS, DBValueComboBoxWERTUNGSART,
-             DBValueComboBoxANZAHL_BESTE_SERIEN, DBValueComboBoxMANNSCHAFTSWERTUNG, DBValueComboBoxMANN_EINTEILUNG,
-             DBSpinEditMANN_ANZAHL_GEWERTET, DBValueComboBoxMANN_ANZAHL_WERTUNGSART, DBValueComboBoxFINALE2013,
-             DBCheckBoxSCHUSS_BILD, DBCheckBoxSCHNITT_BEI_RUNDEN, DBCheckBoxPUNKTEWERTUNG, DBEditPUNKTE_TEXT,
-             DBEditPUNKTE_BETRAG, DBEditPUNKTE_SCHUETZEN, DBEditPUNKTE_SCHRITT, DBEditFAKTOR_PISTOLE,
-             DBCheckBoxZUSCHLAG_EINZELWERTUNG, DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG, DBValueComboBoxZUSCHLAG_ART,
-             DBEditDISAG_EXPORT, DBEditVERANSTALTER, DBEditLOGO})
-        c->setDataSource(&b);
-    watch_ = std::make_unique<RowWatch>(b, *this);
-}
+void TfrmFrameMeisterKonfiguration::Bound(data::Dataset& b) { watch_ = std::make_unique<RowWatch>(b, *this); }
 
-void TfrmFrameMeisterKonfiguration::InitStatus(QStatusBar*) {
-    bind();
-    data::Dataset& b = DM1->TBewerb;
-    if (b.State() == data::DatasetState::Browse && !b.IsEmpty()) b.Edit();
-    LoadLogo();
-    PageControl->setCurrentWidget(TabSheetALLGEMEIN);
+void TfrmFrameMeisterKonfiguration::InitStatus(QStatusBar* StatusBar) {
+    TfrmFrameBewerbKonfiguration::InitStatus(StatusBar);
+    if (!IsBound()) return;
     DBValueComboBoxWERTUNGSARTChange();
     CheckPunkteWertung();
     CalcPunkte();
 }
 
-void TfrmFrameMeisterKonfiguration::Exit() {
-    if (bound_) PostPending(&DM1->TBewerb);
-}
-
 void TfrmFrameMeisterKonfiguration::DBValueComboBoxWERTUNGSARTChange() {
-    if (!bound_ || !DM1->TBewerb.Active()) return;
+    if (!IsBound() || !DM1->TBewerb.Active()) return;
     const bool besteSerien = DM1->TBewerb.FieldByName("WERTUNGSART").AsString() == "B";
     DBValueComboBoxANZAHL_BESTE_SERIEN->setEnabled(besteSerien);
     DBValueComboBoxMANNSCHAFTSWERTUNG->setEnabled(!besteSerien);
@@ -235,33 +165,11 @@ void TfrmFrameMeisterKonfiguration::CheckPunkteWertung() {
 }
 
 void TfrmFrameMeisterKonfiguration::CalcPunkte() {
-    if (!bound_ || !DM1->TBewerb.Active()) return;
+    if (!IsBound() || !DM1->TBewerb.Active()) return;
     data::Dataset& b = DM1->TBewerb;
     const qint64 sum = qint64(b.FieldByName("PUNKTE_SCHUETZEN").AsInteger()) * b.FieldByName("PUNKTE_SCHRITT").AsInteger() +
                        qRound64(b.FieldByName("PUNKTE_BETRAG").AsFloat());
     EditSUMME->setText(QString::number(sum));
-}
-
-void TfrmFrameMeisterKonfiguration::LoadLogo() {
-    ImageLOGO->clear();
-    const QString file = DBEditLOGO->text();
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-    // What Qt's image reader cannot read (EMF, WMF) shows an empty preview.
-    ImageLOGO->setPixmap(QPixmap::fromImage(QImageReader(file).read()));
-}
-
-void TfrmFrameMeisterKonfiguration::ButtonLOGOClick() {
-    const QString chosen = ChooseFile(this, DBEditLOGO->text(), QString::fromLatin1(kLogoFilter));
-    if (chosen.isEmpty()) return;
-    data::Dataset& b = DM1->TBewerb;
-    if (b.State() == data::DatasetState::Browse) b.Edit();
-    b.FieldByName("LOGO").setValue(chosen);
-    LoadLogo();
-}
-
-void TfrmFrameMeisterKonfiguration::PageControlChange() {
-    if (PageControl->currentWidget() == TabSheetALLGEMEIN) DBValueComboBoxMANN_EINTEILUNG->setFocus();
-    else DBEditVERANSTALTER->setFocus();
 }
 
 bool TfrmFrameMeisterKonfiguration::eventFilter(QObject* watched, QEvent* event) {
@@ -271,5 +179,5 @@ bool TfrmFrameMeisterKonfiguration::eventFilter(QObject* watched, QEvent* event)
         else if (watched == DBValueComboBoxMANNSCHAFTSWERTUNG && type == QEvent::FocusOut) CheckWertungsart();
         else if (type == QEvent::FocusOut) CheckPunkteWertung();  // the points box and the team handicap box
     }
-    return TfrmFrameStandard::eventFilter(watched, event);
+    return TfrmFrameBewerbKonfiguration::eventFilter(watched, event);
 }

@@ -80,8 +80,14 @@ const QStringList kMemberColumns = {"SCHUETZEN_NR", "ZUNAME", "VORNAME", "BEZEIC
 
 } // namespace
 
-TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFrameStandard(parent) {
-    setObjectName("frmFrameMeisterMannschaft");
+TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFrameMeisterMannschaft(false, parent) {}
+
+TfrmFrameVorderladerMannschaft::TfrmFrameVorderladerMannschaft(QWidget* parent)
+    : TfrmFrameMeisterMannschaft(true, parent) {}
+
+TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(bool vorderlader, QWidget* parent)
+    : TfrmFrameStandard(parent), vorderlader_(vorderlader) {
+    setObjectName(vorderlader ? "frmFrameVorderladerMannschaft" : "frmFrameMeisterMannschaft");
     const FramePages f = buildFramePages(this, QStringLiteral("Mannschaften zurücksetzen"));
     ToolBar1 = f.toolBar;
     DBNavigator = f.navigator;
@@ -98,7 +104,7 @@ TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFr
     DBLookupComboBoxKLASSE = new TDBLookupComboBox;
     DBLookupComboBoxKLASSE->setDataField("TURNIERKLASSEN_ID");
     DBLookupComboBoxKLASSE->setKeyField("TURNIERKLASSEN_ID");
-    DBLookupComboBoxKLASSE->setListField("KLASSEN_BEZEICHNUNG");
+    DBLookupComboBoxKLASSE->setListField(vorderlader ? "DISZIPLIN" : "KLASSEN_BEZEICHNUNG");
     LabelTYP = new QLabel("Typ:");
     DBComboBoxTYP = new TDBValueComboBox;
     DBComboBoxTYP->setDataField("HEIM_GAST");
@@ -106,7 +112,7 @@ TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFr
     DBComboBoxTYP->setValues({"H", "G", "N"});
     top->addWidget(new QLabel("Bezeichnung:"), 0, 0);
     top->addWidget(DBEditBEZEICHNUNG, 0, 1);
-    top->addWidget(new QLabel("Klasse:"), 1, 0);
+    top->addWidget(new QLabel(vorderlader ? "Bewerb:" : "Klasse:"), 1, 0);
     top->addWidget(DBLookupComboBoxKLASSE, 1, 1);
     top->addWidget(LabelTYP, 2, 0);
     top->addWidget(DBComboBoxTYP, 2, 1);
@@ -173,9 +179,11 @@ void TfrmFrameMeisterMannschaft::makeQueries() {
     DBLookupComboBoxKLASSE->setListSource(QTurnierklassen.get());
     DBComboBoxTYP->setDataSource(&team);
     DBGridMANNSCHAFT->setDataSource(&team);
-    DBGridMANNSCHAFT->setColumns({"BEZEICHNUNG", "TURNIERKLASSEN_BEZEICHNUNG"});
+    DBGridMANNSCHAFT->setColumns({"BEZEICHNUNG", vorderlader_ ? "DISZIPLIN" : "TURNIERKLASSEN_BEZEICHNUNG"});
     DBGridMITGLIEDER->setDataSource(QMitglieder.get());
     DBGrid1->setDataSource(QNichtmitglieder.get());
+    DBGridMITGLIEDER->setColumns(kMemberColumns);
+    DBGrid1->setColumns(kMemberColumns);
 }
 
 int TfrmFrameMeisterMannschaft::bewerbId() const { return DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(); }
@@ -195,10 +203,11 @@ void TfrmFrameMeisterMannschaft::InitStatus(QStatusBar*) {
     RefreshMitglied();
     EnableEdit(false);
     CheckNavigatorEditButton(DBNavigator);
-    if (DBGridMANNSCHAFT->columnField(1)) DBGridMANNSCHAFT->columnField(1)->setDisplayLabel("Wettbewerbsklasse");
+    if (DBGridMANNSCHAFT->columnField(1))
+        DBGridMANNSCHAFT->columnField(1)->setDisplayLabel(vorderlader_ ? "Bewerb" : "Wettbewerbsklasse");
     if (DBGridMANNSCHAFT->columnField(0)) DBGridMANNSCHAFT->columnField(0)->setDisplayLabel("Mannschaft");
     // The home/guest type matters only to a team comparison.
-    const bool vergleich = DM1->TBewerb.FieldByName("MANNSCHAFTSWERTUNG").AsString() == "V";
+    const bool vergleich = !vorderlader_ && DM1->TBewerb.FieldByName("MANNSCHAFTSWERTUNG").AsString() == "V";
     LabelTYP->setVisible(vergleich);
     DBComboBoxTYP->setVisible(vergleich);
 }

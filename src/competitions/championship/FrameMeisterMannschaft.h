@@ -9,7 +9,11 @@
 // every assignment change (not on scrolling the team grid).
 //
 // Deleting a team releases its members and deletes the row in one
-// transaction: a failure of either leaves both as they were.
+// transaction after its confirmation: a declined or failing delete leaves
+// both as they were.
+//
+// The muzzle-loader's teams (kind 12) are the same frame with the class
+// named by its discipline ("Bewerb:") and without the home/guest type.
 #include "core/FrameStandard.h"
 
 #include <QVariant>
@@ -82,13 +86,21 @@ public:
     std::unique_ptr<data::Dataset> QTurnierklassen, QMitglieder, QNichtmitglieder;
 
 protected:
+    TfrmFrameMeisterMannschaft(bool vorderlader, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool vorderlader_ = false;
     void makeQueries();
     bool editing() const;
     int bewerbId() const;
     // A pending team row posted first; false when that failed.
     bool postTeam();
     void deleteTeam();
+};
+
+class TfrmFrameVorderladerMannschaft : public TfrmFrameMeisterMannschaft {
+    Q_OBJECT
+public:
+    explicit TfrmFrameVorderladerMannschaft(QWidget* parent = nullptr);
 };

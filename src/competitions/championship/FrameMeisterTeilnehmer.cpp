@@ -265,8 +265,8 @@ void TfrmFrameMeisterTeilnehmer::InitStatus(QStatusBar* StatusBar) {
         DBLookupComboTURNIERKLASSEN->setListSource(klassen_.get());
         DBLookupComboMANNSCHAFT->setListSource(mannschaft_.get());
         const QStringList columns = {"SCHUETZEN_NR", "ZUNAME",      "VORNAME",   "VEREIN_BEZEICHNUNG",
-                                     "KLASSEN_BEZEICHNUNG", "SCHEIBE_VON", "SCHEIBE_BIS", "GEB_DATUM",
-                                     "ALTERSKLASSE"};
+                                     vorderlader_ ? "DISZIPLIN" : "KLASSEN_BEZEICHNUNG", "SCHEIBE_VON", "SCHEIBE_BIS",
+                                     "GEB_DATUM",    "ALTERSKLASSE"};
         const QStringList titles = {"S.Nr.",       "Zuname",      "Vorname",   "Verein",
                                     vorderlader_ ? "Bewerb" : "Klasse",      "Scheibe von", "Scheibe bis", "Geb.Datum",
                                     "Vorgeschlagene Altersklasse"};

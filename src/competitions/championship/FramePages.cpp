@@ -26,6 +26,12 @@ FramePages buildFramePages(QWidget* frame, const QString& buttonText) {
     return f;
 }
 
+TDBEdit* dbEdit(const char* field) {
+    auto* e = new TDBEdit;
+    e->setDataField(QString::fromLatin1(field));
+    return e;
+}
+
 TDBValueComboBox* valueList(const QString& field, const QStringList& items, const QStringList& values) {
     auto* c = new TDBValueComboBox;
     c->setDataField(field);

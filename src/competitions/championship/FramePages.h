@@ -8,6 +8,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class TDBEdit;
 class TDBNavigator;
 class TDBValueComboBox;
 
@@ -22,5 +23,7 @@ struct FramePages {
 
 FramePages buildFramePages(QWidget* frame, const QString& buttonText);
 
+// An edit on a field.
+TDBEdit* dbEdit(const char* field);
 // A list on a field: the items shown, the values stored.
 TDBValueComboBox* valueList(const QString& field, const QStringList& items, const QStringList& values);

@@ -58,7 +58,7 @@ void run(const MeisterDruckAuftrag& a) {
 
 } // namespace
 
-void DruckeGesperrt(const std::function<void(bool)>& sperren, const std::function<void()>& liste) {
+bool DruckeGesperrt(const std::function<void(bool)>& sperren, const std::function<void()>& liste) {
     if (sperren) sperren(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -67,14 +67,15 @@ void DruckeGesperrt(const std::function<void(bool)>& sperren, const std::functio
         QApplication::restoreOverrideCursor();
         if (sperren) sperren(false);
         platform::showError(data::errorText(e));
-        return;
+        return false;
     }
     QApplication::restoreOverrideCursor();
     if (sperren) sperren(false);
+    return true;
 }
 
-void MeisterDrucken(const MeisterDruckAuftrag& a) {
-    DruckeGesperrt(a.sperren, [&a] { run(a); });
+bool MeisterDrucken(const MeisterDruckAuftrag& a) {
+    return DruckeGesperrt(a.sperren, [&a] { run(a); });
 }
 
 } // namespace championship

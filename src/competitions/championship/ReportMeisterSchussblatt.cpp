@@ -35,6 +35,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     setObjectName(QStringLiteral("frmReportMeisterSchussblatt"));
     report::Report& r = *report_;
     r.setMargins({15, 10, 10, 10});
+    r.setHtmlExport(true);
     const double w = r.bodyWidth();
 
     // Header: competition, participant, club, class, team and targets.
@@ -76,11 +77,27 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         nummer.setText(current(DM1->TTeilnehmer, "SCHUETZEN_NR"));
         RLLabelVEREIN->setText(current(DM1->TVereine, "BEZEICHNUNG"));
         klasse.setText(current(DM1->TTurnierklassen, "BEZEICHNUNG"));
+
+        // The participant's honour targets; a block without a sum shows no "=".
+        data::Dataset& d = DM1->TDurchgang;
+        const bool mitErgebnis = d.Active() && !d.IsEmpty();
+        const int bewerbId = mitErgebnis ? d.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger() : 0;
+        const int teilnehmerId = mitErgebnis ? d.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger() : 0;
+        for (int i = 0; i < 3; ++i) {
+            QString teiler1, teiler2, summe, titel;
+            if (mitErgebnis) GetEhrenscheibenWerte(teiler1, teiler2, summe, titel, bewerbId, i + 1, teilnehmerId);
+            const EhrenBlock& e = Ehrenbloecke[size_t(i)];
+            e.titel->setText(titel);
+            e.teiler1->setText(teiler1);
+            e.teiler2->setText(teiler2);
+            e.summe->setText(summe);
+            e.gleich->setText(summe.isEmpty() ? QString() : QStringLiteral("="));
+        }
     });
 
     // Result: six rows of ten rings with their series sums, totals, counts.
-    const double cell = 34, rowH = 20, left = 40, top = 24;
-    report::Band& result = r.addBand(report::BandType::Detail, 250, QStringLiteral("RLBandERGEBNIS"));
+    const double cell = 44, rowH = 20, left = 40, top = 24;
+    report::Band& result = r.addBand(report::BandType::Detail, 256, QStringLiteral("RLBandERGEBNIS"));
     result.addLine({0, 0, w, 2}).setLineWidth(2);
     for (int c = 1; c <= 10; ++c)
         result.addLabel({left + (c - 1) * cell, 4, cell, 18}, QString::number(c)).setAlignment(Qt::AlignCenter);
@@ -118,7 +135,10 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     RLDBTextSUMME60 = total("SUMME60", top + 5 * rowH);
     // The handicapped total only where a handicap changed the sum.
     auto& zuschlagCaption = result.addLabel({sumLeft + 122, top + 4 * rowH, 70, rowH}, QStringLiteral("Zuschlag"));
+    zuschlagCaption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto& zuschlag = result.addField({sumLeft + 122, top + 5 * rowH, 70, rowH}, QStringLiteral("SUMME_ZUSCHLAG"));
+    zuschlag.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    zuschlag.setName(QStringLiteral("RLDBTextSUMME_ZUSCHLAG"));
     sums_.push_back(&zuschlag);
     auto differs = [&r] {
         return r.value(QStringLiteral("SUMME_ZUSCHLAG")).toDouble() != r.value(QStringLiteral("SUMME60")).toDouble();
@@ -151,7 +171,28 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     result.addLabel({260, countsTop + 22, 60, 18}, QStringLiteral("Schnitt"));
     RLLabelSCHNITT = &result.addLabel({320, countsTop + 22, 80, 18}, {});
     RLLabelSCHNITT->setName(QStringLiteral("RLLabelSCHNITT"));
-    result.addLine({0, countsTop + 46, w, 2}).setLineWidth(2);
+
+    // The honour targets 1 to 3 side by side below a line.
+    const double ehrenTop = countsTop + 46;
+    result.addLine({0, ehrenTop, w, 1});
+    const double blockW = w / 3;
+    for (int i = 0; i < 3; ++i) {
+        const double bx = i * blockW;
+        EhrenBlock& e = Ehrenbloecke[size_t(i)];
+        auto named = [&](const QRectF& g, const char* what, Qt::Alignment a) {
+            auto& l = result.addLabel(g, {});
+            l.setName(QStringLiteral("RLLabelEHREN%1_%2").arg(i + 1).arg(QLatin1String(what)));
+            l.setAlignment(a | Qt::AlignVCenter);
+            return &l;
+        };
+        e.titel = named({bx, ehrenTop + 6, blockW - 8, 18}, "TITEL", Qt::AlignLeft);
+        e.titel->setBold(true);
+        e.teiler1 = named({bx, ehrenTop + 26, 48, 18}, "TEILER1", Qt::AlignRight);
+        e.teiler2 = named({bx + 56, ehrenTop + 26, 48, 18}, "TEILER2", Qt::AlignRight);
+        e.gleich = named({bx + 108, ehrenTop + 26, 20, 18}, "GLEICH", Qt::AlignHCenter);
+        e.summe = named({bx + 132, ehrenTop + 26, 56, 18}, "SUMME", Qt::AlignRight);
+    }
+    result.addLine({0, ehrenTop + 50, w, 2}).setLineWidth(2);
 
     // Sums by the class's tenths mask, rings with tenths or cut to whole rings.
     result.setBeforePrint([this, &r](report::Band&, bool&) {

@@ -5,7 +5,9 @@
 // row (name with birth year, team, targets, average) and the visibility of
 // rows 5 and 6 are set by the dialog before it runs the sheet. The header
 // reads the competition, club, participant and class from the data module's
-// current rows when the sheet is laid out.
+// current rows when the sheet is laid out; below the counts three blocks show
+// the participant's Teilers on the honour targets 1, 2 and 3. The preview can
+// save the sheet as PDF and as HTML.
 #include <QObject>
 
 #include <array>
@@ -45,6 +47,18 @@ public:
     bool Zeilen56Sichtbar() const;
     // The band of the shot picture (its elements hidden until the caller draws).
     report::Band* RLBandSCHUSSBILD = nullptr;
+
+    // One honour target's block: its title above, the first and second Teiler,
+    // "=" and their sum beside them. Filled when the sheet is laid out.
+    struct EhrenBlock {
+        report::Label* titel = nullptr;
+        report::Label* teiler1 = nullptr;
+        report::Label* teiler2 = nullptr;
+        report::Label* gleich = nullptr;
+        report::Label* summe = nullptr;
+    };
+    // Honour targets 1, 2 and 3, left to right.
+    std::array<EhrenBlock, 3> Ehrenbloecke{};
 
 private:
     std::unique_ptr<report::Report> report_;

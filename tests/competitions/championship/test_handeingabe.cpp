@@ -5,6 +5,8 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/championship.h"
+#include "core/FrameRegistry.h"
+#include "core/FrameStandard.h"
 #include "core/dialoge.h"
 
 #include <QComboBox>
@@ -356,4 +358,18 @@ TEST(Championship, TheResultDialogsToolsAreRegistered) {
     RegisterChampionship();
     for (const char* name : {"Serien_Handeingabe", "Schuss_Einfuegen", "Kombinieren"})
         EXPECT_TRUE(DialogRegistered(name)) << name;
+}
+
+TEST(Championship, TheMuzzleLoaderPagesShowTheirOwnFrames) {
+    RegisterChampionship();
+    QStringList pages;
+    for (const auto& [page, make] : RegisteredFrames()) {
+        if (!page.startsWith("Vorderlader") || pages.contains(page)) continue;
+        std::unique_ptr<TfrmFrameStandard> frame(make());
+        EXPECT_EQ(frame->objectName(), "frmFrame" + page);
+        pages << page;
+    }
+    pages.sort();
+    EXPECT_EQ(pages, (QStringList{"VorderladerAuswerten", "VorderladerKlassen", "VorderladerKonfiguration", "VorderladerMannschaft",
+                                  "VorderladerTeilnehmer"}));
 }

@@ -1,4 +1,4 @@
-#include "ChampionshipFixture.h"
+#include "MeisterAuswertenFixture.h"
 
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/MeisterErgebnis.h"
@@ -29,41 +29,6 @@ const QString kFrage = QString::fromUtf8("Möchten Sie die bereits eingelesenen 
 void vierzigSchuss(SchussArray& s) {
     for (int n = 1; n <= 40; ++n) s[n] = {9.0 + n / 100.0, double(n), double(-n), 100.0 + n, false, true};
 }
-
-class MeisterAuswertenTest : public ChampionshipDb {
-protected:
-    // A 40-shot class on the air-rifle target, participant 2 of competition 1.
-    void standard(int schuss = 40, const QString& wertungsart = "A", int besteSerien = 0) {
-        bewerb(1, wertungsart, besteSerien);
-        klasse(1, 1, schuss);
-        teilnehmer(1, 2, 1);
-    }
-    TfrmMeisterAuswerten& zeige() {
-        oeffne(1, 2);
-        dlg = std::make_unique<TfrmMeisterAuswerten>();
-        dlg->show();
-        return *dlg;
-    }
-    // Closes the sheet's preview when it appears, after looking at the sheet.
-    void beimVorschau(std::function<void(TfrmReportMeisterSchussblatt&)> look = {}) {
-        whenModal<report::PreviewDialog>([this, look](report::PreviewDialog* preview) {
-            if (look) {
-                TfrmReportMeisterSchussblatt* sheet = dlg->Schussblatt();
-                EXPECT_NE(sheet, nullptr);
-                if (sheet) look(*sheet);
-            }
-            preview->reject();
-        });
-    }
-    int schussLogs() { return count("select count(*) from schuss_log"); }
-    data::Dataset& d() { return dm().TDurchgang; }
-    static void tippe(QLineEdit* cell, const QString& text) {
-        cell->selectAll();
-        QTest::keyClicks(cell, text);
-    }
-
-    std::unique_ptr<TfrmMeisterAuswerten> dlg;
-};
 
 } // namespace
 
@@ -358,11 +323,7 @@ TEST_F(MeisterAuswertenTest, ToolBarDialogsWorkOnTheRowAndTheResultIsComputedAft
 
 TEST_F(MeisterAuswertenTest, TheSheetDrawsTheShotsWhenTheCompetitionAsks) {
     for (const char* bild : {"T", "F"}) {
-        conn().execute("delete from durchgang");
-        conn().execute("delete from teilnehmer");
-        conn().execute("delete from schuetzen");
-        conn().execute("delete from turnierklassen");
-        conn().execute("delete from bewerb");
+        vonVorn();
         bewerb(1, "A", 0, bild);
         klasse(1, 1, 40);
         teilnehmer(1, 2, 1);

@@ -1,6 +1,7 @@
 #include "ChampionshipFixture.h"
 
 #include "competitions/championship/FrameMeisterKonfiguration.h"
+#include "competitions/championship/FrameVorderladerKonfiguration.h"
 #include "core/DBControls.h"
 #include "data/Dataset.h"
 
@@ -145,4 +146,103 @@ TEST_F(SettingsFrame, TheLogoButtonStoresThePathAndShowsWhatCanBeRead) {
     frame->ButtonLOGOClick();
     EXPECT_TRUE(frame->ImageLOGO->pixmap().isNull());
     EXPECT_EQ(dm().TBewerb.FieldByName("LOGO").AsString(), dir.filePath("fehlt.bmp"));
+}
+
+namespace {
+
+// A muzzle-loader competition without dates, its settings frame shown.
+class MuzzleLoaderSettingsFrame : public ChampionshipDb {
+protected:
+    void SetUp() override {
+        ChampionshipDb::SetUp();
+        bewerb(1, "A", 0, "F", 12, "Vorderladerschießen");
+        conn().execute("update bewerb set mann_einteilung = 1 where bewerb_id = 1");
+        dm().TBewerb.Refresh();
+        dm().OpenBewerb(1);
+        ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+        frame = std::make_unique<TfrmFrameVorderladerKonfiguration>();
+        frame->show();
+        frame->InitStatus(nullptr);
+    }
+    void TearDown() override {
+        if (frame) frame->Exit();
+        frame.reset();
+        ChampionshipDb::TearDown();
+    }
+    QVariant stored(const QString& column) {
+        return conn().selectValue("select " + column + " from bewerb where bewerb_id = 1");
+    }
+    std::unique_ptr<TfrmFrameVorderladerKonfiguration> frame;
+};
+
+} // namespace
+
+TEST_F(MuzzleLoaderSettingsFrame, ShowingEditsTheRowShowsEmptyDatesEmptyAndFocusesByPage) {
+    EXPECT_EQ(dm().TBewerb.State(), data::DatasetState::Edit);
+    EXPECT_EQ(frame->PageControl->currentWidget(), frame->TabSheetALLGEMEIN);
+    EXPECT_EQ(frame->DBDateEditDATUM_VON->text().trimmed(), "");
+    EXPECT_EQ(frame->DBDateEditDATUM_BIS->text().trimmed(), "");
+    EXPECT_EQ(frame->findChildren<TDBValueComboBox*>().size(), 1) << "no scoring, final or handicap settings";
+
+    frame->PageControl->setCurrentWidget(frame->TabSheetVERANSTALTER);
+    EXPECT_EQ(frame->focusWidget(), frame->DBEditVERANSTALTER);
+    frame->PageControl->setCurrentWidget(frame->TabSheetALLGEMEIN);
+    EXPECT_EQ(frame->focusWidget(), frame->DBValueComboBoxMANN_EINTEILUNG);
+
+    // A date typed in stays; leaving stores it, the other stays empty.
+    frame->DBDateEditDATUM_VON->setDate(QDate(2026, 5, 1));
+    EXPECT_EQ(frame->DBDateEditDATUM_VON->text(), "01.05.2026");
+    frame->Exit();
+    EXPECT_EQ(stored("datum_von").toDate(), QDate(2026, 5, 1));
+    EXPECT_TRUE(stored("datum_bis").isNull());
+}
+
+TEST_F(MuzzleLoaderSettingsFrame, TheTeamDivisionStoresOneOrTwoWhenTheFrameIsLeft) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"Freier Wahl (40 Schuß)", 2}, {"Klasse", 1}};
+    for (const auto& c : cases) {
+        TDBValueComboBox* box = frame->DBValueComboBoxMANN_EINTEILUNG;
+        const int i = box->findText(QString::fromUtf8(c.text));
+        ASSERT_GE(i, 0) << c.text;
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+        frame->Exit();
+        EXPECT_EQ(stored("mann_einteilung").toInt(), c.value) << c.text;
+        frame->InitStatus(nullptr);
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(MuzzleLoaderSettingsFrame, AChosenLogoIsStoredAndShownACancelledChoiceChangesNothing) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("logo.png");
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(png));
+    QString proposed, filter;
+    frame->ChooseFile = [&](QWidget*, const QString& current, const QString& f) {
+        proposed = current;
+        filter = f;
+        return png;
+    };
+    frame->ButtonLOGOClick();
+    EXPECT_TRUE(filter.startsWith("All (")) << filter.toStdString();
+    EXPECT_EQ(frame->ImageLOGO->pixmap().size(), QSize(20, 10));
+    frame->Exit();
+    EXPECT_EQ(stored("logo"), png);
+
+    frame->InitStatus(nullptr);
+    EXPECT_EQ(frame->ImageLOGO->pixmap().size(), QSize(20, 10)) << "loaded on showing";
+    frame->ChooseFile = [&](QWidget*, const QString& current, const QString&) {
+        proposed = current;
+        return QString();
+    };
+    frame->ButtonLOGOClick();
+    EXPECT_EQ(proposed, png);
+    EXPECT_EQ(dm().TBewerb.FieldByName("LOGO").AsString(), png);
+    EXPECT_EQ(frame->ImageLOGO->pixmap().size(), QSize(20, 10));
+    frame->Exit();
+    EXPECT_EQ(stored("logo"), png);
 }

@@ -4,6 +4,8 @@
 #include "core/DBControls.h"
 #include "data/Dataset.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -11,15 +13,17 @@
 
 namespace {
 
-// Competition 1 (kind 1) with classes 1 and 2, teams 1 ("Tell I", class 1) and
+// Competition 1 (a championship, or a muzzle-loader competition for the
+// parameter true) with classes 1 and 2, teams 1 ("Tell I", class 1) and
 // 2 ("Tell II"), participants 1 to 3 in class 1 and 4 in class 2; 1 and 2 are
 // members of team 1, 3 of team 2. Competition 2 has participant 10 in its team 1.
-class TeamFrame : public ChampionshipDb {
+class TeamFrame : public ChampionshipDb, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         ChampionshipDb::SetUp();
-        bewerb(1);
-        bewerb(2, "A", 0, "F", 1, "Stadtmeisterschaft");
+        vorderlader = GetParam();
+        bewerb(1, "A", 0, "F", vorderlader ? 12 : 1);
+        bewerb(2, "A", 0, "F", vorderlader ? 12 : 1, "Stadtmeisterschaft");
         klasse(1, 1, 40);
         klasse(1, 2, 60);
         klasse(2, 1, 40);
@@ -38,7 +42,8 @@ protected:
         team(2, 10, 1);
         oeffne(1, 1);
         ASSERT_TRUE(dm().TMannschaft.Locate("MANNSCHAFT_ID", 1));
-        frame = std::make_unique<TfrmFrameMeisterMannschaft>();
+        if (vorderlader) frame = std::make_unique<TfrmFrameVorderladerMannschaft>();
+        else frame = std::make_unique<TfrmFrameMeisterMannschaft>();
         frame->InitStatus(nullptr);
     }
     void TearDown() override {
@@ -65,17 +70,33 @@ protected:
     QList<int> others() { return ids(*frame->QNichtmitglieder); }
     void select(data::Dataset& q, int teilnehmerId) { ASSERT_TRUE(q.Locate("TEILNEHMER_ID", teilnehmerId)); }
 
+    bool vorderlader = false;
     std::unique_ptr<TfrmFrameMeisterMannschaft> frame;
 };
 
+// The championship's frame only.
+class ChampionshipTeamFrame : public TeamFrame {};
+// The muzzle-loader's frame only.
+class MuzzleLoaderTeamFrame : public TeamFrame {};
+
 } // namespace
 
-TEST_F(TeamFrame, ShowsTheCurrentTeamsMembersAndEveryoneWithoutATeam) {
+INSTANTIATE_TEST_SUITE_P(Both, TeamFrame, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Vorderlader" : "Meister"; });
+INSTANTIATE_TEST_SUITE_P(Meister, ChampionshipTeamFrame, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Vorderlader, MuzzleLoaderTeamFrame, testing::Values(true));
+
+TEST_P(TeamFrame, ShowsTheCurrentTeamsMembersAndEveryoneWithoutATeam) {
     EXPECT_EQ(members(), (QList<int>{1, 2}));
     EXPECT_EQ(others(), QList<int>{4}) << "participants of every class, of this competition only";
     frame->QMitglieder->First();
     EXPECT_EQ(frame->QMitglieder->FieldByName("KLASSEN_BEZEICHNUNG").AsString().section(' ', -2), "LG 40");
-    EXPECT_EQ(frame->QMitglieder->FieldByName("ZUNAME").DisplayLabel(), "Zuname");
+    const QStringList titles = {"S.Nr.", "Zuname", "Vorname", "Verein", "Klasse", "Geb.Datum"};
+    for (TDBGrid* grid : {frame->DBGridMITGLIEDER, frame->DBGrid1}) {
+        QStringList shown;
+        for (int c = 0; grid->columnField(c); ++c) shown << grid->columnField(c)->DisplayLabel();
+        EXPECT_EQ(shown, titles);
+    }
     // Scrolling the team grid alone does not refresh; a double click does.
     dm().TMannschaft.Locate("MANNSCHAFT_ID", 2);
     EXPECT_EQ(members(), (QList<int>{1, 2}));
@@ -84,7 +105,7 @@ TEST_F(TeamFrame, ShowsTheCurrentTeamsMembersAndEveryoneWithoutATeam) {
     EXPECT_EQ(frame->PageControl->currentWidget(), frame->TabSheetBEARBEITEN);
 }
 
-TEST_F(TeamFrame, AssignAndReleaseMoveOneParticipantAndAreOffWhileTheTeamIsEdited) {
+TEST_P(TeamFrame, AssignAndReleaseMoveOneParticipantAndAreOffWhileTheTeamIsEdited) {
     EXPECT_TRUE(frame->ButtonPLUS->isEnabled());
     select(*frame->QNichtmitglieder, 4);  // of another class than the team's
     frame->Plus();
@@ -109,7 +130,7 @@ TEST_F(TeamFrame, AssignAndReleaseMoveOneParticipantAndAreOffWhileTheTeamIsEdite
     EXPECT_FALSE(frame->PanelOBEN->isEnabled());
 }
 
-TEST_F(TeamFrame, AssignPostsAPendingTeamRowFirst) {
+TEST_P(TeamFrame, AssignPostsAPendingTeamRowFirst) {
     frame->DBNavigator->BtnClick(TNavigateBtn::nbEdit);
     dm().TMannschaft.FieldByName("BEZEICHNUNG").setValue("Tell Eins");
     select(*frame->QNichtmitglieder, 4);
@@ -120,7 +141,7 @@ TEST_F(TeamFrame, AssignPostsAPendingTeamRowFirst) {
     EXPECT_EQ(teamOf(1, 4), 1);
 }
 
-TEST_F(TeamFrame, ACompetitionWithoutTeamsHasNothingToAssign) {
+TEST_P(TeamFrame, ACompetitionWithoutTeamsHasNothingToAssign) {
     frame->Exit();
     conn().execute("delete from mannschaft where bewerb_id = 1");
     dm().TMannschaft.Refresh();
@@ -129,7 +150,7 @@ TEST_F(TeamFrame, ACompetitionWithoutTeamsHasNothingToAssign) {
     EXPECT_FALSE(frame->ButtonMINUS->isEnabled());
 }
 
-TEST_F(TeamFrame, DeletingATeamReleasesItsMembersInOneTransaction) {
+TEST_P(TeamFrame, DeletingATeamReleasesItsMembersInOneTransaction) {
     platform::ScriptedMessages msgs;
     msgs.answer(platform::Answer::No);
     frame->DBNavigator->BtnClick(TNavigateBtn::nbDelete);
@@ -159,7 +180,7 @@ TEST_F(TeamFrame, DeletingATeamReleasesItsMembersInOneTransaction) {
     EXPECT_EQ(others(), (QList<int>{1, 2, 4}));
 }
 
-TEST_F(TeamFrame, ResetReleasesEveryTeamOfThisCompetitionOnly) {
+TEST_P(TeamFrame, ResetReleasesEveryTeamOfThisCompetitionOnly) {
     platform::ScriptedMessages msgs;
     msgs.answer(platform::Answer::No);
     frame->ToolButtonZURUECKSETZENClick();
@@ -177,21 +198,32 @@ TEST_F(TeamFrame, ResetReleasesEveryTeamOfThisCompetitionOnly) {
     EXPECT_EQ(others(), (QList<int>{1, 2, 3, 4}));
 }
 
-TEST_F(TeamFrame, TypeAheadFindsTheFirstSurnameOfALetterInAnyCase) {
+TEST_P(TeamFrame, TypingALetterInAMemberGridFindsTheFirstSurnameOfItInAnyCase) {
+    const auto type = [](QWidget* grid, const QString& key) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(grid, &press);
+    };
     data::Dataset& q = *frame->QMitglieder;
     const struct {
-        QChar key;
+        const char* key;
         QString zuname;
-    } cases[] = {{'m', "Maier"}, {'H', "Huber"}, {'x', "Huber"}};
+    } cases[] = {{"m", "Maier"}, {"H", "Huber"}, {"x", "Huber"}};
     for (const auto& c : cases) {
-        TfrmFrameMeisterMannschaft::GotoZuname(q, c.key);
-        EXPECT_EQ(q.FieldByName("ZUNAME").AsString(), c.zuname) << c.key.toLatin1();
+        type(frame->DBGridMITGLIEDER, c.key);
+        EXPECT_EQ(q.FieldByName("ZUNAME").AsString(), c.zuname) << c.key;
     }
-    TfrmFrameMeisterMannschaft::GotoZuname(*frame->QNichtmitglieder, 'Z');
-    EXPECT_EQ(frame->QNichtmitglieder->FieldByName("ZUNAME").AsString(), "zoller");
+    // The other grid, with everyone released: Huber, Maier, Zangl, zoller.
+    platform::ScriptedMessages msgs;
+    msgs.answer(platform::Answer::Yes);
+    frame->ToolButtonZURUECKSETZENClick();
+    data::Dataset& o = *frame->QNichtmitglieder;
+    for (const auto& [key, zuname] : {std::pair{"z", "Zangl"}, std::pair{"H", "Huber"}}) {
+        type(frame->DBGrid1, key);
+        EXPECT_EQ(o.FieldByName("ZUNAME").AsString(), zuname) << key;
+    }
 }
 
-TEST_F(TeamFrame, TheHomeOrGuestTypeIsShownForATeamComparisonOnly) {
+TEST_P(ChampionshipTeamFrame, TheHomeOrGuestTypeIsShownForATeamComparisonOnly) {
     const struct {
         const char* wertung;
         bool shown;
@@ -205,4 +237,20 @@ TEST_F(TeamFrame, TheHomeOrGuestTypeIsShownForATeamComparisonOnly) {
         EXPECT_EQ(frame->LabelTYP->isVisibleTo(frame.get()), c.shown) << c.wertung;
         EXPECT_EQ(frame->DBComboBoxTYP->isVisibleTo(frame.get()), c.shown) << c.wertung;
     }
+}
+
+TEST_P(MuzzleLoaderTeamFrame, TheClassIsNamedByItsDisciplineAndThereIsNoHomeOrGuestType) {
+    frame->Exit();
+    conn().execute("update turnierklassen set disziplin = 'Perkussion' where bewerb_id = 1 and turnierklassen_id = 2");
+    conn().execute("update mannschaft set turnierklassen_id = 2 where bewerb_id = 1 and mannschaft_id = 2");
+    conn().execute("update bewerb set mannschaftswertung = 'V' where bewerb_id = 1");
+    oeffne(1, 1);
+    ASSERT_TRUE(dm().TMannschaft.Locate("MANNSCHAFT_ID", 2));
+    frame->InitStatus(nullptr);
+    EXPECT_EQ(frame->DBLookupComboBoxKLASSE->currentText(), "Perkussion");
+    EXPECT_FALSE(frame->LabelTYP->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->DBComboBoxTYP->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->DBGridMANNSCHAFT->columnField(0)->DisplayLabel(), "Mannschaft");
+    EXPECT_EQ(frame->DBGridMANNSCHAFT->columnField(1)->DisplayLabel(), "Bewerb");
+    EXPECT_EQ(dm().TMannschaft.FieldByName("DISZIPLIN").AsString(), "Perkussion");
 }

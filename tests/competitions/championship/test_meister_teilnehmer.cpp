@@ -254,6 +254,11 @@ TEST_F(VorderladerTeilnehmer, NoSheetsNoFinalAndTheShooterDialogsAsInTheChampion
     EXPECT_TRUE(frame->ToolButtonTEILNEHMERLISTE->isVisible());
     EXPECT_EQ(frame->DBLookupComboTURNIERKLASSEN->ListField(), "DISZIPLIN");
     EXPECT_EQ(frame->DBLookupComboMANNSCHAFT->ListField(), "MANNSCHAFT");
+    // The overview names the class by its discipline.
+    data::Field* bewerb = frame->DBGridTEILNEHMER->columnField(4);
+    ASSERT_TRUE(bewerb);
+    EXPECT_EQ(bewerb->DisplayLabel(), "Bewerb");
+    EXPECT_EQ(bewerb->AsString(), "LG");
 
     frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
     EXPECT_TRUE(frame->ToolButtonSCHUETZE_BEARBEITEN->isEnabled());

@@ -1,0 +1,170 @@
+// The score sheet as the result dialog prints it: what the laid-out page shows.
+#include "MeisterAuswertenFixture.h"
+
+#include "PageInspector.h"
+
+#include "report/Band.h"
+#include "report/Elements.h"
+#include "report/Report.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class SchussblattTest : public MeisterAuswertenTest {
+protected:
+    // Prints the current participant's sheet and keeps its page and the sheet's texts.
+    void drucke() {
+        TfrmMeisterAuswerten& f = zeige();
+        beimVorschau([this](TfrmReportMeisterSchussblatt& s) {
+            ASSERT_EQ(s.RLReport().pageCount(), 1);
+            page = inspectPage(s.RLReport().prepared(), 0);
+            for (int n : {1, 2, 11}) ring[n] = s.RLReport().band("RLBandERGEBNIS")->elementAs<report::Label>(
+                QString("RLLabelR%1").arg(n))->printedText();
+            for (const char* name : {"RLDBTextSUMME1", "RLDBTextSUMME40", "RLDBTextSUMME60", "RLDBTextSUMME_ZUSCHLAG"})
+                if (auto* e = s.RLReport().band("RLBandERGEBNIS")->elementAs<report::TextElement>(name))
+                    summe[name] = e->printedText();
+            for (const auto& b : s.Ehrenbloecke)
+                bloecke << QStringList{b.titel->printedText(), b.teiler1->printedText(), b.teiler2->printedText(),
+                                       b.gleich->printedText(), b.summe->printedText()};
+        });
+        f.BitBtnDRUCKEN->click();
+        f.BitBtnABBRECHEN->click();
+    }
+    // Row heads are drawn left of the ring cells.
+    int zeilenKoepfe() const {
+        int n = 0;
+        for (const DrawnText& t : page.texts)
+            if (t.baseline.x() < 90 && QStringList({"1", "2", "3", "4", "5", "6"}).contains(t.text)) ++n;
+        return n;
+    }
+    void ehrenbewerb(int id, int wertArt, const QString& titel) {
+        conn().execute("insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
+                       "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "
+                       "ehren_anzahl_gesamt, faktor_pistole) values (1, :E, :N, 1, 1, 1, :ART, '+', 1, 2, 1)",
+                       {{"E", id}, {"N", titel}, {"ART", wertArt}});
+    }
+    void ehrenschuesse(int ehrenbewerbId, QList<double> teiler) {
+        int nr = 0;
+        for (double t : teiler)
+            conn().execute("insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr, r, t, x, y) "
+                           "values (1, :E, 2, :N, 10, :T, 1, 1)",
+                           {{"E", ehrenbewerbId}, {"N", ++nr}, {"T", t}});
+    }
+    // Rings of the first series; the other shots stay 0.
+    void ersteSerie(const QList<double>& ringe) {
+        for (int n = 1; n <= ringe.size(); ++n)
+            conn().execute(QString("update durchgang set r%1 = :R, t%1 = 50 where teilnehmer_id = 2").arg(n),
+                           {{"R", ringe[n - 1]}});
+    }
+
+    InspectedPage page;
+    std::map<int, QString> ring;
+    std::map<QString, QString> summe;
+    QList<QStringList> bloecke;
+};
+
+} // namespace
+
+TEST_F(SchussblattTest, RingsAndSumsFollowTheClassTenths) {
+    const struct {
+        bool zehntel;
+        const char *r1, *r2, *r11, *summe1;
+    } cases[] = {{true, "10,4", "9,6", "0,0", "98,0"}, {false, "10", "9", "0", "97"}};
+    for (const auto& c : cases) {
+        vonVorn();
+        bewerb(1);
+        klasse(1, 1, 40, 3, c.zehntel);
+        teilnehmer(1, 2, 1);
+        ergebnis(1, 2, 0, 0);
+        ersteSerie({10.4, 9.6, 10, 10, 10, 10, 10, 10, 10, 8});
+        ring.clear();
+        summe.clear();
+        drucke();
+        EXPECT_EQ(ring[1], c.r1) << c.zehntel;
+        EXPECT_EQ(ring[2], c.r2) << c.zehntel;
+        EXPECT_EQ(ring[11], c.r11) << c.zehntel;
+        EXPECT_EQ(summe["RLDBTextSUMME1"], c.summe1) << c.zehntel;
+        EXPECT_EQ(summe["RLDBTextSUMME40"], c.summe1) << c.zehntel;
+        EXPECT_TRUE(page.contains(c.r1)) << page.words().join("|").toStdString();
+        EXPECT_TRUE(page.contains(c.summe1)) << c.zehntel;
+        // A 40-shot class: rows 5 and 6 are left out, heads and cells.
+        EXPECT_EQ(zeilenKoepfe(), 4) << c.zehntel;
+        EXPECT_FALSE(page.contains("Zuschlag")) << c.zehntel;
+    }
+}
+
+TEST_F(SchussblattTest, TheHandicapTotalOnlyWhereTheHandicapChangedTheSum) {
+    const struct {
+        int zuschlag;
+        bool gedruckt;
+    } cases[] = {{0, false}, {5, true}};
+    for (const auto& c : cases) {
+        vonVorn();
+        bewerb(1);
+        conn().execute("update bewerb set zuschlag_einzelwertung = 'T'");
+        klasse(1, 1, 60);
+        conn().execute("update turnierklassen set zuschlag_art = 'F'");
+        teilnehmer(1, 2, 1);
+        conn().execute("update teilnehmer set zuschlag = :Z", {{"Z", c.zuschlag}});
+        ergebnis(1, 2, 60, 10);
+        conn().execute("update durchgang set r51 = 5, r52 = 5, r53 = 5, r54 = 5, r55 = 5");
+        summe.clear();
+        drucke();
+        EXPECT_EQ(summe["RLDBTextSUMME60"], "575") << c.zuschlag;
+        EXPECT_EQ(page.contains("Zuschlag"), c.gedruckt) << c.zuschlag;
+        EXPECT_EQ(page.contains("580"), c.gedruckt) << c.zuschlag;
+        EXPECT_EQ(zeilenKoepfe(), 6) << c.zuschlag;
+    }
+}
+
+TEST_F(SchussblattTest, HonourBlocksShowTheirTeilersAndTheSumWithItsEqualsSign) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    ehrenbewerb(1, 2, QString::fromUtf8("Königsscheibe"));
+    ehrenschuesse(1, {30.0, 15.2});
+    drucke();
+    ASSERT_EQ(bloecke.size(), 3);
+    EXPECT_EQ(bloecke[0], QStringList({QString::fromUtf8("Königsscheibe"), "15,2", "30,0", "=", "45,2"}));
+    EXPECT_EQ(bloecke[1], QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(bloecke[2], QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(page.words().count("="), 1);
+
+    // An honour target that sums nothing keeps its Teilers but shows no "=".
+    bloecke.clear();
+    ehrenbewerb(3, 1, "Glücksscheibe");
+    ehrenschuesse(3, {12.5});
+    drucke();
+    ASSERT_EQ(bloecke.size(), 3);
+    EXPECT_EQ(bloecke[1], QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(bloecke[2], QStringList({QString::fromUtf8("Glücksscheibe"), "12,5", "", "", ""}));
+    EXPECT_EQ(page.words().count("="), 1);
+}
+
+TEST_F(SchussblattTest, ThePreviewSavesTheSheetAsPdfAndHtml) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    TfrmMeisterAuswerten& f = zeige();
+    QTemporaryDir out;
+    QStringList buttons;
+    bool pdf = false, html = false;
+    testsupport::whenModal<report::PreviewDialog>([&](report::PreviewDialog* preview) {
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            if (b->isVisibleTo(preview)) buttons << b->text();
+        pdf = preview->savePdf(out.filePath("blatt.pdf"));
+        html = preview->saveHtml(out.filePath("blatt.html"));
+        preview->reject();
+    });
+    f.BitBtnDRUCKEN->click();
+    EXPECT_TRUE(buttons.contains("Als PDF speichern")) << buttons.join("|").toStdString();
+    EXPECT_TRUE(buttons.contains("Als HTML speichern")) << buttons.join("|").toStdString();
+    ASSERT_TRUE(pdf && html);
+    QFile pdfFile(out.filePath("blatt.pdf"));
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
+    QFile htmlFile(out.filePath("blatt.html"));
+    ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(htmlFile.readAll().count("src=\"data:image/png;base64,"), 1);
+}
