@@ -2,6 +2,7 @@
 
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterDrucken.h"
+#include "competitions/championship/SuchBox.h"
 #include "competitions/championship/VorderladerListen.h"
 #include "core/Main.h"
 #include "core/config.h"
@@ -42,10 +43,10 @@ TfrmFrameVorderladerDrucken::TfrmFrameVorderladerDrucken(QWidget* parent) : Tfrm
     top->addWidget(RadioGroupListe);
 
     auto* choices = new QFormLayout;
-    JvDBSearchComboBoxTEILAUSWERTUNG = new QComboBox(this);
+    JvDBSearchComboBoxTEILAUSWERTUNG = new TDBSearchComboBox(this);
     JvDBSearchComboBoxTEILAUSWERTUNG->setObjectName(QStringLiteral("JvDBSearchComboBoxTEILAUSWERTUNG"));
     JvDBSearchComboBoxTEILAUSWERTUNG->setMinimumWidth(250);
-    JvDBSearchComboBoxMANNSCHAFT = new QComboBox(this);
+    JvDBSearchComboBoxMANNSCHAFT = new TDBSearchComboBox(this);
     JvDBSearchComboBoxMANNSCHAFT->setObjectName(QStringLiteral("JvDBSearchComboBoxMANNSCHAFT"));
     JvDBSearchComboBoxMANNSCHAFT->setMinimumWidth(250);
     ComboBoxTEILNEHMER_SORT = new QComboBox(this);
@@ -74,11 +75,16 @@ TfrmFrameVorderladerDrucken::TfrmFrameVorderladerDrucken(QWidget* parent) : Tfrm
     connect(liste_, &QButtonGroup::idClicked, this, [this] { RadioGroupListeClick(); });
     connect(CheckBoxVorschau, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBoxVorschauClick(); }); });
     connect(BitBtnDRUCKEN, &QPushButton::clicked, this, [this] { BitBtnDRUCKENClick(); });
-    connect(JvDBSearchComboBoxTEILAUSWERTUNG, &QComboBox::activated, this, [this](int i) { classChosen(i); });
-    connect(JvDBSearchComboBoxMANNSCHAFT, &QComboBox::activated, this, [this](int i) { classChosen(i); });
 }
 
-TfrmFrameVorderladerDrucken::~TfrmFrameVorderladerDrucken() = default;
+TfrmFrameVorderladerDrucken::~TfrmFrameVorderladerDrucken() { closeClasses(); }
+
+// Both class boxes show the class list's current row and move it.
+void TfrmFrameVorderladerDrucken::closeClasses() {
+    for (TDBSearchComboBox* box : {JvDBSearchComboBoxTEILAUSWERTUNG, JvDBSearchComboBoxMANNSCHAFT})
+        box->setListSource(nullptr, {});
+    QTurnierklassen.reset();
+}
 
 int TfrmFrameVorderladerDrucken::ItemIndex() const { return liste_->checkedId(); }
 
@@ -100,25 +106,18 @@ void TfrmFrameVorderladerDrucken::InitStatus(QStatusBar* StatusBar) {
     ComboBoxTEILNEHMER_SORT->setEnabled(false);
     klasse = -1;
 
+    closeClasses();
     QTurnierklassen = data::Dataset::query(
         DM1->IBODatabase,
         QStringLiteral("select turnierklassen_id, disziplin, sortierung from turnierklassen where bewerb_id = :B "
                        "order by disziplin"),
         {{"B", DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger()}});
     QTurnierklassen->Open();
-    for (QComboBox* box : {JvDBSearchComboBoxTEILAUSWERTUNG, JvDBSearchComboBoxMANNSCHAFT}) {
-        const QSignalBlocker block(box);
-        box->clear();
-        for (QTurnierklassen->First(); !QTurnierklassen->Eof(); QTurnierklassen->Next())
-            box->addItem(QTurnierklassen->FieldByName("DISZIPLIN").AsString());
-        box->setCurrentIndex(QTurnierklassen->IsEmpty() ? -1 : 0);
-    }
-    QTurnierklassen->First();
+    for (TDBSearchComboBox* box : {JvDBSearchComboBoxTEILAUSWERTUNG, JvDBSearchComboBoxMANNSCHAFT})
+        box->setListSource(QTurnierklassen.get(), QStringLiteral("DISZIPLIN"));
 }
 
-void TfrmFrameVorderladerDrucken::Exit() {
-    if (QTurnierklassen) QTurnierklassen->Close();
-}
+void TfrmFrameVorderladerDrucken::Exit() { closeClasses(); }
 
 void TfrmFrameVorderladerDrucken::CheckBoxVorschauClick() { ZelvoConfig->SetVorschau(CheckBoxVorschau->isChecked()); }
 
@@ -127,16 +126,6 @@ void TfrmFrameVorderladerDrucken::RadioGroupListeClick() {
     JvDBSearchComboBoxTEILAUSWERTUNG->setEnabled(i == 1);
     JvDBSearchComboBoxMANNSCHAFT->setEnabled(i == 3);
     ComboBoxTEILNEHMER_SORT->setEnabled(i == 4);
-}
-
-// Both class boxes show the class list's current row.
-void TfrmFrameVorderladerDrucken::classChosen(int index) {
-    if (!QTurnierklassen || !QTurnierklassen->Active() || index < 0) return;
-    QTurnierklassen->setRecNo(index + 1);
-    for (QComboBox* box : {JvDBSearchComboBoxTEILAUSWERTUNG, JvDBSearchComboBoxMANNSCHAFT}) {
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(index);
-    }
 }
 
 int TfrmFrameVorderladerDrucken::currentClass() const {

@@ -16,6 +16,7 @@ class QGroupBox;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class TDBSearchComboBox;
 
 class TfrmFrameVorderladerDrucken : public TfrmFrameStandard {
     Q_OBJECT
@@ -38,8 +39,8 @@ public:
 
     QGroupBox* RadioGroupListe;
     QRadioButton* RadioItems[5] = {};
-    QComboBox* JvDBSearchComboBoxTEILAUSWERTUNG;
-    QComboBox* JvDBSearchComboBoxMANNSCHAFT;
+    TDBSearchComboBox* JvDBSearchComboBoxTEILAUSWERTUNG;
+    TDBSearchComboBox* JvDBSearchComboBoxMANNSCHAFT;
     QComboBox* ComboBoxTEILNEHMER_SORT;
     QCheckBox* CheckBoxVorschau;
     QPushButton* BitBtnDRUCKEN;
@@ -51,6 +52,6 @@ public:
 
 private:
     int currentClass() const;
-    void classChosen(int index);
+    void closeClasses();
     QButtonGroup* liste_;
 };

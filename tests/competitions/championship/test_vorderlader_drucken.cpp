@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "competitions/championship/FrameVorderladerDrucken.h"
+#include "competitions/championship/SuchBox.h"
 #include "competitions/championship/championship.h"
 #include "core/Main.h"
 #include "core/Tamsorn.h"
