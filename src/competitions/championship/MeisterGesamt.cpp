@@ -1,6 +1,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 
 #include "competitions/championship/Fortschritt.h"
+#include "competitions/championship/Rangliste.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -58,17 +59,6 @@ Num num(const data::Query& q, int column) {
 
 QVariant toVariant(const Num& n) { return n ? QVariant(*n) : QVariant(); }
 
-// Firebird's order: ascending puts nulls first, descending puts them last.
-// Returns <0 when a comes first, >0 when b does, 0 when equal.
-int ascending(const Num& a, const Num& b) {
-    if (!a || !b) return a ? 1 : (b ? -1 : 0);
-    return *a < *b ? -1 : (*a > *b ? 1 : 0);
-}
-int descending(const Num& a, const Num& b) {
-    if (!a || !b) return a ? -1 : (b ? 1 : 0);
-    return *a > *b ? -1 : (*a < *b ? 1 : 0);
-}
-
 int byNames(const Quelle& a, const Quelle& b) {
     if (int c = QString::compare(a.zuname, b.zuname)) return c;
     return QString::compare(a.vorname, b.vorname);
@@ -106,13 +96,6 @@ QString seriesOrder(bool lastFirst) {
     return keys.join(QStringLiteral(", "));
 }
 
-QString ringOrder() {
-    QStringList keys;
-    for (int r = 10; r >= 1; --r) keys.append(QStringLiteral("anz%1 desc").arg(r));
-    return keys.join(QStringLiteral(", "));
-}
-
-
 bool flag(const QString& text) { return data::Field::toBoolean(text, data::FieldType::String); }
 
 } // namespace
@@ -120,14 +103,14 @@ bool flag(const QString& text) { return data::Field::toBoolean(text, data::Field
 QString BuildGesamtSQL(bool wertungsartA) {
     return QLatin1String(kListColumns) + QStringLiteral("order by sortierung, turnierklassen_id desc, summe60 desc, "
                                                         "anz_iz desc, %1, %2, zuname, vorname, teilnehmer_id")
-                                             .arg(seriesOrder(wertungsartA), ringOrder());
+                                             .arg(seriesOrder(wertungsartA), RingOrderSQL());
 }
 
 QString GesamtOhneKlassenSQL() {
     return QLatin1String(kListColumns) +
            QStringLiteral("order by summe60 desc, anz_iz desc, %1, anz_iz_beste desc, %2, zuname, vorname, "
                           "teilnehmer_id")
-               .arg(seriesOrder(true), ringOrder());
+               .arg(seriesOrder(true), RingOrderSQL());
 }
 
 void BuildGesamtSQL(data::Dataset& query) {
@@ -225,15 +208,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             std::sort(liste.begin(), liste.end(), [a_](const Quelle* x, const Quelle* y) { return grouped(*x, *y, a_); });
         else
             std::sort(liste.begin(), liste.end(), [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
-        int rang = 0;
-        int gruppe = 0;
-        for (Quelle* r : liste) {
-            if (a.gruppiert && (rang == 0 || r->turnierklassenId != gruppe)) {
-                gruppe = r->turnierklassenId;
-                rang = 0;
-            }
-            r->rang = ++rang;
-        }
+        AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
         EmptyTable(QStringLiteral("GESAMT"));
         pacer.start(int(rows.size()));
