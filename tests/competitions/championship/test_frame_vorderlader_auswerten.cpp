@@ -1,4 +1,4 @@
-#include "ChampionshipFixture.h"
+#include "AuswertenFrameFixture.h"
 
 #include "competitions/championship/FrameVorderladerAuswerten.h"
 #include "competitions/championship/VorderladerAuswertung.h"
@@ -7,34 +7,14 @@
 #include "core/FrameRegistry.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-const QString kKeinWert = QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!");
-const QString kNichtGefunden = QString::fromUtf8("Der gesuchte Schütze wurde nicht gefunden!");
-
-// Cancels every muzzle-loader result dialog that opens and notes for whom it opened.
-struct DialogWatch {
-    QList<int> numbers;
-    QList<QObject*> owners;
-    QTimer timer;
-    DialogWatch() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<TfrmVorderladerAuswertung*>(QApplication::activeModalWidget());
-            if (!d) return;
-            numbers << DM1->TTeilnehmer.FieldByName("SCHUETZEN_NR").AsInteger();
-            owners << d->parent();
-            d->BitBtnABBRECHEN->click();
-        });
-        timer.start(5);
-    }
-};
+using Watch = DialogWatch<TfrmVorderladerAuswertung>;
 
 // A muzzle-loader competition: shooter 123 on target 5, shooter 12 on target 9.
-class FrameVorderladerAuswerten : public ChampionshipDb {
+class FrameVorderladerAuswerten : public AuswertenFrameDb<TfrmFrameVorderladerAuswerten> {
 protected:
     void SetUp() override {
         ChampionshipDb::SetUp();
@@ -46,30 +26,19 @@ protected:
                            {{"V", scheibe}, {"T", nr}});
         }
         oeffne(1, 12);
-        frame = std::make_unique<TfrmFrameVorderladerAuswerten>();
-        frame->resize(900, 400);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        frame->InitStatus(nullptr);
-    }
-    void TearDown() override {
-        frame->Exit();
-        frame.reset();
-        ChampionshipDb::TearDown();
+        zeigeFrame(900, 400);
     }
     void nummern(const QString& schuetze, const QString& scheibe) {
         frame->EditSCHUETZEN_NR->setText(schuetze);
         frame->EditSCHEIBEN_NUMMER->setText(scheibe);
     }
-
-    std::unique_ptr<TfrmFrameVorderladerAuswerten> frame;
 };
 
 } // namespace
 
 TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
     platform::ScriptedMessages messages;
-    DialogWatch watch;
+    Watch watch;
     nummern("", "");
     frame->BitBtnAUSWERTEN->click();
     EXPECT_EQ(messages.texts(), QStringList({kKeinWert, kNichtGefunden}));
@@ -81,8 +50,8 @@ TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
     frame->BitBtnAUSWERTEN->click();
     nummern("12", "9");
     frame->BitBtnAUSWERTEN->click();
-    EXPECT_EQ(watch.numbers, QList<int>({12, 123, 12}));
-    EXPECT_EQ(watch.owners, QList<QObject*>({frame.get(), frame.get(), frame.get()}));
+    EXPECT_EQ(watch.numbers(), QList<int>({12, 123, 12}));
+    EXPECT_EQ(watch.owners(), QList<QObject*>({frame.get(), frame.get(), frame.get()}));
     EXPECT_TRUE(messages.texts().isEmpty());
     // Each opening left the participant's cleared row.
     EXPECT_EQ(count("select count(*) from durchgang where bewerb_id = 1"), 2);
@@ -93,17 +62,17 @@ TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
         frame->BitBtnAUSWERTEN->click();
         EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden})) << schuetze << "/" << scheibe;
     }
-    EXPECT_EQ(watch.numbers.size(), 3);
+    EXPECT_EQ(watch.numbers().size(), 3);
 }
 
 TEST_F(FrameVorderladerAuswerten, ADoubleClickOpensTheRowAndThePageIsRegistered) {
-    DialogWatch watch;
+    Watch watch;
     QTableView* grid = frame->DBGridTEILNEHMER;
     const QPoint hundert = grid->visualRect(grid->model()->index(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, hundert);
     EXPECT_EQ(frame->EditSCHUETZEN_NR->text(), "123");
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, hundert);
-    EXPECT_EQ(watch.numbers, QList<int>({123}));
+    EXPECT_EQ(watch.numbers(), QList<int>({123}));
 
     RegisterChampionship();
     bool registered = false;
