@@ -5,6 +5,8 @@
 #include "data/Error.h"
 #include "platform/Messages.h"
 
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -90,6 +92,11 @@ void TZelvoApplication::RequestOrderlyEnd() {
 }
 
 bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
+            if (auto* edit = qobject_cast<QLineEdit*>(receiver)) edit->selectAll();
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
