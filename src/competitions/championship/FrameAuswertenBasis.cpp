@@ -160,8 +160,10 @@ void TfrmFrameAuswertenBasis::EditSCHUETZEN_NRExit() {
 }
 
 void TfrmFrameAuswertenBasis::BitBtnAUSWERTENClick() {
-    if (!SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text())) return;
-    ErgebnisDialog();
+    if (SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text())) ErgebnisDialog();
+    // Back from the dialog or the message, the next number typed replaces
+    // this one (the window coming back does not always select it).
+    EditSCHUETZEN_NR->selectAll();
 }
 
 void TfrmFrameAuswertenBasis::DBGridTEILNEHMERDblClick() {

@@ -7,6 +7,7 @@
 #include "core/FrameRegistry.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -63,6 +64,21 @@ TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
         EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden})) << schuetze << "/" << scheibe;
     }
     EXPECT_EQ(watch.numbers().size(), 3);
+}
+
+// Match day: a number, Enter, the result, then the next number typed over it.
+TEST_F(FrameVorderladerAuswerten, TheNextNumberTypedReplacesTheLastOne) {
+    platform::ScriptedMessages messages;
+    Watch watch;
+    QLineEdit* edit = frame->EditSCHUETZEN_NR;
+    edit->setFocus();
+    edit->selectAll();
+    for (const char* nr : {"12", "123", "99", "12"}) {
+        QTest::keyClicks(edit, nr);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(watch.numbers(), QList<int>({12, 123, 12}));
+    EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden}));
 }
 
 TEST_F(FrameVorderladerAuswerten, ADoubleClickOpensTheRowAndThePageIsRegistered) {
