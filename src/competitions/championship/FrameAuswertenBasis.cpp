@@ -113,6 +113,8 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     for (const auto& s : kSpalten) cols << QString::fromLatin1(s.field);
     DBGridTEILNEHMER->setDataSource(teilnehmer_.get());
     DBGridTEILNEHMER->setColumns(cols);
+    // The class names differ only at their end ("Männer <discipline> 10").
+    DBGridTEILNEHMER->resizeColumnsToContents();
     JvDBSearchComboBoxZUNAME->setListSource(teilnehmer_.get(), QStringLiteral("NAME"));
     link_->setDataSource(teilnehmer_.get());
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {

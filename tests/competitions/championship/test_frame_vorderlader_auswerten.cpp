@@ -81,6 +81,17 @@ TEST_F(FrameVorderladerAuswerten, TheNextNumberTypedReplacesTheLastOne) {
     EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden}));
 }
 
+TEST_F(FrameVorderladerAuswerten, TheListShowsTheWholeClassName) {
+    conn().execute("update turnierklassen set disziplin = 'Perkussionsgewehr liegend'");
+    frame->InitStatus(nullptr);
+    QTableView* grid = frame->DBGridTEILNEHMER;
+    const int klasse = 3;
+    ASSERT_EQ(grid->model()->headerData(klasse, Qt::Horizontal).toString(), "Klasse");
+    const QString text = grid->model()->index(0, klasse).data().toString();
+    EXPECT_TRUE(text.contains("Perkussionsgewehr liegend")) << text.toStdString();
+    EXPECT_GE(grid->columnWidth(klasse), grid->fontMetrics().horizontalAdvance(text));
+}
+
 TEST_F(FrameVorderladerAuswerten, ADoubleClickOpensTheRowAndThePageIsRegistered) {
     Watch watch;
     QTableView* grid = frame->DBGridTEILNEHMER;
