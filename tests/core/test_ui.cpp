@@ -386,3 +386,64 @@ TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
     EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
     EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
 }
+
+TEST_F(UiTest, GridColumnsAreNeverNarrowerThanTheirTitles) {
+    TDBGrid grid;
+    grid.setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid.setDataSource(klassen.get());
+    klassen->FieldByName("GESCHLECHT").setDisplayLabel("Geschlecht der Altersklasse");
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 20);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 300);
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+    EXPECT_GT(h->sectionSizeHint(1), 100);
+    // A refresh of the data keeps the titles whole.
+    h->resizeSection(1, 20);
+    klassen->Refresh();
+    QApplication::processEvents();
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+}
+
+TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
+    klassen->Locate("KLASSEN_ID", 1);
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* name = new TDBEdit(&window);
+    name->setDataSource(klassen.get());
+    name->setDataField("BEZEICHNUNG");
+    l->addWidget(other);
+    l->addWidget(name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A handler moves the focus to the proposed name: typing replaces it.
+    other->setFocus();
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    typeText(name, "Jugend");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+    klassen->Cancel();
+}
+
+TEST_F(UiTest, AnEmptyDateTakesATypedDate) {
+    data::Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    bewerb.Insert();
+    ASSERT_TRUE(bewerb.FieldByName("DATUM_VON").IsNull());
+    TDBDateEdit von;
+    von.setDataSource(&bewerb);
+    von.setDataField("DATUM_VON");
+    von.show();
+    for (const QString& typed : {QStringLiteral("03.05.1970"), QStringLiteral("03051970")}) {
+        bewerb.FieldByName("DATUM_VON").Clear();
+        QTest::keyClicks(&von, typed);
+        QTest::keyClick(&von, Qt::Key_Return);
+        EXPECT_EQ(bewerb.FieldByName("DATUM_VON").AsDate(), QDate(1970, 5, 3)) << typed.toStdString();
+    }
+    bewerb.Cancel();
+}

@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +32,14 @@ TfrmFrameBewerbKonfiguration::TfrmFrameBewerbKonfiguration(QWidget* parent) : Tf
     };
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
-    TabSheetALLGEMEIN = new QWidget;
+    // The general page scrolls: at the main window's smallest size its boxes would
+    // otherwise be squeezed until their rows overlap.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* general = new QWidget;
+    scroll->setWidget(general);
+    TabSheetALLGEMEIN = scroll;
     TabSheetVERANSTALTER = new QWidget;
     PageControl->addTab(TabSheetALLGEMEIN, "Allgemein");
     PageControl->addTab(TabSheetVERANSTALTER, "Veranstalter");
@@ -43,7 +51,7 @@ TfrmFrameBewerbKonfiguration::TfrmFrameBewerbKonfiguration(QWidget* parent) : Tf
     DBDateEditDATUM_BIS = new TDBDateEdit;
     DBDateEditDATUM_BIS->setDataField("DATUM_BIS");
     DBValueComboBoxMANN_EINTEILUNG = valueList("MANN_EINTEILUNG", {"Klasse", "Freier Wahl (40 Schuß)"}, {"1", "2"});
-    general_ = new QFormLayout(TabSheetALLGEMEIN);
+    general_ = new QFormLayout(general);
     general_->addRow("Titel:", DBEditBEZEICHNUNG);
     general_->addRow("Beginn:", DBDateEditDATUM_VON);
     general_->addRow("Ende:", DBDateEditDATUM_BIS);

@@ -56,7 +56,7 @@ TfrmFrameMeisterKlassen::TfrmFrameMeisterKlassen(QWidget* parent) : TfrmFrameSta
     DBEditDISZIPLIN->setDataField("DISZIPLIN");
     DBLookupComboBoxSCHEIBENTYP = new TDBLookupComboBox;
     DBLookupComboBoxSCHEIBENTYP->setDataField("SCHEIBEN_TYPE_ID");
-    DBLookupComboBoxSCHEIBENTYP->setKeyField("SCHEIBEN_TYPE_ID");
+    DBLookupComboBoxSCHEIBENTYP->setKeyField("SCHEIBENTYP_ID");
     DBLookupComboBoxSCHEIBENTYP->setListField("BEZEICHNUNG");
     DBComboBoxBAND = valueList("BAND", {"Einzelscheibe", "5er Band", "10er Band"}, {"1", "5", "10"});
     const QStringList shots = numbers({10, 15, 20, 25, 30, 40, 60});

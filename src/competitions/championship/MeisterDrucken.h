@@ -25,4 +25,9 @@ struct MeisterDruckAuftrag {
 // False when the list failed (its error has been shown then).
 bool MeisterDrucken(const MeisterDruckAuftrag& auftrag);
 
+// Any print frame's button: the list runs with menus and button locked and a
+// wait cursor; both are restored afterwards, also when the list fails, and
+// the error is then shown (false then).
+bool DruckeGesperrt(const std::function<void(bool locked)>& sperren, const std::function<void()>& liste);
+
 } // namespace championship

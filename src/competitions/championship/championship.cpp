@@ -12,6 +12,7 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "competitions/championship/FrameVorderladerDrucken.h"
 #include "competitions/championship/FrameVorderladerAuswerten.h"
 #include "competitions/championship/FrameVorderladerKlassen.h"
 #include "competitions/championship/FrameVorderladerKonfiguration.h"
@@ -29,6 +30,7 @@ void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerTeilnehmer"), [] { return new TfrmFrameVorderladerTeilnehmer; });
     RegisterFrame(QStringLiteral("VorderladerKlassen"), [] { return new TfrmFrameVorderladerKlassen; });
+    RegisterFrame(QStringLiteral("VorderladerDrucken"), [] { return new TfrmFrameVorderladerDrucken; });
     RegisterFrame(QStringLiteral("VorderladerMannschaft"), [] { return new TfrmFrameVorderladerMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerKonfiguration"), [] { return new TfrmFrameVorderladerKonfiguration; });
     RegisterFrame(QStringLiteral("VorderladerAuswerten"), [] { return new TfrmFrameVorderladerAuswerten; });

@@ -99,3 +99,17 @@ TEST_F(ClassFrame, LeavingPostsAPendingClassAndCancelsItOnAnError) {
     EXPECT_EQ(conn().selectValue("select disziplin from turnierklassen where bewerb_id = 1"), "KK");
     EXPECT_EQ(msgs.shown().size(), 1) << "the engine's error, nothing of the frame's own";
 }
+
+TEST_F(ClassFrame, TheTargetTypeListOffersTheTargetTypesAndStoresTheChosenOne) {
+    TDBLookupComboBox* box = frame->DBLookupComboBoxSCHEIBENTYP;
+    ASSERT_EQ(box->count(), count("select count(*) from scheibentyp"));
+    EXPECT_EQ(box->currentText(), "Luftgewehr 10 m") << "the stored target type 3";
+
+    frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbEdit);
+    const int kk = box->findText("Kleinkaliber 50 m");
+    ASSERT_GE(kk, 0);
+    box->setCurrentIndex(kk);
+    emit box->activated(kk);
+    frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(conn().selectValue("select scheiben_type_id from turnierklassen where bewerb_id = 1").toInt(), 1);
+}

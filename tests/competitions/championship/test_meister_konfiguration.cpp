@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -245,4 +246,24 @@ TEST_F(MuzzleLoaderSettingsFrame, AChosenLogoIsStoredAndShownACancelledChoiceCha
     EXPECT_EQ(frame->ImageLOGO->pixmap().size(), QSize(20, 10));
     frame->Exit();
     EXPECT_EQ(stored("logo"), png);
+}
+
+TEST_F(SettingsFrame, AtTheMainWindowsSmallestSizeNoBoxIsSqueezed) {
+    // The frame area of a 1024 x 768 main window, whose fixed smallest size
+    // does not grow with what its frames would need.
+    QWidget host;
+    (new QVBoxLayout(&host))->addWidget(frame.get());
+    struct Unhost {
+        QWidget* f;
+        ~Unhost() { f->setParent(nullptr); }
+    } unhost{frame.get()};  // the fixture owns the frame
+    host.setMinimumSize(808, 690);
+    host.resize(808, 690);
+    host.show();
+    QCoreApplication::processEvents();
+    ASSERT_LE(frame->height(), 690);
+    for (QGroupBox* box : frame->findChildren<QGroupBox*>()) {
+        if (!box->isVisibleTo(frame.get())) continue;
+        EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->title().toStdString();
+    }
 }
