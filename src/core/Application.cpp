@@ -6,6 +6,8 @@
 #include "platform/Messages.h"
 
 #include <QLibraryInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <QWidget>
@@ -96,6 +98,11 @@ void TZelvoApplication::RequestOrderlyEnd() {
 }
 
 bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
+            if (auto* edit = qobject_cast<QLineEdit*>(receiver)) edit->selectAll();
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

@@ -8,6 +8,8 @@
 #include "platform/Messages.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -118,6 +120,41 @@ TEST_F(WithoutDatabase, ActionsOnTheDatabaseRefuseAndTheWindowGoesOn) {
     QTest::keyClick(frame->DBGridBEWERBE, '.');
     EXPECT_EQ(msgs.texts(), QStringList(2, refusal));
     EXPECT_TRUE(window->isVisible());
+}
+
+// A proposed value (the first row's shooter number, say) is replaced by what
+// the user types after the form focused the edit and again after a dialog
+// closed; a click into the edit keeps the text and types at the click.
+TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
+    QWidget window;
+    auto* edit = new QLineEdit(QStringLiteral("101"), &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.resize(300, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, "102");
+    EXPECT_EQ(edit->text(), "102");
+
+    QDialog dialog(&window);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.close();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "103");
+    EXPECT_EQ(edit->text(), "103");
+
+    other->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "4");
+    EXPECT_EQ(edit->text(), "1034");
 }
 
 // The real program, ended by a signal as a logout or shutdown ends it.

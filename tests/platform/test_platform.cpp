@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QDir>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -41,6 +43,26 @@ TEST(Messages, NestedScriptsRestoreThePreviousOne) {
     showInformation("außen");
     ASSERT_EQ(outer.shown().size(), 1);
     EXPECT_EQ(outer.shown()[0].text, "außen");
+}
+
+TEST(Messages, TheInputBoxHasGermanButtonsAndGivesTheTypedText) {
+    QStringList buttons;
+    testsupport::whenModal<QInputDialog>([&](QInputDialog* box) {
+        for (const QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
+        EXPECT_EQ(box->windowTitle(), "Serieneingabe");
+        EXPECT_EQ(box->textValue(), "0");
+        box->setTextValue("57");
+        box->accept();
+    });
+    QString text = "0";
+    EXPECT_TRUE(platform::inputText("Serieneingabe", "Summe:", text));
+    EXPECT_EQ(text, "57");
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Abbrechen", "OK"}));
+
+    testsupport::whenModal<QInputDialog>([](QInputDialog* box) { box->reject(); });
+    EXPECT_FALSE(platform::inputText("Serieneingabe", "Summe:", text));
+    EXPECT_EQ(text, "57");
 }
 
 TEST(Clock, CanBeFixedAndReleased) {
