@@ -310,8 +310,8 @@ StandardList BuildFinale(int bewerbId, int turnierklassenId) {
         SetFloatFieldHook(row.addNumber({x, 0, width * scale - 3, 16}, field, 1), true);
         x += width * scale;
     };
-    text("Rang", "RANG", 34);
-    text("Name", "NAME", 150);
+    text("Rang", "RANG", 44);  // wide enough for the bold heading
+    text("Name", "NAME", 140);
     text("Verein", "VEREIN", 120);
     number(QStringLiteral("5"), QStringLiteral("SERIE5"), 40);
     number(QStringLiteral("10"), QStringLiteral("SERIE10"), 40);

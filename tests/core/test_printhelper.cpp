@@ -7,8 +7,10 @@
 #include "core/printhelper.h"
 #include "platform/Folders.h"
 #include "report/PreviewDialog.h"
+#include "report/Report.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
@@ -326,6 +328,23 @@ TEST_F(PrintDb, FinalListSumsMissingShotsAsZeroAndNamesItsCsvByKind) {
                                   "STANDNUMMER;TEILNEHMER_ID\r"));
     EXPECT_TRUE(lines[1].startsWith("Herren LG;1;Auer Max;;0;0;10;"));
     EXPECT_EQ(readFile(copied("RUNDEN_FINALE_2013.CSV")), readFile(exported("RUNDEN_FINALE_2013.CSV")));
+}
+
+TEST_F(PrintDb, TheFinalListsHeadingsFitTheirColumns) {
+    bewerb(1, 1, "Kreismeisterschaft");
+    StandardList l = BuildFinale(1, -1);
+    int headings = 0;
+    for (report::Band* b : l.report->bands()) {
+        if (b->type() != report::BandType::ColumnHeader) continue;
+        for (report::Element* e : b->elements()) {
+            auto* label = dynamic_cast<report::Label*>(e);
+            if (!label) continue;
+            ++headings;
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->caption()), label->geometry().width())
+                << label->caption().toStdString();
+        }
+    }
+    EXPECT_EQ(headings, 13);
 }
 
 TEST_F(PrintDb, MemberDialogPrintsTheChosenStatusAndNoCsvWithoutExportFolder) {
