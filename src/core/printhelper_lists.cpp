@@ -133,15 +133,15 @@ StandardList BuildTeilnehmerliste(int sort) {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
                                {"Teilnehmer", "ZUNAME", 180, Kind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Geb.Datum", "GEB_DATUM", 80, Kind::Date},
+                               {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
                                {"Plz", "PLZ", 60},
-                               {"Ort", "ORT", 178}});
+                               {"Ort", "ORT", 170}});
     } else {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
-                               {"Teilnehmer", "ZUNAME", 180, Kind::Names},
+                               {"Teilnehmer", "ZUNAME", 164, Kind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Klasse", "KLASSEN_BEZEICHNUNG", 160, Kind::Text, "Klasse"},
-                               {"Scheiben Nr.", "SCHEIBE_VON", 70, Kind::Text, "Scheibe"},
+                               {"Klasse", "KLASSEN_BEZEICHNUNG", 150, Kind::Text, "Klasse"},
+                               {"Scheiben Nr.", "SCHEIBE_VON", 96, Kind::Text, "Scheibe"},
                                {"Geb.Datum", "GEB_DATUM", 88, Kind::Date}});
         if (art == 13)
             for (report::Band* b : l.report->bands())
@@ -168,12 +168,12 @@ StandardList BuildMitgliederListe(QChar status) {
     addColumns(*l.report, {{"ID", "SCHUETZEN_NUMMER", 40},
                            {"Zuname", "ZUNAME", 90},
                            {"Vorname", "VORNAME", 80},
-                           {"Geb.Datum", "GEB_DATUM", 70, Kind::Date},
-                           {"Straße", "STRASSE", 100},
-                           {"Nat.", "NATION", 30},
+                           {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+                           {"Straße", "STRASSE", 88},
+                           {"Nat.", "NATION", 36},
                            {"PLZ.", "PLZ", 45},
                            {"Ort", "ORT", 85},
-                           {"Verein", "VEREIN", 98},
+                           {"Verein", "VEREIN", 86},
                            {"Telefon", "TEL_PRIVAT", 80}});
     l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION",
                               "PLZ", "ORT", "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT"};

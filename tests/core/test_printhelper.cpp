@@ -330,21 +330,30 @@ TEST_F(PrintDb, FinalListSumsMissingShotsAsZeroAndNamesItsCsvByKind) {
     EXPECT_EQ(readFile(copied("RUNDEN_FINALE_2013.CSV")), readFile(exported("RUNDEN_FINALE_2013.CSV")));
 }
 
-TEST_F(PrintDb, TheFinalListsHeadingsFitTheirColumns) {
+TEST_F(PrintDb, TheStandardListsHeadingsFitTheirColumns) {
+    auto tooWide = [](StandardList& l) {
+        QStringList out;
+        for (report::Band* b : l.report->bands(report::BandType::ColumnHeader))
+            for (report::Element* e : b->elements())
+                if (auto* label = dynamic_cast<report::Label*>(e);
+                    label && QFontMetricsF(label->font()).horizontalAdvance(label->caption()) > label->geometry().width())
+                    out.append(label->caption());
+        return out;
+    };
     bewerb(1, 1, "Kreismeisterschaft");
-    StandardList l = BuildFinale(1, -1);
-    int headings = 0;
-    for (report::Band* b : l.report->bands()) {
-        if (b->type() != report::BandType::ColumnHeader) continue;
-        for (report::Element* e : b->elements()) {
-            auto* label = dynamic_cast<report::Label*>(e);
-            if (!label) continue;
-            ++headings;
-            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->caption()), label->geometry().width())
-                << label->caption().toStdString();
-        }
+    StandardList finale = BuildFinale(1, -1);
+    EXPECT_EQ(tooWide(finale), QStringList());
+    for (int art : {1, 10}) {
+        bewerb(art + 1, art, "Bewerb");
+        StandardList teilnehmer = BuildTeilnehmerliste(0);
+        EXPECT_EQ(tooWide(teilnehmer), QStringList()) << art;
     }
-    EXPECT_EQ(headings, 13);
+    StandardList mitglieder = BuildMitgliederListe('A');
+    EXPECT_EQ(tooWide(mitglieder), QStringList());
+    StandardList abzeichen = BuildLeistungsabzeichen(QDate(2026, 6, 1), QDate(2026, 6, 1));
+    EXPECT_EQ(tooWide(abzeichen), QStringList());
+    StandardList munition = BuildMunition(QDate(2026, 6, 1), QDate(2026, 6, 1));
+    EXPECT_EQ(tooWide(munition), QStringList());
 }
 
 TEST_F(PrintDb, MemberDialogPrintsTheChosenStatusAndNoCsvWithoutExportFolder) {
