@@ -42,6 +42,14 @@ void CsvWriter::commit() {
 }
 
 QString CsvWriter::cell(const QString& text) {
+    // Most cells hold none of the four characters: they go out as they are.
+    bool special = false;
+    for (QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(';') || c == QLatin1Char('"')) {
+            special = true;
+            break;
+        }
+    if (!special) return text;
     QString s = text;
     s.remove(QLatin1Char('\r'));
     s.remove(QLatin1Char('\n'));
@@ -51,10 +59,16 @@ QString CsvWriter::cell(const QString& text) {
 }
 
 QByteArray CsvWriter::line(const QStringList& cells) {
-    QStringList out;
-    out.reserve(cells.size());
-    for (const QString& c : cells) out.append(cell(c));
-    return out.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    qsizetype size = 2;
+    for (const QString& c : cells) size += c.size() + 1;
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += QLatin1Char(';');
+        out += cell(cells[i]);
+    }
+    out += QLatin1String("\r\n");
+    return out.toUtf8();
 }
 
 void CsvWriter::setFactoryForTesting(Factory f) { factory() = std::move(f); }

@@ -204,6 +204,13 @@ void TDBEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
+void TDBEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // A handler that moves the focus here expects typing to replace the value
+    // (a new row's proposed number or name); a mouse click places the cursor.
+    if (e->reason() == Qt::OtherFocusReason) selectAll();
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
     try {
         link_.UpdateRecord();
@@ -414,10 +421,10 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QLineEdit* line = lineEdit();
-    // An empty field shows a blank, not sections to type into: a date typed there would
-    // otherwise be lost or land in the wrong sections.
+    // An empty date has no sections to type into: the first digit starts a typed date too.
     const bool empty = date() == minimumDate();
-    if (digit && !isReadOnly() && (empty || (line->hasSelectedText() && line->selectedText() == line->text()))) {
+    if (digit && !isReadOnly() &&
+        (empty || (line->hasSelectedText() && line->selectedText() == line->text()))) {
         typing_ = true;
         typed_ = t;
         line->setText(typed_);
@@ -928,7 +935,34 @@ TDBGrid::TDBGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (auto* ds = model_->dataset()) followDataset(ds->currentRow());
+        fitTitlesLater();
     });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &TDBGrid::fitTitlesLater);
+}
+
+void TDBGrid::showEvent(QShowEvent* e) {
+    QTableView::showEvent(e);
+    fitTitles();
+}
+
+// Titles are set after the columns (the field's display label) and widths
+// after that, so the check waits until the caller is done.
+void TDBGrid::fitTitlesLater() {
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitTitles();
+    });
+}
+
+void TDBGrid::fitTitles() {
+    QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const int title = header->sectionSizeHint(i);
+        if (header->sectionSize(i) < title) header->resizeSection(i, title);
+    }
 }
 
 TDBGrid::~TDBGrid() = default;

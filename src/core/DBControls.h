@@ -104,6 +104,8 @@ protected:
     TDataLink link_;
 };
 
+// A text field. Focus moved here by the program selects the whole text, so
+// typing replaces a proposed value instead of adding to it.
 class TDBEdit : public QLineEdit, public TDataBound {
     Q_OBJECT
 public:
@@ -111,6 +113,7 @@ public:
     void setReadOnlyLink(bool on);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -166,7 +169,7 @@ private:
 };
 
 // A date field; an empty field shows an empty edit (the minimum date).
-// A date typed over the whole selected text, or into an empty field, replaces the date as typed
+// A date typed over the whole selected text or into an empty edit becomes the date as typed
 // ("01.03.2027", "1.3.2027", "01032027", "1.3.27"); the edit's own section
 // typing would keep parts of the old date (the day, or a day the old month
 // does not have). The typed text becomes the date when typing ends (another
@@ -374,12 +377,18 @@ public:
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
 
+    // Widens every column narrower than its title, so no title is cut.
+    void fitTitles();
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     class Delegate;
+    void fitTitlesLater();
+    bool fitPending_ = false;
     void followDataset(int row);
     void editorOpened(const QModelIndex& index);
     data::DatasetModel* model_;

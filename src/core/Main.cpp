@@ -272,6 +272,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // The frames go first: the queries they own live on the data module's connection.
+    akt_frame = nullptr;
+    for (int i = 0; i < NotebookFRAMES->count(); ++i)
+        delete NotebookFRAMES->widget(i)->findChild<TfrmFrameStandard*>(QString(), Qt::FindDirectChildrenOnly);
     // FormDestroy: the data module closes the serial unit and stores the database location.
     delete ZelvoConfig;
     ZelvoConfig = nullptr;

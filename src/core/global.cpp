@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -117,15 +118,23 @@ double Calc_Zuschlag(double summe, int zuschlag, const QString& typ, int schuss,
     return std::nearbyint(result * 10.0) / 10.0;
 }
 
+void Calc_Anzahl(const double* ringe, int schuss, int (&anz)[10]) {
+    for (int& a : anz) a = 0;
+    for (int n = 0; n < schuss; ++n) {
+        const int ring = wholeRing(ringe[n]);
+        if (ring >= 1 && ring <= 10) ++anz[10 - ring];
+    }
+}
+
 void Calc_Anzahl(data::Dataset& ds, int schuss, int& anz10, int& anz9, int& anz8, int& anz7, int& anz6,
                  int& anz5, int& anz4, int& anz3, int& anz2, int& anz1) {
-    int* counts[11] = {nullptr, &anz1, &anz2, &anz3, &anz4, &anz5, &anz6, &anz7, &anz8, &anz9, &anz10};
-    for (int i = 1; i <= 10; ++i) *counts[i] = 0;
     const SchussFelder felder(ds);
-    for (int n = 1; n <= schuss; ++n) {
-        const int ring = wholeRing(felder.need('R', n).AsFloat());
-        if (ring >= 1 && ring <= 10) ++*counts[ring];
-    }
+    QVarLengthArray<double, 60> ringe(std::max(schuss, 0));
+    for (int n = 1; n <= schuss; ++n) ringe[n - 1] = felder.need('R', n).AsFloat();
+    int anz[10];
+    Calc_Anzahl(ringe.data(), schuss, anz);
+    int* counts[10] = {&anz10, &anz9, &anz8, &anz7, &anz6, &anz5, &anz4, &anz3, &anz2, &anz1};
+    for (int i = 0; i < 10; ++i) *counts[i] = anz[i];
 }
 
 int GetBesterSchuss(int von, int bis, const SchussArray& buffer) {

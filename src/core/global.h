@@ -82,6 +82,8 @@ double Calc_Zuschlag(double summe, int zuschlag, const QString& typ, int schuss,
 // How many of the rings R1..R<schuss> of the current row are (truncated) 10, 9, ... 1.
 void Calc_Anzahl(data::Dataset& ds, int schuss, int& anz10, int& anz9, int& anz8, int& anz7, int& anz6,
                  int& anz5, int& anz4, int& anz3, int& anz2, int& anz1);
+// The same from rings already read: anz[0] the tens .. anz[9] the ones of ringe[0..schuss-1].
+void Calc_Anzahl(const double* ringe, int schuss, int (&anz)[10]);
 // Position (von..bis) of the shot with the smallest Teiler below 9999.9 among
 // the shots with x and y both not 0; the first of equal Teilers; 0 for none.
 int GetBesterSchuss(int von, int bis, const SchussArray& buffer);

@@ -152,8 +152,17 @@ QString Field::toText(const QVariant& v, FieldType type) {
     case FieldType::BigInt:
         return QString::number(v.toLongLong());
     case FieldType::Float:
-    case FieldType::Numeric:
-        return plainLocale().toString(v.toDouble(), 'g', 15);
+    case FieldType::Numeric: {
+        const double d = v.toDouble();
+        // A whole number below 10^15 prints as its digits: formatting it as
+        // a floating-point number costs most of a list's CSV copy.
+        if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
+            const QLocale l;
+            if (l.zeroDigit() == QLatin1String("0") && (d >= 0 || l.negativeSign() == QLatin1String("-")))
+                return QString::number(qint64(d));
+        }
+        return plainLocale().toString(d, 'g', 15);
+    }
     case FieldType::Date:
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case FieldType::Time:

@@ -142,6 +142,8 @@ Statement::Statement(Connection& connection, const QString& sql) : connection_(c
     text_ = t.text;
     positions_ = t.names;
     values_.resize(positions_.size());
+    for (int i = 0; i < positions_.size(); ++i)
+        byName_[positions_[i]].append(i);
     connection_.registerStatement(this);
 }
 
@@ -162,15 +164,17 @@ bool Statement::hasParameter(const QString& name) const {
 }
 
 void Statement::bind(const QString& name, const QVariant& value) {
-    const QString n = name.toUpper();
-    bool found = false;
-    for (int i = 0; i < positions_.size(); ++i) {
-        if (positions_[i] == n) {
-            values_[i] = value;
-            found = true;
-        }
+    auto it = byName_.constFind(name);
+    if (it == byName_.constEnd()) {
+        const QString upper = name.toUpper();
+        it = byName_.constFind(upper);
+        if (it == byName_.constEnd())
+            throw DbError(QStringLiteral("Unbekannter Parameter %1").arg(name), 0, {}, shortSql(sql_));
+        // Remembered under this spelling too: the next row binds it at once.
+        it = byName_.insert(name, *it);
     }
-    if (!found) throw DbError(QStringLiteral("Unbekannter Parameter %1").arg(name), 0, {}, shortSql(sql_));
+    for (int i : *it)
+        values_[i] = value;
 }
 
 void Statement::bindAll(const QVariantMap& values) {

@@ -104,6 +104,9 @@ private:
     QString sql_;
     QByteArray text_;
     QStringList positions_; // parameter name of each "?"
+    // The "?" of each name; a name as a caller spells it is looked up first,
+    // so binding row after row neither upper-cases nor scans the names.
+    QHash<QString, QVector<int>> byName_;
     QVector<QVariant> values_;
     Firebird::IStatement* statement_ = nullptr;
     Firebird::IMessageMetadata* inDescribed_ = nullptr;

@@ -400,25 +400,63 @@ TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
     EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
 }
 
-TEST_F(UiTest, ADateTypedIntoAnEmptyDateFieldIsTakenAsTyped) {
-    data::Dataset s(conn(), "SCHUETZEN");
-    s.Open();
-    s.Insert();
-    QWidget host;
-    auto* l = new QVBoxLayout(&host);
-    auto* next = new QLineEdit;
-    auto* d = new TDBDateEdit;
-    l->addWidget(d);
-    l->addWidget(next);
-    d->setDataSource(&s);
-    d->setDataField("GEB_DATUM");
-    QLineEdit* line = d->findChild<QLineEdit*>();
-    host.show();
-    // Clicked into, not selected: the cursor stands after the blank.
-    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
-    QTest::keyClicks(d, "12.05.1980");
-    QTest::keyClick(d, Qt::Key_Tab);
-    EXPECT_EQ(s.FieldByName("GEB_DATUM").AsDate(), QDate(1980, 5, 12));
-    EXPECT_EQ(line->text(), "12.05.1980");
-    s.Cancel();
+TEST_F(UiTest, GridColumnsAreNeverNarrowerThanTheirTitles) {
+    TDBGrid grid;
+    grid.setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid.setDataSource(klassen.get());
+    klassen->FieldByName("GESCHLECHT").setDisplayLabel("Geschlecht der Altersklasse");
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 20);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 300);
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+    EXPECT_GT(h->sectionSizeHint(1), 100);
+    // A refresh of the data keeps the titles whole.
+    h->resizeSection(1, 20);
+    klassen->Refresh();
+    QApplication::processEvents();
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+}
+
+TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
+    klassen->Locate("KLASSEN_ID", 1);
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* name = new TDBEdit(&window);
+    name->setDataSource(klassen.get());
+    name->setDataField("BEZEICHNUNG");
+    l->addWidget(other);
+    l->addWidget(name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A handler moves the focus to the proposed name: typing replaces it.
+    other->setFocus();
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    typeText(name, "Jugend");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+    klassen->Cancel();
+}
+
+TEST_F(UiTest, AnEmptyDateTakesATypedDate) {
+    data::Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    bewerb.Insert();
+    ASSERT_TRUE(bewerb.FieldByName("DATUM_VON").IsNull());
+    TDBDateEdit von;
+    von.setDataSource(&bewerb);
+    von.setDataField("DATUM_VON");
+    von.show();
+    for (const QString& typed : {QStringLiteral("03.05.1970"), QStringLiteral("03051970")}) {
+        bewerb.FieldByName("DATUM_VON").Clear();
+        QTest::keyClicks(&von, typed);
+        QTest::keyClick(&von, Qt::Key_Return);
+        EXPECT_EQ(bewerb.FieldByName("DATUM_VON").AsDate(), QDate(1970, 5, 3)) << typed.toStdString();
+    }
+    bewerb.Cancel();
 }

@@ -10,6 +10,7 @@
 #include "data/DatasetModel.h"
 #include "data/Engine.h"
 #include "data/Error.h"
+#include "data/Field.h"
 #include "data/Identity.h"
 #include "data/KeyAllocation.h"
 #include "data/Query.h"
@@ -688,6 +689,39 @@ TEST_F(DataTest, TypedValuesRoundTrip) {
     EXPECT_THROW(ds.FieldByName("SCHUETZEN_NR").SetAsString("abc"), DbError);
     EXPECT_THROW(ds.FieldByName("NICHT_DA"), DbError);
     EXPECT_EQ(ds.FindField("NICHT_DA"), nullptr);
+}
+
+TEST_F(DataTest, ParametersBindByNameInAnySpellingAndEveryUseOfANameTakesTheValue) {
+    data::Query ins(conn(), "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME) "
+                            "VALUES (:B, :Nr, :nr, :Name)");
+    for (int id : {1, 2}) {
+        // Spelt as in the text, in other cases, and again row after row.
+        ins.bind("b", 1).bind("NR", id).bind(id == 1 ? "name" : "NAME", QStringLiteral("T%1").arg(id)).exec();
+    }
+    EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = SCHUETZEN_NR AND NAME = 'T' || TEILNEHMER_ID"), 2);
+    try {
+        ins.bind("NAMEN", "x");
+        ADD_FAILURE() << "an unknown parameter was accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Unbekannter Parameter NAMEN")) << e.message().toStdString();
+    }
+}
+
+TEST(FieldText, NumbersReadAsTheLocaleWritesThem) {
+    const double values[] = {0.0, -0.0, 575.0, -3.0, 1e14 + 1, 999999999999999.0, 1e15, -1e15, 1e16, 1e300,
+                             9.583333333333334, 0.1, 575.3, -2.5, 1e-7};
+    const QLocale before;
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c(),
+                                  QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        QLocale::setDefault(locale);
+        QLocale plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (double v : values)
+            for (FieldType type : {FieldType::Float, FieldType::Numeric})
+                EXPECT_EQ(data::Field::toText(v, type), plain.toString(v, 'g', 15))
+                    << locale.name().toStdString() << " " << v;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DataTest, AsBooleanFollowsTheFlagRule) {

@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterAuswerten.h"
 
+#include "competitions/championship/ErgebnisDialog.h"
 #include "competitions/championship/MeisterErgebnis.h"
 #include "competitions/championship/ReportMeisterSchussblatt.h"
 #include "competitions/championship/Guarded.h"
@@ -42,15 +43,6 @@ data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(Q
 bool editing(const data::Dataset& ds) {
     return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
 }
-
-// Runs at the end of a scope, also when an error leaves it.
-template <class F> struct Finally {
-    F f;
-    ~Finally() { f(); }
-};
-template <class F> Finally(F) -> Finally<F>;
-
-QString jahrDerGeburt(const QDateTime& geb) { return geb.isValid() ? geb.date().toString("yyyy") : QString(); }
 
 } // namespace
 
@@ -238,32 +230,12 @@ void TfrmMeisterAuswerten::FormShow() {
     EditSCHNITT->clear();
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& d = durchgang();
-    const int bewerbId = feld(t, "BEWERB_ID").AsInteger();
-    const int teilnehmerId = feld(t, "TEILNEHMER_ID").AsInteger();
-
-    const bool mitVerein = DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger());
-    DBTextVEREIN->setVisible(mitVerein);
-    DBTextVEREIN->setText(mitVerein ? feld(DM1->TVereine, "BEZEICHNUNG").AsString() : QString());
-    const bool mitMannschaft = DM1->LocateMannschaft(bewerbId, feld(t, "MANNSCHAFT_ID").AsInteger());
-    DBTextMANNSCHAFT->setVisible(mitMannschaft);
-    DBTextMANNSCHAFT->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
+    ZeigeVereinUndMannschaft(DBTextVEREIN, DBTextMANNSCHAFT);
     LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
-    LabelSCHEIBE->setText(feld(t, "SCHEIBE_VON").AsString() + QStringLiteral(" - ") +
-                          feld(t, "SCHEIBE_BIS").AsString());
+    LabelSCHEIBE->setText(ScheibenText());
 
     // The first opening stores a cleared row at once.
-    if (!DM1->LocateDurchgang(bewerbId, teilnehmerId)) {
-        d.Insert();
-        try {
-            feld(d, "BEWERB_ID").SetAsInteger(bewerbId);
-            feld(d, "TEILNEHMER_ID").SetAsInteger(teilnehmerId);
-            Loeschen();
-            d.Post();
-        } catch (...) {
-            if (d.State() == data::DatasetState::Insert) d.Cancel();
-            throw;
-        }
-    }
+    ErgebnisZeileAnlegen([this] { Loeschen(); });
 
     DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
     data::Dataset& k = DM1->TTurnierklassen;
@@ -342,17 +314,9 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     Berechnen();
 }
 
-void TfrmMeisterAuswerten::ZurueckInEdit() {
-    data::Dataset& d = durchgang();
-    DM1->LocateDurchgang(feld(DM1->TBewerb, "BEWERB_ID").AsInteger(),
-                         feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
-    if (!editing(d)) d.Edit();
-}
-
 void TfrmMeisterAuswerten::Speichern() {
     Berechnen();
-    if (editing(durchgang())) durchgang().Post();
-    ZurueckInEdit();
+    ErgebnisZeileSpeichern();
     WriteSchussLog();
     InitSchussDaten(schuesse);
     CheckHandeingabe();
@@ -362,7 +326,7 @@ void TfrmMeisterAuswerten::BitBtnSPEICHERNClick() { Speichern(); }
 
 void TfrmMeisterAuswerten::BitBtnLoeschenClick() {
     Berechnen();
-    if (std::round(feld(durchgang(), "SUMME60").AsFloat()) == 0 || DatenLoeschen()) {
+    if (ErgebnisLoeschenErlaubt()) {
         Loeschen();
         Speichern();
     }
@@ -372,7 +336,7 @@ void TfrmMeisterAuswerten::BitBtnLoeschenClick() {
 void TfrmMeisterAuswerten::BitBtnABBRECHENClick() { reject(); }
 
 void TfrmMeisterAuswerten::reject() {
-    if (DM1 && editing(durchgang())) durchgang().Cancel();
+    ErgebnisZeileVerwerfen();
     QDialog::reject();
 }
 
@@ -388,20 +352,14 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
     data::Dataset& b = DM1->TBewerb;
     data::Dataset& k = DM1->TTurnierklassen;
     if (editing(d)) d.Post();
-    // The sheet reads the one result row; afterwards the table shows the
-    // competition's rows again, as it did before, and edits this row.
-    const QString filter = d.Filter();
-    const QVariantMap filterParams = d.FilterParams();
-    const bool filtered = d.Filtered();
     {
+        // The sheet reads the one result row; afterwards the table shows the
+        // competition's rows again, as it did before, and edits this row.
+        NurTeilnehmerDurchgang nurTeilnehmer;
         Finally restore{[&] {
             sheet_ = nullptr;
-            d.setFilter(filter, filterParams);
-            d.setFiltered(filtered);
-            ZurueckInEdit();
             setButtonsEnabled(true, true);
         }};
-        DM1->DurchgangFilter().ApplyTo(d);
         InitSchussBild(report);
 
         const int anzahl = feld(k, "SCHUSS").AsInteger();
@@ -430,19 +388,11 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
         sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
                                            ? palette().color(QPalette::WindowText)
                                            : QColor(Qt::white));
-        QString mannschaft;
-        const int mannschaftId = feld(t, "MANNSCHAFT_ID").AsInteger();
-        if (mannschaftId > 0 && DM1->LocateMannschaft(feld(b, "BEWERB_ID").AsInteger(), mannschaftId))
-            mannschaft = feld(DM1->TMannschaft, "BEZEICHNUNG").AsString();
-        sheet->RLLabelMANNSCHAFT->setText(mannschaft);
+        sheet->RLLabelMANNSCHAFT->setText(SchussblattMannschaft());
 
         DM1->LocateTurnierklassen(feld(b, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
-        QString name = feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString();
-        if (ZelvoConfig && ZelvoConfig->GetJahrgang())
-            name += QStringLiteral(" ") + jahrDerGeburt(feld(t, "GEB_DATUM").AsDateTime());
-        sheet->RLLabelNAME->setText(name);
-        sheet->RLLabelSCHEIBE->setText(feld(t, "SCHEIBE_VON").AsString() + QStringLiteral(" - ") +
-                                       feld(t, "SCHEIBE_BIS").AsString());
+        sheet->RLLabelNAME->setText(SchussblattName());
+        sheet->RLLabelSCHEIBE->setText(ScheibenText());
         sheet->setZeilen56Sichtbar(anzahl > 59);
         sheet->RLDBTextSUMME60->setVisible(anzahl > 59);
         if (anzahl > 0) sheet->RLLabelSCHNITT->setText(MeisterSchnittText(Schnitt()));

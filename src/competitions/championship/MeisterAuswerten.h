@@ -97,7 +97,6 @@ private:
     void LeseVonMaschine();
     void WriteSchussLog();
     void CheckHandeingabe();
-    void ZurueckInEdit();
     double Schnitt();
     void setButtonsEnabled(bool on, bool withEinlesen);
 

@@ -58,19 +58,24 @@ void run(const MeisterDruckAuftrag& a) {
 
 } // namespace
 
-void MeisterDrucken(const MeisterDruckAuftrag& a) {
-    if (a.sperren) a.sperren(true);
+bool DruckeGesperrt(const std::function<void(bool)>& sperren, const std::function<void()>& liste) {
+    if (sperren) sperren(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        run(a);
+        liste();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        if (a.sperren) a.sperren(false);
+        if (sperren) sperren(false);
         platform::showError(data::errorText(e));
-        return;
+        return false;
     }
     QApplication::restoreOverrideCursor();
-    if (a.sperren) a.sperren(false);
+    if (sperren) sperren(false);
+    return true;
+}
+
+bool MeisterDrucken(const MeisterDruckAuftrag& a) {
+    return DruckeGesperrt(a.sperren, [&a] { run(a); });
 }
 
 } // namespace championship

@@ -22,6 +22,12 @@ struct MeisterDruckAuftrag {
     std::function<void(bool locked)> sperren;  // menus and print button
 };
 
-void MeisterDrucken(const MeisterDruckAuftrag& auftrag);
+// False when the list failed (its error has been shown then).
+bool MeisterDrucken(const MeisterDruckAuftrag& auftrag);
+
+// Any print frame's button: the list runs with menus and button locked and a
+// wait cursor; both are restored afterwards, also when the list fails, and
+// the error is then shown (false then).
+bool DruckeGesperrt(const std::function<void(bool locked)>& sperren, const std::function<void()>& liste);
 
 } // namespace championship

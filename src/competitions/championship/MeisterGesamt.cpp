@@ -1,6 +1,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 
 #include "competitions/championship/Fortschritt.h"
+#include "competitions/championship/Rangliste.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -57,17 +59,6 @@ Num num(const data::Query& q, int column) {
 
 QVariant toVariant(const Num& n) { return n ? QVariant(*n) : QVariant(); }
 
-// Firebird's order: ascending puts nulls first, descending puts them last.
-// Returns <0 when a comes first, >0 when b does, 0 when equal.
-int ascending(const Num& a, const Num& b) {
-    if (!a || !b) return a ? 1 : (b ? -1 : 0);
-    return *a < *b ? -1 : (*a > *b ? 1 : 0);
-}
-int descending(const Num& a, const Num& b) {
-    if (!a || !b) return a ? -1 : (b ? 1 : 0);
-    return *a > *b ? -1 : (*a < *b ? 1 : 0);
-}
-
 int byNames(const Quelle& a, const Quelle& b) {
     if (int c = QString::compare(a.zuname, b.zuname)) return c;
     return QString::compare(a.vorname, b.vorname);
@@ -105,13 +96,6 @@ QString seriesOrder(bool lastFirst) {
     return keys.join(QStringLiteral(", "));
 }
 
-QString ringOrder() {
-    QStringList keys;
-    for (int r = 10; r >= 1; --r) keys.append(QStringLiteral("anz%1 desc").arg(r));
-    return keys.join(QStringLiteral(", "));
-}
-
-
 bool flag(const QString& text) { return data::Field::toBoolean(text, data::FieldType::String); }
 
 } // namespace
@@ -119,14 +103,14 @@ bool flag(const QString& text) { return data::Field::toBoolean(text, data::Field
 QString BuildGesamtSQL(bool wertungsartA) {
     return QLatin1String(kListColumns) + QStringLiteral("order by sortierung, turnierklassen_id desc, summe60 desc, "
                                                         "anz_iz desc, %1, %2, zuname, vorname, teilnehmer_id")
-                                             .arg(seriesOrder(wertungsartA), ringOrder());
+                                             .arg(seriesOrder(wertungsartA), RingOrderSQL());
 }
 
 QString GesamtOhneKlassenSQL() {
     return QLatin1String(kListColumns) +
            QStringLiteral("order by summe60 desc, anz_iz desc, %1, anz_iz_beste desc, %2, zuname, vorname, "
                           "teilnehmer_id")
-               .arg(seriesOrder(true), ringOrder());
+               .arg(seriesOrder(true), RingOrderSQL());
 }
 
 void BuildGesamtSQL(data::Dataset& query) {
@@ -171,6 +155,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         {
             // The view joins every result with its class (left): a class that
             // exists has a discipline. The participant's final flag comes along.
+            // No order: the ranking below orders the rows completely itself.
             QString sql = QStringLiteral(
                 "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, d.turnierklassen_id, "
                 "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
@@ -179,7 +164,6 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 "from durchgang_v1 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
                 "d.teilnehmer_id where d.bewerb_id = :B and d.disziplin is not null");
             if (a.modus == 2) sql += QStringLiteral(" and d.turnierklassen_id = :TK");
-            sql += QStringLiteral(" order by d.teilnehmer_id");
             data::Query q(c, sql);
             q.bind("B", a.bewerbId);
             if (a.modus == 2) q.bind("TK", a.turnierklassenId);
@@ -224,27 +208,26 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             std::sort(liste.begin(), liste.end(), [a_](const Quelle* x, const Quelle* y) { return grouped(*x, *y, a_); });
         else
             std::sort(liste.begin(), liste.end(), [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
-        int rang = 0;
-        int gruppe = 0;
-        for (Quelle* r : liste) {
-            if (a.gruppiert && (rang == 0 || r->turnierklassenId != gruppe)) {
-                gruppe = r->turnierklassenId;
-                rang = 0;
-            }
-            r->rang = ++rang;
-        }
+        AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
         EmptyTable(QStringLiteral("GESAMT"));
         pacer.start(int(rows.size()));
         {
+            // The discipline goes in as text the engine turns into the blob
+            // itself: writing a blob from here costs three more calls a row.
             data::Query ins(
                 c, QStringLiteral(
                        "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
                        "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, "
                        "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
-                       "sortierung, schnitt, zehntel) values (:B, :T, :D, :RANG, :ZUNAME, :VORNAME, :VEREIN, :S60, "
-                       ":S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, :IZ, :VON, "
-                       ":BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
+                       "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
+                       ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, :A4, "
+                       ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
+            // The parameter names of the series and ring counts, made once.
+            std::array<QString, 6> serieNamen;
+            std::array<QString, 10> ringNamen;
+            for (int i = 0; i < 6; ++i) serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
+            for (int i = 0; i < 10; ++i) ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
             for (const Quelle& r : rows) {
                 ins.bind("B", a.bewerbId)
                     .bind("T", r.teilnehmerId)
@@ -262,8 +245,8 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                     .bind("SORT", toVariant(r.sortierung))
                     .bind("SCHNITT", toVariant(r.schnitt))
                     .bind("ZEHNTEL", r.zehntel);
-                for (int i = 0; i < 6; ++i) ins.bind(QStringLiteral("S%1").arg(i + 1), toVariant(r.summe[i]));
-                for (int i = 0; i < 10; ++i) ins.bind(QStringLiteral("A%1").arg(10 - i), toVariant(r.anz[i]));
+                for (int i = 0; i < 6; ++i) ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
+                for (int i = 0; i < 10; ++i) ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
                 ins.exec();
                 pacer.step();
             }

@@ -1,6 +1,7 @@
 #include "competitions/championship/MeisterMannschaft.h"
 
 #include "competitions/championship/Fortschritt.h"
+#include "competitions/championship/Rangliste.h"
 #include "core/GridTools.h"
 #include "core/config.h"
 #include "core/dm.h"
@@ -49,59 +50,10 @@ struct Team {
     int rang = 0;
 };
 
-// Firebird's descending order: nulls last.
-int descending(const std::optional<double>& a, const std::optional<double>& b) {
-    if (!a || !b) return a ? -1 : (b ? 1 : 0);
-    return *a > *b ? -1 : (*a < *b ? 1 : 0);
-}
-std::optional<double> opt(const std::optional<int>& v) {
-    return v ? std::optional<double>(*v) : std::nullopt;
-}
-
 QString seriesKeys(bool wertungsartB) {
     QStringList k;
     for (int i = 0; i < 6; ++i) k.append(QStringLiteral("sumserie%1 desc").arg(wertungsartB ? i + 1 : 6 - i));
     return k.join(QStringLiteral(", "));
-}
-
-QString ringKeys() {
-    QStringList k;
-    for (int r = 10; r >= 1; --r) k.append(QStringLiteral("anz%1 desc").arg(r));
-    return k.join(QStringLiteral(", "));
-}
-
-QString competitionDates(data::Dataset& bewerb) {
-    QString datum = bewerb.FieldByName("DATUM_VON").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (!bewerb.FieldByName("DATUM_BIS").IsNull())
-        datum += QStringLiteral(" - ") + bewerb.FieldByName("DATUM_BIS").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
-    return datum;
-}
-
-// Page header with logo, title, dates and the list's caption; page footer with date and page.
-report::ImageElement* addHeader(report::Report& r, data::Dataset& bewerb, const QString& caption, double height = 76) {
-    const double w = r.bodyWidth();
-    auto& head = r.addBand(report::BandType::PageHeader, height, QStringLiteral("Kopf"));
-    auto* logo = &head.addImage({0, 0, 100, 60});
-    logo->setName(QStringLiteral("RLImageLOGO"));
-    const QString file = bewerb.FieldByName("LOGO").AsString();
-    if (!file.isEmpty() && QFileInfo(file).isFile()) logo->loadFile(file);
-    auto& titel = head.addLabel({110, 0, w - 220, 20}, bewerb.FieldByName("BEZEICHNUNG").AsString());
-    titel.setBold(true);
-    titel.setAlignment(Qt::AlignCenter);
-    head.addLabel({110, 22, w - 220, 16}, competitionDates(bewerb)).setAlignment(Qt::AlignCenter);
-    head.addLabel({0, 60, 300, 16}, caption).setBold(true);
-    auto& footer = r.addBand(report::BandType::PageFooter, 18, QStringLiteral("Fuss"));
-    footer.addSystemText({w / 3, 2, w / 3, 16}, QStringLiteral("Seite {page}")).setAlignment(Qt::AlignCenter);
-    footer.addSystemText({2 * w / 3, 2, w / 3, 16}, QStringLiteral("{date}")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return logo;
-}
-
-void logAfterPrint(report::Report& r, const QString& bewerb, const QString& unterbewerb = {}) {
-    r.setAfterPrint([bewerb, unterbewerb](report::Report& rep) { DM1->Insert_ReportLog_Report(bewerb, unterbewerb, rep); });
-}
-
-void exportCsv(data::Dataset& ds, const QString& name) {
-    if (DatenExportPfadExists()) ExportToCSV({&ds, {}}, name);
 }
 
 } // namespace
@@ -118,7 +70,7 @@ QString MannschaftsauswertungSQL(int mannEinteilung, bool wertungsartB) {
                               ? QStringLiteral("sortierung, turnierklassen_id desc, gesamt desc, anz_iz desc, %1, %2")
                               : QStringLiteral("gesamt desc, anz_iz desc, %1, %2");
     return QStringLiteral("select * from mannschaftsauswertung where bewerb_id = :BEWERB_ID and gesamt > 0 order by ") +
-           order.arg(seriesKeys(wertungsartB), ringKeys()) + QStringLiteral(", mannschaft_id");
+           order.arg(seriesKeys(wertungsartB), RingOrderSQL()) + QStringLiteral(", mannschaft_id");
 }
 
 void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress) {
@@ -246,19 +198,12 @@ void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress
                 const int s = beste ? k : 5 - k;
                 c = descending(a->sumSerie[s], b->sumSerie[s]);
             }
-            for (int k = 0; k < 10 && !c; ++k) c = descending(opt(a->anz[k]), opt(b->anz[k]));
+            for (int k = 0; k < 10 && !c; ++k) c = descending(wert(a->anz[k]), wert(b->anz[k]));
             if (!c) c = a->mannschaftId - b->mannschaftId;
             return c < 0;
         };
         std::sort(liste.begin(), liste.end(), before);
-        int rang = 0, gruppe = 0;
-        for (Team* t : liste) {
-            if (einteilung == 1 && (rang == 0 || t->klasse != gruppe)) {
-                gruppe = t->klasse;
-                rang = 0;
-            }
-            t->rang = ++rang;
-        }
+        AssignRanks(liste, einteilung == 1, [](const Team& t) { return t.klasse; });
 
         QStringList cols{"BEWERB_ID", "MANNSCHAFT_ID", "TURNIERKLASSEN_ID", "SORTIERUNG", "KLASSEN_NAME",
                          "BEZEICHNUNG", "SCHUSS", "ZEHNTEL", "GESAMT", "ANZ_IZ", "RANG"};
@@ -306,7 +251,7 @@ void TfrmReportMeisterMannschaft::Setup(data::Dataset& bewerb, bool klassenGrupp
     report::Report& r = RLReport;
     const double w = r.bodyWidth();
     const int art = bewerb.FieldByName("BEW_ART_ID").AsInteger();
-    RLImageLOGO = addHeader(r, bewerb, QStringLiteral("Mannschaftsliste"));
+    RLImageLOGO = AddListHeader(r, bewerb, QStringLiteral("Mannschaftsliste"));
     RLLabelGesamtliste = &r.band(QStringLiteral("Kopf"))->addLabel({110, 40, w - 220, 18}, QStringLiteral("Gesamtliste"));
     RLLabelGesamtliste->setAlignment(Qt::AlignCenter);
     RLLabelGesamtliste->setVisible(art == 6 || art == 7);
@@ -327,11 +272,7 @@ void TfrmReportMeisterMannschaft::Setup(data::Dataset& bewerb, bool klassenGrupp
         });
     };
     if (klassenGruppe) {
-        RLGroupKLASSE = &r.addGroup(QStringLiteral("TURNIERKLASSEN_ID"));
-        RLGroupKLASSE->setName(QStringLiteral("RLGroupKLASSE"));
-        RLGroupKLASSE->addHeader(22, QStringLiteral("Klasse"))
-            .addField({0, 2, w, 18}, QStringLiteral("KLASSEN_NAME"))
-            .setBold(true);
+        RLGroupKLASSE = &AddTeamClassGroup(r);
     }
     auto& head = r.addBand(report::BandType::ColumnHeader, 18, QStringLiteral("Spalten"));
     head.addLabel({w - 150, 0, 70, 16}, QStringLiteral("Gesamt")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -353,22 +294,8 @@ void TfrmReportMeisterMannschaft::Setup(data::Dataset& bewerb, bool klassenGrupp
     pkt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pkt.setVisible(punkte);
     numberHook(pkt);
-    const double col = (w - 50) / 3;
-    for (int i = 0; i < kMaxMitglieder; ++i) {
-        const double left = 50 + col * (i % 3), top = 20 + 21.0 * (i / 3);
-        row.addField({left, top, col - 60, 16}, QStringLiteral("T%1").arg(i + 1));
-        auto& ges = row.addField({left + col - 60, top, 50, 16}, QStringLiteral("GES%1").arg(i + 1));
-        ges.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ges.setName(QStringLiteral("GES%1").arg(i + 1));
-        numberHook(ges);
-    }
-    row.setBeforePrint([](report::Band& self, bool&) {
-        int n = 0;
-        for (int i = kMaxMitglieder; i >= 1 && n == 0; --i)
-            if (!self.report().value(QStringLiteral("T%1").arg(i)).toString().isEmpty()) n = i;
-        self.setHeight(MannschaftBandHoehe(n));
-    });
-    logAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString());
+    AddMemberLines(row, 50, 20, numberHook);
+    LogAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString());
 }
 
 void TfrmReportMeisterMannschaft::Open(const QString& sql) {
@@ -387,7 +314,7 @@ void Mannschaftsauswertung(int turnierklassenId, QProgressBar* progress) {
     form.Setup(bewerb, einteilung == 1);
     form.Open(MannschaftsauswertungSQL(einteilung, bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("B")));
     form.RLReport.run(ZelvoConfig->GetVorschau());
-    exportCsv(*form.QMannschaftsauswertung, QStringLiteral("MEISTER_MANNSCHAFT.CSV"));
+    ExportListCsv(*form.QMannschaftsauswertung, QStringLiteral("MEISTER_MANNSCHAFT.CSV"));
 }
 
 void VergleichskampfBerechnen(QProgressBar* progress) {
@@ -494,7 +421,7 @@ TeamList BuildVergleichskampfReport() {
     r.setRowSource(l.source.get());
     r.setOrientation(QPageLayout::Landscape);
     const double w = r.bodyWidth();
-    addHeader(r, bewerb, QStringLiteral("Mannschaftsvergleichskampf"));
+    AddListHeader(r, bewerb, QStringLiteral("Mannschaftsvergleichskampf"));
 
     auto& team = r.addGroup(QStringLiteral("H_MANNSCHAFT"));
     team.setNewPageAfter(true);
@@ -570,7 +497,7 @@ TeamList BuildVergleichskampfReport() {
         sum.setName(side + QStringLiteral("_SUMME"));
         sum.setFormatter([flags, s](double v) { return data::formatNumberMask(v, FormatMask((*flags)[s])); });
     }
-    logAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString());
+    LogAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString());
     return l;
 }
 
@@ -578,7 +505,7 @@ void MannschaftsVergleichskampf(QProgressBar* progress) {
     VergleichskampfBerechnen(progress);
     TeamList l = BuildVergleichskampfReport();
     l.report->run(ZelvoConfig->GetVorschau());
-    exportCsv(*l.query, QStringLiteral("MEISTER_MANNSCHAFTSVERGLEICH.CSV"));
+    ExportListCsv(*l.query, QStringLiteral("MEISTER_MANNSCHAFTSVERGLEICH.CSV"));
 }
 
 TeamList BuildMannschaftslisteReport() {
@@ -605,7 +532,7 @@ TeamList BuildMannschaftslisteReport() {
     const QString unterbewerb = DM1->TUnterbewerb.Active() && !DM1->TUnterbewerb.IsEmpty()
                                     ? DM1->TUnterbewerb.FieldByName("BEZEICHNUNG").AsString()
                                     : QString();
-    addHeader(r, bewerb, QStringLiteral("Mannschaftsteilnehmer"), 96);
+    AddListHeader(r, bewerb, QStringLiteral("Mannschaftsteilnehmer"), 96);
     r.band(QStringLiteral("Kopf"))->addLabel({0, 78, w, 16}, unterbewerb);
     auto& row = r.addBand(report::BandType::Detail, 20, QStringLiteral("Zeile"));
     row.setAutoHeight(true);
@@ -628,14 +555,14 @@ TeamList BuildMannschaftslisteReport() {
         text = lines.join(QLatin1Char('\n'));
         self.setHeight(16.0 * std::max<qsizetype>(1, lines.size()));
     });
-    logAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString(), unterbewerb);
+    LogAfterPrint(r, bewerb.FieldByName("BEZEICHNUNG").AsString(), unterbewerb);
     return l;
 }
 
 void Mannschaftsliste() {
     TeamList l = BuildMannschaftslisteReport();
     l.report->run(ZelvoConfig->GetVorschau());
-    exportCsv(*l.query, QStringLiteral("MEISTER_MANNSCHAFTSLISTE.CSV"));
+    ExportListCsv(*l.query, QStringLiteral("MEISTER_MANNSCHAFTSLISTE.CSV"));
 }
 
 } // namespace championship

@@ -1,6 +1,8 @@
 #include "competitions/championship/championship.h"
 
 #include "competitions/championship/FrameFinale2013.h"
+#include "competitions/championship/FrameMeisterAuswerten.h"
+#include "competitions/championship/FrameMeisterDrucken.h"
 #include "competitions/championship/FrameMeisterFinale.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterKonfiguration.h"
@@ -10,12 +12,16 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "competitions/championship/FrameVorderladerDrucken.h"
+#include "competitions/championship/FrameVorderladerAuswerten.h"
 #include "competitions/championship/FrameVorderladerKlassen.h"
 #include "competitions/championship/FrameVorderladerKonfiguration.h"
 #include "core/FrameRegistry.h"
 #include "core/dialoge.h"
 
 void RegisterChampionship() {
+    RegisterFrame(QStringLiteral("MeisterAuswerten"), [] { return new TfrmFrameMeisterAuswerten; });
+    RegisterFrame(QStringLiteral("MeisterDrucken"), [] { return new TfrmFrameMeisterDrucken; });
     RegisterFrame(QStringLiteral("MeisterTeilnehmer"), [] { return new TfrmFrameMeisterTeilnehmer; });
     RegisterFrame(QStringLiteral("MeisterFinale"), [] { return new TfrmFrameMeisterFinale; });
     RegisterFrame(QStringLiteral("Finale2013"), [] { return new TfrmFrameFinale2013; });
@@ -24,8 +30,10 @@ void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterMannschaft"), [] { return new TfrmFrameMeisterMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerTeilnehmer"), [] { return new TfrmFrameVorderladerTeilnehmer; });
     RegisterFrame(QStringLiteral("VorderladerKlassen"), [] { return new TfrmFrameVorderladerKlassen; });
+    RegisterFrame(QStringLiteral("VorderladerDrucken"), [] { return new TfrmFrameVorderladerDrucken; });
     RegisterFrame(QStringLiteral("VorderladerMannschaft"), [] { return new TfrmFrameVorderladerMannschaft; });
     RegisterFrame(QStringLiteral("VorderladerKonfiguration"), [] { return new TfrmFrameVorderladerKonfiguration; });
+    RegisterFrame(QStringLiteral("VorderladerAuswerten"), [] { return new TfrmFrameVorderladerAuswerten; });
     // The result dialogs' tool bars open these; the hand-entry dialog is
     // kept in its global while it is shown.
     RegisterDialog(kSerienHandeingabeDialog, [](QWidget* owner, const QVariantList&) {

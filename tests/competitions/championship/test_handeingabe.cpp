@@ -370,6 +370,6 @@ TEST(Championship, TheMuzzleLoaderPagesShowTheirOwnFrames) {
         pages << page;
     }
     pages.sort();
-    EXPECT_EQ(pages, (QStringList{"VorderladerKlassen", "VorderladerKonfiguration", "VorderladerMannschaft",
-                                  "VorderladerTeilnehmer"}));
+    EXPECT_EQ(pages, (QStringList{"VorderladerAuswerten", "VorderladerDrucken", "VorderladerKlassen",
+                                  "VorderladerKonfiguration", "VorderladerMannschaft", "VorderladerTeilnehmer"}));
 }
