@@ -80,11 +80,16 @@ Answer askYesNoCancel(const QString& text, const QString& caption) {
 }
 
 bool MessageHandler::input(const QString& caption, const QString& prompt, QString& text) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, text, &ok);
-    if (ok) text = answer;
-    return ok;
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(text);
+    // German buttons whatever translations the machine has, as on the message boxes.
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (box.exec() != QDialog::Accepted) return false;
+    text = box.textValue();
+    return true;
 }
 
 bool inputText(const QString& caption, const QString& prompt, QString& text) {

@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QDir>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -41,6 +43,26 @@ TEST(Messages, NestedScriptsRestoreThePreviousOne) {
     showInformation("außen");
     ASSERT_EQ(outer.shown().size(), 1);
     EXPECT_EQ(outer.shown()[0].text, "außen");
+}
+
+TEST(Messages, TheInputBoxSpeaksGermanAndReturnsWhatWasTyped) {
+    QStringList buttons;
+    testsupport::whenModal<QInputDialog>([&](QInputDialog* box) {
+        for (QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
+        EXPECT_EQ(box->windowTitle(), "Wert eingeben");
+        EXPECT_EQ(box->textValue(), "9,5");
+        box->setTextValue("10,4");
+        box->accept();
+    });
+    QString text = "9,5";
+    EXPECT_TRUE(platform::inputText("Wert eingeben", "Wert für R1:", text));
+    EXPECT_EQ(text, "10,4");
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Abbrechen", "OK"}));
+
+    testsupport::whenModal<QInputDialog>([](QInputDialog* box) { box->reject(); });
+    EXPECT_FALSE(platform::inputText("Wert eingeben", "Wert für R1:", text));
+    EXPECT_EQ(text, "10,4");
 }
 
 TEST(Clock, CanBeFixedAndReleased) {
