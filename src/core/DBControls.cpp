@@ -899,6 +899,14 @@ public:
             model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
             return;
         }
+        // An emptied number cell holds no value; an empty text is no number to store.
+        if (auto* line = qobject_cast<QLineEdit*>(w); line && line->text().trimmed().isEmpty()) {
+            data::Field* f = grid_->columnField(index.column());
+            if (f && data::isNumberType(f->DataType())) {
+                model->setData(index, QVariant(), Qt::EditRole);
+                return;
+            }
+        }
         QStyledItemDelegate::setModelData(w, model, index);
     }
 

@@ -75,7 +75,11 @@ Element::~Element() = default;
 Report& Element::report() const { return band_.report(); }
 
 bool Element::prepare() {
-    bool print = visible_;
+    // A hidden element stays out, and its hooks do not run: a hook that decides by
+    // the record's value alone (a number cell that prints when not 0) would bring
+    // back what the form hid.
+    if (!visible_) return false;
+    bool print = true;
     if (beforePrint_) beforePrint_(*this, print);
     return print;
 }
@@ -109,6 +113,10 @@ int TextElement::textFlags() const {
 
 bool TextElement::prepare() {
     bool print = Element::prepare();
+    if (!isVisible()) {
+        printed_.clear();
+        return false;
+    }
     QString t = print || textHook_ ? text() : QString();
     if (textHook_) textHook_(*this, t, print);
     printed_ = print ? t : QString();

@@ -27,7 +27,8 @@ class Engine;
 
 class Element {
 public:
-    // print starts as isVisible(); a hook may clear it to leave the element out for this record.
+    // print starts true; a hook may clear it to leave the element out for this record.
+    // A hidden element is left out without running its hooks.
     using Hook = std::function<void(Element& self, bool& print)>;
 
     virtual ~Element();

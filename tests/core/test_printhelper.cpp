@@ -7,8 +7,10 @@
 #include "core/printhelper.h"
 #include "platform/Folders.h"
 #include "report/PreviewDialog.h"
+#include "report/Report.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
@@ -326,6 +328,32 @@ TEST_F(PrintDb, FinalListSumsMissingShotsAsZeroAndNamesItsCsvByKind) {
                                   "STANDNUMMER;TEILNEHMER_ID\r"));
     EXPECT_TRUE(lines[1].startsWith("Herren LG;1;Auer Max;;0;0;10;"));
     EXPECT_EQ(readFile(copied("RUNDEN_FINALE_2013.CSV")), readFile(exported("RUNDEN_FINALE_2013.CSV")));
+}
+
+TEST_F(PrintDb, TheStandardListsHeadingsFitTheirColumns) {
+    auto tooWide = [](StandardList& l) {
+        QStringList out;
+        for (report::Band* b : l.report->bands(report::BandType::ColumnHeader))
+            for (report::Element* e : b->elements())
+                if (auto* label = dynamic_cast<report::Label*>(e);
+                    label && QFontMetricsF(label->font()).horizontalAdvance(label->caption()) > label->geometry().width())
+                    out.append(label->caption());
+        return out;
+    };
+    bewerb(1, 1, "Kreismeisterschaft");
+    StandardList finale = BuildFinale(1, -1);
+    EXPECT_EQ(tooWide(finale), QStringList());
+    for (int art : {1, 10}) {
+        bewerb(art + 1, art, "Bewerb");
+        StandardList teilnehmer = BuildTeilnehmerliste(0);
+        EXPECT_EQ(tooWide(teilnehmer), QStringList()) << art;
+    }
+    StandardList mitglieder = BuildMitgliederListe('A');
+    EXPECT_EQ(tooWide(mitglieder), QStringList());
+    StandardList abzeichen = BuildLeistungsabzeichen(QDate(2026, 6, 1), QDate(2026, 6, 1));
+    EXPECT_EQ(tooWide(abzeichen), QStringList());
+    StandardList munition = BuildMunition(QDate(2026, 6, 1), QDate(2026, 6, 1));
+    EXPECT_EQ(tooWide(munition), QStringList());
 }
 
 TEST_F(PrintDb, MemberDialogPrintsTheChosenStatusAndNoCsvWithoutExportFolder) {

@@ -373,6 +373,36 @@ TEST_F(UiTest, SetGridFocusOpensTheEditorOnTheFirstVisibleColumn) {
     SetGridFocus(nullptr);
 }
 
+TEST_F(UiTest, AnEmptyNumberCellLeftEmptyStaysEmptyWithoutAnError) {
+    platform::ScriptedMessages msgs;
+    conn().execute("update scheibentyp set iz_grenze = null where scheibentyp_id = 3");
+    data::Dataset typen(conn(), "SCHEIBENTYP");
+    typen.setKeyRule({"SCHEIBENTYP_ID", {}});
+    typen.Open();
+    ASSERT_TRUE(typen.Locate("SCHEIBENTYP_ID", 3));
+    TDBGrid grid;
+    grid.setDataSource(&typen);
+    grid.setColumns({"BEZEICHNUNG", "IZ_GRENZE"});
+    grid.setReadOnly(false);
+    grid.show();
+    // Tabbed into and left, as happens when a shot row is typed from cell to cell.
+    grid.setCurrentIndex(grid.model()->index(typen.currentRow(), 1));
+    grid.edit(grid.currentIndex());
+    auto* line = qobject_cast<QLineEdit*>(grid.cellEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "");
+    grid.commitCellEditor();
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    EXPECT_TRUE(conn().selectValue("select iz_grenze from scheibentyp where scheibentyp_id = 3").isNull());
+
+    grid.edit(grid.currentIndex());
+    line = qobject_cast<QLineEdit*>(grid.cellEditor());
+    ASSERT_NE(line, nullptr);
+    line->setText("10.3");
+    grid.commitCellEditor();
+    EXPECT_NEAR(conn().selectValue("select iz_grenze from scheibentyp where scheibentyp_id = 3").toDouble(), 10.3, 1e-9);
+}
+
 TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
     TDBNavigator nav;
     nav.setDataSource(klassen.get());

@@ -690,6 +690,25 @@ TEST(ReportLayout, HooksHideMoveResizeAndSuppressPerRecord) {
     EXPECT_NEAR(movedX[2], 140, 1.0);
 }
 
+TEST(ReportLayout, AHiddenElementStaysOutWhatEverItsHooksSay) {
+    MemoryRowSource source({"NAME", "SCHNITT"}, {{"Anna", 9.5}, {"Berta", 8.25}});
+    Report r;
+    auto& detail = r.addBand(BandType::Detail, 10);
+    detail.addField({0, 0, 100, 10}, "NAME");
+    // A number cell that prints whenever its value is not 0, hidden by the form.
+    auto& schnitt = detail.addField({200, 0, 60, 10}, "SCHNITT");
+    int hookRuns = 0;
+    schnitt.setBeforePrintText([&](TextElement&, QString& text, bool& print) {
+        ++hookRuns;
+        print = r.value("SCHNITT").toDouble() != 0;
+        text = r.value("SCHNITT").toString();
+    });
+    schnitt.hide();
+    r.setRowSource(&source);
+    EXPECT_EQ(inspectPage(r.prepare(), 0).words(), (QStringList{"Anna", "Berta"}));
+    EXPECT_EQ(hookRuns, 0);
+}
+
 TEST(ReportLayout, RowCallbackAndReportWithoutRecords) {
     const QStringList names = {"Anna", "Berta", "Carla"};
     int current = -1;

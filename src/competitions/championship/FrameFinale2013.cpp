@@ -165,6 +165,7 @@ void TfrmFrameFinale2013::InitStatus(QStatusBar* StatusBar) {
     DBGridFINALE->setColumns({QStringLiteral("STANDNUMMER"), QStringLiteral("ZUNAME"), QStringLiteral("VORNAME"),
                               QStringLiteral("VEREIN"), QStringLiteral("VORRUNDE"), QStringLiteral("TOTAL"),
                               QStringLiteral("RANG")});
+    DBGridFINALE->setReadOnly(false);
     DBGridFINALE->setReadOnlyColumns({QStringLiteral("VORRUNDE"), QStringLiteral("TOTAL")});
     const int breite[] = {45, 110, 90, 110, 65, 65, 45};
     for (int c = 0; c < 7; ++c) DBGridFINALE->setColumnWidth(c, breite[c]);
@@ -173,6 +174,7 @@ void TfrmFrameFinale2013::InitStatus(QStatusBar* StatusBar) {
     DBGridFINALE->setPickList(QStringLiteral("STANDNUMMER"), stand);
     DBGridFINALE2->setDataSource(&f);
     DBGridFINALE2->setColumns(schussSpalten());
+    DBGridFINALE2->setReadOnly(false);
     for (int c = 0; c < DBGridFINALE2->model()->columnCount(); ++c) DBGridFINALE2->setColumnWidth(c, 48);
     DBNavigatorFINALE->setDataSource(&f);
 

@@ -66,12 +66,16 @@ TfrmFrameMeisterFinale::TfrmFrameMeisterFinale(QWidget* parent) : TfrmFrameStand
         top->addWidget(b);
     }
     top->addStretch();
+    main->addLayout(top);
+    // The tools on a row of their own: beside the class box and the ten shot
+    // buttons they would be squeezed until their captions are cut off.
+    auto* tools = new QHBoxLayout;
     auto tool = [&](const char* name, const char* text) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromUtf8(text));
         b->setToolTip(QString::fromUtf8(text));
-        top->addWidget(b);
+        tools->addWidget(b);
         return b;
     };
     SpeedButton3 = tool("SpeedButton3", "Handeingabe");
@@ -81,8 +85,9 @@ TfrmFrameMeisterFinale::TfrmFrameMeisterFinale(QWidget* parent) : TfrmFrameStand
     SpeedButton1 = tool("SpeedButton1", "Ansicht drucken");
     ButtonSTECHEN = new QPushButton(QStringLiteral("Stechen"), this);
     ButtonSTECHEN->setObjectName(QStringLiteral("ButtonSTECHEN"));
-    top->addWidget(ButtonSTECHEN);
-    main->addLayout(top);
+    tools->addWidget(ButtonSTECHEN);
+    tools->addStretch();
+    main->addLayout(tools);
     DBGridFINALE = new TDBGrid(this);
     DBGridFINALE->setObjectName(QStringLiteral("DBGridFINALE"));
     DBGridFINALE->setReadOnly(true);

@@ -7,6 +7,8 @@
 #include "data/Field.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include "data/Dataset.h"
@@ -347,4 +349,32 @@ TEST_F(FinaleFrameTest, TheShootOffDialog) {
     frame->ButtonSTECHEN->click();
     EXPECT_EQ(dm().TFinale.IndexFieldNames(), "BEWERB_ID;TEILNEHMER_ID");
     EXPECT_LT(finale(14, "rang_neu").toInt(), finale(12, "rang_neu").toInt());
+}
+
+TEST_F(FinaleFrameTest, AtTheMainWindowsSmallestSizeNoButtonIsCutAndNothingOverlaps) {
+    // The frame area of a 1024 x 768 main window.
+    QWidget host;
+    (new QVBoxLayout(&host))->addWidget(frame.get());
+    struct Unhost {
+        QWidget* f;
+        ~Unhost() { f->setParent(nullptr); }
+    } unhost{frame.get()};  // the fixture owns the frame
+    host.setMinimumSize(808, 690);
+    host.resize(808, 690);
+    host.show();
+    QCoreApplication::processEvents();
+    QList<QWidget*> controls;
+    for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                               qobject_cast<QLabel*>(w)))
+            controls << w;
+    ASSERT_GE(controls.size(), 18);
+    for (QWidget* w : controls) {
+        if (qobject_cast<QAbstractButton*>(w))
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+        for (QWidget* other : controls)
+            if (other != w)
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+    }
 }

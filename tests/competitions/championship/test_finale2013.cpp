@@ -319,3 +319,17 @@ TEST_F(Finale2013Frame, AFailureWhileStoringKeepsNothingOfTheReadOut) {
     EXPECT_EQ(dm().TFinale2013.RecordCount(), 8);
     EXPECT_EQ(step(), 1);
 }
+
+TEST_F(Finale2013Frame, BothGridsEditTheFinalRowsButNotTheComputedTotals) {
+    auto* left = frame->DBGridFINALE->model();
+    auto* right = frame->DBGridFINALE2->model();
+    const int row = dm().TFinale2013.currentRow();
+    const int teilnehmer = dm().TFinale2013.FieldByName("TEILNEHMER_ID").AsInteger();
+    EXPECT_TRUE(left->flags(left->index(row, 0)) & Qt::ItemIsEditable) << "Stand";
+    EXPECT_FALSE(left->flags(left->index(row, 4)) & Qt::ItemIsEditable) << "Vorrunde";
+    EXPECT_FALSE(left->flags(left->index(row, 5)) & Qt::ItemIsEditable) << "Total";
+    EXPECT_TRUE(left->setData(left->index(row, 0), 5, Qt::EditRole));
+    EXPECT_TRUE(right->setData(right->index(row, 2), 10.4, Qt::EditRole));
+    EXPECT_EQ(f(teilnehmer, "standnummer").toInt(), 5);
+    EXPECT_NEAR(f(teilnehmer, "v_r3").toDouble(), 10.4, 1e-9);
+}
