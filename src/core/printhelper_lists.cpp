@@ -133,15 +133,15 @@ StandardList BuildTeilnehmerliste(int sort) {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
                                {"Teilnehmer", "ZUNAME", 180, Kind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Geb.Datum", "GEB_DATUM", 80, Kind::Date},
+                               {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
                                {"Plz", "PLZ", 60},
-                               {"Ort", "ORT", 178}});
+                               {"Ort", "ORT", 170}});
     } else {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
-                               {"Teilnehmer", "ZUNAME", 180, Kind::Names},
+                               {"Teilnehmer", "ZUNAME", 164, Kind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Klasse", "KLASSEN_BEZEICHNUNG", 160, Kind::Text, "Klasse"},
-                               {"Scheiben Nr.", "SCHEIBE_VON", 70, Kind::Text, "Scheibe"},
+                               {"Klasse", "KLASSEN_BEZEICHNUNG", 150, Kind::Text, "Klasse"},
+                               {"Scheiben Nr.", "SCHEIBE_VON", 96, Kind::Text, "Scheibe"},
                                {"Geb.Datum", "GEB_DATUM", 88, Kind::Date}});
         if (art == 13)
             for (report::Band* b : l.report->bands())
@@ -168,13 +168,13 @@ StandardList BuildMitgliederListe(QChar status) {
     addColumns(*l.report, {{"ID", "SCHUETZEN_NUMMER", 40},
                            {"Zuname", "ZUNAME", 90},
                            {"Vorname", "VORNAME", 80},
-                           {"Geb.Datum", "GEB_DATUM", 80, Kind::Date},
-                           {"Straße", "STRASSE", 95},
-                           {"Nat.", "NATION", 35},
+                           {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+                           {"Straße", "STRASSE", 88},
+                           {"Nat.", "NATION", 36},
                            {"PLZ.", "PLZ", 45},
-                           {"Ort", "ORT", 80},
-                           {"Verein", "VEREIN", 98},
-                           {"Telefon", "TEL_PRIVAT", 75}});
+                           {"Ort", "ORT", 85},
+                           {"Verein", "VEREIN", 86},
+                           {"Telefon", "TEL_PRIVAT", 80}});
     l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION",
                               "PLZ", "ORT", "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT"};
     l.csvName = QStringLiteral("MITGLIEDER.CSV");
@@ -310,8 +310,8 @@ StandardList BuildFinale(int bewerbId, int turnierklassenId) {
         SetFloatFieldHook(row.addNumber({x, 0, width * scale - 3, 16}, field, 1), true);
         x += width * scale;
     };
-    text("Rang", "RANG", 34);
-    text("Name", "NAME", 150);
+    text("Rang", "RANG", 44);  // wide enough for the bold heading
+    text("Name", "NAME", 140);
     text("Verein", "VEREIN", 120);
     number(QStringLiteral("5"), QStringLiteral("SERIE5"), 40);
     number(QStringLiteral("10"), QStringLiteral("SERIE10"), 40);
