@@ -711,7 +711,10 @@ void TfrmMain::FormShow() {
     if (!allowed) {
         ForceQuit = true;
         Closing = true;
-        close();
+        // Closed from the event loop: a window closed while it is still being
+        // shown stays on the screen, and a close before the loop runs does not
+        // end the program.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
 

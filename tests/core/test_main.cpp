@@ -114,6 +114,19 @@ TEST_F(MainWindow, CancelledPasswordEndsWithoutShutdownWork) {
     EXPECT_EQ(CountingUpdater::calls, 0);
 }
 
+TEST_F(MainWindow, CancelledPasswordEndsTheProgramsEventLoop) {
+    setKonfig("$$GLOBAL$$", "USE_PASSWORD", "J");
+    setKonfig("$$GLOBAL$$", "TAMSORN", "N");
+    whenModal<TPasswordDlg>([](TPasswordDlg* dlg) { dlg->frmPasswordDialog->click(); });
+    start(); // as the program does: shown first, then the event loop
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    stuck.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop went on after the refused start";
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(MainWindow, CloseLeavesAnOpenCompetitionFirstThenAsks) {
     setKonfig("$$GLOBAL$$", "TAMSORN", "N");
     platform::ScriptedMessages msgs;
