@@ -124,6 +124,9 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
             d->Open();
     }
     EditSCHUETZEN_NR->setFocus();
+    // The number shown is the list's first row: typing replaces it, also when
+    // the edit had the focus already and the list's text undid its selection.
+    EditSCHUETZEN_NR->selectAll();
 }
 
 void TfrmFrameAuswertenBasis::Exit() {

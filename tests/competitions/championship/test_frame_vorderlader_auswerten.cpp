@@ -71,8 +71,11 @@ TEST_F(FrameVorderladerAuswerten, TheNextNumberTypedReplacesTheLastOne) {
     platform::ScriptedMessages messages;
     Watch watch;
     QLineEdit* edit = frame->EditSCHUETZEN_NR;
+    // Entering the page again while the edit has the focus.
     edit->setFocus();
-    edit->selectAll();
+    frame->Exit();
+    frame->InitStatus(nullptr);
+    ASSERT_EQ(edit->text(), "123") << "the list's first row";
     for (const char* nr : {"12", "123", "99", "12"}) {
         QTest::keyClicks(edit, nr);
         QTest::keyClick(edit, Qt::Key_Return);
