@@ -5,7 +5,11 @@
 #include "data/Error.h"
 #include "platform/Messages.h"
 
+#include <QLibraryInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <QWidget>
 
 #include <csignal>
@@ -41,6 +45,10 @@ int onClientShutdown(const int reason, const int /*mask*/, void*) {
 TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& programName)
     : QApplication(argc, argv) {
     setApplicationName(programName);
+    // Qt's own dialogs (file choosers, context menus of edits) speak German like the program.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
     installSignalHandlers();
 }
 
@@ -90,6 +98,11 @@ void TZelvoApplication::RequestOrderlyEnd() {
 }
 
 bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
+            if (auto* edit = qobject_cast<QLineEdit*>(receiver)) edit->selectAll();
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

@@ -11,6 +11,11 @@
 //   event loop with exit code 0. The database client would otherwise take
 //   SIGINT and SIGTERM for itself and shut its engine down under the running
 //   program; its shutdown on a signal is declined and routed here as well.
+// - A one-line edit that gets the focus from the program (a form focusing its
+//   first field) or from its window becoming active again (a dialog closed)
+//   has its text selected, as Tab selects it: what the user types then
+//   replaces the proposed value instead of being appended to it. A mouse
+//   click or a closing popup keeps the cursor where it was.
 #include <QApplication>
 
 #include <exception>

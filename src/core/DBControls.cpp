@@ -180,8 +180,12 @@ void TDBEdit::setReadOnlyLink(bool on) {
 void TDBEdit::dataChange() {
     data::Field* f = link_.Field();
     showing_ = true;
-    setText(f ? f->DisplayText() : QString());
-    if (f && f->DataType() == data::FieldType::String && f->Size() > 0) setMaxLength(f->Size());
+    // A change of another field of the row leaves the text, and so the
+    // selection and the cursor, as they are.
+    const QString shown = f ? f->DisplayText() : QString();
+    if (shown != text()) setText(shown);
+    if (f && f->DataType() == data::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
+        setMaxLength(f->Size());
     setReadOnly(!link_.CanModify());
     showing_ = false;
 }

@@ -277,6 +277,11 @@ TfrmMain::~TfrmMain() {
     for (int i = 0; i < NotebookFRAMES->count(); ++i)
         delete NotebookFRAMES->widget(i)->findChild<TfrmFrameStandard*>(QString(), Qt::FindDirectChildrenOnly);
     // FormDestroy: the data module closes the serial unit and stores the database location.
+    // The frames hold queries on the data module's connection and unbind
+    // from its tables: they go while it still exists.
+    akt_frame = nullptr;
+    for (int i = 0; i < NotebookFRAMES->count(); ++i)
+        delete NotebookFRAMES->widget(i)->findChild<TfrmFrameStandard*>(QString(), Qt::FindDirectChildrenOnly);
     delete ZelvoConfig;
     ZelvoConfig = nullptr;
     delete DM1;

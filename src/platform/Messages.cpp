@@ -84,7 +84,7 @@ bool MessageHandler::input(const QString& caption, const QString& prompt, QStrin
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setTextValue(text);
-    // German buttons whatever translations the machine has, as on the message boxes.
+    // German buttons, as on the message boxes.
     box.setOkButtonText(QStringLiteral("OK"));
     box.setCancelButtonText(QStringLiteral("Abbrechen"));
     if (box.exec() != QDialog::Accepted) return false;

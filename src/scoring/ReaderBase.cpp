@@ -9,12 +9,14 @@
 #include "core/CodePage.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -111,6 +113,10 @@ TSerialReaderDialog::TSerialReaderDialog(QWidget* parent, const QString& caption
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setBold(true);
     ListBoxERGEBNIS->setFont(mono);
+    // A line holds ten shots of six characters: the list shows it whole.
+    ListBoxERGEBNIS->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(62, QLatin1Char('0'))) +
+                                     2 * ListBoxERGEBNIS->frameWidth() +
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(ListBoxERGEBNIS);
     buttons_ = new QHBoxLayout;
     ButtonSTART = new QPushButton(QStringLiteral("&Start"), this);

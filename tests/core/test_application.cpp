@@ -8,6 +8,8 @@
 #include "platform/Messages.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -120,6 +122,41 @@ TEST_F(WithoutDatabase, ActionsOnTheDatabaseRefuseAndTheWindowGoesOn) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// A proposed value (the first row's shooter number, say) is replaced by what
+// the user types after the form focused the edit and again after a dialog
+// closed; a click into the edit keeps the text and types at the click.
+TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
+    QWidget window;
+    auto* edit = new QLineEdit(QStringLiteral("101"), &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.resize(300, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, "102");
+    EXPECT_EQ(edit->text(), "102");
+
+    QDialog dialog(&window);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.close();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "103");
+    EXPECT_EQ(edit->text(), "103");
+
+    other->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "4");
+    EXPECT_EQ(edit->text(), "1034");
+}
+
 // The real program, ended by a signal as a logout or shutdown ends it.
 TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -144,4 +181,10 @@ TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
         });
         EXPECT_GE(starts, 1) << sig;
     }
+}
+
+TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
+    ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "Datei&name:");
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
 }

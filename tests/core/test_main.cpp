@@ -307,6 +307,25 @@ TEST_F(KindView, FramesAreEnteredEveryTimeAndLeftOnce) {
     EXPECT_EQ(window->NotebookFRAMES->currentWidget()->objectName(), "Bewerbe");
 }
 
+// A frame's own query unregisters from the data module's connection when the
+// frame goes, so the frames must go before the data module at the end.
+TEST_F(KindView, TheFramesAndTheirQueriesGoBeforeTheDataModule) {
+    struct QueryFrame : TfrmFrameStandard {
+        bool& dataModuleThere;
+        std::unique_ptr<data::Dataset> query =
+            data::Dataset::query(DM1->IBODatabase, QStringLiteral("select 1 from rdb$database"));
+        explicit QueryFrame(bool& there) : dataModuleThere(there) { query->Open(); }
+        ~QueryFrame() override { dataModuleThere = DM1 != nullptr; }
+    };
+    bool dataModuleThere = false;
+    window->PlaceFrame("MeisterKlassen", new QueryFrame(dataModuleThere));
+    window->Action("ActionMeisterKlassen")->trigger();
+    window->ForceQuit = true;
+    window->close();
+    window.reset();
+    EXPECT_TRUE(dataModuleThere);
+}
+
 TEST_F(KindView, WheelNotchesBecomeArrowKeys) {
     struct KeySpy : QWidget {
         QList<int> keys;

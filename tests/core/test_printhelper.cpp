@@ -384,3 +384,21 @@ TEST_F(PrintDb, MemberDialogPrintsTheChosenStatusAndNoCsvWithoutExportFolder) {
     EXPECT_FALSE(QFile::exists(exported("MITGLIEDER.CSV")));
     EXPECT_FALSE(QFile::exists(dir.filePath("fehlt/MITGLIEDER.CSV")));
 }
+
+TEST_F(PrintDb, DateColumnsOfTheStandardListsHoldAWholeDate) {
+    bewerb(1, 10);
+    StandardList lists[] = {BuildTeilnehmerliste(0), BuildMitgliederListe('A'),
+                            BuildLeistungsabzeichen(QDate(2026, 1, 1), QDate(2026, 1, 2)),
+                            BuildMunition(QDate(2026, 1, 1), QDate(2026, 1, 2))};
+    int dates = 0;
+    for (StandardList& l : lists)
+        for (report::Band* b : l.report->bands())
+            for (report::Element* e : b->elements()) {
+                auto* f = dynamic_cast<report::FieldText*>(e);
+                if (!f || !f->field().contains(QLatin1String("DATUM"))) continue;
+                ++dates;
+                EXPECT_LE(QFontMetricsF(f->font()).horizontalAdvance(QStringLiteral("28.08.2000")), f->width())
+                    << l.csvName.toStdString() << " " << f->field().toStdString();
+            }
+    EXPECT_EQ(dates, 3);
+}

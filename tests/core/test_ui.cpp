@@ -122,6 +122,23 @@ TEST_F(UiTest, LeavingTheFrameWhileInsertingPostsTheTypedRow) {
         "Jugend Ü21/T");
 }
 
+// A new row's proposed name, selected by the focus, is still selected after
+// the program fills other fields, so typing replaces it.
+TEST_F(UiTest, FillingOtherFieldsKeepsAnEditsSelection) {
+    KlassenFrame frame(*klassen);
+    frame.show();
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
+    klassen->FieldByName("BEZEICHNUNG").SetAsString("Neu");
+    frame.bezeichnung->setFocus();
+    frame.bezeichnung->selectAll();
+    klassen->FieldByName("GESCHLECHT").SetAsString("W");
+    klassen->FieldByName("UIT").SetAsString("T");
+    EXPECT_EQ(frame.geschlecht->text(), "W");
+    typeText(frame.bezeichnung, "Damen");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Damen");
+}
+
 TEST_F(UiTest, APostRefusedOnLeavingIsShownAndTheRowCancelled) {
     KlassenFrame frame(*klassen);
     frame.show();

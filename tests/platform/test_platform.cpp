@@ -45,24 +45,24 @@ TEST(Messages, NestedScriptsRestoreThePreviousOne) {
     EXPECT_EQ(outer.shown()[0].text, "außen");
 }
 
-TEST(Messages, TheInputBoxSpeaksGermanAndReturnsWhatWasTyped) {
+TEST(Messages, TheInputBoxHasGermanButtonsAndGivesTheTypedText) {
     QStringList buttons;
     testsupport::whenModal<QInputDialog>([&](QInputDialog* box) {
-        for (QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
-        EXPECT_EQ(box->windowTitle(), "Wert eingeben");
-        EXPECT_EQ(box->textValue(), "9,5");
-        box->setTextValue("10,4");
+        for (const QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
+        EXPECT_EQ(box->windowTitle(), "Serieneingabe");
+        EXPECT_EQ(box->textValue(), "0");
+        box->setTextValue("57");
         box->accept();
     });
-    QString text = "9,5";
-    EXPECT_TRUE(platform::inputText("Wert eingeben", "Wert für R1:", text));
-    EXPECT_EQ(text, "10,4");
+    QString text = "0";
+    EXPECT_TRUE(platform::inputText("Serieneingabe", "Summe:", text));
+    EXPECT_EQ(text, "57");
     buttons.sort();
-    EXPECT_EQ(buttons, (QStringList{"Abbrechen", "OK"}));
+    EXPECT_EQ(buttons, QStringList({"Abbrechen", "OK"}));
 
     testsupport::whenModal<QInputDialog>([](QInputDialog* box) { box->reject(); });
-    EXPECT_FALSE(platform::inputText("Wert eingeben", "Wert für R1:", text));
-    EXPECT_EQ(text, "10,4");
+    EXPECT_FALSE(platform::inputText("Serieneingabe", "Summe:", text));
+    EXPECT_EQ(text, "57");
 }
 
 TEST(Clock, CanBeFixedAndReleased) {

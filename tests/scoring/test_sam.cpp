@@ -34,11 +34,15 @@ TEST_F(SamReader, FortyShotsInFramesOfTenAreFourExchanges) {
     MachineDouble machine;
     for (int f = 0; f < 4; ++f) machine.script(kLogin, samFrame(series(10 * f + 1, 10)));
     QStringList list;
+    int shown = 0, needed = 0;
     read(40, [&](TfrmSamRika& d) {
         if (d.Running()) return false;
         for (int i = 0; i < d.ListBoxERGEBNIS->count(); ++i) list << d.ListBoxERGEBNIS->item(i)->text();
+        shown = d.ListBoxERGEBNIS->viewport()->width();
+        needed = d.ListBoxERGEBNIS->fontMetrics().horizontalAdvance(list.value(1));
         return true;
     });
+    EXPECT_GE(shown, needed) << "a line of ten shots is shown whole";
     drain(machine);
     EXPECT_EQ(machine.received(), kLogin + kDone + kLogin + kDone + kLogin + kDone + kLogin + kDone);
     const QList<Shot> all = series(1, 40);

@@ -32,10 +32,12 @@ void SchleckerwertungBerechnen(QProgressBar* progress, QStatusBar* status) {
     if (status) status->showMessage(QStringLiteral("Ermittle Daten ..."));
     DM1->RunInTransaction([&] {
         EmptyTable(QStringLiteral("EHRENAUS"));
+        // Name and club have the width of their EHRENAUS columns: the longest
+        // name of the register (20 + 1 + 20) and club name (50) fit whole.
         data::Query q(c, QStringLiteral(
                              "select distinct t.bewerb_id, t.teilnehmer_id, "
-                             "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(30)) as name, "
-                             "cast(t.verein_bezeichnung as varchar(30)) as verein, d.schlecker, s.kurzbez, "
+                             "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(50)) as name, "
+                             "cast(t.verein_bezeichnung as varchar(50)) as verein, d.schlecker, s.kurzbez, "
                              "d.schlecker2, t.klasse from teilnehmer_v1 t "
                              "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
                              "join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "

@@ -1,13 +1,23 @@
 #include "competitions/championship/ErgebnisDialog.h"
 
+#include "competitions/championship/Guarded.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
 #include "core/config.h"
+#include "core/dialoge.h"
 #include "core/dm.h"
+#include "core/translation.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
+#include "report/Report.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -109,4 +119,117 @@ NurTeilnehmerDurchgang::~NurTeilnehmerDurchgang() {
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
+}
+
+TErgebnisDialog::TErgebnisDialog(QWidget* owner) : QDialog(owner) {}
+
+void TErgebnisDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous() || shown_) return;
+    shown_ = true;
+    guarded([this] { FormShow(); });
+}
+
+QToolButton* TErgebnisDialog::werkzeug(QBoxLayout* bar, const char* name, const char* hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setText(QString::fromUtf8(hint));
+    bar->addWidget(b);
+    return b;
+}
+
+QPushButton* TErgebnisDialog::knopf(QBoxLayout* bar, const char* name, const char* text, const char* hint) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setObjectName(QString::fromLatin1(name));
+    if (hint) b->setToolTip(QString::fromUtf8(hint));
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+    return b;
+}
+
+QStatusBar* TErgebnisDialog::statusZeile() {
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    return bar;
+}
+
+void TErgebnisDialog::beiKlick(QAbstractButton* sender, std::function<void()> handler) {
+    connect(sender, &QAbstractButton::clicked, this, [handler = std::move(handler)] { guarded(handler); });
+}
+
+void TErgebnisDialog::ZeigeTeilnehmerUndZeile() {
+    EditSCHNITT->clear();
+    data::Dataset& t = DM1->TTeilnehmer;
+    data::Dataset& d = DM1->TDurchgang;
+    ZeigeVereinUndMannschaft(DBTextVEREIN, DBTextMANNSCHAFT);
+    LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
+    LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
+    LabelSCHEIBE->setText(ScheibenText());
+    // The first opening stores a cleared row at once.
+    ErgebnisZeileAnlegen([this] { Loeschen(); });
+    DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+    d.Edit();
+}
+
+void TErgebnisDialog::BitBtnBERECHNENClick() { Berechnen(); }
+
+void TErgebnisDialog::Speichern() {
+    Berechnen();
+    ErgebnisZeileSpeichern();
+    NachSpeichern();
+    CheckHandeingabe();
+}
+
+void TErgebnisDialog::BitBtnSPEICHERNClick() { Speichern(); }
+
+void TErgebnisDialog::BitBtnLoeschenClick() {
+    Berechnen();
+    if (ErgebnisLoeschenErlaubt()) {
+        Loeschen();
+        Speichern();
+    }
+    CheckHandeingabe();
+}
+
+void TErgebnisDialog::BitBtnABBRECHENClick() { reject(); }
+
+void TErgebnisDialog::reject() {
+    ErgebnisZeileVerwerfen();
+    QDialog::reject();
+}
+
+void TErgebnisDialog::setButtonsEnabled(bool on) {
+    for (QPushButton* b : {BitBtnBERECHNEN, BitBtnLoeschen, BitBtnSPEICHERN, BitBtnDRUCKEN, BitBtnABBRECHEN})
+        b->setEnabled(on);
+}
+
+void TErgebnisDialog::SchussblattDrucken(QObject* sheet, report::Report& report,
+                                         const std::function<void()>& fuellen) {
+    TranslateReport(sheet->objectName(), report);
+    setButtonsEnabled(false);
+    Finally restore{[this] {
+        sheet_ = nullptr;
+        setButtonsEnabled(true);
+    }};
+    data::Dataset& d = DM1->TDurchgang;
+    if (editing(d)) d.Post();
+    // The sheet reads the one result row; afterwards the table shows the
+    // competition's rows again, as it did before, and edits this row.
+    NurTeilnehmerDurchgang nurTeilnehmer;
+    fuellen();
+    sheet_ = sheet;
+    report.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true, this);
+}
+
+void TErgebnisDialog::CheckHandeingabe() {
+    data::Dataset& d = DM1->TDurchgang;
+    SpeedButtonSCHUSSPROTOKOLL->setEnabled(DM1->CheckSchussProtokoll(
+        feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1));
+}
+
+void TErgebnisDialog::SpeedButtonSCHUSSPROTOKOLLClick() {
+    data::Dataset& d = DM1->TDurchgang;
+    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1);
 }

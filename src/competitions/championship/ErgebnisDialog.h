@@ -4,12 +4,23 @@
 // current competition (BEWERB) and participant (TEILNEHMER), created on the
 // first opening and kept in edit state while the dialog is open, and the
 // participant's texts shown in the dialog and on the score sheet.
+#include <QDialog>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 
+class QAbstractButton;
+class QBoxLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+namespace report {
+class Report;
+}
 
 // Runs at the end of a scope, also when an error leaves it.
 template <class F> struct Finally {
@@ -59,4 +70,78 @@ private:
     QString filter_;
     QVariantMap params_;
     bool filtered_;
+};
+
+// The frame of a result dialog: the participant's labels, the buttons both
+// dialogs have and what they do alike. A dialog builds its widgets with the
+// helpers below and supplies showing, computing and clearing; saving posts
+// the row and edits it again, "&Löschen" clears after the question of
+// DatenLoeschen, closing by any way but the buttons cancels what is pending.
+class TErgebnisDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TErgebnisDialog(QWidget* owner = nullptr);
+
+    virtual void FormShow() = 0;
+    void BitBtnBERECHNENClick();
+    void BitBtnLoeschenClick();
+    void BitBtnSPEICHERNClick();
+    void BitBtnABBRECHENClick();
+    void SpeedButtonSCHUSSPROTOKOLLClick();
+
+    QToolButton* SpeedButtonHAND = nullptr;
+    QToolButton* SpeedButtonSCHUSSPROTOKOLL = nullptr;
+    QLabel* LabelSCHUETZEN_NR = nullptr;
+    QLabel* LabelNAME = nullptr;
+    QLabel* DBTextVEREIN = nullptr;
+    QLabel* DBTextKLASSE = nullptr;
+    QLabel* DBTextMANNSCHAFT = nullptr;
+    QLabel* LabelSCHEIBE = nullptr;
+    QLineEdit* EditSCHNITT = nullptr;
+    QPushButton* BitBtnBERECHNEN = nullptr;
+    QPushButton* BitBtnLoeschen = nullptr;
+    QPushButton* BitBtnSPEICHERN = nullptr;
+    QPushButton* BitBtnDRUCKEN = nullptr;
+    QPushButton* BitBtnABBRECHEN = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+    virtual void Berechnen() = 0;
+    virtual void Loeschen() = 0;
+    // What a dialog does after the row is saved, before the shot log button
+    // is checked again.
+    virtual void NachSpeichern() {}
+    // The buttons locked while a score sheet runs.
+    virtual void setButtonsEnabled(bool on);
+
+    void Speichern();
+    void CheckHandeingabe();
+    // The opening of FormShow: the participant's labels, the result row
+    // found or created (cleared by Loeschen), the class made current and the
+    // row in edit state; the average is cleared.
+    void ZeigeTeilnehmerUndZeile();
+
+    // Widgets: a tool button with its hint as text, a push button (hint may
+    // be null) and the status bar, each named.
+    QToolButton* werkzeug(QBoxLayout* bar, const char* name, const char* hint);
+    QPushButton* knopf(QBoxLayout* bar, const char* name, const char* text, const char* hint);
+    QStatusBar* statusZeile();
+    // A click runs `handler` guarded (an error is shown, not thrown).
+    void beiKlick(QAbstractButton* sender, std::function<void()> handler);
+
+    // Runs a score sheet for the participant's row: posts the row, locks the
+    // buttons, and while DURCHGANG shows only that row lets `fuellen` fill the
+    // sheet, then previews or prints it; afterwards the filter is back, the
+    // row in edit and the buttons free again. `sheet` is the one Schussblatt()
+    // gives while the report runs.
+    void SchussblattDrucken(QObject* sheet, report::Report& report, const std::function<void()>& fuellen);
+
+    QObject* sheet_ = nullptr;
+
+private:
+    bool shown_ = false;
 };

@@ -113,6 +113,8 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     for (const auto& s : kSpalten) cols << QString::fromLatin1(s.field);
     DBGridTEILNEHMER->setDataSource(teilnehmer_.get());
     DBGridTEILNEHMER->setColumns(cols);
+    // The class names differ only at their end ("Männer <discipline> 10").
+    DBGridTEILNEHMER->resizeColumnsToContents();
     JvDBSearchComboBoxZUNAME->setListSource(teilnehmer_.get(), QStringLiteral("NAME"));
     link_->setDataSource(teilnehmer_.get());
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {
@@ -160,8 +162,10 @@ void TfrmFrameAuswertenBasis::EditSCHUETZEN_NRExit() {
 }
 
 void TfrmFrameAuswertenBasis::BitBtnAUSWERTENClick() {
-    if (!SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text())) return;
-    ErgebnisDialog();
+    if (SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text())) ErgebnisDialog();
+    // Back from the dialog or the message, the next number typed replaces
+    // this one (the window coming back does not always select it).
+    EditSCHUETZEN_NR->selectAll();
 }
 
 void TfrmFrameAuswertenBasis::DBGridTEILNEHMERDblClick() {

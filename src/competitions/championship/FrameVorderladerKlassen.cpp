@@ -92,6 +92,7 @@ void TfrmFrameVorderladerKlassen::InitStatus(QStatusBar* StatusBar) {
     DBGridTURNIERKLASSEN->setColumns(fields);
     for (int i = 0; i < fields.size(); ++i)
         if (data::Field* f = DM1->TTurnierklassen.FindField(fields[i])) f->setDisplayLabel(titles[i]);
+    DBGridTURNIERKLASSEN->resizeColumnsToContents();
     TabSheetBEARBEITEN->setEnabled(false);
     PageControl->setCurrentWidget(TabSheetBEARBEITEN);
     ToolButtonSORTIEREN->setEnabled(!editing(DM1->TTurnierklassen));

@@ -46,7 +46,7 @@ bool editing(const data::Dataset& ds) {
 
 } // namespace
 
-TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : QDialog(owner) {
+TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : TErgebnisDialog(owner) {
     setObjectName(QStringLiteral("frmMeisterAuswerten"));
     setWindowTitle(QStringLiteral("Auswerten"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -55,14 +55,7 @@ TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : QDialog(owner) {
 
     // Tool bar.
     auto* toolBar = new QHBoxLayout;
-    auto tool = [&](const char* name, const char* hint) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setText(QString::fromUtf8(hint));
-        toolBar->addWidget(b);
-        return b;
-    };
+    auto tool = [&](const char* name, const char* hint) { return werkzeug(toolBar, name, hint); };
     SpeedButtonHAND = tool("SpeedButtonHAND", "Händische Serieneingabe");
     SpeedButton1 = tool("SpeedButton1", "Schuß einfügen");
     SpeedButtonEhren = tool("SpeedButtonEhren", "Ehrenscheiben Auswerten");
@@ -176,12 +169,7 @@ TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : QDialog(owner) {
     // Buttons.
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* text, const char* hint) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        if (hint) b->setToolTip(QString::fromUtf8(hint));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return knopf(buttons, name, text, hint);
     };
     BitBtnBERECHNEN = button("BitBtnBERECHNEN", "&Berechnen", nullptr);
     BitBtnLoeschen = button("BitBtnLoeschen", "&Löschen", "Schußdaten löschen");
@@ -190,62 +178,42 @@ TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : QDialog(owner) {
     BitBtnDRUCKEN = button("BitBtnDRUCKEN", "&Drucken", "Speichern und Drucken");
     BitBtnABBRECHEN = button("BitBtnABBRECHEN", "&Schließen", nullptr);
     main->addLayout(buttons);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    StatusBar = statusZeile();
     main->addWidget(StatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto on = [this](auto* sender, auto signal, void (TfrmMeisterAuswerten::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    on(BitBtnBERECHNEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnBERECHNENClick);
-    on(BitBtnLoeschen, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnLoeschenClick);
-    on(BitBtnEINLESEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnEINLESENClick);
-    on(BitBtnSPEICHERN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnSPEICHERNClick);
-    on(BitBtnDRUCKEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnDRUCKENClick);
-    on(BitBtnABBRECHEN, &QPushButton::clicked, &TfrmMeisterAuswerten::BitBtnABBRECHENClick);
-    on(SpeedButtonHAND, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonHANDClick);
-    on(SpeedButton1, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButton1Click);
-    on(SpeedButtonEhren, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonEhrenClick);
-    on(SpeedButtonKOMBINIEREN, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonKOMBINIERENClick);
-    on(SpeedButtonSCHUSSPROTOKOLL, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonSCHUSSPROTOKOLLClick);
-    on(SpeedButtonAN_PROJEKTOR, &QToolButton::clicked, &TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick);
-    on(CheckBoxSENDEN, &QCheckBox::clicked, &TfrmMeisterAuswerten::CheckBoxSENDENClick);
+    beiKlick(BitBtnBERECHNEN, [this] { BitBtnBERECHNENClick(); });
+    beiKlick(BitBtnLoeschen, [this] { BitBtnLoeschenClick(); });
+    beiKlick(BitBtnEINLESEN, [this] { BitBtnEINLESENClick(); });
+    beiKlick(BitBtnSPEICHERN, [this] { BitBtnSPEICHERNClick(); });
+    beiKlick(BitBtnDRUCKEN, [this] { BitBtnDRUCKENClick(); });
+    beiKlick(BitBtnABBRECHEN, [this] { BitBtnABBRECHENClick(); });
+    beiKlick(SpeedButtonHAND, [this] { SpeedButtonHANDClick(); });
+    beiKlick(SpeedButton1, [this] { SpeedButton1Click(); });
+    beiKlick(SpeedButtonEhren, [this] { SpeedButtonEhrenClick(); });
+    beiKlick(SpeedButtonKOMBINIEREN, [this] { SpeedButtonKOMBINIERENClick(); });
+    beiKlick(SpeedButtonSCHUSSPROTOKOLL, [this] { SpeedButtonSCHUSSPROTOKOLLClick(); });
+    beiKlick(SpeedButtonAN_PROJEKTOR, [this] { SpeedButtonAN_PROJEKTORClick(); });
+    beiKlick(CheckBoxSENDEN, [this] { CheckBoxSENDENClick(); });
 }
 
 TfrmMeisterAuswerten::~TfrmMeisterAuswerten() {
     if (frmMeisterAuswerten == this) frmMeisterAuswerten = nullptr;
 }
 
-void TfrmMeisterAuswerten::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    guarded([this] { FormShow(); });
+TfrmReportMeisterSchussblatt* TfrmMeisterAuswerten::Schussblatt() const {
+    return static_cast<TfrmReportMeisterSchussblatt*>(sheet_);
 }
 
 void TfrmMeisterAuswerten::FormShow() {
     CheckBoxSENDEN->setChecked(DoSenden);
-    EditSCHNITT->clear();
-    data::Dataset& t = DM1->TTeilnehmer;
-    data::Dataset& d = durchgang();
-    ZeigeVereinUndMannschaft(DBTextVEREIN, DBTextMANNSCHAFT);
-    LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
-    LabelSCHEIBE->setText(ScheibenText());
-
-    // The first opening stores a cleared row at once.
-    ErgebnisZeileAnlegen([this] { Loeschen(); });
-
-    DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+    ZeigeTeilnehmerUndZeile();
     data::Dataset& k = DM1->TTurnierklassen;
     DBTextKLASSE->setText(feld(k, "BEZEICHNUNG").AsString());
-    d.Edit();
 
     const int schuss = feld(k, "SCHUSS").AsInteger();
     Panel60->setEnabled(schuss == 60);
     if (schuss > 0) EditSCHNITT->setText(MeisterSchnittText(Schnitt()));
-    LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
 
     zehntel = false;
     if (DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger()) &&
@@ -269,8 +237,6 @@ void TfrmMeisterAuswerten::Berechnen() {
     EditSCHNITT->setText(MeisterSchnittText(Schnitt()));
 }
 
-void TfrmMeisterAuswerten::BitBtnBERECHNENClick() { Berechnen(); }
-
 void TfrmMeisterAuswerten::Loeschen() {
     InitSchussDaten(schuesse);
     LoeschenSchuesse(durchgang());
@@ -283,10 +249,9 @@ void TfrmMeisterAuswerten::Einbuchen() {
     VonMaschine = true;
 }
 
-void TfrmMeisterAuswerten::setButtonsEnabled(bool on, bool withEinlesen) {
-    for (QPushButton* b : {BitBtnABBRECHEN, BitBtnDRUCKEN, BitBtnSPEICHERN, BitBtnBERECHNEN, BitBtnLoeschen})
-        b->setEnabled(on);
-    if (withEinlesen) BitBtnEINLESEN->setEnabled(on);
+void TfrmMeisterAuswerten::setButtonsEnabled(bool on) {
+    TErgebnisDialog::setButtonsEnabled(on);
+    BitBtnEINLESEN->setEnabled(on);
 }
 
 void TfrmMeisterAuswerten::LeseVonMaschine() {
@@ -303,9 +268,9 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     InitSchussDaten(schuesse);
     Berechnen();
     if (std::round(feld(durchgang(), "SUMME60").AsFloat()) != 0 && !DatenLoeschen()) return;
-    setButtonsEnabled(false, false);
+    TErgebnisDialog::setButtonsEnabled(false);
     {
-        Finally restore{[this] { setButtonsEnabled(true, false); }};
+        Finally restore{[this] { TErgebnisDialog::setButtonsEnabled(true); }};
         Loeschen();
         LeseVonMaschine();
     }
@@ -314,52 +279,20 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     Berechnen();
 }
 
-void TfrmMeisterAuswerten::Speichern() {
-    Berechnen();
-    ErgebnisZeileSpeichern();
+void TfrmMeisterAuswerten::NachSpeichern() {
     WriteSchussLog();
     InitSchussDaten(schuesse);
-    CheckHandeingabe();
-}
-
-void TfrmMeisterAuswerten::BitBtnSPEICHERNClick() { Speichern(); }
-
-void TfrmMeisterAuswerten::BitBtnLoeschenClick() {
-    Berechnen();
-    if (ErgebnisLoeschenErlaubt()) {
-        Loeschen();
-        Speichern();
-    }
-    CheckHandeingabe();
-}
-
-void TfrmMeisterAuswerten::BitBtnABBRECHENClick() { reject(); }
-
-void TfrmMeisterAuswerten::reject() {
-    ErgebnisZeileVerwerfen();
-    QDialog::reject();
 }
 
 void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
     Berechnen();
     auto sheet = std::make_unique<TfrmReportMeisterSchussblatt>(this);
     report::Report& report = sheet->RLReport();
-    TranslateReport(sheet->objectName(), report);
-    setButtonsEnabled(false, true);
-
     data::Dataset& d = durchgang();
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& b = DM1->TBewerb;
     data::Dataset& k = DM1->TTurnierklassen;
-    if (editing(d)) d.Post();
-    {
-        // The sheet reads the one result row; afterwards the table shows the
-        // competition's rows again, as it did before, and edits this row.
-        NurTeilnehmerDurchgang nurTeilnehmer;
-        Finally restore{[&] {
-            sheet_ = nullptr;
-            setButtonsEnabled(true, true);
-        }};
+    SchussblattDrucken(sheet.get(), report, [&] {
         InitSchussBild(report);
 
         const int anzahl = feld(k, "SCHUSS").AsInteger();
@@ -399,10 +332,7 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
         sheet->RLDBTextSCHLECKER->setVisible(std::round(feld(d, "SCHLECKER").AsFloat()) != 10000);
         const QString logo = feld(b, "LOGO").AsString();
         if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet->RLImageLOGO->loadFile(logo);
-
-        sheet_ = sheet.get();
-        report.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true, this);
-    }
+    });
     sheet.reset();
     WriteSchussLog();
     CheckHandeingabe();
@@ -433,12 +363,6 @@ void TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick() {
 
 void TfrmMeisterAuswerten::CheckBoxSENDENClick() { DoSenden = CheckBoxSENDEN->isChecked(); }
 
-void TfrmMeisterAuswerten::CheckHandeingabe() {
-    data::Dataset& d = durchgang();
-    SpeedButtonSCHUSSPROTOKOLL->setEnabled(DM1->CheckSchussProtokoll(
-        feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1));
-}
-
 void TfrmMeisterAuswerten::SpeedButtonHANDClick() {
     RunDialog(QString::fromLatin1(kSerienHandeingabeDialog), this);
     Berechnen();
@@ -461,9 +385,4 @@ void TfrmMeisterAuswerten::SpeedButtonKOMBINIERENClick() {
 void TfrmMeisterAuswerten::SpeedButtonEhrenClick() {
     Call_EhrenscheibenEinlesen(this, feld(DM1->TBewerb, "BEWERB_ID").AsInteger(),
                                feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
-}
-
-void TfrmMeisterAuswerten::SpeedButtonSCHUSSPROTOKOLLClick() {
-    data::Dataset& d = durchgang();
-    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1);
 }

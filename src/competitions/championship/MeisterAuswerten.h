@@ -13,17 +13,11 @@
 // is pending. A machine read reaches the shot log once, at the first save or
 // print after it, from the read-out buffer (a ring retyped before saving
 // reaches the row, not the log).
-#include <QDialog>
+#include "competitions/championship/ErgebnisDialog.h"
 
 #include <array>
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStatusBar;
-class QToolButton;
-class QWidget;
 class TDBEdit;
 class TfrmReportMeisterSchussblatt;
 
@@ -32,76 +26,50 @@ inline constexpr const char* kSerienHandeingabeDialog = "Serien_Handeingabe";
 inline constexpr const char* kSchussEinfuegenDialog = "Schuss_Einfuegen";
 inline constexpr const char* kKombinierenDialog = "Kombinieren";
 
-class TfrmMeisterAuswerten : public QDialog {
+class TfrmMeisterAuswerten : public TErgebnisDialog {
     Q_OBJECT
 public:
     explicit TfrmMeisterAuswerten(QWidget* owner = nullptr);
     ~TfrmMeisterAuswerten() override;
 
-    void FormShow();
-    void BitBtnBERECHNENClick();
-    void BitBtnLoeschenClick();
+    void FormShow() override;
     void BitBtnEINLESENClick();
-    void BitBtnSPEICHERNClick();
     void BitBtnDRUCKENClick();
-    void BitBtnABBRECHENClick();
     void SpeedButtonHANDClick();
     void SpeedButton1Click();
     void SpeedButtonEhrenClick();
     void SpeedButtonKOMBINIERENClick();
-    void SpeedButtonSCHUSSPROTOKOLLClick();
     void SpeedButtonAN_PROJEKTORClick();
     void CheckBoxSENDENClick();
 
     // The score sheet while "&Drucken" runs it (for the sheet's preview); nullptr otherwise.
-    TfrmReportMeisterSchussblatt* Schussblatt() const { return sheet_; }
+    TfrmReportMeisterSchussblatt* Schussblatt() const;
 
-    QToolButton* SpeedButtonHAND;
     QToolButton* SpeedButton1;
     QToolButton* SpeedButtonEhren;
     QToolButton* SpeedButtonKOMBINIEREN;
-    QToolButton* SpeedButtonSCHUSSPROTOKOLL;
     QToolButton* SpeedButtonAN_PROJEKTOR;
     QCheckBox* CheckBoxSENDEN;
-    QLabel* LabelSCHUETZEN_NR;
-    QLabel* LabelNAME;
-    QLabel* DBTextVEREIN;
-    QLabel* DBTextKLASSE;
-    QLabel* DBTextMANNSCHAFT;
-    QLabel* LabelSCHEIBE;
     QWidget* Panel40;
     QWidget* Panel60;
     QWidget* PanelSUMME;
     // Ring cells by shot number (1 to 60; 0 unused).
     std::array<TDBEdit*, 61> RingCells{};
-    QLineEdit* EditSCHNITT;
-    QPushButton* BitBtnBERECHNEN;
-    QPushButton* BitBtnLoeschen;
     QPushButton* BitBtnEINLESEN;
-    QPushButton* BitBtnSPEICHERN;
-    QPushButton* BitBtnDRUCKEN;
-    QPushButton* BitBtnABBRECHEN;
-    QStatusBar* StatusBar;
-
-    // Closing by any way but the buttons acts as "&Schließen".
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Berechnen() override;
+    void Loeschen() override;
+    // A machine read reaches the shot log at the save after it.
+    void NachSpeichern() override;
+    // "&Einlesen" is locked too while a sheet runs.
+    void setButtonsEnabled(bool on) override;
 
 private:
-    void Berechnen();
     void Einbuchen();
-    void Loeschen();
-    void Speichern();
     void LeseVonMaschine();
     void WriteSchussLog();
-    void CheckHandeingabe();
     double Schnitt();
-    void setButtonsEnabled(bool on, bool withEinlesen);
-
-    TfrmReportMeisterSchussblatt* sheet_ = nullptr;
-    bool shown_ = false;
 };
 
 extern TfrmMeisterAuswerten* frmMeisterAuswerten;

@@ -6,14 +6,11 @@
 #include "competitions/championship/VorderladerErgebnis.h"
 #include "core/DBControls.h"
 #include "core/GridTools.h"
-#include "core/config.h"
-#include "core/dialoge.h"
 #include "core/dm.h"
 #include "core/global.h"
 #include "core/translation.h"
 #include "platform/Messages.h"
 #include "report/Elements.h"
-#include "report/Report.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,7 +42,7 @@ int klassenSchuss() { return feld(DM1->TTurnierklassen, "SCHUSS").AsInteger(); }
 
 } // namespace
 
-TfrmVorderladerAuswertung::TfrmVorderladerAuswertung(QWidget* owner) : QDialog(owner) {
+TfrmVorderladerAuswertung::TfrmVorderladerAuswertung(QWidget* owner) : TErgebnisDialog(owner) {
     setObjectName(QStringLiteral("frmVorderladerAuswertung"));
     setWindowTitle(QStringLiteral("Auswerten"));
     data::Dataset* d = DM1 ? &DM1->TDurchgang : nullptr;
@@ -54,16 +50,8 @@ TfrmVorderladerAuswertung::TfrmVorderladerAuswertung(QWidget* owner) : QDialog(o
 
     // Tool bar.
     auto* toolBar = new QHBoxLayout;
-    auto tool = [&](const char* name, const char* hint) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setText(QString::fromUtf8(hint));
-        toolBar->addWidget(b);
-        return b;
-    };
-    SpeedButtonHAND = tool("SpeedButtonHAND", "Händische Serieneingabe");
-    SpeedButtonSCHUSSPROTOKOLL = tool("SpeedButtonSCHUSSPROTOKOLL", "Schussprotokoll anzeigen");
+    SpeedButtonHAND = werkzeug(toolBar, "SpeedButtonHAND", "Händische Serieneingabe");
+    SpeedButtonSCHUSSPROTOKOLL = werkzeug(toolBar, "SpeedButtonSCHUSSPROTOKOLL", "Schussprotokoll anzeigen");
     toolBar->addStretch();
     main->addLayout(toolBar);
 
@@ -150,65 +138,38 @@ TfrmVorderladerAuswertung::TfrmVorderladerAuswertung(QWidget* owner) : QDialog(o
 
     // Buttons.
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const char* text, const char* hint) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    BitBtnBERECHNEN = button("BitBtnBERECHNEN", "&Berechnen", "Ergebnis berechnen");
-    BitBtnLoeschen = button("BitBtnLoeschen", "&Löschen", "Schußdaten löschen");
-    BitBtnSPEICHERN = button("BitBtnSPEICHERN", "&Speichern", "Daten Speichern");
-    BitBtnDRUCKEN = button("BitBtnDRUCKEN", "&Drucken", "Speichern und Drucken");
-    BitBtnABBRECHEN = button("BitBtnABBRECHEN", "&Abbrechen", "Auswertung abbrechen");
+    BitBtnBERECHNEN = knopf(buttons, "BitBtnBERECHNEN", "&Berechnen", "Ergebnis berechnen");
+    BitBtnLoeschen = knopf(buttons, "BitBtnLoeschen", "&Löschen", "Schußdaten löschen");
+    BitBtnSPEICHERN = knopf(buttons, "BitBtnSPEICHERN", "&Speichern", "Daten Speichern");
+    BitBtnDRUCKEN = knopf(buttons, "BitBtnDRUCKEN", "&Drucken", "Speichern und Drucken");
+    BitBtnABBRECHEN = knopf(buttons, "BitBtnABBRECHEN", "&Abbrechen", "Auswertung abbrechen");
     main->addLayout(buttons);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    StatusBar = statusZeile();
     main->addWidget(StatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     FormAsDialog(this);
 
-    auto on = [this](auto* sender, auto signal, void (TfrmVorderladerAuswertung::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    on(BitBtnBERECHNEN, &QPushButton::clicked, &TfrmVorderladerAuswertung::BitBtnBERECHNENClick);
-    on(BitBtnLoeschen, &QPushButton::clicked, &TfrmVorderladerAuswertung::BitBtnLoeschenClick);
-    on(BitBtnSPEICHERN, &QPushButton::clicked, &TfrmVorderladerAuswertung::BitBtnSPEICHERNClick);
-    on(BitBtnDRUCKEN, &QPushButton::clicked, &TfrmVorderladerAuswertung::BitBtnDRUCKENClick);
-    on(BitBtnABBRECHEN, &QPushButton::clicked, &TfrmVorderladerAuswertung::BitBtnABBRECHENClick);
-    on(SpeedButtonHAND, &QToolButton::clicked, &TfrmVorderladerAuswertung::SpeedButtonHANDClick);
-    on(SpeedButtonSCHUSSPROTOKOLL, &QToolButton::clicked, &TfrmVorderladerAuswertung::SpeedButtonSCHUSSPROTOKOLLClick);
+    beiKlick(BitBtnBERECHNEN, [this] { BitBtnBERECHNENClick(); });
+    beiKlick(BitBtnLoeschen, [this] { BitBtnLoeschenClick(); });
+    beiKlick(BitBtnSPEICHERN, [this] { BitBtnSPEICHERNClick(); });
+    beiKlick(BitBtnDRUCKEN, [this] { BitBtnDRUCKENClick(); });
+    beiKlick(BitBtnABBRECHEN, [this] { BitBtnABBRECHENClick(); });
+    beiKlick(SpeedButtonHAND, [this] { SpeedButtonHANDClick(); });
+    beiKlick(SpeedButtonSCHUSSPROTOKOLL, [this] { SpeedButtonSCHUSSPROTOKOLLClick(); });
 }
 
 TfrmVorderladerAuswertung::~TfrmVorderladerAuswertung() = default;
 
-void TfrmVorderladerAuswertung::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    guarded([this] { FormShow(); });
+TfrmReportVorderladerSchussblatt* TfrmVorderladerAuswertung::Schussblatt() const {
+    return static_cast<TfrmReportVorderladerSchussblatt*>(sheet_);
 }
 
 void TfrmVorderladerAuswertung::FormShow() {
-    EditSCHNITT->clear();
-    data::Dataset& t = DM1->TTeilnehmer;
-    data::Dataset& d = durchgang();
-    ZeigeVereinUndMannschaft(DBTextVEREIN, DBTextMANNSCHAFT);
-    LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
-    LabelSCHEIBE->setText(ScheibenText());
-    // The first opening stores a cleared row at once.
-    ErgebnisZeileAnlegen([this] { Loeschen(); });
-
-    DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+    ZeigeTeilnehmerUndZeile();
     DBTextKLASSE->setText(feld(DM1->TTurnierklassen, "DISZIPLIN").AsString());
-    d.Edit();
     const int schuss = klassenSchuss();
-    if (schuss > 0) EditSCHNITT->setText(VorderladerSchnittDialog(feld(d, "SUMME60").AsFloat(), schuss));
-    LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
+    if (schuss > 0) EditSCHNITT->setText(VorderladerSchnittDialog(feld(durchgang(), "SUMME60").AsFloat(), schuss));
 
     BitBtnSPEICHERN->setDefault(true);
     BitBtnSPEICHERN->setFocus();
@@ -221,8 +182,6 @@ void TfrmVorderladerAuswertung::Berechnen() {
     const int schuss = klassenSchuss();
     if (schuss > 0) EditSCHNITT->setText(VorderladerSchnittDialog(feld(durchgang(), "SUMME60").AsFloat(), schuss));
 }
-
-void TfrmVorderladerAuswertung::BitBtnBERECHNENClick() { Berechnen(); }
 
 void TfrmVorderladerAuswertung::Loeschen() {
     LoeschenVorderlader(durchgang());
@@ -285,54 +244,13 @@ bool TfrmVorderladerAuswertung::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmVorderladerAuswertung::Speichern() {
-    Berechnen();
-    ErgebnisZeileSpeichern();
-    CheckHandeingabe();
-}
-
-void TfrmVorderladerAuswertung::BitBtnSPEICHERNClick() { Speichern(); }
-
-void TfrmVorderladerAuswertung::BitBtnLoeschenClick() {
-    Berechnen();
-    if (ErgebnisLoeschenErlaubt()) {
-        Loeschen();
-        Speichern();
-    }
-    CheckHandeingabe();
-}
-
-void TfrmVorderladerAuswertung::BitBtnABBRECHENClick() { reject(); }
-
-void TfrmVorderladerAuswertung::reject() {
-    ErgebnisZeileVerwerfen();
-    QDialog::reject();
-}
-
-void TfrmVorderladerAuswertung::setButtonsEnabled(bool on) {
-    for (QPushButton* b : {BitBtnBERECHNEN, BitBtnLoeschen, BitBtnSPEICHERN, BitBtnDRUCKEN, BitBtnABBRECHEN})
-        b->setEnabled(on);
-}
-
 void TfrmVorderladerAuswertung::BitBtnDRUCKENClick() {
     Berechnen();
     auto sheet = std::make_unique<TfrmReportVorderladerSchussblatt>(this);
-    report::Report& report = sheet->RLReport();
-    TranslateReport(sheet->objectName(), report);
-    setButtonsEnabled(false);
-
     data::Dataset& d = durchgang();
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& b = DM1->TBewerb;
-    if (editing(d)) d.Post();
-    {
-        // The sheet reads the one result row; afterwards the table shows the
-        // competition's rows again, as it did before, and edits this row.
-        NurTeilnehmerDurchgang nurTeilnehmer;
-        Finally restore{[&] {
-            sheet_ = nullptr;
-            setButtonsEnabled(true);
-        }};
+    SchussblattDrucken(sheet.get(), sheet->RLReport(), [&] {
         sheet->RLDBTextVEREIN->setVisible(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger()));
         sheet->RLLabelMANNSCHAFT->setText(SchussblattMannschaft());
         sheet->RLLabelNAME->setText(SchussblattName());
@@ -342,21 +260,7 @@ void TfrmVorderladerAuswertung::BitBtnDRUCKENClick() {
         if (schuss > 0) sheet->RLLabelSCHNITT->setText(VorderladerSchnittBlatt(feld(d, "SUMME60").AsFloat(), schuss));
         const QString logo = feld(b, "LOGO").AsString();
         if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet->RLImageLOGO->loadFile(logo);
-
-        sheet_ = sheet.get();
-        report.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true, this);
-    }
+    });
     sheet.reset();
     CheckHandeingabe();
-}
-
-void TfrmVorderladerAuswertung::CheckHandeingabe() {
-    data::Dataset& d = durchgang();
-    SpeedButtonSCHUSSPROTOKOLL->setEnabled(DM1->CheckSchussProtokoll(
-        feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1));
-}
-
-void TfrmVorderladerAuswertung::SpeedButtonSCHUSSPROTOKOLLClick() {
-    data::Dataset& d = durchgang();
-    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1);
 }

@@ -11,73 +11,38 @@
 // again, closing (button, close box, Escape) cancels what is pending. A ring
 // typed by the user clears that shot's Teiler and position (so typing shot 1
 // clears the "Ablage"); rings set by the dialog clear nothing.
-#include <QDialog>
+#include "competitions/championship/ErgebnisDialog.h"
 
 #include <array>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStatusBar;
-class QToolButton;
 class TDBEdit;
 class TfrmReportVorderladerSchussblatt;
 
-class TfrmVorderladerAuswertung : public QDialog {
+class TfrmVorderladerAuswertung : public TErgebnisDialog {
     Q_OBJECT
 public:
     explicit TfrmVorderladerAuswertung(QWidget* owner = nullptr);
     ~TfrmVorderladerAuswertung() override;
 
-    void FormShow();
-    void BitBtnBERECHNENClick();
-    void BitBtnLoeschenClick();
-    void BitBtnSPEICHERNClick();
+    void FormShow() override;
     void BitBtnDRUCKENClick();
-    void BitBtnABBRECHENClick();
     void SpeedButtonHANDClick();
-    void SpeedButtonSCHUSSPROTOKOLLClick();
 
     // The score sheet while "&Drucken" runs it (for the sheet's preview); nullptr otherwise.
-    TfrmReportVorderladerSchussblatt* Schussblatt() const { return sheet_; }
+    TfrmReportVorderladerSchussblatt* Schussblatt() const;
 
-    QToolButton* SpeedButtonHAND;
-    QToolButton* SpeedButtonSCHUSSPROTOKOLL;
-    QLabel* LabelSCHUETZEN_NR;
-    QLabel* LabelNAME;
-    QLabel* LabelSCHEIBE;
-    QLabel* DBTextVEREIN;
-    QLabel* DBTextKLASSE;
-    QLabel* DBTextMANNSCHAFT;
     // Ring cells of shots 1 to 10 (0 unused); each cell's "tag" is its shot.
     std::array<TDBEdit*, 11> DBEdit{};
     TDBEdit* DBEditABLAGE;
     TDBEdit* DBEditSUMME60;
     QWidget* PanelANZAHL;
-    QLineEdit* EditSCHNITT;
-    QPushButton* BitBtnBERECHNEN;
-    QPushButton* BitBtnLoeschen;
-    QPushButton* BitBtnSPEICHERN;
-    QPushButton* BitBtnDRUCKEN;
-    QPushButton* BitBtnABBRECHEN;
-    QStatusBar* StatusBar;
-
-    // Closing by any way but the buttons acts as "&Abbrechen".
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void Berechnen() override;
+    void Loeschen() override;
 
 private:
-    void Berechnen();
-    void Loeschen();
-    void Speichern();
     void SummeEingabe();
-    void CheckHandeingabe();
     void DBEdit1Change(TDBEdit* cell);
-    void setButtonsEnabled(bool on);
-
-    TfrmReportVorderladerSchussblatt* sheet_ = nullptr;
-    bool shown_ = false;
 };

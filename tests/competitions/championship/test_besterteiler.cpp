@@ -131,3 +131,24 @@ TEST_F(TeilerDb, ThePrintButtonRestoresTheFrameAfterAFailureAndShowsIt) {
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(TeilerDb, TheLongestNameAndClubAreListedWhole) {
+    // A family and a first name of 20 characters each and a club name of 50,
+    // the widest the register holds.
+    const QString zuname = QString::fromUtf8("Müller-Lüdenscheidtö");
+    const QString vorname = QString::fromUtf8("Hans-Jürgen-Björnäöü");
+    const QString verein = QString::fromUtf8("Schützengesellschaft Großgmain-Oberföhring e.V. 12");
+    ASSERT_EQ(zuname.size(), 20);
+    ASSERT_EQ(vorname.size(), 20);
+    ASSERT_EQ(verein.size(), 50);
+    conn().execute("insert into vereine (verein_id, bezeichnung) values (2, :V)", {{"V", verein}});
+    kandidat(1, 1, 25.0, 30.0);
+    conn().execute("update schuetzen set zuname = :Z, vorname = :V where schuetzen_id = 1",
+                   {{"Z", zuname}, {"V", vorname}});
+    conn().execute("update teilnehmer set verein_id = 2 where teilnehmer_id = 1");
+    SchleckerwertungBerechnen();
+    EXPECT_EQ(conn().selectValue("select name from ehrenaus where teilnehmer_id = 1").toString(),
+              zuname + ' ' + vorname);
+    EXPECT_EQ(conn().selectValue("select verein from ehrenaus where teilnehmer_id = 1").toString(), verein);
+    EXPECT_EQ(ranked(), (QList<int>{1}));
+}

@@ -1,4 +1,4 @@
-#include "ChampionshipFixture.h"
+#include "AuswertenFrameFixture.h"
 
 #include "competitions/championship/FrameMeisterAuswerten.h"
 #include "competitions/championship/MeisterAuswerten.h"
@@ -11,44 +11,16 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using platform::MessageKind;
 
 namespace {
 
-const QString kKeinWert = QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!");
-const QString kNichtGefunden = QString::fromUtf8("Der gesuchte Schütze wurde nicht gefunden!");
-
-// Closes every result dialog that opens and notes what it saw.
-struct DialogWatch {
-    struct Seen {
-        int schuetzenNr;
-        QObject* owner;
-        bool global;
-    };
-    QList<Seen> seen;
-    QTimer timer;
-    DialogWatch() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<TfrmMeisterAuswerten*>(QApplication::activeModalWidget());
-            if (!d) return;
-            seen.append({DM1->TTeilnehmer.FieldByName("SCHUETZEN_NR").AsInteger(), d->parent(),
-                         frmMeisterAuswerten == d});
-            d->BitBtnABBRECHEN->click();
-        });
-        timer.start(5);
-    }
-    QList<int> numbers() const {
-        QList<int> n;
-        for (const Seen& s : seen) n << s.schuetzenNr;
-        return n;
-    }
-};
+using Watch = DialogWatch<TfrmMeisterAuswerten>;
 
 // Adler (3, target 1), Berger (17, target 101) and Zander (21, target 141),
 // listed in this order.
-class FrameMeisterAuswerten : public ChampionshipDb {
+class FrameMeisterAuswerten : public AuswertenFrameDb<TfrmFrameMeisterAuswerten> {
 protected:
     void SetUp() override {
         ChampionshipDb::SetUp();
@@ -64,16 +36,7 @@ protected:
                            {{"V", r.scheibe}, {"T", r.nr}});
         }
         oeffne(1, 3);
-        frame = std::make_unique<TfrmFrameMeisterAuswerten>();
-        frame->resize(1000, 500);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        frame->InitStatus(nullptr);
-    }
-    void TearDown() override {
-        frame->Exit();
-        frame.reset();
-        ChampionshipDb::TearDown();
+        zeigeFrame(1000, 500);
     }
     int listNr() { return frame->QTeilnehmer()->FieldByName("SCHUETZEN_NR").AsInteger(); }
     void type(QWidget* w, const QString& text) {
@@ -84,8 +47,6 @@ protected:
         QTableView* grid = frame->DBGridTEILNEHMER;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
     }
-
-    std::unique_ptr<TfrmFrameMeisterAuswerten> frame;
 };
 
 } // namespace
@@ -131,7 +92,7 @@ TEST_F(FrameMeisterAuswerten, LeavingTheShooterNumberMovesTheListAndRowsFillIt) 
 
 TEST_F(FrameMeisterAuswerten, SerienAuswertenOpensTheDialogOfTheNumbersTyped) {
     platform::ScriptedMessages messages;
-    DialogWatch watch;
+    Watch watch(&frmMeisterAuswerten);
 
     frame->EditSCHUETZEN_NR->clear();
     frame->BitBtnAUSWERTEN->click();
@@ -166,7 +127,7 @@ TEST_F(FrameMeisterAuswerten, SerienAuswertenOpensTheDialogOfTheNumbersTyped) {
 }
 
 TEST_F(FrameMeisterAuswerten, EnterAndDoubleClickRunSerienAuswerten) {
-    DialogWatch watch;
+    Watch watch;
     frame->EditSCHUETZEN_NR->clear();
     type(frame->EditSCHUETZEN_NR, "21");
     QTest::keyClick(frame->EditSCHUETZEN_NR, Qt::Key_Return);

@@ -1,4 +1,4 @@
-#include "ChampionshipFixture.h"
+#include "AuswertenFrameFixture.h"
 
 #include "competitions/championship/FrameVorderladerAuswerten.h"
 #include "competitions/championship/VorderladerAuswertung.h"
@@ -7,34 +7,15 @@
 #include "core/FrameRegistry.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-const QString kKeinWert = QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!");
-const QString kNichtGefunden = QString::fromUtf8("Der gesuchte Schütze wurde nicht gefunden!");
-
-// Cancels every muzzle-loader result dialog that opens and notes for whom it opened.
-struct DialogWatch {
-    QList<int> numbers;
-    QList<QObject*> owners;
-    QTimer timer;
-    DialogWatch() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<TfrmVorderladerAuswertung*>(QApplication::activeModalWidget());
-            if (!d) return;
-            numbers << DM1->TTeilnehmer.FieldByName("SCHUETZEN_NR").AsInteger();
-            owners << d->parent();
-            d->BitBtnABBRECHEN->click();
-        });
-        timer.start(5);
-    }
-};
+using Watch = DialogWatch<TfrmVorderladerAuswertung>;
 
 // A muzzle-loader competition: shooter 123 on target 5, shooter 12 on target 9.
-class FrameVorderladerAuswerten : public ChampionshipDb {
+class FrameVorderladerAuswerten : public AuswertenFrameDb<TfrmFrameVorderladerAuswerten> {
 protected:
     void SetUp() override {
         ChampionshipDb::SetUp();
@@ -46,30 +27,19 @@ protected:
                            {{"V", scheibe}, {"T", nr}});
         }
         oeffne(1, 12);
-        frame = std::make_unique<TfrmFrameVorderladerAuswerten>();
-        frame->resize(900, 400);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        frame->InitStatus(nullptr);
-    }
-    void TearDown() override {
-        frame->Exit();
-        frame.reset();
-        ChampionshipDb::TearDown();
+        zeigeFrame(900, 400);
     }
     void nummern(const QString& schuetze, const QString& scheibe) {
         frame->EditSCHUETZEN_NR->setText(schuetze);
         frame->EditSCHEIBEN_NUMMER->setText(scheibe);
     }
-
-    std::unique_ptr<TfrmFrameVorderladerAuswerten> frame;
 };
 
 } // namespace
 
 TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
     platform::ScriptedMessages messages;
-    DialogWatch watch;
+    Watch watch;
     nummern("", "");
     frame->BitBtnAUSWERTEN->click();
     EXPECT_EQ(messages.texts(), QStringList({kKeinWert, kNichtGefunden}));
@@ -81,8 +51,8 @@ TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
     frame->BitBtnAUSWERTEN->click();
     nummern("12", "9");
     frame->BitBtnAUSWERTEN->click();
-    EXPECT_EQ(watch.numbers, QList<int>({12, 123, 12}));
-    EXPECT_EQ(watch.owners, QList<QObject*>({frame.get(), frame.get(), frame.get()}));
+    EXPECT_EQ(watch.numbers(), QList<int>({12, 123, 12}));
+    EXPECT_EQ(watch.owners(), QList<QObject*>({frame.get(), frame.get(), frame.get()}));
     EXPECT_TRUE(messages.texts().isEmpty());
     // Each opening left the participant's cleared row.
     EXPECT_EQ(count("select count(*) from durchgang where bewerb_id = 1"), 2);
@@ -93,17 +63,43 @@ TEST_F(FrameVorderladerAuswerten, TheNumbersFindTheParticipantExactly) {
         frame->BitBtnAUSWERTEN->click();
         EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden})) << schuetze << "/" << scheibe;
     }
-    EXPECT_EQ(watch.numbers.size(), 3);
+    EXPECT_EQ(watch.numbers().size(), 3);
+}
+
+// Match day: a number, Enter, the result, then the next number typed over it.
+TEST_F(FrameVorderladerAuswerten, TheNextNumberTypedReplacesTheLastOne) {
+    platform::ScriptedMessages messages;
+    Watch watch;
+    QLineEdit* edit = frame->EditSCHUETZEN_NR;
+    edit->setFocus();
+    edit->selectAll();
+    for (const char* nr : {"12", "123", "99", "12"}) {
+        QTest::keyClicks(edit, nr);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(watch.numbers(), QList<int>({12, 123, 12}));
+    EXPECT_EQ(messages.texts(), QStringList({kNichtGefunden}));
+}
+
+TEST_F(FrameVorderladerAuswerten, TheListShowsTheWholeClassName) {
+    conn().execute("update turnierklassen set disziplin = 'Perkussionsgewehr liegend'");
+    frame->InitStatus(nullptr);
+    QTableView* grid = frame->DBGridTEILNEHMER;
+    const int klasse = 3;
+    ASSERT_EQ(grid->model()->headerData(klasse, Qt::Horizontal).toString(), "Klasse");
+    const QString text = grid->model()->index(0, klasse).data().toString();
+    EXPECT_TRUE(text.contains("Perkussionsgewehr liegend")) << text.toStdString();
+    EXPECT_GE(grid->columnWidth(klasse), grid->fontMetrics().horizontalAdvance(text));
 }
 
 TEST_F(FrameVorderladerAuswerten, ADoubleClickOpensTheRowAndThePageIsRegistered) {
-    DialogWatch watch;
+    Watch watch;
     QTableView* grid = frame->DBGridTEILNEHMER;
     const QPoint hundert = grid->visualRect(grid->model()->index(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, hundert);
     EXPECT_EQ(frame->EditSCHUETZEN_NR->text(), "123");
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, hundert);
-    EXPECT_EQ(watch.numbers, QList<int>({123}));
+    EXPECT_EQ(watch.numbers(), QList<int>({123}));
 
     RegisterChampionship();
     bool registered = false;

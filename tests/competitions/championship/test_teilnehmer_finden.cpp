@@ -1,13 +1,10 @@
-#include "ChampionshipFixture.h"
+#include "AuswertenFrameFixture.h"
 
 #include "competitions/championship/TeilnehmerFinden.h"
 
 using platform::MessageKind;
 
 namespace {
-
-const QString kKeinWert = QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!");
-const QString kNichtGefunden = QString::fromUtf8("Der gesuchte Schütze wurde nicht gefunden!");
 
 // Participants 3 (targets 1-40), 17 (101-140) and 21 (141-180) of competition 1.
 class TeilnehmerFinden : public ChampionshipDb {
