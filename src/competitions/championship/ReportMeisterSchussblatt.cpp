@@ -6,6 +6,7 @@
 #include "core/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
+#include "data/NumberFormat.h"
 #include "report/Report.h"
 
 #include <QLocale>
@@ -24,8 +25,9 @@ bool klasseMitZehntel() {
     return k.Active() && !k.IsEmpty() && k.FieldByName(QStringLiteral("ZEHNTEL")).AsBoolean();
 }
 
+// One decimal and no thousands separator: "9999,9" is the mark of no Teiler.
 QString teilerText(const QVariant& v) {
-    return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'f', 1);
+    return v.isNull() ? QString() : data::formatNumberMask(v.toDouble(), QStringLiteral("###0.0"));
 }
 
 } // namespace

@@ -96,6 +96,15 @@ TEST_F(SchussblattTest, RingsAndSumsFollowTheClassTenths) {
     }
 }
 
+TEST_F(SchussblattTest, TheTeilersPrintWithOneDecimalAndNoThousandsSeparator) {
+    standard();
+    ergebnis(1, 2, 1, 10);  // one shot: best Teiler 31, no second one (9999.9)
+    drucke();
+    EXPECT_TRUE(page.contains("31,0")) << page.words().join("|").toStdString();
+    EXPECT_TRUE(page.contains("9999,9")) << page.words().join("|").toStdString();
+    EXPECT_FALSE(page.contains("9.999,9"));
+}
+
 TEST_F(SchussblattTest, TheHandicapTotalOnlyWhereTheHandicapChangedTheSum) {
     const struct {
         int zuschlag;
