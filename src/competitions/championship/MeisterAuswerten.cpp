@@ -53,20 +53,25 @@ TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : TErgebnisDialog(own
     data::Dataset* d = DM1 ? &DM1->TDurchgang : nullptr;
     auto* main = new QVBoxLayout(this);
 
-    // Tool bar.
+    // Tool bar in two rows: in one, its captions would make the dialog wider
+    // than a 1024 pixel screen. Entering and combining shots above, showing
+    // and sending them below.
     auto* toolBar = new QHBoxLayout;
-    auto tool = [&](const char* name, const char* hint) { return werkzeug(toolBar, name, hint); };
-    SpeedButtonHAND = tool("SpeedButtonHAND", "Händische Serieneingabe");
-    SpeedButton1 = tool("SpeedButton1", "Schuß einfügen");
-    SpeedButtonEhren = tool("SpeedButtonEhren", "Ehrenscheiben Auswerten");
-    SpeedButtonKOMBINIEREN = tool("SpeedButtonKOMBINIEREN", "Schussdaten mit Runde kombinieren");
-    SpeedButtonSCHUSSPROTOKOLL = tool("SpeedButtonSCHUSSPROTOKOLL", "Schussprotokoll anzeigen");
+    auto* toolBar2 = new QHBoxLayout;
+    auto tool = [&](QBoxLayout* bar, const char* name, const char* hint) { return werkzeug(bar, name, hint); };
+    SpeedButtonHAND = tool(toolBar, "SpeedButtonHAND", "Händische Serieneingabe");
+    SpeedButton1 = tool(toolBar, "SpeedButton1", "Schuß einfügen");
+    SpeedButtonEhren = tool(toolBar, "SpeedButtonEhren", "Ehrenscheiben Auswerten");
+    SpeedButtonKOMBINIEREN = tool(toolBar, "SpeedButtonKOMBINIEREN", "Schussdaten mit Runde kombinieren");
     toolBar->addStretch();
-    SpeedButtonAN_PROJEKTOR = tool("SpeedButtonAN_PROJEKTOR", "Schussdaten an Projektor schicken");
+    SpeedButtonSCHUSSPROTOKOLL = tool(toolBar2, "SpeedButtonSCHUSSPROTOKOLL", "Schussprotokoll anzeigen");
+    toolBar2->addStretch();
+    SpeedButtonAN_PROJEKTOR = tool(toolBar2, "SpeedButtonAN_PROJEKTOR", "Schussdaten an Projektor schicken");
     CheckBoxSENDEN = new QCheckBox(QStringLiteral("Daten senden"), this);
     CheckBoxSENDEN->setObjectName(QStringLiteral("CheckBoxSENDEN"));
-    toolBar->addWidget(CheckBoxSENDEN);
+    toolBar2->addWidget(CheckBoxSENDEN);
     main->addLayout(toolBar);
+    main->addLayout(toolBar2);
 
     // Participant.
     auto* top = new QGridLayout;

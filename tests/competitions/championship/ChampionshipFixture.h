@@ -9,7 +9,11 @@
 #include "core/readers.h"
 #include "platform/Messages.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QWidget>
 
 #include <cmath>
 #include <functional>
@@ -143,3 +147,23 @@ protected:
     ReaderCalls reader;
     std::function<void(SchussArray&)> readerFill;
 };
+
+// The shown dialog fits a 1024x768 screen with room for its frame and a task
+// bar, and no button or caption is cut narrower than its text needs.
+inline void erwartePasstAuf1024(QWidget& dlg) {
+    // Texts set on showing reach the layout with its next pass.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize min = dlg.minimumSizeHint();
+    EXPECT_LE(min.width(), 1024);
+    EXPECT_LE(min.height(), 740);
+    EXPECT_LE(dlg.width(), 1024);
+    EXPECT_LE(dlg.height(), 740);
+    QList<QWidget*> texte;
+    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) texte << b;
+    for (QLabel* l : dlg.findChildren<QLabel*>()) texte << l;
+    for (QWidget* w : texte) {
+        if (w->isVisibleTo(&dlg)) {
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+        }
+    }
+}

@@ -242,6 +242,7 @@ TEST_F(MeisterAuswertenTest, SixtyShotsShowEverythingAndTheBirthYearWhenAsked) {
     EXPECT_TRUE(zeilen56);
     EXPECT_FALSE(schlecker); // no Teiler yet
     EXPECT_EQ(name, "Huber Anna 1970");
+    erwartePasstAuf1024(f);
 }
 
 TEST_F(MeisterAuswertenTest, ClearingKeepsTheSeriesTotalsAndTheSecondTeiler) {

@@ -294,6 +294,7 @@ TEST_F(VorderladerAuswertungTest, TeamAndClubOnlyWhenFound) {
     EXPECT_FALSE(f.DBTextVEREIN->isVisible());
     EXPECT_TRUE(f.DBTextMANNSCHAFT->isVisible());
     EXPECT_EQ(f.DBTextMANNSCHAFT->text(), "Tell I");
+    erwartePasstAuf1024(f);
     QString mannschaft;
     bool verein = true;
     beimVorschau([&](TfrmReportVorderladerSchussblatt& s) {
