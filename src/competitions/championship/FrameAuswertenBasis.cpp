@@ -74,8 +74,13 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
     BitBtnAUSWERTEN->setToolTip(QStringLiteral("Serien auswerten"));
     BitBtnAUSWERTEN->setDefault(true);
     Buttons->addWidget(BitBtnAUSWERTEN);
-    row->addLayout(Buttons);
+    // The buttons get a row of their own: beside the numbers and the name
+    // they would not fit at the main window's smallest width.
     group->addLayout(row);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addLayout(Buttons);
+    buttonRow->addStretch(1);
+    group->addLayout(buttonRow);
 
     DBGridTEILNEHMER = new TDBGrid(this);
     DBGridTEILNEHMER->setObjectName(QStringLiteral("DBGridTEILNEHMER"));
