@@ -122,6 +122,12 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     DBGridTEILNEHMER->resizeColumnsToContents();
     JvDBSearchComboBoxZUNAME->setListSource(teilnehmer_.get(), QStringLiteral("NAME"));
     link_->setDataSource(teilnehmer_.get());
+    // Without a first row the list gives no number; what the edits still
+    // hold belongs to the competition shown before.
+    if (teilnehmer_->IsEmpty()) {
+        EditSCHUETZEN_NR->clear();
+        EditSCHEIBEN_NUMMER->clear();
+    }
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {
         if (d->Active())
             d->Refresh();
