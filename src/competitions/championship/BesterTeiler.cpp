@@ -105,15 +105,19 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
         const char* field;
         double width;
         bool number;
-    } columns[] = {{"Rang", "RANG", 40, true},   {"S. Nr.", "SCHUETZEN_NR", 50, true},
-                   {"Name", "NAME", 170, false}, {"Klasse", "KLASSE_BEZEICHNUNG", 160, false},
-                   {"T1", "T1", 60, true},       {"T2", "T2", 60, true},
-                   {"Verein", "VEREIN", 178, false}};
+    } columns[] = {{"Rang", "RANG", 40, true},   {"S. Nr.", "SCHUETZEN_NR", 62, true},
+                   {"Name", "NAME", 170, false}, {"Klasse", "KLASSE_BEZEICHNUNG", 148, false},
+                   {"T1", "T1", 60, true},       {"T2", "T2", 72, true},
+                   {"Verein", "VEREIN", 166, false}};
     double x = 0;
-    for (const auto& c : columns) {
-        auto& h = cols.addLabel({x, 0, c.width - 4, 16}, QString::fromUtf8(c.heading));
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const auto& c = columns[i];
+        // A right-aligned number before a left-aligned text would run into it.
+        const bool textFollows = c.number && i + 1 < std::size(columns) && !columns[i + 1].number;
+        const double cell = c.width - (textFollows ? 16 : 4);
+        auto& h = cols.addLabel({x, 0, cell, 16}, QString::fromUtf8(c.heading));
         h.setBold(true);
-        auto& f = row.addField({x, 0, c.width - 4, 15}, QString::fromLatin1(c.field));
+        auto& f = row.addField({x, 0, cell, 15}, QString::fromLatin1(c.field));
         f.setName(QString::fromLatin1(c.field));
         if (c.number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -74,8 +74,13 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
     BitBtnAUSWERTEN->setToolTip(QStringLiteral("Serien auswerten"));
     BitBtnAUSWERTEN->setDefault(true);
     Buttons->addWidget(BitBtnAUSWERTEN);
-    row->addLayout(Buttons);
+    // The buttons get a row of their own: beside the numbers and the name
+    // they would not fit at the main window's smallest width.
     group->addLayout(row);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addLayout(Buttons);
+    buttonRow->addStretch(1);
+    group->addLayout(buttonRow);
 
     DBGridTEILNEHMER = new TDBGrid(this);
     DBGridTEILNEHMER->setObjectName(QStringLiteral("DBGridTEILNEHMER"));
@@ -117,6 +122,12 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
     DBGridTEILNEHMER->resizeColumnsToContents();
     JvDBSearchComboBoxZUNAME->setListSource(teilnehmer_.get(), QStringLiteral("NAME"));
     link_->setDataSource(teilnehmer_.get());
+    // Without a first row the list gives no number; what the edits still
+    // hold belongs to the competition shown before.
+    if (teilnehmer_->IsEmpty()) {
+        EditSCHUETZEN_NR->clear();
+        EditSCHEIBEN_NUMMER->clear();
+    }
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {
         if (d->Active())
             d->Refresh();

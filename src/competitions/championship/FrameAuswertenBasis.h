@@ -8,7 +8,8 @@
 // the list (click, keys, name box) writes its number into the edit; leaving
 // the edit moves the list to the row with the typed number, or to its last
 // row when nobody has it. While the frame moves the list itself (`suche`)
-// the edit keeps what was typed. The target-number edit is never touched.
+// the edit keeps what was typed. The list never touches the target-number
+// edit; only a competition without participants shows both edits empty.
 //
 // "Serien auswerten" (also Enter anywhere in the group and a double click on
 // the grid) makes the participant of the typed numbers the data module's

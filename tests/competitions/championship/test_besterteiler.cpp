@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "PageInspector.h"
 
 #include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterDrucken.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLocale>
 
 using namespace championship;
@@ -151,4 +153,25 @@ TEST_F(TeilerDb, TheLongestNameAndClubAreListedWhole) {
               zuname + ' ' + vorname);
     EXPECT_EQ(conn().selectValue("select verein from ehrenaus where teilnehmer_id = 1").toString(), verein);
     EXPECT_EQ(ranked(), (QList<int>{1}));
+}
+
+// A right-aligned number heading and the text heading after it keep a gap.
+TEST_F(TeilerDb, TheColumnHeadingsStandApart) {
+    kandidat(1, 1, 25.0, 30.0);
+    SchleckerwertungBerechnen();
+    TfrmReportBesterTeiler form;
+    form.Setup(dm().TBewerb);
+    form.Open();
+    const InspectedPage page = inspectPage(form.RLReport.prepare(), 0);
+    QFont font = form.RLReport.defaultFont();
+    font.setBold(true);
+    for (auto [left, right] : {std::pair{"S. Nr.", "Name"}, std::pair{"T2", "Verein"}}) {
+        SCOPED_TRACE(left);
+        const DrawnText* l = page.find(left);
+        const DrawnText* r = page.find(right);
+        ASSERT_TRUE(l && r);
+        font.setPixelSize(l->pixelSize);
+        const double end = l->baseline.x() + QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(left));
+        EXPECT_GE(r->baseline.x() - end, l->pixelSize) << "about a letter's width between them";
+    }
 }

@@ -63,6 +63,23 @@ TEST_F(FrameMeisterAuswerten, ShowingFocusesTheShooterNumberOverTheListByName) {
     EXPECT_FALSE(q.Active());
 }
 
+// Nothing of the competition shown before stays in the edits of one without participants.
+TEST_F(FrameMeisterAuswerten, ACompetitionWithoutParticipantsShowsNoNumbers) {
+    type(frame->EditSCHEIBEN_NUMMER, "101");
+    frame->Exit();
+    bewerb(2);
+    dm().TBewerb.Refresh();
+    dm().OpenBewerb(2);
+    frame->InitStatus(nullptr);
+    EXPECT_EQ(frame->QTeilnehmer()->RecordCount(), 0);
+    EXPECT_EQ(frame->EditSCHUETZEN_NR->text(), "");
+    EXPECT_EQ(frame->EditSCHEIBEN_NUMMER->text(), "");
+
+    platform::ScriptedMessages messages;
+    frame->BitBtnAUSWERTEN->click();
+    EXPECT_EQ(messages.texts(), QStringList({kKeinWert, kNichtGefunden}));
+}
+
 TEST_F(FrameMeisterAuswerten, LeavingTheShooterNumberMovesTheListAndRowsFillIt) {
     frame->EditSCHUETZEN_NR->clear();
     type(frame->EditSCHUETZEN_NR, "17");

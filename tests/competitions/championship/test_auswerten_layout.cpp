@@ -1,0 +1,90 @@
+#include "CoreFixture.h"
+
+#include "competitions/championship/FrameAuswertenBasis.h"
+#include "competitions/championship/championship.h"
+#include "core/Main.h"
+#include "core/Tamsorn.h"
+#include "data/Dataset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+struct NoUpdater : TTamsorn {
+    bool CheckForUpdate(QWidget*, QStatusBar*) override { return false; }
+};
+
+// The main window at its smallest size with a competition of the given kind open.
+class AuswertenLayout : public CoreDb, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        CoreDb::SetUp();
+        TfrmMain::UpdaterFactory = [] { return std::make_unique<NoUpdater>(); };
+        withConnection([](data::Connection& c) {
+            c.execute("update or insert into konfig (pc, var, wert) values ('$$GLOBAL$$', 'TAMSORN', 'N') "
+                      "matching (pc, var)");
+        });
+        RegisterChampionship();
+        window = std::make_unique<TfrmMain>();
+        window->resize(window->minimumSize());
+        window->show();
+        ASSERT_TRUE(DM1 && DM1->Connected());
+    }
+    void TearDown() override {
+        if (window) {
+            window->ForceQuit = true;
+            window->close();
+        }
+        window.reset();
+        TfrmMain::UpdaterFactory = [] { return std::make_unique<TTamsorn>(); };
+        CoreDb::TearDown();
+    }
+
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace
+
+// Every control of the group is shown whole and none lies over another.
+TEST_P(AuswertenLayout, TheGroupsControlsAreWholeAtTheSmallestWindow) {
+    DM1->IBODatabase.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
+                             "schuss_bild, mannschaftswertung, wertungsart) values (1, 'Test', :A, 'F', 0, 'N', "
+                             "'N', 'A')",
+                             {{"A", GetParam()}});
+    DM1->TBewerb.Refresh();
+    ASSERT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", 1));
+    window->SetzeBewerb();
+    auto* frame = qobject_cast<TfrmFrameAuswertenBasis*>(
+        window->NotebookFRAMES->currentWidget()->findChild<TfrmFrameStandard*>());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(window->width(), 1024);
+    QApplication::processEvents();
+
+    QGroupBox* group = frame->GroupBoxAUSWERTEN;
+    const QRect inner = group->contentsRect();
+    QList<QWidget*> controls;
+    for (QWidget* w : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                               qobject_cast<QComboBox*>(w)))
+            controls << w;
+    ASSERT_GE(controls.size(), 4);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(inner.contains(w->geometry())) << "inside the group";
+        if (qobject_cast<QPushButton*>(w)) {
+            EXPECT_GE(w->width(), w->sizeHint().width()) << "the caption whole";
+        }
+        for (QWidget* other : controls) {
+            if (other != w) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AuswertenLayout, ::testing::Values(1, 12));
