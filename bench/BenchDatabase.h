@@ -2,10 +2,13 @@
 // The data module of a benchmark on a private copy of the template database
 // in dir, with the user settings kept in that folder too. Returns the open
 // connection.
+#include "core/config.h"
 #include "core/dm.h"
 #include "data/Connection.h"
+#include "platform/Folders.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,4 +25,22 @@ inline data::Connection& OpenBenchDm(const QTemporaryDir& dir) {
     DM1->IBODatabase.setParams(p);
     DM1->IBODatabase.open();
     return DM1->IBODatabase;
+}
+
+// The settings of a list benchmark: the configuration on the open connection,
+// and the CSV export and shared program-data folders inside dir.
+inline void OpenBenchListFolders(const QTemporaryDir& dir, data::Connection& c) {
+    ZelvoConfig = new TZelvoConfig(c);
+    QDir().mkpath(dir.filePath(QStringLiteral("export")));
+    QDir().mkpath(dir.filePath(QStringLiteral("appdata")));
+    ZelvoConfig->SetDatebExportPfad(dir.filePath(QStringLiteral("export")));
+    platform::setCommonAppDataDirForTesting(dir.filePath(QStringLiteral("appdata")));
+}
+
+// Ends what OpenBenchDm (and a configuration) set up, the configuration first.
+inline void CloseBenchDm() {
+    delete ZelvoConfig;
+    ZelvoConfig = nullptr;
+    delete DM1;
+    DM1 = nullptr;
 }

@@ -100,18 +100,11 @@ struct Fixture {
         c.commit();
         DM1->TBewerb.Open();
         DM1->TBewerb.Locate("BEWERB_ID", 1);
-        ZelvoConfig = new TZelvoConfig(c);
-        QDir().mkpath(dir.filePath(QStringLiteral("export")));
-        QDir().mkpath(dir.filePath(QStringLiteral("appdata")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath(QStringLiteral("export")));
-        platform::setCommonAppDataDirForTesting(dir.filePath(QStringLiteral("appdata")));
+        OpenBenchListFolders(dir, c);
     }
 
     ~Fixture() {
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        delete DM1;
-        DM1 = nullptr;
+        CloseBenchDm();
     }
 
     double list() {

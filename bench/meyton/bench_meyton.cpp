@@ -75,10 +75,7 @@ struct Fixture {
         DM1->TBewerb.Locate("BEWERB_ID", 1);
     }
     ~Fixture() {
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        delete DM1;
-        DM1 = nullptr;
+        CloseBenchDm();
         QSqlDatabase::database(seed, false).close();
         QSqlDatabase::removeDatabase(seed);
     }

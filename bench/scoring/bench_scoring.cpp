@@ -63,10 +63,7 @@ struct Fixture {
         DM1->TDurchgang.Open();
     }
     ~Fixture() {
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        delete DM1;
-        DM1 = nullptr;
+        CloseBenchDm();
     }
 
     // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
