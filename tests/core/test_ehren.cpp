@@ -11,23 +11,8 @@
 
 namespace {
 
-class HonourDb : public OpenCoreDb {
+class HonourDb : public ListDb {
 protected:
-    void SetUp() override {
-        OpenCoreDb::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ZelvoConfig = new TZelvoConfig(conn());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
-        platform::setCommonAppDataDirForTesting(appData.path());
-    }
-    void TearDown() override {
-        platform::setCommonAppDataDirForTesting({});
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        QLocale::setDefault(QLocale::c());
-        OpenCoreDb::TearDown();
-    }
     void bewerb(int art, int betrag = 0, int schritt = 0, int schuetzen = 0) {
         conn().execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
                        "mannschaftswertung, punktewertung, punkte_betrag, punkte_schritt, punkte_schuetzen, "
@@ -68,8 +53,6 @@ protected:
     QVariant ehrenaus(int teilnehmerId, const QString& column) {
         return conn().selectValue("select " + column + " from ehrenaus where teilnehmer_id = :T", {{"T", teilnehmerId}});
     }
-
-    QTemporaryDir appData;
 };
 
 } // namespace

@@ -3,13 +3,17 @@
 // installation file of one test, and the data module on top of them.
 #include "TestSupport.h"
 
+#include "core/config.h"
 #include "core/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "platform/Folders.h"
 #include "platform/Installation.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -101,4 +105,26 @@ protected:
     TDM1& dm() { return *DM1; }
     data::Connection& conn() { return DM1->IBODatabase; }
     int count(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toInt(); }
+};
+
+// A database for the lists: German number formats, the configuration, a CSV
+// export folder and the shared program-data folder of this test.
+class ListDb : public OpenCoreDb {
+protected:
+    void SetUp() override {
+        OpenCoreDb::SetUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ZelvoConfig = new TZelvoConfig(conn());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
+        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        platform::setCommonAppDataDirForTesting(appData.path());
+    }
+    void TearDown() override {
+        platform::setCommonAppDataDirForTesting({});
+        delete ZelvoConfig;
+        ZelvoConfig = nullptr;
+        QLocale::setDefault(QLocale::c());
+        OpenCoreDb::TearDown();
+    }
+    QTemporaryDir appData;
 };

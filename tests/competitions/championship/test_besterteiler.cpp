@@ -18,15 +18,10 @@ using namespace championship;
 
 namespace {
 
-class TeilerDb : public OpenCoreDb {
+class TeilerDb : public ListDb {
 protected:
     void SetUp() override {
-        OpenCoreDb::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ZelvoConfig = new TZelvoConfig(conn());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
-        platform::setCommonAppDataDirForTesting(appData.path());
+        ListDb::SetUp();
         conn().execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
                        "mannschaftswertung, faktor_pistole) values (1, 'Vereinsmeisterschaft', 1, 'F', 0, 'N', 'N', 10)");
         dm().TBewerb.Refresh();
@@ -41,13 +36,6 @@ protected:
                            "disziplin, schuss_pro_scheibe, scheiben_type_id, teilerwertung) values (1, :ID, 40, 'F', 7, "
                            "'LG', 1, :S, :W)",
                            {{"ID", k.id}, {"S", k.scheibe}, {"W", k.wertung}});
-    }
-    void TearDown() override {
-        platform::setCommonAppDataDirForTesting({});
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        QLocale::setDefault(QLocale::c());
-        OpenCoreDb::TearDown();
     }
     void kandidat(int id, int klasse, const QVariant& schlecker, const QVariant& schlecker2) {
         conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
@@ -66,7 +54,6 @@ protected:
         while (q.next()) out.append(q.value(0).toInt());
         return out;
     }
-    QTemporaryDir appData;
 };
 
 } // namespace

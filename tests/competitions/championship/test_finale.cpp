@@ -370,11 +370,14 @@ TEST_F(FinaleFrameTest, AtTheMainWindowsSmallestSizeNoButtonIsCutAndNothingOverl
             controls << w;
     ASSERT_GE(controls.size(), 18);
     for (QWidget* w : controls) {
-        if (qobject_cast<QAbstractButton*>(w))
+        if (qobject_cast<QAbstractButton*>(w)) {
             EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
-        for (QWidget* other : controls)
-            if (other != w)
+        }
+        for (QWidget* other : controls) {
+            if (other != w) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+            }
+        }
     }
 }

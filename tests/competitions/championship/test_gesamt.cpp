@@ -14,22 +14,10 @@ using namespace championship;
 
 namespace {
 
-class GesamtDb : public OpenCoreDb {
+class GesamtDb : public ListDb {
 protected:
     void SetUp() override {
-        OpenCoreDb::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ZelvoConfig = new TZelvoConfig(conn());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
-        platform::setCommonAppDataDirForTesting(appData.path());
-    }
-    void TearDown() override {
-        platform::setCommonAppDataDirForTesting({});
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        QLocale::setDefault(QLocale::c());
-        OpenCoreDb::TearDown();
+        ListDb::SetUp();
     }
     void bewerb(const QString& wertungsart, int anzahlBeste = 0, bool finale2013 = false, int art = 1) {
         conn().execute("delete from bewerb where bewerb_id = 1");
@@ -94,8 +82,6 @@ protected:
         while (q.next()) out.append(q.value(0).toString() + q.value(1).toString());
         return out;
     }
-
-    QTemporaryDir appData;
 };
 
 } // namespace

@@ -14,23 +14,11 @@ using namespace championship;
 
 namespace {
 
-class TeamDb : public OpenCoreDb {
+class TeamDb : public ListDb {
 protected:
     void SetUp() override {
-        OpenCoreDb::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ZelvoConfig = new TZelvoConfig(conn());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        ListDb::SetUp();
         ZelvoConfig->SetVorschau(true);
-        platform::setCommonAppDataDirForTesting(appData.path());
-    }
-    void TearDown() override {
-        platform::setCommonAppDataDirForTesting({});
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        QLocale::setDefault(QLocale::c());
-        OpenCoreDb::TearDown();
     }
     void reset() {
         for (const char* t : {"teilnehmer", "durchgang", "schuetzen", "turnierklassen", "mannschaft", "bewerb"})
@@ -87,8 +75,6 @@ protected:
         while (q.next()) out.append({q.value("MANNSCHAFT_ID").toInt(), q.value("RANG").toInt()});
         return out;
     }
-
-    QTemporaryDir appData;
 };
 
 } // namespace

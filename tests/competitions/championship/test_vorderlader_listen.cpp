@@ -16,24 +16,12 @@ namespace {
 
 // A muzzle-loader competition (kind 12) with its classes, participants and
 // ten-shot results.
-class MuzzleLoaderDb : public OpenCoreDb {
+class MuzzleLoaderDb : public ListDb {
 protected:
     void SetUp() override {
-        OpenCoreDb::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ZelvoConfig = new TZelvoConfig(conn());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("export")));
-        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        ListDb::SetUp();
         ZelvoConfig->SetVorschau(true);
-        platform::setCommonAppDataDirForTesting(appData.path());
         conn().execute("insert into vereine (verein_id, bezeichnung) values (1, 'SV Tell')");
-    }
-    void TearDown() override {
-        platform::setCommonAppDataDirForTesting({});
-        delete ZelvoConfig;
-        ZelvoConfig = nullptr;
-        QLocale::setDefault(QLocale::c());
-        OpenCoreDb::TearDown();
     }
     void bewerb(int einteilung = 1) {
         conn().execute("delete from bewerb where bewerb_id = 1");
@@ -110,8 +98,6 @@ protected:
     void closePreview() {
         testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* d) { d->reject(); });
     }
-
-    QTemporaryDir appData;
 };
 
 } // namespace
