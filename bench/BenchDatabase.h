@@ -2,8 +2,8 @@
 // The data module of a benchmark on a private copy of the template database
 // in dir, with the user settings kept in that folder too. Returns the open
 // connection.
-#include "core/config.h"
-#include "core/dm.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"

@@ -1,7 +1,7 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
-#include "core/Application.h"
-#include "core/Main.h"
+#include "core/widgets/Application.h"
+#include "core/mainwindow/Main.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {

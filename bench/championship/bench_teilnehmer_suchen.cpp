@@ -4,8 +4,8 @@
 // Each is reported as a ratio to its floor measured in the same run ("x_floor").
 //
 //   build/bin/bench_teilnehmer_suchen [--benchmark_filter=...]
-#include "core/NamenListe.h"
-#include "core/dm.h"
+#include "core/widgets/NamenListe.h"
+#include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
 

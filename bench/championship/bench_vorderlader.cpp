@@ -8,10 +8,10 @@
 //
 //   build-rel/bench-bin/bench_vorderlader
 #include "competitions/championship/Rangliste.h"
-#include "competitions/championship/VorderladerListen.h"
-#include "core/config.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
+#include "competitions/championship/muzzleloader/VorderladerListen.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
 

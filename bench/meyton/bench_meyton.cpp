@@ -5,8 +5,8 @@
 //
 // Needs the test peers' MariaDB server:
 //   tools/test-peers start build && . build/test-peers/env && build/bench-bin/bench_meyton
-#include "core/config.h"
-#include "core/dm.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"

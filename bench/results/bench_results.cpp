@@ -4,7 +4,7 @@
 // row ("x_floor").
 //
 //   build/bench-bin/bench_results [--benchmark_filter=...]
-#include "core/dm.h"
+#include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
 

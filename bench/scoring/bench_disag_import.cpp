@@ -5,7 +5,7 @@
 // ratio to the floor ("x_floor").
 //
 //   build/bin/bench_disag_import [--benchmark_filter=...]
-#include "core/dm.h"
+#include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"

@@ -10,9 +10,9 @@
 //   build/bin/bench_scoring [--benchmark_filter=...]
 #include "Machines.h"
 
-#include "core/config.h"
-#include "core/dm.h"
-#include "core/global.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
 #include "scoring/Disag_Windows.h"

@@ -4,7 +4,7 @@
 // ("x_floor").
 //
 //   build/bin/bench_startlisten [--benchmark_filter=...]
-#include "core/dm.h"
+#include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"

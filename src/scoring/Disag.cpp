@@ -1,9 +1,9 @@
 #include "scoring/Disag.h"
 
-#include "core/CodePage.h"
-#include "core/config.h"
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/tools/CodePage.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "platform/Messages.h"
 #include "platform/SerialPorts.h"
 #include "scoring/ReaderBase.h"

@@ -12,8 +12,8 @@
 // the user answers with "Wiederholen", "Fortfahren" or "Korrektur") until
 // "ENDE"; the result list is booked into the shot buffer only when "START"
 // was received.
-#include "core/global.h"
-#include "core/readers.h"
+#include "core/datamodule/global.h"
+#include "core/mainwindow/readers.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "scoring/DisagImport.h"
 
 #include "scoring/ImportZiele.h"
-#include "core/dm.h"
-#include "core/global.h"
-#include "core/translation.h"
+#include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
+#include "core/widgets/translation.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

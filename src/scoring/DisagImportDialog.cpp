@@ -1,9 +1,9 @@
 #include "scoring/DisagImportDialog.h"
 
-#include "core/config.h"
-#include "core/dialoge.h"
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/datamodule/config.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "data/Dataset.h"
 #include "platform/Messages.h"
 

@@ -1,6 +1,6 @@
 #include "scoring/DisagWindowsProtokoll.h"
 
-#include "core/global.h"
+#include "core/datamodule/global.h"
 #include "data/NumberFormat.h"
 #include "scoring/disag_util.h"
 

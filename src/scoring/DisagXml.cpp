@@ -1,6 +1,6 @@
 #include "scoring/DisagXml.h"
 
-#include "core/global_helpers.h"
+#include "core/datamodule/global_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>

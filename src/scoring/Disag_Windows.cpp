@@ -1,9 +1,9 @@
 #include "scoring/Disag_Windows.h"
 
-#include "core/CodePage.h"
-#include "core/config.h"
-#include "core/global.h"
-#include "core/translation.h"
+#include "core/tools/CodePage.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/global.h"
+#include "core/widgets/translation.h"
 #include "platform/Messages.h"
 #include "scoring/ReaderBase.h"
 #include "scoring/ReaderTiming.h"

@@ -13,7 +13,7 @@
 // ACK answered by ours, the telegram again otherwise; no attempt limit,
 // "Fertig" ends the wait. The exchange runs on the dialog's event loop; the
 // close box during a read-out or a log-out acts as "Fertig" and then closes.
-#include "core/readers.h"
+#include "core/mainwindow/readers.h"
 #include "scoring/DisagWindowsProtokoll.h"
 #include "scoring/SerialLink.h"
 

@@ -1,8 +1,8 @@
 #include "scoring/ElektronischeAnlagen.h"
 
-#include "core/config.h"
-#include "core/dialoge.h"
-#include "core/dm.h"
+#include "core/datamodule/config.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 #include "scoring/Startlisten.h"

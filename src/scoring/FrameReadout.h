@@ -18,7 +18,7 @@
 //
 // Steps (Step()): 0 no exchange, 1 log-in, 2 request, 3 waiting for the frame,
 // 4 to 6 checking it.
-#include "core/global.h"
+#include "core/datamodule/global.h"
 #include "scoring/SerialLink.h"
 
 #include <QByteArray>

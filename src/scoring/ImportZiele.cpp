@@ -1,6 +1,6 @@
 #include "scoring/ImportZiele.h"
 
-#include "core/dm.h"
+#include "core/datamodule/dm.h"
 
 int OffenerBewerbId(TDM1& dm) {
     data::Dataset& b = dm.TBewerb;

@@ -1,7 +1,7 @@
 #include "scoring/MeytonImportDialog.h"
 
-#include "core/dialoge.h"
-#include "core/dm.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "platform/Messages.h"

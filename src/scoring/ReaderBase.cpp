@@ -1,12 +1,12 @@
 #include "scoring/ReaderBase.h"
 
-#include "core/config.h"
-#include "core/translation.h"
+#include "core/datamodule/config.h"
+#include "core/widgets/translation.h"
 #include "data/NumberFormat.h"
 #include "platform/Messages.h"
 #include "scoring/FrameReadout.h"
 #include "scoring/ReaderTiming.h"
-#include "core/CodePage.h"
+#include "core/tools/CodePage.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -8,8 +8,8 @@
 // dialog stays responsive, and "&Fertig" stops it. Closing the dialog any
 // other way while a read-out runs (close box, Escape) stops it first, as
 // "&Fertig" does, so the machine is logged out and the port closed.
-#include "core/global.h"
-#include "core/readers.h"
+#include "core/datamodule/global.h"
+#include "core/mainwindow/readers.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "scoring/RikaSag1.h"
 
-#include "core/CodePage.h"
+#include "core/tools/CodePage.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

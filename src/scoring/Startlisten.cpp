@@ -1,9 +1,9 @@
 #include "scoring/Startlisten.h"
 
-#include "core/ToolUnit.h"
-#include "core/dm.h"
-#include "core/global_helpers.h"
-#include "core/translation.h"
+#include "core/tools/ToolUnit.h"
+#include "core/datamodule/dm.h"
+#include "core/datamodule/global_helpers.h"
+#include "core/widgets/translation.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 

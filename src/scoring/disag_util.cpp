@@ -1,6 +1,6 @@
 #include "scoring/disag_util.h"
 
-#include "core/CodePage.h"
+#include "core/tools/CodePage.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "scoring/scoring.h"
 
-#include "core/readers.h"
+#include "core/mainwindow/readers.h"
 #include "scoring/DisagImportDialog.h"
 #include "scoring/Disag.h"
 #include "scoring/Disag_Windows.h"

@@ -5,9 +5,9 @@
 #include "CoreFixture.h"
 #include "Machines.h"
 
-#include "core/config.h"
-#include "core/global.h"
-#include "core/readers.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/global.h"
+#include "core/mainwindow/readers.h"
 #include "platform/Messages.h"
 #include "scoring/scoring.h"
 

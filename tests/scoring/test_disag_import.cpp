@@ -1,6 +1,6 @@
 #include "CoreFixture.h"
 
-#include "core/config.h"
+#include "core/datamodule/config.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "platform/Messages.h"

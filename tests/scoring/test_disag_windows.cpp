@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/global.h"
+#include "core/datamodule/global.h"
 #include "scoring/DisagWindowsProtokoll.h"
 #include "scoring/disag_edit_win.h"
 #include "scoring/disag_util.h"

@@ -1,6 +1,6 @@
 #include "CoreFixture.h"
 
-#include "core/config.h"
+#include "core/datamodule/config.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 #include "scoring/MeytonImport.h"

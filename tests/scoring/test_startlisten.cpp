@@ -1,7 +1,7 @@
 #include "CoreFixture.h"
 
-#include "core/config.h"
-#include "core/dialoge.h"
+#include "core/datamodule/config.h"
+#include "core/widgets/dialoge.h"
 #include "platform/Messages.h"
 #include "scoring/ElektronischeAnlagen.h"
 #include "scoring/Startlisten.h"

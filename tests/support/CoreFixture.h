@@ -3,8 +3,8 @@
 // installation file of one test, and the data module on top of them.
 #include "TestSupport.h"
 
-#include "core/config.h"
-#include "core/dm.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "platform/Folders.h"

@@ -3,7 +3,7 @@
 // takes part (TEILERWERTUNG "T") with a best Teiler below 9999.9, ranked by
 // his best, then his second best Teiler, then their sum, into EHRENAUS. One
 // unit of work: any failure rolls EHRENAUS back and goes on to the caller.
-#include "core/DatasetRowSource.h"
+#include "core/printing/DatasetRowSource.h"
 #include "report/Report.h"
 
 #include <memory>

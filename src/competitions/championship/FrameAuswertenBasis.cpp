@@ -3,8 +3,8 @@
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/SuchBox.h"
 #include "competitions/championship/TeilnehmerFinden.h"
-#include "core/DBControls.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 

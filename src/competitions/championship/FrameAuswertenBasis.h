@@ -15,7 +15,7 @@
 // the grid) makes the participant of the typed numbers the data module's
 // current TEILNEHMER (TeilnehmerFinden.h) and then opens the kind's result
 // dialog, which a derived frame supplies.
-#include "core/FrameStandard.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "competitions/championship/FrameBewerbKonfiguration.h"
 
 #include "competitions/championship/FramePages.h"
-#include "core/DBControls.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 
 #include <QFileDialog>

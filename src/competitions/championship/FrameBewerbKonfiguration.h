@@ -5,7 +5,7 @@
 // dates, the team division, the organiser and the logo picker with its
 // preview. Each kind lays out its page "Allgemein" from these controls and
 // adds its own.
-#include "core/FrameStandard.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <QList>
 #include <functional>

@@ -3,9 +3,9 @@
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/TeilnehmerFinden.h"
-#include "core/dialoge.h"
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 

@@ -3,9 +3,9 @@
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterDrucken.h"
 #include "competitions/championship/SuchBox.h"
-#include "core/Main.h"
-#include "core/config.h"
-#include "core/dm.h"
+#include "core/mainwindow/Main.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 

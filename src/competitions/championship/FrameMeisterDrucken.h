@@ -9,7 +9,7 @@
 // series (WERTUNGSART "A"); outside kind 1 printing it says that the list is
 // not possible. Showing the page chooses "Gesamtauswertung" again; the
 // chosen classes, honour target and sort stay as they were.
-#include "core/FrameStandard.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <array>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "competitions/championship/FrameMeisterKlassen.h"
 
 #include "competitions/championship/FramePages.h"
-#include "core/DBControls.h"
-#include "core/GridTools.h"
-#include "core/dialoge.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/GridTools.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 
 #include <QFormLayout>

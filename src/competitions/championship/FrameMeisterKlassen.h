@@ -5,7 +5,7 @@
 // open competition, without final and with 0 finalists, its other settings
 // taken over from the class that was current. "Sortierreihenfolge ändern"
 // opens the class-order editor while the classes are browsed.
-#include "core/FrameStandard.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "competitions/championship/FrameMeisterKonfiguration.h"
 
 #include "competitions/championship/FramePages.h"
-#include "core/DBControls.h"
-#include "core/Main.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/mainwindow/Main.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 
 #include <QEvent>

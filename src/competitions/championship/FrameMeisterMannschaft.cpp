@@ -1,9 +1,9 @@
 #include "competitions/championship/FrameMeisterMannschaft.h"
 
 #include "competitions/championship/FramePages.h"
-#include "core/DBControls.h"
-#include "core/GridTools.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/GridTools.h"
+#include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Error.h"

@@ -14,7 +14,7 @@
 //
 // The muzzle-loader's teams (kind 12) are the same frame with the class
 // named by its discipline ("Bewerb:") and without the home/guest type.
-#include "core/FrameStandard.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <QVariant>
 #include <memory>

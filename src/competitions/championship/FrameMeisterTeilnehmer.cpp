@@ -1,13 +1,13 @@
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 
 #include "competitions/championship/ReportMeisterLeerSchussblatt.h"
-#include "core/GridTools.h"
-#include "core/SchuetzenDialoge.h"
-#include "core/TeilnehmerSuchen.h"
-#include "core/dialoge.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
-#include "core/translation.h"
+#include "core/widgets/GridTools.h"
+#include "core/masterdata/SchuetzenDialoge.h"
+#include "core/masterdata/TeilnehmerSuchen.h"
+#include "core/widgets/dialoge.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
+#include "core/widgets/translation.h"
 #include "data/Error.h"
 
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 // "Übersicht"; the shooter is chosen with the shooter chooser, his target
 // numbers follow from the first one and his class, and the empty score
 // sheets and the participant list are printed from here.
-#include "core/DBControls.h"
-#include "core/FrameStandard.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/FrameStandard.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "competitions/championship/FramePages.h"
 
-#include "core/DBControls.h"
+#include "core/widgets/DBControls.h"
 
 #include <QTabWidget>
 #include <QToolBar>

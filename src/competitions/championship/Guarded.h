@@ -2,7 +2,7 @@
 // An exception must not leave a Qt event handler: the handlers of this
 // library run their work through guarded(), which shows an error with the
 // database's message (the application's error display).
-#include "core/DBControls.h"
+#include "core/widgets/DBControls.h"
 
 #include <exception>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "competitions/championship/Kombinieren.h"
 
-#include "core/DBControls.h"
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/widgets/DBControls.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "data/Query.h"

@@ -3,9 +3,9 @@
 #include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/MeisterMannschaft.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
-#include "core/translation.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
+#include "core/widgets/translation.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

@@ -1,6 +1,6 @@
 #include "competitions/championship/MeisterErgebnis.h"
 
-#include "core/global.h"
+#include "core/datamodule/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"

@@ -5,7 +5,7 @@
 // the teams with their members. The ranking and the match sheet are each one
 // unit of work: any failure rolls the work table back and goes on to the
 // caller.
-#include "core/DatasetRowSource.h"
+#include "core/printing/DatasetRowSource.h"
 #include "report/Report.h"
 
 #include <QString>

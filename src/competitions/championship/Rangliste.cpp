@@ -1,8 +1,8 @@
 #include "competitions/championship/Rangliste.h"
 
 #include "competitions/championship/MeisterMannschaft.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
 #include "data/Dataset.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The report forms of the individual ranking and the two list routines.
 #include "competitions/championship/MeisterGesamt.h"
 
-#include "core/config.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
 #include "data/Dataset.h"
 #include "data/NumberFormat.h"
 

@@ -1,9 +1,9 @@
 #include "competitions/championship/ReportMeisterLeerSchussblatt.h"
 
-#include "core/DatasetRowSource.h"
-#include "core/config.h"
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/printing/DatasetRowSource.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 

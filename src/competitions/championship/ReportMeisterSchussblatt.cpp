@@ -1,9 +1,9 @@
 #include "competitions/championship/ReportMeisterSchussblatt.h"
 
-#include "core/DatasetRowSource.h"
-#include "core/dm.h"
-#include "core/printhelper.h"
-#include "core/global.h"
+#include "core/printing/DatasetRowSource.h"
+#include "core/datamodule/dm.h"
+#include "core/printing/printhelper.h"
+#include "core/datamodule/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"

@@ -1,9 +1,9 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 
 #include "competitions/championship/Handeingabe.h"
-#include "core/dm.h"
-#include "core/global.h"
-#include "core/translation.h"
+#include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
+#include "core/widgets/translation.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "data/Field.h"

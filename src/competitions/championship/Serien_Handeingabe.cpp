@@ -1,8 +1,8 @@
 #include "competitions/championship/Serien_Handeingabe.h"
 
 #include "competitions/championship/Handeingabe.h"
-#include "core/DBControls.h"
-#include "core/dm.h"
+#include "core/widgets/DBControls.h"
+#include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "platform/Messages.h"

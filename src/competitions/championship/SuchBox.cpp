@@ -1,7 +1,7 @@
 #include "competitions/championship/SuchBox.h"
 
 #include "competitions/championship/Guarded.h"
-#include "core/DBControls.h"
+#include "core/widgets/DBControls.h"
 #include "data/Dataset.h"
 
 #include <QCompleter>

@@ -1,7 +1,7 @@
 #include "competitions/championship/TeilnehmerFinden.h"
 
-#include "core/dm.h"
-#include "core/translation.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
 #include "platform/Messages.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "competitions/championship/championship.h"
 
-#include "competitions/championship/FrameFinale2013.h"
+#include "competitions/championship/final/FrameFinale2013.h"
 #include "competitions/championship/FrameMeisterAuswerten.h"
 #include "competitions/championship/FrameMeisterDrucken.h"
-#include "competitions/championship/FrameMeisterFinale.h"
+#include "competitions/championship/final/FrameMeisterFinale.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterKonfiguration.h"
 #include "competitions/championship/FrameMeisterMannschaft.h"
@@ -12,12 +12,12 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
-#include "competitions/championship/FrameVorderladerDrucken.h"
-#include "competitions/championship/FrameVorderladerAuswerten.h"
-#include "competitions/championship/FrameVorderladerKlassen.h"
-#include "competitions/championship/FrameVorderladerKonfiguration.h"
-#include "core/FrameRegistry.h"
-#include "core/dialoge.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerDrucken.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerAuswerten.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerKlassen.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerKonfiguration.h"
+#include "core/mainwindow/FrameRegistry.h"
+#include "core/widgets/dialoge.h"
 
 void RegisterChampionship() {
     RegisterFrame(QStringLiteral("MeisterAuswerten"), [] { return new TfrmFrameMeisterAuswerten; });

@@ -4,7 +4,7 @@
 // every result dialog the page opens.
 #include "ChampionshipFixture.h"
 
-#include "core/DBControls.h"
+#include "core/widgets/DBControls.h"
 
 #include <QApplication>
 #include <QPushButton>

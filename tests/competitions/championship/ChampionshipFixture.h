@@ -4,9 +4,9 @@
 // records its arguments and fills the shot buffer by script.
 #include "CoreFixture.h"
 
-#include "core/config.h"
-#include "core/global.h"
-#include "core/readers.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/global.h"
+#include "core/mainwindow/readers.h"
 #include "platform/Messages.h"
 
 #include <QAbstractButton>

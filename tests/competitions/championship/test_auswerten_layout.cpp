@@ -2,8 +2,8 @@
 
 #include "competitions/championship/FrameAuswertenBasis.h"
 #include "competitions/championship/championship.h"
-#include "core/Main.h"
-#include "core/Tamsorn.h"
+#include "core/mainwindow/Main.h"
+#include "core/mainwindow/Tamsorn.h"
 #include "data/Dataset.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterDrucken.h"
 #include "platform/Messages.h"
-#include "core/config.h"
+#include "core/datamodule/config.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
 #include "report/PreviewDialog.h"

@@ -2,8 +2,8 @@
 
 #include "competitions/championship/FrameMeisterAuswerten.h"
 #include "competitions/championship/MeisterAuswerten.h"
-#include "core/DBControls.h"
-#include "core/dialoge.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/dialoge.h"
 
 #include <QApplication>
 #include "competitions/championship/SuchBox.h"

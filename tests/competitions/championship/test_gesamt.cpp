@@ -1,7 +1,7 @@
 #include "CoreFixture.h"
 
 #include "competitions/championship/MeisterGesamt.h"
-#include "core/config.h"
+#include "core/datamodule/config.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
 #include "report/PreviewDialog.h"

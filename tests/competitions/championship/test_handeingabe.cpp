@@ -5,9 +5,9 @@
 #include "competitions/championship/Schuss_Einfuegen.h"
 #include "competitions/championship/Serien_Handeingabe.h"
 #include "competitions/championship/championship.h"
-#include "core/FrameRegistry.h"
-#include "core/FrameStandard.h"
-#include "core/dialoge.h"
+#include "core/mainwindow/FrameRegistry.h"
+#include "core/widgets/FrameStandard.h"
+#include "core/widgets/dialoge.h"
 
 #include <QComboBox>
 #include <QLabel>

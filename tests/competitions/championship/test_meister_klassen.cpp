@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "competitions/championship/FrameMeisterKlassen.h"
-#include "core/DBControls.h"
-#include "core/dialoge.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/dialoge.h"
 #include "data/Dataset.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "ChampionshipFixture.h"
 
 #include "competitions/championship/FrameMeisterKonfiguration.h"
-#include "competitions/championship/FrameVorderladerKonfiguration.h"
-#include "core/DBControls.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerKonfiguration.h"
+#include "core/widgets/DBControls.h"
 #include "data/Dataset.h"
 
 #include <QGroupBox>

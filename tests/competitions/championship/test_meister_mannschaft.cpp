@@ -1,7 +1,7 @@
 #include "ChampionshipFixture.h"
 
 #include "competitions/championship/FrameMeisterMannschaft.h"
-#include "core/DBControls.h"
+#include "core/widgets/DBControls.h"
 #include "data/Dataset.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 #include "competitions/championship/ReportMeisterLeerSchussblatt.h"
-#include "core/SchuetzenDialoge.h"
+#include "core/masterdata/SchuetzenDialoge.h"
 #include "report/PreviewDialog.h"
 
 #include <QGroupBox>
@@ -275,7 +275,7 @@ TEST_F(VorderladerTeilnehmer, NoSheetsNoFinalAndTheShooterDialogsAsInTheChampion
     EXPECT_EQ(dm().TTeilnehmer.FieldByName("VEREIN_ID").AsInteger(), 5);
 }
 
-#include "competitions/championship/FrameVorderladerKlassen.h"
+#include "competitions/championship/muzzleloader/FrameVorderladerKlassen.h"
 
 // The muzzle-loader's classes.
 class VorderladerKlassen : public ChampionshipDb {

@@ -1,3 +1,0 @@
-#include "core/Tamsorn.h"
-
-bool TTamsorn::CheckForUpdate(QWidget*, QStatusBar*) { return false; }

@@ -1,0 +1,212 @@
+#include "core/datamodule/dm.h"
+
+#include "core/tools/ToolUnit.h"
+#include "core/datamodule/db_config.h"
+#include "data/Error.h"
+#include "platform/Clock.h"
+#include "platform/Installation.h"
+#include "platform/Messages.h"
+
+#include <QSerialPort>
+#include <stdexcept>
+#include <QWidget>
+
+TDM1* DM1 = nullptr;
+
+TDM1::TDM1()
+    :
+#define ZELVO_DM_INIT(name, table) name(IBODatabase, QStringLiteral(#table)),
+      ZELVO_DM_DATASETS(ZELVO_DM_INIT)
+#undef ZELVO_DM_INIT
+          commOld() {
+    DbConfig = new TDbConfig();
+
+    TAnrede.setIndexFieldNames("TEXT");
+    for (data::Dataset* d : {&TOrte, &TVereine, &TKlassen, &TMunition, &TAbzeichen})
+        d->setIndexFieldNames("BEZEICHNUNG");
+    TEreignis.setIndexFieldNames("EREIGNIS_ID");
+    TSchuetzen.setIndexFieldNames("SCHUETZEN_ID");
+    TScheibentyp.setIndexFieldNames("SCHEIBENTYP_ID");
+    TBew_Art.setFilter("AKTIV = :AKTIV", {{"AKTIV", "J"}});
+    TBew_Art.setIndexFieldNames("BEZEICHNUNG");
+    TBewerb.setIndexFieldNames("DATUM_VON DESC;DATUM_BIS DESC;BEWERB_ID DESC");
+    TSchuetzen_Ereignis.setMaster(&TSchuetzen, {{"SCHUETZEN_ID", "SCHUETZEN_ID"}});
+    TErrors.setIndexFieldNames("DATUM_ZEIT");
+    TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
+    InstallLogRules();
+    InstallMasterDataRules();
+    InstallCompetitionRules();
+    InstallFestRules();
+    InstallResultRules();
+}
+
+TDM1::~TDM1() {
+    if (commOld && commOld->isOpen()) {
+        if (commOldReaderType == 4) {
+            commOld->write("EXIT\r");
+            commOld->waitForBytesWritten(1000);
+        }
+        commOld->close();
+    }
+    CleanTemp();
+    delete DbConfig;
+    DbConfig = nullptr;
+}
+
+void TDM1::SetCommOld(std::unique_ptr<QSerialPort> port, int readerType) {
+    commOld = std::move(port);
+    commOldReaderType = readerType;
+}
+
+void TDM1::IBODatabaseBeforeConnect() {
+    data::ConnectionParams p = IBODatabase.params();
+    p.host = DbConfig->GetServerName();
+    p.file = DbConfig->GetDatabaseFileName();
+    p.user = QStringLiteral("sysdba");
+    p.password = platform::installationValue(platform::installation::DatabasePassword);
+    IBODatabase.setParams(p);
+}
+
+QList<data::Dataset*> TDM1::BaseTables() {
+    return {&TUebersetzung, &TUebersetzung_Text, &THandeingabe, &TKlassen,   &TScheibentyp,
+            &TAbzeichen,    &TAnrede,            &TEreignis,    &TMunition,  &TOrte,
+            &TVereine,      &TErrors,            &TBew_Art,     &TBewerb,    &TUnterbewerb,
+            &TSchuetzen,    &TSchuetzen_Ereignis, &TTurnierklassen, &TMannschaft, &TTeilnehmer,
+            &TEhrenbewerb,  &TEhrenschuss,       &TEhrenergebnis, &TSchuss_Log, &TReport_Log,
+            &TAscii_Export_Einzel};
+}
+
+void TDM1::ClearSchuss_Log() {
+    IBODatabase.execute("delete from schuss_log where datum < :DATUM", {{"DATUM", QDateTime(platform::today(), QTime(0, 0))}});
+}
+
+void TDM1::ClearReport_Log() {
+    IBODatabase.execute("delete from report_log where datum < :DATUM", {{"DATUM", QDateTime(platform::today(), QTime(0, 0))}});
+}
+
+void TDM1::OpenDB() {
+    try {
+        if (IBODatabase.isOpen()) CloseDB();
+        IBODatabaseBeforeConnect();
+        IBODatabase.open();
+        // A backup mode that no running backup holds is ended (a backup that
+        // was killed); one held by a running backup is left alone.
+        const backupstate::RecoveryResult backup = backupstate::recover(IBODatabase);
+        ClearSchuss_Log();
+        ClearReport_Log();
+        for (data::Dataset* d : BaseTables()) d->Open();
+        if (backup.result == backupstate::Recovery::Ended)
+            WriteErrorRecord({}, std::runtime_error(BackupModeEndedText(backup.holder).toStdString()), "OpenDB",
+                             "Zelvo");
+    } catch (const std::exception& e) {
+        // Which file on which server, and the engine's own words, so that a
+        // wrong path can be told from a locked or damaged file.
+        const data::ConnectionParams& p = IBODatabase.params();
+        platform::showError(QStringLiteral("Fehler beim Öffnen der Datenbank!\n\nServer: %1\nDatei: %2\n%3")
+                                .arg(p.host.isEmpty() ? QStringLiteral("(lokal)") : p.host, p.file,
+                                     data::errorText(e)));
+    }
+}
+
+QString TDM1::BackupModeEndedText(const std::optional<backupstate::Holder>& holder) {
+    return QStringLiteral("Die Datenbank war im Sicherungsmodus, ohne dass eine Sicherung lief (%1); "
+                          "der Sicherungsmodus wurde beendet.")
+        .arg(holder ? QStringLiteral("begonnen von ") + holder->describe() : QStringLiteral("ohne Eintrag"))
+        .left(240); // the width of ERRORS.TEXT
+}
+
+void TDM1::CloseDB(bool) {
+    try {
+        const QList<data::Dataset*> order = {
+            &TAscii_Export_Einzel, &TReport_Log, &TSchuss_Log,  &TEhrenergebnis, &TEhrenschuss, &TEhrenbewerb,
+            &TTeilnehmer,          &TSchuetzen_Ereignis, &TSchuetzen, &TAbzeichen, &TAnrede,    &TEreignis,
+            &TKlassen,             &TMunition,   &TOrte,        &TVereine,       &TErrors,      &TUnterbewerb,
+            &TBewerb,              &TBew_Art,    &TScheibentyp, &TUebersetzung,  &TUebersetzung_Text,
+            &TTurnierklassen,      &TMannschaft, &THandeingabe};
+        for (data::Dataset* d : order) d->Close();
+#define ZELVO_DM_CLOSE(name, table) name.Close();
+        ZELVO_DM_DATASETS(ZELVO_DM_CLOSE)
+#undef ZELVO_DM_CLOSE
+        IBODatabase.close();
+    } catch (const std::exception&) {
+        platform::showError(QStringLiteral("Fehler beim Schließen der Datenbank!"));
+    }
+}
+
+void TDM1::CancelEdits() {
+    for (data::Dataset* d : {
+#define ZELVO_DM_LIST(name, table) &name,
+             ZELVO_DM_DATASETS(ZELVO_DM_LIST)
+#undef ZELVO_DM_LIST
+         }) {
+        if (d->State() != data::DatasetState::Edit && d->State() != data::DatasetState::Insert) continue;
+        try {
+            d->Cancel();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TDM1::TableRefresh() {
+    CloseDB();
+    OpenDB();
+}
+
+void TDM1::StartTransaction() {
+    if (IBODatabase.isOpen() && !IBODatabase.inTransaction()) IBODatabase.startTransaction();
+}
+
+void TDM1::Commit() {
+    if (IBODatabase.inTransaction()) IBODatabase.commit();
+}
+
+void TDM1::Rollback() {
+    if (IBODatabase.inTransaction()) IBODatabase.rollback();
+}
+
+void TDM1::SaveData() {
+    for (data::Dataset* d : {&TSchuetzen, &TBewerb})
+        if (d->State() == data::DatasetState::Edit || d->State() == data::DatasetState::Insert) d->Post();
+}
+
+int TDM1::GetUniqueID(const QString& table, const QString& keyField, const data::KeyScope& scope) {
+    return data::uniqueId(IBODatabase, table, keyField, scope);
+}
+
+void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
+                            const QString& program) {
+    if (!IBODatabase.isOpen()) return;
+    const QString message = data::errorText(error);
+    try {
+        StartTransaction();
+        data::Dataset& t = TErrors;
+        if (!t.Active()) t.Open();
+        t.Append();
+        t.FieldByName("DATUM_ZEIT").SetAsDateTime(platform::now());
+        t.FieldByName("PROZEDUR").SetAsString(procedure);
+        t.FieldByName("PROGRAMM").SetAsString(program);
+        t.FieldByName("TEXT").SetAsString(message);
+        QString className;
+        if (sender.dataset) {
+            className = QStringLiteral("data::Dataset");
+            if (sender.dataset->isTable())
+                t.FieldByName("TABELLE").SetAsString(sender.dataset->TableName());
+            else
+                t.FieldByName("SENDER").SetAsString(sender.dataset->SQL());
+        } else if (sender.field) {
+            className = QStringLiteral("data::Field");
+            const data::Dataset& owner = sender.field->DataSet();
+            t.FieldByName("SENDER").SetAsString(owner.isTable() ? owner.TableName() : owner.SQL());
+        } else if (sender.form) {
+            className = QString::fromLatin1(sender.form->metaObject()->className());
+            t.FieldByName("SENDER").SetAsString(sender.form->windowTitle());
+        }
+        t.FieldByName("CLASS_NAME").SetAsString(className);
+        t.Post();
+        Commit();
+    } catch (const std::exception& e) {
+        if (TErrors.State() == data::DatasetState::Insert) TErrors.Cancel();
+        Rollback();
+        platform::showError("Fehler: " + data::errorText(e) + " in " + procedure + " : " + program);
+    }
+}

@@ -1,0 +1,392 @@
+#pragma once
+// The data module: Zelvo's one connection to its database, one dataset per
+// table, the transaction guards and the database's open and close.
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "core/datamodule/BackupState.h"
+#include "data/KeyAllocation.h"
+
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace report {
+class Report;
+}
+struct SchussArray;
+
+class QLabel;
+class QProgressBar;
+class QSerialPort;
+class QWidget;
+
+// Who raised an error that WriteErrorRecord records.
+struct ErrorSender {
+    ErrorSender() = default;
+    ErrorSender(const data::Dataset* d) : dataset(d) {}
+    ErrorSender(const data::Field* f) : field(f) {}
+    ErrorSender(const QWidget* w) : form(w) {}
+    const data::Dataset* dataset = nullptr;
+    const data::Field* field = nullptr;
+    const QWidget* form = nullptr;
+};
+
+// The tables with a dataset in the data module, with the dataset's name.
+#define ZELVO_DM_DATASETS(X)                                                                                   \
+    X(TAnrede, ANREDE) X(TOrte, ORTE) X(TVereine, VEREINE) X(TKlassen, KLASSEN) X(TMunition, MUNITION)         \
+    X(TAbzeichen, ABZEICHEN) X(TEreignis, EREIGNIS) X(TSchuetzen, SCHUETZEN)                                    \
+    X(TSchuetzen_Ereignis, SCHUETZEN_EREIGNIS) X(TScheibentyp, SCHEIBENTYP) X(TBew_Art, BEW_ART)               \
+    X(TBewerb, BEWERB) X(TUnterbewerb, UNTERBEWERB) X(TTurnierklassen, TURNIERKLASSEN)                         \
+    X(TMannschaft, MANNSCHAFT) X(TTeilnehmer, TEILNEHMER) X(TRndmtei, RNDMTEI) X(TPunkte, PUNKTE)              \
+    X(TFinale, FINALE) X(TFinale2013, FINALE2013) X(TDurchgang, DURCHGANG) X(TDurchgang2, DURCHGANG2)          \
+    X(TDurchgang3, DURCHGANG3) X(THandeingabe, HANDEINGABE) X(TFestklassen, FESTKLASSEN)                       \
+    X(TFestmannschaft, FESTMANNSCHAFT) X(TFestmannschaftteilnehmer, FESTMANNSCHAFTTEILNEHMER)                  \
+    X(TFestteilnehmerklassen, FESTTEILNEHMERKLASSEN) X(TFestabzeichenteilnehmer, FESTABZEICHENTEILNEHMER)      \
+    X(TFestserien, FESTSERIEN) X(TSerien_Verkauf, SERIEN_VERKAUF) X(TMunition_Verkauf, MUNITION_VERKAUF)       \
+    X(TEhrenbewerb, EHRENBEWERB) X(TEhrenschuss, EHRENSCHUSS) X(TEhrenergebnis, EHRENERGEBNIS)                 \
+    X(TPistolenBewerb, PISTOLENBEWERB) X(TPistolenKlassen, PISTOLENKLASSEN)                                    \
+    X(TPistolenMannschaft, PISTOLENMANNSCHAFT) X(TPistolenMannschaftTeilnehmer, PISTOLENMANNSCHAFTTEILNEHMER)  \
+    X(TPistolen_Teilnehmer_Bewerb, PISTOLEN_TEILNEHMER_BEWERB) X(TReport_Log, REPORT_LOG)                      \
+    X(TSchuss_Log, SCHUSS_LOG) X(TErrors, ERRORS) X(TUebersetzung, UEBERSETZUNG)                               \
+    X(TUebersetzung_Text, UEBERSETZUNG_TEXT) X(TKonvert_Mitglied, KONVERT_MITGLIED)                            \
+    X(TKonvert_Bewerb, KONVERT_BEWERB) X(TGesamt, GESAMT) X(TRundengesamt, RUNDENGESAMT) X(TRnddaten, RNDDATEN) \
+    X(TGesfin, GESFIN) X(TMannschaftsauswertung, MANNSCHAFTSAUSWERTUNG) X(TManauspunkte, MANAUSPUNKTE)         \
+    X(TMannschaftsvergleichskampf, MANNSCHAFTSVERGLEICHSKAMPF) X(TEhrenaus, EHRENAUS)                          \
+    X(TFestgesamt, FESTGESAMT) X(TFestmannschaftauswertung, FESTMANNSCHAFTAUSWERTUNG)                          \
+    X(TSerien_Temp, SERIEN_TEMP) X(TAscii_Export_Einzel, ASCII_EXPORT_EINZEL)
+
+class TDM1 {
+public:
+    TDM1();  // creates DbConfig
+    ~TDM1(); // ends the classic serial unit, frees DbConfig (which stores the location)
+    TDM1(const TDM1&) = delete;
+    TDM1& operator=(const TDM1&) = delete;
+
+    data::Connection IBODatabase;
+
+#define ZELVO_DM_DECLARE(name, table) data::Dataset name;
+    ZELVO_DM_DATASETS(ZELVO_DM_DECLARE)
+#undef ZELVO_DM_DECLARE
+
+    // Server, path and protocol from DbConfig, before every connect.
+    void IBODatabaseBeforeConnect();
+    // (Re)connects, clears yesterday's log rows and opens the base tables;
+    // a failure shows "Fehler beim Öffnen der Datenbank!".
+    void OpenDB();
+    void CloseDB(bool unused = false);
+    void TableRefresh();
+    bool Connected() const { return IBODatabase.isOpen(); }
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    void SaveData();
+    // Every dataset of the module that is being edited or inserted is cancelled.
+    void CancelEdits();
+
+    void WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
+                          const QString& program);
+
+    void ClearSchuss_Log();
+    void ClearReport_Log();
+
+    // Largest key within the scope + 1; 1 for an empty scope.
+    int GetUniqueID(const QString& table, const QString& keyField, const data::KeyScope& scope = {});
+
+    void EnableSQLTrace() {}
+    void DisableSQLTrace() {}
+    void CleanTemp() {}
+
+    // The classic Disag reader's second serial unit stays open until the data
+    // module ends; the reader type it was opened for decides the goodbye.
+    QSerialPort* CommOld() const { return commOld.get(); }
+    void SetCommOld(std::unique_ptr<QSerialPort> port, int readerType);
+
+    // The datasets OpenDB opens, in its order.
+    QList<data::Dataset*> BaseTables();
+
+    // --- Lookups, find-or-create and counts (dm_lookups.cpp) ---
+    // Locates move the dataset's current row and search only the rows it
+    // shows (its filter applies); nothing found: false, the row stays.
+    bool LocateTurnierklassen(int bewerbId, int turnierklassenId);
+    bool LocateTeilnehmer(int bewerbId, int teilnehmerId);
+    bool LocateTeilnehmerSchuetzen_Nr(int bewerbId, int schuetzenNr);
+    bool LocateDurchgang(int bewerbId, int teilnehmerId);
+    bool LocateDurchgang2(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateMannschaft(int bewerbId, int mannschaftId);
+    bool LocateFinale(int bewerbId, int teilnehmerId);
+    bool LocateFinale2013(int bewerbId, int teilnehmerId);
+    bool LocateUnterbewerb(int bewerbId, int unterbewerbId);
+    bool LocateRndMtei(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateRndMtei(int bewerbId, int unterbewerbId, int teilnehmerId, int scheibeVon);
+    bool LocateRndMteiScheibe(int bewerbId, int unterbewerbId, int scheibeVon);
+    bool LocatePistolenbewerb(int bewerbId, int pistolenbewerbId);
+    bool LocatePistolenKlassen(int bewerbId, int pistolenbewerbId, int pistolenklassenId);
+    bool LocatePistolenTeilnehmerBewerb(int bewerbId, int pistolenbewerbId, int teilnehmerId);
+    bool LocatePistolenmannschaft(int bewerbId, int pistolenbewerbId, int mannschaftId);
+    bool LocatePistolenmannschaftteilnehmer(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocatePistolenmannschaftteilnehmer(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId,
+                                            int scheibeVon);
+    bool LocatePistolenmannschaftteilnehmerScheibe(int bewerbId, int pistolenbewerbId, int unterbewerbId,
+                                                   int scheibeVon);
+    bool LocateFestTeilnehmerKlasse(int bewerbId, int unterbewerbId, int teilnehmerId);
+    bool LocateFestSerie(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
+    bool LocateEhrenbewerb(int bewerbId, int ehrenbewerbId);
+    bool LocateEhrenbewerb(const QString& bezeichnung);
+    bool LocateEhrenbewerb(int bewerbId, const QString& bezeichnung);
+    bool LocateScheibenTyp(int scheibentypId);
+    // The SCHEIBENTYP_ID of the row the dataset is on afterwards, found or not.
+    int LocateScheibenTyp(const QString& bezeichnung);
+    bool LocateVerein(int vereinId);
+    bool LocateVerein(const QString& bezeichnung);
+    bool LocateKlasse(const QString& bezeichnung);
+    // The KLASSEN_ID of the row the dataset is on afterwards, found or not.
+    int LocateKlassen(const QString& bezeichnung);
+    bool LocateBewerbsart(int bewArtId);
+    bool LocateBewerbsart(const QString& bezeichnung);
+    bool LocateAnrede(const QString& text);
+    bool LocateOrte(const QString& plz, const QString& bezeichnung, const QString& nation);
+    bool LocateMunition(const QString& bezeichnung);
+    bool LocateAbzeichen(const QString& bezeichnung);
+    // Names compared as prefixes without regard to case; the birth date exactly.
+    bool LocateSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum);
+    bool LocateSchuetze(const QString& zuname, const QString& vorname);
+    // The SCHUETZEN_ID of the row the dataset is on afterwards, found or not.
+    int LocateSchuetze(int schuetzenId);
+    bool FindSchuetze(int schuetzenId);
+    // The smallest member id with both names and the birth date, else the
+    // smallest with both names, else 0.
+    int FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum);
+    bool LocateKonvert_Mitglied(int schuetzenId);
+    bool LocateMitglied(int mitgliedsNr);
+    bool LocateKonvert_Bewerb(int bewerbId);
+    bool LocateWettbewerb(int wettbewerbsNr);
+    // Any text but "Herr" and "Frau" counts as "Herr"; never creates a row.
+    int GetAnrede_IDFromName(const QString& text);
+    bool LocateTeilnehmerName(int bewerbId, const QString& zuname, const QString& vorname);
+
+    // Find-or-create: the key of the found or new row, the dataset on it. A
+    // new row that cannot be posted is cancelled before the error goes on.
+    int GetKlassen_IDFromName(const QString& name); // "" → "ohne Klasse"
+    int GetKlassenID(const QString& name, int alterVon, int alterBis, const QString& geschlecht, bool uit);
+    int GetVerein_IDFromName(const QString& name); // "" → "ohne Verein"
+    int GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name); // "" → "ohne Ort"
+
+    // Single values; 0 or "" when there is no row.
+    QString GetAltersKlasse(int alter, const QString& geschlecht, int bewerbId);
+    int GetPunkte(int bewerbId, int rang, const QString& typ);
+    int GetZuschlag(int bewerbId, int teilnehmerId);
+    int GetMaxschuetzenNr(int bewerbId);
+    int GetMaxUnterbewerbID(); // of the current competition
+    int GetAnzahlRunden(int bewerbId);
+    int GetEhrenbewerbAnzahl(int bewerbId);
+    QString GetVereinBezeichnung(int vereinId);
+    QString GetUnterbewerbBezeichnung(int unterbewerbId);
+    QString GetTurnierklassenBezeichnung(int bewerbId, int turnierklassenId);
+
+    // --- Maintenance: events, festival series, honour shots, deletes (dm_maintenance.cpp) ---
+    // Gives the member the event of the current competition (created when
+    // missing); a link that cannot be posted is dropped silently.
+    void UpdateEreignisse(int schuetzenId);
+    void UpdateEreignisseUeberTeilnehmer(int teilnehmerId, int bewerbId);
+    // Once the competition has any result row, every participant gets its event.
+    void UpdateEreignisseBewerb(int bewerbId);
+    // Removes the competition's event and its links when it has no results at all.
+    void CleanUpEreignise(int bewerbId);
+    void DeleteFestSerien(int bewerbId, int unterbewerbId, int teilnehmerId);
+    void DeleteFestSerienExtern(int bewerbId, int unterbewerbId, int teilnehmerId, const QString& keyExtern);
+    void DeleteFestSerienExtern(int bewerbId, int unterbewerbId, const QString& keyExtern);
+    void DeleteEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId);
+    void DeleteEhrenschussExtern(int bewerbId, int ehrenbewerbId, int teilnehmerId, const QString& keyExtern);
+    void DeleteEhrenschussExtern(int bewerbId, int ehrenbewerbId, const QString& keyExtern);
+    void DeleteEhrenbewerb(int bewerbId);
+    // Table and column must be names of the schema (written by code).
+    void Delete_RefData_ByID(const QString& table, const QString& keyColumn, int id);
+    int GetMaxEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId);
+    // Written by statement, past the dataset and its rules.
+    void InsertEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId, double r, double t, double x, double y,
+                           const QString& keyExtern);
+    // Replaces the shot with the outside key "M/<scheibe>/<treffer>".
+    void InsertMeytonEhrenschuss(int bewerbId, int ehrenbewerbId, int teilnehmerId, int scheibeId, int trefferNr,
+                                 int x, int y, int ringZehntel, int teilerZehntel);
+    // Festival and pistol competitions: the placeholder class 1 "DUMMY".
+    void FestDummy();
+    // Every pistol participant in every round of the current competition.
+    void UpdatePistolenbewerbzurodnung();
+    void Clear_Ascii_Export_Einzel();
+    void Insert_Ascii_Export_Einzel(int bewerbId, const QString& unterbewerbBezeichnung, const QString& disziplin,
+                                    int rang, int teilnehmerId, double summe);
+    void Fill_Ascii_Export_Einzel(const QString& listType, data::Dataset& ranking,
+                                  const QString& unterbewerbBezeichnung, bool mitKlassen);
+    // Writes <DATEN_EXPORT_PFAD>/<fileName>.CSV when the dataset has rows
+    // and the folder exists.
+    void ExportDataSet(data::Dataset& dataset, const QString& fileName);
+
+    // --- Report log and shot log (dm_logs.cpp) ---
+    // Key (largest + 1) and time stamp of REPORT_LOG and SCHUSS_LOG rows at every post.
+    void InstallLogRules();
+    // Stores a report that has just been laid out (call it from the report's
+    // after-print hook): its pages under its title. bewerb: the competition's
+    // BEZEICHNUNG; unterbewerb: the sub-competition's, empty for lists over
+    // the whole competition.
+    void Insert_ReportLog_Report(const QString& bewerb, const QString& unterbewerb, const report::Report& report);
+    // Appends one REPORT_LOG row with a stored report (PreparedReport::toStream).
+    void Insert_ReportLog(const QString& bewerb, const QString& unterbewerb, const QString& titel,
+                          const QByteArray& stream);
+    // Appends one SCHUSS_LOG row for the shot display from shots 1 to 60 of the
+    // buffer; nothing when all 60 Teilers are 9999.9. band 5 or 10: a band target.
+    void WriteSchussLog(const QString& bewerb, const QString& unterbewerb, int schuetzenNr, const QString& zuname,
+                        const QString& vorname, const QString& klasse, const QString& verein, int scheibentypId,
+                        int band, const SchussArray& buffer, int serienGroesse, bool zehntel);
+    // The same from the fields X1..X60, Y1..Y60, R1..R60, T1..T60 of the
+    // dataset's current row; nothing while "Daten senden" (DoSenden) is off.
+    void SendToSchusslog(data::Dataset& ds, const QString& bewerb, const QString& unterbewerb, int schuetzenNr,
+                         const QString& zuname, const QString& vorname, const QString& klasse, const QString& verein,
+                         int scheibentypId, int band, int serienGroesse, bool zehntel);
+    // The series has hand corrections (HANDEINGABE rows).
+    bool CheckSchussProtokoll(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId);
+
+    // --- Master-data rules (dm_rules_stamm.cpp) ---
+    // Keys, defaults, checks, the official-class guard, the shooter's delete
+    // guard and cascade, and the shooter's display columns; the constructor
+    // calls it once.
+    void InstallMasterDataRules();
+
+    // --- Current competition and table rules (dm_bewerb.cpp, dm_rules.cpp) ---
+    // competitions, classes, teams, participants, finals
+    // A condition for the filter of a caller's dataset, with its bound values.
+    struct FilterCondition {
+        QString condition;
+        QVariantMap params;
+        void ApplyTo(data::Dataset& dataset) const { dataset.setFilter(condition, params); }
+    };
+    // BEWERB on the competition; where it was when there is none.
+    void FindBewerbByID(int id);
+    // BEWERB on the competition, then the datasets of its kind opened or
+    // closed. A competition that does not exist (also after reading BEWERB
+    // again) raises DbError on opening.
+    void OpenBewerb(int bewerbId);
+    void CloseBewerb(int bewerbId);
+    void MeisterOpen();
+    void MeisterClose();
+    void RundenOpen();
+    void RundenClose();
+    void FestOpen();
+    void FestClose();
+    void PistolenOpen();
+    void PistolenClose();
+    // Every per-competition dataset shows only the current competition's rows.
+    void SetStandardFilter();
+    QList<data::Dataset*> StandardFilterTables();
+    // Participants in shooter-number order.
+    void SetStandardIndex();
+    // Result rows of the current competition and participant (and the given
+    // sub-competition or pistol event); no current participant: no row.
+    FilterCondition DurchgangFilter();
+    FilterCondition Durchgang2Filter(int unterbewerbId);
+    FilterCondition Durchgang3Filter(int pistolenbewerbId, int unterbewerbId);
+    FilterCondition RndMteiFilter();
+    // "1 = 2" (no row) while no sub-competition or no participant is current.
+    FilterCondition GetSerienFilter();
+    // Defaults, keys, checks, follow-up rows, cascades and display columns of
+    // these tables; the constructor calls it once.
+    void InstallCompetitionRules();
+    // A new BEWERB row waits for its first post (then gets its honour
+    // targets, event and, for three positions, its rounds).
+    bool NeuerBewerb = false;
+    // The class that was current when a new class was inserted: the new one
+    // starts with its settings.
+    struct TKlassMerk {
+        quint8 schuss = 0;
+        bool finale = false;
+        quint8 anzahl_im_finale = 0;
+        int klassen_id = 0;
+        QString disziplin;
+        quint8 schuss_pro_scheibe = 0;
+        int scheiben_type_id = 0;
+        int band = 0;
+        QString disziplin_mannschaft;
+        bool zehntel = false;
+        int seriengroesse = 10;
+        bool teilerwertung = true;
+        bool mit_zuschlag = false;
+        double zuschlag = 0;
+        QString zuschlag_art;
+    };
+    TKlassMerk KlassMerk;
+    // festival, honour targets, pistol
+    // Defaults, keys, follow-up work, display columns and delete cascades of
+    // the festival, honour-target and pistol tables; the constructor calls it once.
+    void InstallFestRules();
+    // A new series without an external number gets the competition's largest
+    // + 1 (START_SERIENNR + 1 for the first); nothing for an edited row.
+    void FestserienSerienIdExt(data::Dataset& ds);
+    // Runs the statements of a delete cascade (the row's own delete among
+    // them) as one unit: in a transaction of its own, or inside the caller's
+    // behind a savepoint, which keeps the caller's work. On any failure the
+    // cascade's work is rolled back, the refusal is shown with the database's
+    // message (by show: an error unless told otherwise) and data::Abort
+    // stops the delete.
+    void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+                          void (*show)(const QString&, const QString&) = nullptr);
+    // Runs work as one unit: in a transaction of its own (committed at the
+    // end), or inside the caller's behind a savepoint. On any failure the
+    // work is rolled back (no transaction of its own stays open, the
+    // caller's work before it stays) and the error goes on unchanged.
+    void RunInTransaction(const std::function<void()>& work);
+
+    // --- Result rows and their sums (dm_results.cpp) ---
+    // Ring limits when DURCHGANG and DURCHGANG2 open, the clearing of shots
+    // and series beyond the class's shot count and the audit of hand-changed
+    // shots before a post, the event of the competition after it.
+    void InstallResultRules();
+    // Series sums, totals, ring counts, inner tens, the two best Teilers and
+    // the handicapped total of the current DURCHGANG (DURCHGANG2) row; nothing
+    // unless it is being edited or inserted. The participant and class
+    // datasets are moved to the row's participant and class. The argument is
+    // not used.
+    void TDurchgangCalcFields(data::Dataset* unused = nullptr);
+    void TDurchgang2CalcFields(data::Dataset* unused = nullptr);
+    // Series, half-series and running sums, ring counts and inner tens (from
+    // the typed halves) of the current DURCHGANG3 row; nothing unless it is
+    // being edited or inserted or while all its rings are 0. The pistol
+    // event, the participant's entry in it and its class are moved to the
+    // row's. The argument is not used.
+    void TDurchgang3CalcFields(data::Dataset* unused = nullptr);
+    // Before a post of a stored row (edit state): one HANDEINGABE row for
+    // every shot 1..last whose ring, Teiler or position changed (the columns
+    // the table has). Audit and row are stored together: when no transaction
+    // runs, one is started here, committed by FinishAuditedPost after the
+    // post (when afterPost, the row's follow-up work, succeeds) and rolled
+    // back by AuditPostFailed when the post fails.
+    void AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,
+                            int serienId);
+    void FinishAuditedPost(data::Dataset& ds, const std::function<void()>& afterPost);
+    void AuditPostFailed(data::Dataset& ds);
+    // Appends and posts one HANDEINGABE row with these values and the
+    // computer name.
+    void InsertHandeingabe(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId, int schussNr,
+                           const QDateTime& datum, const QString& rAlt, const QString& rNeu, const QString& tAlt,
+                           const QString& tNeu, const QString& xAlt, const QString& xNeu, const QString& yAlt,
+                           const QString& yNeu);
+
+    // --- Backup and index statistics (dm_backup.cpp) ---
+    // Begin and end the backup mode with its holder recorded (BackupState.h).
+    void StartBackup();
+    void EndBackup();
+    // The ERRORS text OpenDB writes when it ended a backup mode nobody held.
+    static QString BackupModeEndedText(const std::optional<backupstate::Holder>& holder);
+    // Recomputes the statistics of every index (failures skipped) and sets STARTS to 0.
+    // Returns the number of indexes it went through.
+    int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);
+
+private:
+    bool festserienKopienGeloescht = false;
+    std::unique_ptr<QSerialPort> commOld;
+    int commOldReaderType = -1;
+    int savepointDepth_ = 0;
+};
+
+extern TDM1* DM1;

@@ -1,0 +1,112 @@
+// Table rules of the master data: salutations, places, clubs, age classes,
+// ammunition, badges, events, shooters and their event assignments. Keys are
+// the largest of the whole table + 1; the datasets read their rows again
+// after every post, so that the order of a grid stays the table's.
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
+#include "data/Error.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+
+namespace {
+
+using data::Dataset;
+using data::DatasetState;
+using data::FieldType;
+
+// An official class is changed or deleted only where the setting UIT allows it.
+void guardOfficialClass(Dataset& k, const char* message) {
+    if (!k.FieldByName("UIT").AsBoolean()) return;
+    if (ZelvoConfig && ZelvoConfig->GetUIT()) return;
+    platform::showInformation(TranslateString(QString::fromUtf8(message)));
+    throw data::Abort();
+}
+
+void vereinBeforePost(Dataset& v) {
+    if (!v.FieldByName("BEZEICHNUNG").AsString().isEmpty()) return;
+    platform::showError(QStringLiteral("Der Name des Vereins darf nicht leer sein!"));
+    throw data::Abort();
+}
+
+void schuetzeNewRecord(TDM1& dm, Dataset& s) {
+    // A proposal the user may change: no key rule, no retry.
+    s.FieldByName("SCHUETZEN_NUMMER")
+        .SetAsInteger(dm.IBODatabase.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1);
+    s.FieldByName("ABBUCHER").SetAsString(QStringLiteral("N"));
+    s.FieldByName("STATUS").SetAsString(QStringLiteral("F"));
+    s.FieldByName("GEB_DATUM").SetAsDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+}
+
+void schuetzeBeforePost(Dataset& s) {
+    const QDateTime now = platform::now();
+    if (s.State() == DatasetState::Insert) s.FieldByName("ERF_DATUM").SetAsDateTime(now);
+    s.FieldByName("AEN_DATUM").SetAsDateTime(now);
+}
+
+// A shooter of any competition stays. Otherwise his conversion and event
+// rows go with him, in one unit with the row itself: a failure keeps all.
+void schuetzeBeforeDelete(TDM1& dm, Dataset& s) {
+    const QVariantMap p{{"schuetzen_id", s.FieldByName("SCHUETZEN_ID").Value()}};
+    data::Connection& c = dm.IBODatabase;
+    const int anzahl =
+        c.selectValue("select count(*) as anzahl from teilnehmer where schuetzen_id = :schuetzen_id", p).toInt();
+    if (anzahl > 0) {
+        platform::showError(TranslateString(QStringLiteral(
+            "Der Schütze kann nicht gelöscht werden, da er in mindestens einem Bewerb verwendet wird!")));
+        throw data::Abort();
+    }
+    dm.RunDeleteCascade(QStringLiteral("Der Schütze konnte nicht gelöscht werden!"), [&] {
+        for (const char* table : {"konvert_mitglied", "schuetzen_ereignis", "schuetzen"})
+            c.execute(QStringLiteral("delete from ") + QLatin1String(table) +
+                          QStringLiteral(" where schuetzen_id = :schuetzen_id"),
+                      p);
+    });
+}
+
+void schuetzeCalc(Dataset& s) {
+    const QDate geb = s.FieldByName("GEB_DATUM").AsDate();
+    s.FieldByName("SCHUETZEN_NAME")
+        .SetAsString(s.FieldByName("ZUNAME").AsString() + ' ' + s.FieldByName("VORNAME").AsString() + ", " +
+                     (geb.isValid() ? geb.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+}
+
+} // namespace
+
+void TDM1::InstallMasterDataRules() {
+    const QList<QPair<Dataset*, const char*>> keyed = {
+        {&TAnrede, "ANREDE_ID"},   {&TOrte, "ORTE_ID"},         {&TMunition, "MUNITION_ID"},
+        {&TAbzeichen, "ABZEICHEN_ID"}, {&TEreignis, "EREIGNIS_ID"}, {&TKlassen, "KLASSEN_ID"},
+        {&TVereine, "VEREIN_ID"},  {&TSchuetzen, "SCHUETZEN_ID"}};
+    for (const auto& [ds, key] : keyed) {
+        ds->setKeyRule({QString::fromLatin1(key), {}});
+        ds->setRefreshAfterPost(true);
+    }
+
+    TVereine.BeforePost = vereinBeforePost;
+
+    TKlassen.OnNewRecord = [](Dataset& k) { k.FieldByName("UIT").SetAsString(QStringLiteral("F")); };
+    TKlassen.BeforeEdit = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht verändert werden!"); };
+    TKlassen.BeforeDelete = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht gelöscht werden!"); };
+
+    TSchuetzen.OnNewRecord = [this](Dataset& s) { schuetzeNewRecord(*this, s); };
+    TSchuetzen.BeforePost = schuetzeBeforePost;
+    TSchuetzen.BeforeDelete = [this](Dataset& s) { schuetzeBeforeDelete(*this, s); };
+    TSchuetzen.AfterDelete = [this](Dataset&) {
+        for (Dataset* d : {&TSchuetzen_Ereignis, &TKonvert_Mitglied})
+            if (d->Active() && d->State() == DatasetState::Browse) d->Refresh();
+    };
+    TSchuetzen.addCalcField(QStringLiteral("SCHUETZEN_NAME"), FieldType::String, 100);
+    TSchuetzen.addLookupField(QStringLiteral("ANREDE"), FieldType::String, QStringLiteral("ANREDE_ID"), &TAnrede,
+                              QStringLiteral("ANREDE_ID"), QStringLiteral("TEXT"), 20);
+    TSchuetzen.addLookupField(QStringLiteral("VEREIN"), FieldType::String, QStringLiteral("VEREIN_ID"), &TVereine,
+                              QStringLiteral("VEREIN_ID"), QStringLiteral("BEZEICHNUNG"), 50);
+    TSchuetzen.addLookupField(QStringLiteral("ORTE_BEZEICHNUNG"), FieldType::String, QStringLiteral("ORTE_ID"),
+                              &TOrte, QStringLiteral("ORTE_ID"), QStringLiteral("BEZEICHNUNG"), 30);
+    TSchuetzen.OnCalcFields = schuetzeCalc;
+
+    // New rows take the current shooter through the master link.
+    TSchuetzen_Ereignis.addLookupField(QStringLiteral("EREIGNIS_BEZEICHNUNG"), FieldType::String,
+                                       QStringLiteral("EREIGNIS_ID"), &TEreignis, QStringLiteral("EREIGNIS_ID"),
+                                       QStringLiteral("BEZEICHNUNG"), 50);
+}

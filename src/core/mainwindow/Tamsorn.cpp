@@ -1,0 +1,3 @@
+#include "core/mainwindow/Tamsorn.h"
+
+bool TTamsorn::CheckForUpdate(QWidget*, QStatusBar*) { return false; }

@@ -1,0 +1,104 @@
+#include "core/tools/ToolUnit.h"
+
+#include "platform/Folders.h"
+#include "platform/Processes.h"
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <stdexcept>
+
+QString GetHomeDir() { return platform::programDir(); }
+QString GetTempDir() { return platform::tempDir(); }
+QString GetAppDataDir() { return platform::commonAppDataDir(); }
+
+QString CheckPath(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("./");
+    return path.endsWith('/') ? path : path + '/';
+}
+
+QString GetPCName() { return platform::computerName(); }
+
+bool DeleteFiles(const QString& filePattern) {
+    const QFileInfo info(filePattern);
+    QDir dir = info.absoluteDir();
+    const QString pattern = info.fileName();
+    if (pattern.isEmpty()) return false;
+    if (!pattern.contains('*') && !pattern.contains('?')) {
+        if (info.isDir()) return QDir(info.absoluteFilePath()).removeRecursively();
+        return QFile::remove(info.absoluteFilePath());
+    }
+    const QFileInfoList matches = dir.entryInfoList({pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (matches.isEmpty()) return false;
+    bool ok = true;
+    for (const QFileInfo& m : matches)
+        ok = (m.isDir() ? QDir(m.absoluteFilePath()).removeRecursively() : QFile::remove(m.absoluteFilePath())) && ok;
+    return ok;
+}
+
+QDateTime GetFolderAge(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    QDateTime t = info.birthTime();
+    if (!t.isValid()) t = info.lastModified();
+    return t.toUTC();
+}
+
+void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList* list) {
+    if (!list) throw std::logic_error("Assertion fehlgeschlagen (ToolUnit.cpp, SplitStringToStringlist)");
+    list->clear();
+    if (input.isEmpty()) return;
+    QString part;
+    bool atStart = true;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (c == delimiter) {
+            list->append(part);
+            part.clear();
+            atStart = true;
+            continue;
+        }
+        if (atStart && c == '"') {
+            // Quoted part: "" stands for one quote; text after the closing quote joins the part.
+            for (++i; i < input.size(); ++i) {
+                if (input.at(i) == '"') {
+                    if (i + 1 < input.size() && input.at(i + 1) == '"') {
+                        part += '"';
+                        ++i;
+                    } else {
+                        break;
+                    }
+                } else {
+                    part += input.at(i);
+                }
+            }
+            atStart = false;
+            continue;
+        }
+        part += c;
+        atStart = false;
+    }
+    list->append(part);
+}
+
+int Year(const QDate& date) { return date.year(); }
+
+int GetAlter(const QDate& a, const QDate& b) { return qAbs(a.year() - b.year()); }
+
+QString KillSeparator(const QString& text) {
+    QString r = text;
+    return r.remove(QLocale().groupSeparator());
+}
+
+unsigned char GetWindowsMajorVersion() { return 0; }
+
+bool RunAsAdmin(const QString& programFile, const QString& parameters) {
+    return platform::runAs(programFile, parameters);
+}
+
+bool processExists(const QString& programFile) { return platform::processExists(programFile); }
+int KillTask(const QString& programFile) { return platform::killTask(programFile); }
+qint64 GetProcessID(const QString& text) { return platform::processIdContaining(text); }

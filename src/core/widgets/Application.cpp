@@ -1,0 +1,130 @@
+#include "core/widgets/Application.h"
+
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
+#include "data/Error.h"
+#include "platform/Messages.h"
+
+#include <QLibraryInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <ibase.h>
+#include <unistd.h>
+
+namespace {
+
+// Written by the signal handler and the database client's shutdown thread,
+// read by the event loop.
+int wakeFds[2] = {-1, -1};
+
+void wake() {
+    if (wakeFds[1] < 0) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &byte, 1);
+}
+
+void onSignal(int) { wake(); }
+
+// The database client asks before it shuts its engine down. On a signal the
+// program ends on its own terms instead: the request is passed on and the
+// client's shutdown declined (a non-zero answer).
+int onClientShutdown(const int reason, const int /*mask*/, void*) {
+    if (reason != fb_shutrsn_signal) return 0;
+    wake();
+    return 1;
+}
+
+} // namespace
+
+TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& programName)
+    : QApplication(argc, argv) {
+    setApplicationName(programName);
+    // Qt's own dialogs (file choosers, context menus of edits) speak German like the program.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    installSignalHandlers();
+}
+
+TZelvoApplication::~TZelvoApplication() {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+    for (int& fd : wakeFds) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void TZelvoApplication::installSignalHandlers() {
+    if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TZelvoApplication::signalArrived);
+    // The client's callback first: registering it may set up the client's own
+    // signal handling, which ours then replaces.
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, onClientShutdown, fb_shut_confirmation, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+void TZelvoApplication::signalArrived() {
+    char buffer[64];
+    while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
+    }
+    RequestOrderlyEnd();
+}
+
+void TZelvoApplication::RequestOrderlyEnd() {
+    endRequested = true;
+    if (ending) return;
+    ending = true;
+    try {
+        if (OnOrderlyEnd)
+            OnOrderlyEnd();
+        else
+            closeAllWindows();
+    } catch (const std::exception&) {
+        // Ending anyway: nothing is shown any more.
+    }
+    exit(0);
+}
+
+bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
+            if (auto* edit = qobject_cast<QLineEdit*>(receiver)) edit->selectAll();
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        HandleException(receiver, e);
+    } catch (...) {
+        HandleException(receiver, std::runtime_error("Ein unerwarteter Fehler ist aufgetreten."));
+    }
+    return false;
+}
+
+void TZelvoApplication::HandleException(QObject* receiver, const std::exception& error) {
+    const bool silent = dynamic_cast<const data::Abort*>(&error) != nullptr;
+    if (DM1 && DM1->Connected()) {
+        // The handler's work stopped half-way: none of it is kept.
+        DM1->Rollback();
+        if (!silent) {
+            const QWidget* widget = qobject_cast<QWidget*>(receiver);
+            const ErrorSender sender = widget ? ErrorSender(widget->window()) : ErrorSender();
+            QString procedure = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString();
+            if (receiver && !receiver->objectName().isEmpty()) procedure += "." + receiver->objectName();
+            DM1->WriteErrorRecord(sender, error, procedure, QCoreApplication::applicationName());
+        }
+    }
+    if (!silent) platform::showError(data::errorText(error));
+}

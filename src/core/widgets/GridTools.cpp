@@ -1,0 +1,126 @@
+#include "core/widgets/GridTools.h"
+
+#include "core/widgets/DBControls.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/translation.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Error.h"
+#include "data/Schema.h"
+#include "data/SqlText.h"
+#include "platform/Messages.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QToolButton>
+
+void SortGridByColumn(TDBGrid* grid, int column) {
+    if (!grid) return;
+    data::Dataset* ds = grid->DataSource();
+    if (!ds || !ds->isTable()) return;
+    data::Field* f = grid->columnField(column);
+    if (!f || !f->isData()) return;
+    const QString name = f->FieldName();
+    const QString master = ds->MasterFields();
+    if (!master.isEmpty())
+        ds->setIndexFieldNames(master + QLatin1Char(';') + name);
+    else if (ds->IndexFieldNames() != name)
+        ds->setIndexFieldNames(name);
+    else
+        ds->setIndexFieldNames(name + QStringLiteral(" DESC"));
+}
+
+namespace {
+data::Dataset* gridTable(const TDBGrid* grid) {
+    data::Dataset* ds = grid ? grid->DataSource() : nullptr;
+    return ds && ds->isTable() ? ds : nullptr;
+}
+} // namespace
+
+void SaveGridIndex(const TDBGrid* grid, QString& indexName, QString& indexFields) {
+    if (data::Dataset* t = gridTable(grid)) {
+        indexName = t->IndexName();
+        indexFields = t->IndexFieldNames();
+    }
+}
+
+void RestoreGridIndex(const TDBGrid* grid, const QString& indexName, const QString& indexFields) {
+    data::Dataset* t = gridTable(grid);
+    if (!t) return;
+    // Name and field list exclude each other: the one that was set comes back.
+    if (!indexName.isEmpty()) {
+        if (t->IndexName() != indexName) t->setIndexName(indexName);
+    } else if (t->IndexFieldNames() != indexFields || !t->IndexName().isEmpty()) {
+        t->setIndexFieldNames(indexFields);
+    }
+}
+
+void CheckNavigatorEditButton(TDBNavigator* navigator) {
+    if (!navigator || !navigator->DataSource()) return;
+    navigator->UpdateButtons();
+    data::Dataset* ds = navigator->DataSource();
+    navigator->button(TNavigateBtn::nbEdit)->setEnabled(ds->Active() && ds->RecordCount() > 0);
+}
+
+void Zuerst_Speichern(bool DoAbort) {
+    platform::showInformation(
+        TranslateString(QStringLiteral("Sie müssen die geänderten Daten zuerst speichern!")));
+    if (DoAbort) throw data::Abort();
+}
+
+bool DatenLoeschen() {
+    return platform::askYesNo(
+        TranslateString(QStringLiteral("Möchten Sie die bereits eingelesenen Daten löschen?")));
+}
+
+void FormAsDialog(QWidget* form) {
+    if (!form) return;
+    form->setWindowFlags((form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog |
+                         Qt::MSWindowsFixedSizeDialogHint);
+    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect r = form->frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        form->move(r.topLeft());
+    }
+}
+
+bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName) {
+    data::Field* f = dataset.FindField(fieldName);
+    if (!f) return true;
+    return f->NewValue() == f->OldValue();
+}
+
+bool HasSchussChanges(data::Dataset& dataset, int n) {
+    const QString s = QString::number(n);
+    for (const char* prefix : {"R", "T", "X", "Y"})
+        if (!CompareFieldValue(dataset, QLatin1String(prefix) + s)) return true;
+    return false;
+}
+
+void EmptyTable(const QString& tableName) {
+    if (!DM1) throw data::DbError(QStringLiteral("Keine Datenbank geöffnet."));
+    data::Connection& c = DM1->IBODatabase;
+    const data::TableInfo& t = c.schema().table(tableName); // refuses names the database does not know
+    if (t.isView) throw data::DbError(QStringLiteral("%1 ist keine Tabelle.").arg(tableName));
+    c.execute(QStringLiteral("delete from ") + data::sql::quoted(t.name));
+}
+
+void SetGridFocus(TDBGrid* grid) {
+    if (!grid) return;
+    grid->setFocus();
+    grid->setReadOnly(false);
+    data::DatasetModel* m = grid->gridModel();
+    int column = -1;
+    for (int i = 0; i < m->columnCount() && column < 0; ++i)
+        if (const int logical = grid->horizontalHeader()->logicalIndex(i); !grid->isColumnHidden(logical))
+            column = logical;
+    if (column < 0) return;
+    data::Dataset* ds = grid->DataSource();
+    const int row = ds && ds->currentRow() >= 0 ? ds->currentRow() : 0;
+    const QModelIndex index = m->index(row, column);
+    if (!index.isValid()) return;
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+}

@@ -1,0 +1,190 @@
+#include "CoreFixture.h"
+
+#include "core/widgets/Application.h"
+#include "core/mainwindow/FrameBewerbe.h"
+#include "core/mainwindow/Main.h"
+#include "core/mainwindow/Tamsorn.h"
+#include "core/widgets/DBControls.h"
+#include "platform/Messages.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+// The core's tests run under the suite's own application object, so that its
+// guard is the one every event passes through.
+namespace testsupport {
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+    auto app = std::make_unique<TZelvoApplication>(argc, argv, "Zelvo");
+    // Ctrl+C still stops a test run at once.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+    return app;
+}
+} // namespace testsupport
+
+namespace {
+
+// A receiver whose event handler fails.
+struct Failing : QObject {
+    std::function<void()> work;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) work();
+        return QObject::event(e);
+    }
+};
+
+void deliver(Failing& target) {
+    QEvent e(QEvent::User);
+    QCoreApplication::sendEvent(&target, &e);
+}
+
+struct NoUpdate : TTamsorn {
+    bool CheckForUpdate(QWidget*, QStatusBar*) override { return false; }
+};
+
+} // namespace
+
+using platform::MessageKind;
+
+TEST_F(OpenCoreDb, AnExceptionLeavingAnEventHandlerIsShownRecordedAndItsWorkUndone) {
+    ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
+    Failing target;
+    target.setObjectName("Ziel");
+    target.work = [&] {
+        dm().StartTransaction();
+        conn().execute("insert into anrede (anrede_id, text, geschlecht) values (77, 'Dr.', 'M')");
+        throw data::DbError("Testfehler im Ereignis");
+    };
+    platform::ScriptedMessages msgs;
+    deliver(target);
+    EXPECT_EQ(msgs.texts(), QStringList{"Testfehler im Ereignis"});
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count("select count(*) from anrede where anrede_id = 77"), 0);
+    auto e = data::Dataset::query(conn(), "select * from errors");
+    e->Open();
+    ASSERT_EQ(e->RecordCount(), 1);
+    EXPECT_EQ(e->FieldByName("TEXT").AsString(), "Testfehler im Ereignis");
+    EXPECT_EQ(e->FieldByName("PROGRAMM").AsString(), "Zelvo");
+    EXPECT_TRUE(e->FieldByName("PROZEDUR").AsString().endsWith(".Ziel"));
+
+    // A silent abort shows and records nothing; a foreign exception still is shown.
+    msgs.clear();
+    target.work = [] { throw data::Abort(); };
+    deliver(target);
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    target.work = [] { throw 42; };
+    deliver(target);
+    EXPECT_EQ(msgs.texts(), QStringList{"Ein unerwarteter Fehler ist aufgetreten."});
+    EXPECT_EQ(count("select count(*) from errors"), 2);
+}
+
+class WithoutDatabase : public CoreDb {
+protected:
+    void SetUp() override {
+        CoreDb::SetUp();
+        TfrmMain::UpdaterFactory = [] { return std::make_unique<NoUpdate>(); };
+        setLocation("", dir.filePath("fehlt.fdb"));
+        platform::ScriptedMessages start;
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        ASSERT_FALSE(DM1->Connected());
+    }
+    void TearDown() override {
+        window->ForceQuit = true;
+        window->close();
+        window.reset();
+        TfrmMain::UpdaterFactory = [] { return std::make_unique<TTamsorn>(); };
+        CoreDb::TearDown();
+    }
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(WithoutDatabase, ActionsOnTheDatabaseRefuseAndTheWindowGoesOn) {
+    const QString refusal = "Die Datenbank ist nicht geöffnet.";
+    for (const char* action : {"ActionBewerbNeu", "ActionBewerbOeffnen", "ActionBewerbLoeschen", "ActionBewerbKopieren",
+                               "ActionDatenbankOptimieren", "ActionMitglieder", "ActionKlassen",
+                               "ActionStammdatenLoeschen"}) {
+        platform::ScriptedMessages msgs;
+        window->Action(action)->trigger();
+        EXPECT_EQ(msgs.texts(), QStringList{refusal}) << action;
+    }
+    // The keys of the list reach the same refusals through the event loop.
+    auto* frame = dynamic_cast<TfrmFrameBewerbe*>(window->FrameOnPage("Bewerbe"));
+    ASSERT_NE(frame, nullptr);
+    platform::ScriptedMessages msgs;
+    QTest::keyClick(frame->DBGridBEWERBE, '-');
+    QTest::keyClick(frame->DBGridBEWERBE, '.');
+    EXPECT_EQ(msgs.texts(), QStringList(2, refusal));
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A proposed value (the first row's shooter number, say) is replaced by what
+// the user types after the form focused the edit and again after a dialog
+// closed; a click into the edit keeps the text and types at the click.
+TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
+    QWidget window;
+    auto* edit = new QLineEdit(QStringLiteral("101"), &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.resize(300, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, "102");
+    EXPECT_EQ(edit->text(), "102");
+
+    QDialog dialog(&window);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.close();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "103");
+    EXPECT_EQ(edit->text(), "103");
+
+    other->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "4");
+    EXPECT_EQ(edit->text(), "1034");
+}
+
+// The real program, ended by a signal as a logout or shutdown ends it.
+TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcess zelvo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", settings.folder());
+        zelvo.setProcessEnvironment(env);
+        zelvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        zelvo.start(ZELVO_PROGRAM, {});
+        ASSERT_TRUE(zelvo.waitForStarted(5000));
+        EXPECT_FALSE(zelvo.waitForFinished(2500)) << "ended by itself, signal " << sig;
+        ::kill(pid_t(zelvo.processId()), sig);
+        ASSERT_TRUE(zelvo.waitForFinished(5000)) << "still running after signal " << sig;
+        EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(zelvo.exitCode(), 0) << sig;
+        // The file was closed cleanly: it opens at once in this process, and
+        // the program's start was stored.
+        int starts = 0;
+        withConnection([&](data::Connection& c) {
+            starts = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = 'STARTS'").toInt();
+        });
+        EXPECT_GE(starts, 1) << sig;
+    }
+}
+
+TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
+    ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "Datei&name:");
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
+}

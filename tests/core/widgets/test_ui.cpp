@@ -1,0 +1,479 @@
+#include "CoreFixture.h"
+
+#include "core/widgets/DBControls.h"
+#include "core/widgets/FrameStandardEdit.h"
+#include "core/widgets/GridTools.h"
+#include "data/Error.h"
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::Answer;
+using platform::MessageKind;
+
+namespace {
+
+// An editing frame over its own KLASSEN dataset: a check box first, then two edits.
+class KlassenFrame : public TfrmFrameStandardEdit {
+public:
+    explicit KlassenFrame(data::Dataset& ds) {
+        auto* l = new QVBoxLayout(TabSheetDETAIL);
+        uit = new TDBCheckBox("UIT", TabSheetDETAIL);
+        uit->setDataSource(&ds);
+        uit->setDataField("UIT");
+        l->addWidget(uit);
+        bezeichnung = new TDBEdit(TabSheetDETAIL);
+        bezeichnung->setDataSource(&ds);
+        bezeichnung->setDataField("BEZEICHNUNG");
+        l->addWidget(bezeichnung);
+        geschlecht = new TDBEdit(TabSheetDETAIL);
+        geschlecht->setDataSource(&ds);
+        geschlecht->setDataField("GESCHLECHT");
+        l->addWidget(geschlecht);
+        DBNavigatorSTAMMDATEN->setDataSource(&ds);
+        DBGridSTAMMDATEN->setDataSource(&ds);
+    }
+    TDBCheckBox* uit;
+    TDBEdit* bezeichnung;
+    TDBEdit* geschlecht;
+};
+
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class UiTest : public CoreDb {
+protected:
+    void SetUp() override {
+        CoreDb::SetUp();
+        openDm();
+        conn().execute("delete from klassen"); // the shipped classes
+        conn().execute(
+            "insert into klassen (klassen_id, bezeichnung, geschlecht, uit) values (1, 'Schüler', 'M', 'J')");
+        conn().execute("insert into klassen (klassen_id, bezeichnung, geschlecht, uit) values (2, "
+                       "'Allgemein', 'W', 'N')");
+        klassen = std::make_unique<data::Dataset>(conn(), "KLASSEN");
+        klassen->setKeyRule({"KLASSEN_ID", {}});
+        klassen->Open();
+    }
+    void TearDown() override {
+        klassen.reset();
+        CoreDb::TearDown();
+    }
+    data::Connection& conn() { return DM1->IBODatabase; }
+    int count(const QString& table) { return conn().selectValue("select count(*) from " + table).toInt(); }
+    std::unique_ptr<data::Dataset> klassen;
+};
+
+TEST_F(UiTest, EditingFrameOpensItsDetailPageOnlyBetweenInsertOrEditAndTheNextButton) {
+    KlassenFrame frame(*klassen);
+    frame.show();
+    frame.InitStatus(nullptr);
+    EXPECT_FALSE(frame.TabSheetDETAIL->isEnabled());
+    EXPECT_EQ(frame.PageControlSTAMMDATEN->currentWidget(), frame.TabSheetDETAIL);
+    EXPECT_TRUE(frame.DBNavigatorSTAMMDATEN->button(TNavigateBtn::nbEdit)->isEnabled());
+
+    struct Step {
+        TNavigateBtn button;
+        bool detailEnabled;
+    };
+    const QList<Step> steps = {{TNavigateBtn::nbEdit, true},    {TNavigateBtn::nbCancel, false},
+                               {TNavigateBtn::nbNext, false},   {TNavigateBtn::nbInsert, true},
+                               {TNavigateBtn::nbCancel, false}, {TNavigateBtn::nbRefresh, false}};
+    for (const Step& s : steps) {
+        frame.PageControlSTAMMDATEN->setCurrentWidget(frame.TabSheetUEBERSICHT);
+        frame.DBNavigatorSTAMMDATEN->BtnClick(s.button);
+        EXPECT_EQ(frame.TabSheetDETAIL->isEnabled(), s.detailEnabled) << int(s.button);
+        if (s.detailEnabled) {
+            EXPECT_EQ(frame.PageControlSTAMMDATEN->currentWidget(), frame.TabSheetDETAIL);
+            // The first data-aware edit, not the check box before it.
+            EXPECT_EQ(frame.focusWidget(), frame.bezeichnung) << int(s.button);
+        }
+    }
+}
+
+TEST_F(UiTest, LeavingTheFrameWhileInsertingPostsTheTypedRow) {
+    KlassenFrame frame(*klassen);
+    frame.show();
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
+    typeText(frame.bezeichnung, "Jugend Ü21");
+    frame.uit->click();
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend Ü21");
+    EXPECT_EQ(klassen->FieldByName("UIT").AsString(), "T");
+    frame.Exit();
+    EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
+    EXPECT_EQ(klassen->FieldByName("KLASSEN_ID").AsInteger(), 3);
+    EXPECT_EQ(
+        conn().selectValue("select bezeichnung || '/' || uit from klassen where klassen_id = 3").toString(),
+        "Jugend Ü21/T");
+}
+
+// A new row's proposed name, selected by the focus, is still selected after
+// the program fills other fields, so typing replaces it.
+TEST_F(UiTest, FillingOtherFieldsKeepsAnEditsSelection) {
+    KlassenFrame frame(*klassen);
+    frame.show();
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
+    klassen->FieldByName("BEZEICHNUNG").SetAsString("Neu");
+    frame.bezeichnung->setFocus();
+    frame.bezeichnung->selectAll();
+    klassen->FieldByName("GESCHLECHT").SetAsString("W");
+    klassen->FieldByName("UIT").SetAsString("T");
+    EXPECT_EQ(frame.geschlecht->text(), "W");
+    typeText(frame.bezeichnung, "Damen");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Damen");
+}
+
+TEST_F(UiTest, APostRefusedOnLeavingIsShownAndTheRowCancelled) {
+    KlassenFrame frame(*klassen);
+    frame.show();
+    frame.InitStatus(nullptr);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
+    typeText(frame.geschlecht, "M"); // BEZEICHNUNG is required and stays empty
+    platform::ScriptedMessages msgs;
+    frame.Exit();
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(msgs.shown()[0].text.contains("BEZEICHNUNG")) << msgs.shown()[0].text.toStdString();
+    EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
+    EXPECT_EQ(klassen->RecordCount(), 2);
+    EXPECT_EQ(count("klassen"), 2);
+}
+
+TEST_F(UiTest, TitleClicksSortAscendingDescendingAscendingAndLeavingRestoresTheOrder) {
+    KlassenFrame frame(*klassen);
+    klassen->setIndexFieldNames("KLASSEN_ID");
+    frame.show();
+    frame.InitStatus(nullptr);
+    const int column = klassen->FieldByName("BEZEICHNUNG").Index();
+    QHeaderView* header = frame.DBGridSTAMMDATEN->horizontalHeader();
+    for (const QString& want : QStringList{"BEZEICHNUNG", "BEZEICHNUNG DESC", "BEZEICHNUNG"}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        EXPECT_EQ(klassen->IndexFieldNames(), want);
+        klassen->First();
+        EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(),
+                  want.endsWith("DESC") ? "Schüler" : "Allgemein");
+    }
+    frame.Exit();
+    EXPECT_EQ(klassen->IndexFieldNames(), "KLASSEN_ID");
+}
+
+TEST_F(UiTest, SortingADetailTableKeepsTheMasterFieldsFirstAndNeverDescends) {
+    data::Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    data::Dataset klassenDetail(conn(), "TURNIERKLASSEN");
+    klassenDetail.setMaster(&bewerb, {{"BEWERB_ID", "BEWERB_ID"}});
+    klassenDetail.Open();
+    TDBGrid grid;
+    grid.setDataSource(&klassenDetail);
+    const int column = klassenDetail.FieldByName("DISZIPLIN").Index();
+    for (int click = 0; click < 3; ++click) {
+        SortGridByColumn(&grid, column);
+        EXPECT_EQ(klassenDetail.IndexFieldNames(), "BEWERB_ID;DISZIPLIN") << click;
+    }
+    // A query keeps its order.
+    auto q = data::Dataset::query(conn(), "select klassen_id, bezeichnung from klassen order by klassen_id");
+    q->Open();
+    grid.setDataSource(q.get());
+    SortGridByColumn(&grid, 1);
+    EXPECT_EQ(q->IndexFieldNames(), "");
+    grid.setDataSource(nullptr);
+}
+
+TEST_F(UiTest, ValueComboBoxShowsTextsAndStoresCodes) {
+    TDBValueComboBox combo;
+    combo.setItems({"männlich", "weiblich"});
+    combo.setValues({"M", "W"});
+    combo.setDataSource(klassen.get());
+    combo.setDataField("GESCHLECHT");
+    klassen->Locate("KLASSEN_ID", 2);
+    EXPECT_EQ(combo.currentText(), "weiblich");
+
+    conn().execute("update klassen set geschlecht = 'X' where klassen_id = 1");
+    klassen->Refresh();
+    klassen->Locate("KLASSEN_ID", 1);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.currentText(), "");
+
+    QTest::keyClick(&combo, Qt::Key_Down); // chooses the first item
+    EXPECT_EQ(combo.currentText(), "männlich");
+    EXPECT_EQ(klassen->State(), data::DatasetState::Edit);
+    EXPECT_EQ(klassen->FieldByName("GESCHLECHT").AsString(), "M");
+    klassen->Post();
+    EXPECT_EQ(conn().selectValue("select geschlecht from klassen where klassen_id = 1").toString(), "M");
+
+    // With an edit part, a text that is no item stores the empty text.
+    combo.setStyle(TComboBoxStyle::csDropDown);
+    typeText(combo.lineEdit(), "x");
+    TDataLink::UpdateRecords(*klassen);
+    EXPECT_EQ(klassen->FieldByName("GESCHLECHT").AsString(), "");
+    klassen->Cancel();
+    EXPECT_EQ(combo.currentText(), "männlich");
+}
+
+TEST_F(UiTest, NumEditKeepsItsTextANumber) {
+    TNumEdit e;
+    QTest::keyClicks(&e, "12");
+    EXPECT_TRUE(e.HasValidNumber);
+    EXPECT_EQ(e.RealValue, 12.0);
+    QTest::keyClicks(&e, "a");
+    EXPECT_EQ(e.text(), "12");
+    EXPECT_EQ(e.RealValue, 12.0);
+
+    TNumEdit minus;
+    QTest::keyClicks(&minus, "-");
+    EXPECT_EQ(minus.text(), "-");
+    EXPECT_FALSE(minus.HasValidNumber);
+    EXPECT_EQ(minus.RealValue, 0.0);
+    QTest::keyClicks(&minus, "3");
+    EXPECT_TRUE(minus.HasValidNumber);
+    EXPECT_EQ(minus.RealValue, -3.0);
+}
+
+TEST_F(UiTest, CheckBoxStoresTheColumnsFlagPair) {
+    TDBCheckBox box;
+    box.setValues("J", "N");
+    box.setDataSource(klassen.get());
+    box.setDataField("UIT");
+    klassen->Locate("KLASSEN_ID", 1);
+    EXPECT_TRUE(box.isChecked());
+    klassen->Locate("KLASSEN_ID", 2);
+    EXPECT_FALSE(box.isChecked());
+    box.click();
+    EXPECT_EQ(klassen->FieldByName("UIT").AsString(), "J");
+    box.click();
+    EXPECT_EQ(klassen->FieldByName("UIT").AsString(), "N");
+}
+
+TEST_F(UiTest, LookupComboAndSpinEditWriteTheirField) {
+    data::Dataset teil(conn(), "TURNIERKLASSEN");
+    teil.Open();
+    teil.Insert();
+    TDBLookupComboBox lookup;
+    lookup.setListSource(klassen.get());
+    lookup.setKeyField("KLASSEN_ID");
+    lookup.setListField("BEZEICHNUNG");
+    lookup.setDataSource(&teil);
+    lookup.setDataField("KLASSEN_ID");
+    ASSERT_EQ(lookup.count(), 2);
+    EXPECT_EQ(lookup.currentIndex(), -1);
+    lookup.setCurrentIndex(1);
+    emit lookup.activated(1);
+    EXPECT_EQ(teil.FieldByName("KLASSEN_ID").AsInteger(), 2);
+
+    TDBSpinEdit spin;
+    spin.setMinValue(1);
+    spin.setMaxValue(12);
+    spin.setDataSource(&teil);
+    spin.setDataField("SCHUSS");
+    spin.setEditorEnabled(false);
+    spin.stepBy(3);
+    EXPECT_EQ(teil.FieldByName("SCHUSS").AsInteger(), 4);
+    spin.stepBy(20);
+    EXPECT_EQ(teil.FieldByName("SCHUSS").AsInteger(), 12);
+    teil.Cancel();
+}
+
+TEST_F(UiTest, NavigatorHooksAndDeleteConfirmation) {
+    TDBNavigator nav;
+    nav.setDataSource(klassen.get());
+    QStringList log;
+    nav.BeforeAction = [&](TNavigateBtn b) {
+        log << QString("before %1").arg(int(b));
+        if (b == TNavigateBtn::nbLast) throw data::Abort();
+    };
+    nav.OnClick = [&](TNavigateBtn b) { log << QString("after %1").arg(int(b)); };
+    nav.BtnClick(TNavigateBtn::nbLast);
+    EXPECT_EQ(klassen->RecNo(), 1);
+    nav.BtnClick(TNavigateBtn::nbNext);
+    EXPECT_EQ(klassen->RecNo(), 2);
+    EXPECT_EQ(log, (QStringList{"before 3", "before 2", "after 2"}));
+
+    platform::ScriptedMessages msgs;
+    msgs.answer(Answer::No);
+    nav.BtnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(count("klassen"), 2);
+    msgs.answer(Answer::Yes);
+    nav.BtnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(count("klassen"), 1);
+
+    nav.BtnClick(TNavigateBtn::nbEdit);
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbEdit)->isEnabled());
+    EXPECT_TRUE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    nav.BtnClick(TNavigateBtn::nbCancel);
+    klassen->Delete();
+    CheckNavigatorEditButton(&nav);
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbEdit)->isEnabled());
+}
+
+TEST_F(UiTest, StandardQuestionsAndMessages) {
+    platform::ScriptedMessages msgs;
+    EXPECT_NO_THROW(Zuerst_Speichern(false));
+    EXPECT_THROW(Zuerst_Speichern(true), data::Abort);
+    EXPECT_EQ(msgs.shown().size(), 2);
+    EXPECT_TRUE(msgs.contains(MessageKind::Information, "Sie müssen die geänderten Daten zuerst speichern!"));
+    msgs.answer(Answer::No);
+    EXPECT_FALSE(DatenLoeschen());
+    msgs.answer(Answer::Yes);
+    EXPECT_TRUE(DatenLoeschen());
+    EXPECT_TRUE(msgs.contains(MessageKind::Question, "Möchten Sie die bereits eingelesenen Daten löschen?"));
+}
+
+TEST_F(UiTest, EmptyTableTakesOnlyTablesTheDatabaseKnows) {
+    conn().execute("insert into ehrenaus (bewerb_id, teilnehmer_id) values (1, 1)");
+    EmptyTable("EHRENAUS");
+    EXPECT_EQ(count("ehrenaus"), 0);
+    EXPECT_THROW(EmptyTable("EHRENAUS; delete from klassen"), data::DbError);
+    EXPECT_THROW(EmptyTable("TEILNEHMER_V1"), data::DbError);
+    EXPECT_EQ(count("klassen"), 2);
+}
+
+TEST_F(UiTest, ShotChangesCompareTheEditedRowWithItsStoredValues) {
+    conn().execute(
+        "insert into finale (bewerb_id, teilnehmer_id, r1, t1, x1, y1) values (1, 1, 10.5, 20, 1, 2)");
+    data::Dataset finale(conn(), "FINALE");
+    finale.Open();
+    finale.Edit();
+    EXPECT_FALSE(HasSchussChanges(finale, 1));
+    EXPECT_TRUE(CompareFieldValue(finale, "KEIN_FELD"));
+    finale.FieldByName("Y1").SetAsFloat(2.0);
+    EXPECT_FALSE(HasSchussChanges(finale, 1));
+    finale.FieldByName("Y1").SetAsFloat(-3.5);
+    EXPECT_TRUE(HasSchussChanges(finale, 1));
+    EXPECT_FALSE(HasSchussChanges(finale, 2)); // R2 .. Y2 stay null
+    finale.Cancel();
+}
+
+TEST_F(UiTest, SetGridFocusOpensTheEditorOnTheFirstVisibleColumn) {
+    TDBGrid grid;
+    grid.setDataSource(klassen.get());
+    grid.setColumnHidden(0, true);
+    grid.show();
+    klassen->Locate("KLASSEN_ID", 2);
+    SetGridFocus(&grid);
+    EXPECT_NE(grid.viewport()->findChild<QLineEdit*>(), nullptr); // the cell editor is open
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    SetGridFocus(nullptr);
+}
+
+TEST_F(UiTest, AnEmptyNumberCellLeftEmptyStaysEmptyWithoutAnError) {
+    platform::ScriptedMessages msgs;
+    conn().execute("update scheibentyp set iz_grenze = null where scheibentyp_id = 3");
+    data::Dataset typen(conn(), "SCHEIBENTYP");
+    typen.setKeyRule({"SCHEIBENTYP_ID", {}});
+    typen.Open();
+    ASSERT_TRUE(typen.Locate("SCHEIBENTYP_ID", 3));
+    TDBGrid grid;
+    grid.setDataSource(&typen);
+    grid.setColumns({"BEZEICHNUNG", "IZ_GRENZE"});
+    grid.setReadOnly(false);
+    grid.show();
+    // Tabbed into and left, as happens when a shot row is typed from cell to cell.
+    grid.setCurrentIndex(grid.model()->index(typen.currentRow(), 1));
+    grid.edit(grid.currentIndex());
+    auto* line = qobject_cast<QLineEdit*>(grid.cellEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "");
+    grid.commitCellEditor();
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    EXPECT_TRUE(conn().selectValue("select iz_grenze from scheibentyp where scheibentyp_id = 3").isNull());
+
+    grid.edit(grid.currentIndex());
+    line = qobject_cast<QLineEdit*>(grid.cellEditor());
+    ASSERT_NE(line, nullptr);
+    line->setText("10.3");
+    grid.commitCellEditor();
+    EXPECT_NEAR(conn().selectValue("select iz_grenze from scheibentyp where scheibentyp_id = 3").toDouble(), 10.3, 1e-9);
+}
+
+TEST_F(UiTest, NavigatorFollowsAPlainEditAtOnce) {
+    TDBNavigator nav;
+    nav.setDataSource(klassen.get());
+    klassen->First();
+    ASSERT_FALSE(klassen->IsEmpty());
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    klassen->Edit(); // by code, no row changes
+    EXPECT_TRUE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
+    klassen->Cancel();
+    EXPECT_FALSE(nav.button(TNavigateBtn::nbPost)->isEnabled());
+    EXPECT_TRUE(nav.button(TNavigateBtn::nbInsert)->isEnabled());
+}
+
+TEST_F(UiTest, GridColumnsAreNeverNarrowerThanTheirTitles) {
+    TDBGrid grid;
+    grid.setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid.setDataSource(klassen.get());
+    klassen->FieldByName("GESCHLECHT").setDisplayLabel("Geschlecht der Altersklasse");
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 20);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 300);
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+    EXPECT_GT(h->sectionSizeHint(1), 100);
+    // A refresh of the data keeps the titles whole.
+    h->resizeSection(1, 20);
+    klassen->Refresh();
+    QApplication::processEvents();
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1));
+}
+
+TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
+    klassen->Locate("KLASSEN_ID", 1);
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* name = new TDBEdit(&window);
+    name->setDataSource(klassen.get());
+    name->setDataField("BEZEICHNUNG");
+    l->addWidget(other);
+    l->addWidget(name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A handler moves the focus to the proposed name: typing replaces it.
+    other->setFocus();
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    typeText(name, "Jugend");
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+    klassen->Cancel();
+}
+
+TEST_F(UiTest, AnEmptyDateTakesATypedDate) {
+    data::Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    bewerb.Insert();
+    ASSERT_TRUE(bewerb.FieldByName("DATUM_VON").IsNull());
+    TDBDateEdit von;
+    von.setDataSource(&bewerb);
+    von.setDataField("DATUM_VON");
+    von.show();
+    for (const QString& typed : {QStringLiteral("03.05.1970"), QStringLiteral("03051970")}) {
+        bewerb.FieldByName("DATUM_VON").Clear();
+        QTest::keyClicks(&von, typed);
+        QTest::keyClick(&von, Qt::Key_Return);
+        EXPECT_EQ(bewerb.FieldByName("DATUM_VON").AsDate(), QDate(1970, 5, 3)) << typed.toStdString();
+    }
+    bewerb.Cancel();
+}
