@@ -1,11 +1,13 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {
     TZelvoApplication app(argc, argv, "Zelvo");
+    RegisterCore();
     RegisterScoring();
     RegisterChampionship();
     TfrmMain window;

@@ -3,7 +3,7 @@
 #include "scoring/ImportZiele.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "scoring/ReaderBase.h"
 
 #include "core/datamodule/config.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/NumberFormat.h"
 #include "platform/Messages.h"
 #include "scoring/FrameReadout.h"

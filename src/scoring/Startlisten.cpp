@@ -3,7 +3,7 @@
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global_helpers.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 

@@ -3,6 +3,7 @@
 // installation file of one test, and the data module on top of them.
 #include "TestSupport.h"
 
+#include "core/core.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
@@ -50,6 +51,8 @@ inline void insertRow(data::Connection& c, const QString& table, const QVariantM
 class CoreDb : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The core's dialogs, as the program registers them at start.
+        RegisterCore();
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath("zelvo.fdb");
         ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, file));

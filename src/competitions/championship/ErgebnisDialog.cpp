@@ -6,7 +6,7 @@
 #include "core/datamodule/config.h"
 #include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "report/Report.h"

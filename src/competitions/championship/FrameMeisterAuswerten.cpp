@@ -5,7 +5,7 @@
 #include "competitions/championship/TeilnehmerFinden.h"
 #include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/widgets/TranslateForm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 

@@ -7,7 +7,7 @@
 #include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
-#include "core/widgets/translation.h"
+#include "core/widgets/TranslateForm.h"
 #include "data/Error.h"
 
 #include <QGridLayout>

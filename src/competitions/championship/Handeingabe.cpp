@@ -2,7 +2,7 @@
 
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "data/Field.h"

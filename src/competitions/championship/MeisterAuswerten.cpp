@@ -12,7 +12,7 @@
 #include "core/printing/printhelper.h"
 #include "core/datamodule/global.h"
 #include "core/mainwindow/readers.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "report/Report.h"
 
 #include <QCheckBox>

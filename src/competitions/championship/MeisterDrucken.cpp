@@ -5,7 +5,7 @@
 #include "competitions/championship/MeisterMannschaft.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "competitions/championship/TeilnehmerFinden.h"
 
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "platform/Messages.h"
 
 #include <optional>

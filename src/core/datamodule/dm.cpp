@@ -9,7 +9,6 @@
 
 #include <QSerialPort>
 #include <stdexcept>
-#include <QWidget>
 
 TDM1* DM1 = nullptr;
 
@@ -199,7 +198,7 @@ void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& err
             t.FieldByName("SENDER").SetAsString(owner.isTable() ? owner.TableName() : owner.SQL());
         } else if (sender.form) {
             className = QString::fromLatin1(sender.form->metaObject()->className());
-            t.FieldByName("SENDER").SetAsString(sender.form->windowTitle());
+            t.FieldByName("SENDER").SetAsString(sender.form->property("windowTitle").toString());
         }
         t.FieldByName("CLASS_NAME").SetAsString(className);
         t.Post();

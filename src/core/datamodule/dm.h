@@ -1,4 +1,12 @@
 #pragma once
+// The data-module room of core: TDM1 with its rules, look-ups, results,
+// logs, maintenance and backup state, the configuration rows (config.h,
+// db_config.h), the shot buffer and scoring helpers (global.h), the small
+// shared routines that start the sibling programs (global_helpers.h) and the
+// text look-up of the second wording (TranslateString.h). It includes only
+// the tools room of core and the data, report and platform libraries, and no
+// Qt Widgets header: what shows progress or reads an edit lives above it.
+//
 // The data module: Zelvo's one connection to its database, one dataset per
 // table, the transaction guards and the database's open and close.
 #include "data/Connection.h"
@@ -8,6 +16,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,20 +25,18 @@ class Report;
 }
 struct SchussArray;
 
-class QLabel;
-class QProgressBar;
 class QSerialPort;
-class QWidget;
 
 // Who raised an error that WriteErrorRecord records.
 struct ErrorSender {
     ErrorSender() = default;
     ErrorSender(const data::Dataset* d) : dataset(d) {}
     ErrorSender(const data::Field* f) : field(f) {}
-    ErrorSender(const QWidget* w) : form(w) {}
+    // A form or frame: its class name and window title are recorded.
+    ErrorSender(const QObject* w) : form(w) {}
     const data::Dataset* dataset = nullptr;
     const data::Field* field = nullptr;
-    const QWidget* form = nullptr;
+    const QObject* form = nullptr;
 };
 
 // The tables with a dataset in the data module, with the dataset's name.
@@ -380,7 +387,10 @@ public:
     static QString BackupModeEndedText(const std::optional<backupstate::Holder>& holder);
     // Recomputes the statistics of every index (failures skipped) and sets STARTS to 0.
     // Returns the number of indexes it went through.
-    int OptimizeIndex(QProgressBar* progressBar = nullptr, QLabel* labelText = nullptr);
+    // progress(done, total, index): before the first index (0, total, ""),
+    // before each index with its name, and at the end (total, total, "").
+    using IndexProgress = std::function<void(int done, int total, const QString& index)>;
+    int OptimizeIndex(const IndexProgress& progress = {});
 
 private:
     bool festserienKopienGeloescht = false;

@@ -6,7 +6,7 @@
 #include "core/datamodule/dm.h"
 
 #include "core/tools/ToolUnit.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "data/Identity.h"
 #include "data/Query.h"

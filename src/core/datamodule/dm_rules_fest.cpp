@@ -4,7 +4,7 @@
 #include "core/datamodule/dm.h"
 
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "platform/Messages.h"

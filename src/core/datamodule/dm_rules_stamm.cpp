@@ -4,7 +4,7 @@
 // after every post, so that the order of a grid stays the table's.
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"

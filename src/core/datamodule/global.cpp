@@ -7,7 +7,6 @@
 #include "data/Field.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QLocale>
 #include <QVarLengthArray>
 
@@ -89,14 +88,6 @@ double GetMaxFestSerien() {
     data::Dataset& u = DM1->TUnterbewerb;
     return u.FieldByName("SCHUSS_PRO_SERIE").AsInteger() *
            GetMaxRingWert(u.FieldByName("ZEHNTEL").AsString() == QLatin1String("J"));
-}
-
-void KeyZehner(QLineEdit* sender, QChar& key) {
-    if (!ZelvoConfig || !sender) return;
-    const QString zehner = ZelvoConfig->GetZehner();
-    if (zehner.isEmpty() || zehner != QString(key)) return;
-    key = QChar();
-    sender->setText(QStringLiteral("10"));
 }
 
 double Calc_Zuschlag(double summe, int zuschlag, const QString& typ, int schuss, bool zehntel,

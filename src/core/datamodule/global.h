@@ -6,7 +6,6 @@
 
 #include <array>
 
-class QLineEdit;
 
 namespace data {
 class Dataset;
@@ -66,10 +65,6 @@ double GetMaxSerienSumme(bool zehntel, int serienGroesse);
 // Highest sum of one festival series: the current sub-competition's shots per
 // series times the highest ring of its tenths flag.
 double GetMaxFestSerien();
-// Ring entry: the configured "tens" key (ZEHNER, one character) types "10".
-// The key is swallowed (set to the null character) and the edit's whole text
-// becomes "10".
-void KeyZehner(QLineEdit* sender, QChar& key);
 
 // Handicap allowance. typ: "F" fixed rings added, "G" percent of the sum,
 // "N" percent of what is missing to the maximum, empty counts as "N", any other

@@ -1,7 +1,7 @@
 #include "core/mainwindow/BewerbKopieren.h"
 
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"

@@ -3,7 +3,7 @@
 #include "core/widgets/DBControls.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 

@@ -4,7 +4,7 @@
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/db_config.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -233,7 +233,12 @@ void TfrmDatenbankOptimieren::ButtonOKClick() {
     ButtonCLOSE->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        DM1->OptimizeIndex(ProgressBar, LabelINDEX);
+        DM1->OptimizeIndex([this](int done, int total, const QString& index) {
+            ProgressBar->setMaximum(total);
+            ProgressBar->setValue(done);
+            LabelINDEX->setText(index);
+            QCoreApplication::processEvents();
+        });
     } catch (...) {
         QApplication::restoreOverrideCursor();
         ButtonOK->setEnabled(true);

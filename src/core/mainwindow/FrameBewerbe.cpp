@@ -8,7 +8,8 @@
 #include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
+#include "core/widgets/TranslateForm.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

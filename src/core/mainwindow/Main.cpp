@@ -15,7 +15,7 @@
 #include "core/datamodule/db_config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global_helpers.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "platform/Installation.h"
 #include "platform/Passwords.h"
 #include "platform/Messages.h"

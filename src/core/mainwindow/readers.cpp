@@ -1,6 +1,6 @@
 #include "core/mainwindow/readers.h"
 
-#include "core/widgets/translation.h"
+#include "core/widgets/TranslateForm.h"
 
 #include <QHash>
 

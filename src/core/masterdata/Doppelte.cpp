@@ -4,7 +4,7 @@
 #include "core/widgets/GridTools.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global_helpers.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "platform/Messages.h"
 

@@ -1,4 +1,10 @@
 #pragma once
+// The printing room of core: the print helpers (this unit and its
+// printhelper_*.cpp: standard lists, honour list, shot picture) and the
+// dataset row source that feeds a report from a dataset. It may use the
+// widgets room below it (a preview, a grid's order) and what lies under that,
+// never the master data or the main window.
+//
 // The same rules for every report of the system: number cells that leave
 // out a 0 and carry the tenths mask of their row, ring labels, and the CSV
 // copy a printed list leaves in the export folder and in the shared data

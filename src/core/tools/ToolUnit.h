@@ -1,4 +1,9 @@
 #pragma once
+// The tools room of core: system routines (this unit), the table copies
+// (DBTools.h), the code page and the file writers (CodePage.h, AsciiFile.h,
+// CsvWriter.h). It stands at the bottom of core and includes nothing of core
+// outside itself, only the data, report and platform libraries.
+//
 // System-level routines shared by the programs of the suite. Folder texts
 // use '/' as separator and end in one where a folder is returned.
 #include <QDate>

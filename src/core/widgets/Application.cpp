@@ -1,7 +1,7 @@
 #include "core/widgets/Application.h"
 
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 

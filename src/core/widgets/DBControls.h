@@ -1,4 +1,11 @@
 #pragma once
+// The widgets room of core: the data-aware controls (this unit), grid and
+// navigator helpers (GridTools.h), the name lists, the frame bases
+// (FrameStandard.h, FrameStandardEdit.h), the application object, the form
+// walk of the second wording (TranslateForm.h) and the registry of the
+// dialog launchers (dialoge.h). It includes only the data module and tools
+// rooms below it and the data, report and platform libraries.
+//
 // Data-aware controls over data::Dataset. Each control holds a TDataLink to
 // one field of a dataset: the link tells the control when the value or the
 // row changed (DataChange), asks it for its value when the record is written

@@ -1,7 +1,7 @@
 #include "core/widgets/FrameStandard.h"
 
 #include "core/widgets/DBControls.h"
-#include "core/widgets/translation.h"
+#include "core/widgets/TranslateForm.h"
 #include "data/Dataset.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 #include "core/widgets/GridTools.h"
 
 #include "core/widgets/DBControls.h"
+#include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Error.h"
@@ -12,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
 
@@ -123,4 +125,12 @@ void SetGridFocus(TDBGrid* grid) {
     if (!index.isValid()) return;
     grid->setCurrentIndex(index);
     grid->edit(index);
+}
+
+void KeyZehner(QLineEdit* sender, QChar& key) {
+    if (!ZelvoConfig || !sender) return;
+    const QString zehner = ZelvoConfig->GetZehner();
+    if (zehner.isEmpty() || zehner != QString(key)) return;
+    key = QChar();
+    sender->setText(QStringLiteral("10"));
 }

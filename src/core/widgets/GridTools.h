@@ -2,6 +2,8 @@
 // Grid, navigator and record helpers the forms and frames share.
 #include <QString>
 
+class QChar;
+class QLineEdit;
 class QWidget;
 class TDBGrid;
 class TDBNavigator;
@@ -36,3 +38,7 @@ bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName);
 void EmptyTable(const QString& tableName);
 // Focuses the grid and opens the cell editor on its first visible column.
 void SetGridFocus(TDBGrid* grid);
+// Ring entry: the configured "tens" key (ZEHNER, one character) types "10".
+// The key is swallowed (set to the null character) and the edit's whole text
+// becomes "10".
+void KeyZehner(QLineEdit* sender, QChar& key);

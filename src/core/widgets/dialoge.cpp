@@ -1,15 +1,8 @@
 #include "core/widgets/dialoge.h"
 
-#include "core/mainwindow/BewerbKopieren.h"
-#include "core/mainwindow/DatenbankDialoge.h"
-#include "core/masterdata/Doppelte.h"
-#include "core/masterdata/KlassenSortierEditor.h"
-#include "core/masterdata/MitgliederDrucken.h"
-#include "core/masterdata/SchuetzenDialoge.h"
-#include "core/mainwindow/Schussprotokoll.h"
-#include "core/masterdata/Stammdaten.h"
 #include "core/datamodule/dm.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
+#include "core/widgets/TranslateForm.h"
 #include "platform/Messages.h"
 
 #include <QDialog>
@@ -19,56 +12,14 @@
 
 namespace {
 
+// The rooms above this one fill it from their registration functions
+// (RegisterCore); the editors of the second wording live in this room.
 QHash<QString, DialogFactory>& registry() {
     static QHash<QString, DialogFactory> r = [] {
         QHash<QString, DialogFactory> built;
-        built.insert("BewerbKopieren", [](QWidget* o, const QVariantList& a) {
-            return a.isEmpty() ? nullptr : new TfrmBewerbKopieren(o, a[0].toInt());
-        });
-        built.insert("DatenbankSichern", [](QWidget* o, const QVariantList&) { return new TfrmDatenbankSichern(o); });
-        built.insert("DatenbankOptimieren",
-                     [](QWidget* o, const QVariantList&) { return new TfrmDatenbankOptimieren(o); });
-        built.insert("Doppelte", [](QWidget* o, const QVariantList&) { return new TfrmDoppelte(o); });
-        built.insert("KlassenSortieren", [](QWidget* o, const QVariantList& a) {
-            // RunDialog shows it with exec(): the id goes on the form as ShowModalParam would put it.
-            auto* f = new TfrmKlassenSortierEditor(o);
-            f->UnterbewerbId = a.value(0).toInt();
-            return f;
-        });
         built.insert("Uebersetzung_Masken", [](QWidget* o, const QVariantList&) { return new TfrmUebersetzung(o); });
         built.insert("Uebersetzung_Texte",
                      [](QWidget* o, const QVariantList&) { return new TfrmUebersetzungTexte(o); });
-        built.insert("MitgliederDrucken",
-                     [](QWidget* o, const QVariantList&) { return new TfrmMitgliederDrucken(o); });
-        built.insert("SchussProtokoll", [](QWidget* o, const QVariantList& a) {
-            return a.size() < 4 ? nullptr
-                                : new TfrmSchussprotokoll(o, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
-        });
-        built.insert("SchuetzeBearbeiten", [](QWidget* o, const QVariantList& args) -> QDialog* {
-            return new TfrmSchuetzeBearbeiten(o, args.value(0).toInt());
-        });
-        const QList<QPair<const char*, DialogFactory>> stammdaten = {
-            {"Orte", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmOrte(o); }},
-            {"Anrede", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAnrede(o); }},
-            {"Klassen", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmKlassen(o); }},
-            {"Vereine", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmVereine(o); }},
-            {"Abzeichen", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAbzeichen(o); }},
-            {"Munition", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmMunition(o); }},
-            {"Ereignisse", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmEreignis(o); }},
-            {"About", [](QWidget* o, const QVariantList&) -> QDialog* { return new TfrmAbout(o); }},
-        };
-        for (const auto& [name, factory] : stammdaten) built.insert(QString::fromLatin1(name), factory);
-        // The lists of the master tables, by launcher name and list.
-        const QList<QPair<const char*, const char*>> listen = {
-            {"OrteListe", "Orte"},         {"AnredeListe", "Anrede"},       {"KlassenListe", "Klassen"},
-            {"VereineListe", "Vereine"},   {"AbzeichenListe", "Abzeichen"}, {"MunitionListe", "Munition"},
-            {"EreignisseListe", "Ereignisse"}};
-        for (const auto& [name, list] : listen) {
-            const QString l = QString::fromLatin1(list);
-            built.insert(QString::fromLatin1(name), [l](QWidget* o, const QVariantList&) -> QDialog* {
-                return TfrmReportStammdatenListe::Create(l, o);
-            });
-        }
         return built;
     }();
     return r;

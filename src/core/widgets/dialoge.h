@@ -2,9 +2,10 @@
 // One launcher per modal dialog, so that menus, tool buttons and frames never
 // create forms themselves: create, translate, show modally, free.
 //
-// Dialogs register a factory under their launcher's name; the forms of the
-// competition kinds, the master data and the exchange register theirs when
-// their module is built. A launcher whose dialog is not registered shows nothing.
+// Dialogs register a factory under their launcher's name from their library's
+// registration function (RegisterCore for the master data and the main
+// window, RegisterChampionship, RegisterScoring, ...), which the program calls
+// at start. A launcher whose dialog is not registered shows nothing.
 #include <QString>
 #include <QVariantList>
 

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/config.h"
 #include "core/datamodule/global.h"
+#include "core/widgets/GridTools.h"
 #include "data/Error.h"
 
 #include <QLineEdit>

@@ -201,6 +201,7 @@ TEST_F(MemberDb, AFailureAtTheSecondCopyLeavesEveryRowAsBefore) {
 }
 
 TEST(Dialoge, DoppelteAndKlassenSortierenAreRegistered) {
+    RegisterCore();
     EXPECT_TRUE(DialogRegistered("Doppelte"));
     EXPECT_TRUE(DialogRegistered("KlassenSortieren"));
 }

@@ -1,7 +1,8 @@
 #include "CoreFixture.h"
 
 #include "core/datamodule/config.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
+#include "core/widgets/TranslateForm.h"
 #include "platform/Messages.h"
 #include "report/Band.h"
 #include "report/Elements.h"

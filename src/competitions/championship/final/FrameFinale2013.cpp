@@ -8,7 +8,7 @@
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "platform/Messages.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/DBControls.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "platform/Messages.h"

@@ -1,7 +1,7 @@
 #include "competitions/championship/muzzleloader/FrameVorderladerAuswerten.h"
 
 #include "competitions/championship/muzzleloader/VorderladerAuswertung.h"
-#include "core/widgets/translation.h"
+#include "core/widgets/TranslateForm.h"
 
 TfrmFrameVorderladerAuswerten::TfrmFrameVorderladerAuswerten(QWidget* parent) : TfrmFrameAuswertenBasis(parent) {
     setObjectName(QStringLiteral("frmFrameVorderladerAuswerten"));

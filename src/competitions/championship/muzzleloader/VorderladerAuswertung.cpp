@@ -8,7 +8,7 @@
 #include "core/widgets/GridTools.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
-#include "core/widgets/translation.h"
+#include "core/datamodule/TranslateString.h"
 #include "platform/Messages.h"
 #include "report/Elements.h"
 
