@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
+#include "exchange/exchange.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     RegisterCore();
     RegisterScoring();
     RegisterChampionship();
+    RegisterExchange();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();
