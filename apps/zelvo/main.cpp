@@ -1,6 +1,7 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
 #include "competitions/league/league.h"
+#include "competitions/festival/festival.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     RegisterScoring();
     RegisterChampionship();
     RegisterLeague();
+    RegisterFestival();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();
