@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
+#include "exchange/exchange.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     RegisterChampionship();
     RegisterLeague();
     RegisterFestival();
+    RegisterExchange();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();
