@@ -8,6 +8,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "exchange/ExportHelper.h"
+#include "exchange/RowWriter.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
 
@@ -124,61 +125,6 @@ QString flag(const QVariant& v) {
     const QString s = v.toString().trimmed().toUpper();
     return s.startsWith('T') || s.startsWith('Y') ? QStringLiteral("T") : QStringLiteral("F");
 }
-
-// Writes rows into one local table by bound statements: append, or upsert
-// on BEWERB_ID and the keys (update where found, else insert).
-class Writer {
-public:
-    Writer(data::Connection& c, const QString& table, const QStringList& columns, const QStringList& keys,
-           bool upsert)
-        : columns_(columns), insert_(c), update_(c), exists_(c) {
-        QStringList params;
-        for (const QString& col : columns)
-            params << ':' + col;
-        insert_.setSql("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + params.join(", ") +
-                       ")");
-        if (!upsert) return;
-        where_ = QStringList{QStringLiteral("BEWERB_ID")} + keys;
-        QStringList conds, sets;
-        for (const QString& k : where_)
-            conds << k + " = :" + k;
-        for (const QString& col : columns)
-            if (!where_.contains(col)) sets << col + " = :" + col;
-        if (sets.isEmpty())
-            exists_.setSql("SELECT COUNT(*) FROM " + table + " WHERE " + conds.join(" AND "));
-        else
-            update_.setSql("UPDATE " + table + " SET " + sets.join(", ") + " WHERE " + conds.join(" AND "));
-        upsert_ = true;
-        plainExists_ = sets.isEmpty();
-    }
-    void write(const QVariantMap& row) {
-        if (upsert_) {
-            if (plainExists_) {
-                for (const QString& k : where_)
-                    exists_.bind(k, row.value(k));
-                exists_.exec();
-                const bool found = exists_.next() && exists_.value(0).toLongLong() > 0;
-                exists_.close();
-                if (found) return;
-            } else {
-                for (const QString& col : columns_)
-                    update_.bind(col, row.value(col));
-                update_.exec();
-                if (update_.affectedRows() > 0) return;
-            }
-        }
-        for (const QString& col : columns_)
-            insert_.bind(col, row.value(col));
-        insert_.exec();
-    }
-
-private:
-    QStringList columns_;
-    QStringList where_;
-    data::Query insert_, update_, exists_;
-    bool upsert_ = false;
-    bool plainExists_ = false;
-};
 
 enum class Del { None, All, Chosen };
 enum class Special {
@@ -643,7 +589,7 @@ struct TBewerbImport::Impl {
                 cols << "x." + c;
             select = "SELECT " + cols.join(", ") + " FROM " + table + " x WHERE " + where;
         }
-        Writer writer(main(), table, columns, keys, st.upsert);
+        RowWriter writer(main(), table, columns, QStringList{QStringLiteral("BEWERB_ID")} + keys, st.upsert);
         eachRow(countSql, select, params, [&](QVariantMap& r) {
             map(r);
             r["BEWERB_ID"] = localId;

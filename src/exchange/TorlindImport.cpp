@@ -1,0 +1,640 @@
+#include "exchange/TorlindImport.h"
+
+#include "core/datamodule/TranslateString.h"
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "exchange/RowWriter.h"
+#include "platform/Installation.h"
+#include "platform/Messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString kRefusal = QStringLiteral("Die Datei ist keine gültige Torlind-Datenbank: ");
+
+// "R#1-60" stands for R1 to R60; "A=B" writes our column A from Torlind's B,
+// "A" the column of the same name; "A='x'" and "A=#n" write a constant.
+QStringList expand(const QString& spec) {
+    QStringList out;
+    for (const QString& part : spec.split(';', Qt::SkipEmptyParts)) {
+        const int hash = part.indexOf('#');
+        const int dash = part.indexOf('-', hash);
+        if (hash > 0 && dash > hash && !part.contains('=')) {
+            const QString prefix = part.left(hash);
+            for (int i = part.mid(hash + 1, dash - hash - 1).toInt(); i <= part.mid(dash + 1).toInt(); ++i)
+                out << prefix + QString::number(i);
+        } else {
+            out << part;
+        }
+    }
+    return out;
+}
+
+const char* const kShots = "R#1-60;X#1-60;Y#1-60;T#1-60;ANZ#1-10;ANZ_IZ;SCHLECKER;SUMME#1-6;SUMME40;SUMME60";
+
+enum class Kinds { All, Single, League, Festival, SingleAndLeague };
+bool inKinds(Kinds k, int art) {
+    const bool single = art == 1 || art == 3 || art == 12, league = art == 6 || art == 7;
+    switch (k) {
+    case Kinds::All:
+        return true;
+    case Kinds::Single:
+        return single;
+    case Kinds::League:
+        return league;
+    case Kinds::Festival:
+        return art == 10;
+    case Kinds::SingleAndLeague:
+        return single || league;
+    }
+    return false;
+}
+
+// One table step: Torlind's rows of the competition into one of our tables.
+struct Step {
+    const char* status;
+    const char* source;
+    const char* target;
+    const char* columns; // see expand()
+    const char* keys;    // upsert keys besides BEWERB_ID; empty: append
+};
+
+const Step kRunden{"Importiere Runden ...", "RNDBEWER", "UNTERBEWERB",
+                   "UNTERBEWERB_ID=UNTERBEWERBS_NR;BEZEICHNUNG;DATUM_VON;DATUM_BIS", "UNTERBEWERB_ID"};
+const Step kMannschaft{"Importiere Mannschaften ...", "MANNSCHA", "MANNSCHAFT",
+                       "MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG;TURNIERKLASSEN_ID=KLASSEN_NR", ""};
+const Step kUnterbewerbe{
+    "Importiere Unterbewerbe ...", "U_BEWERB", "UNTERBEWERB",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;BEZEICHNUNG;SCHEIBENTYP_ID=WAFFE;WERTUNGS_ART;SCHUSS_PRO_SERIE;"
+    "SERIEN_GEWERTET;SERIEN_ERLAUBT;SCHUSS_PRO_SCHEIBE;BAND;ZEILEN_GEDRUCKT;MIN_SERIEN;ZEHNTEL;"
+    "ANZ1;VON1;BIS1;ANZ2;VON2;BIS2;ANZ3;VON3;BIS3;ANZ4;VON4;BIS4",
+    "UNTERBEWERB_ID"};
+const Step kFestKlassen{
+    "Importiere Fest-Klassen ...", "FESTKLAS", "FESTKLASSEN",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;FESTKLASSEN_ID=KLASSEN_NR;KLASSEN_ID=ALTERSKLASSE;MIT_ZUSCHLAG;"
+    "ZUSCHLAG;ZUSCHLAG_ART;EXPORT_ANZAHL",
+    ""};
+const Step kFestMannschaft{"Importiere Fest-Mannschaft ...", "FESTMANN", "FESTMANNSCHAFT",
+                           "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG", ""};
+const Step kFestTeka{
+    "Importiere Fest-Teilnehmer-Klassen ...", "FESTTEKA", "FESTTEILNEHMERKLASSEN",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;FESTKLASSEN_ID=KLASSEN_NR;MANNSCHAFT;"
+    "KOMBINIERT;IST_KOMBINIERT",
+    ""};
+const Step kFestMtei{
+    "Importiere Fest-Mannschaft-Teilnehmer ...", "FESTMTEI", "FESTMANNSCHAFTTEILNEHMER",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;TEILNEHMER_ID=TEILNEHMER_NR", ""};
+const Step kRndMtei{
+    "Importiere Rundenzuordnung ...", "RNDMTEI", "RNDMTEI",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;SCHEIBE_VON;"
+    "SCHEIBE_BIS",
+    ""};
+const Step kDurchg{"Importiere Schussdaten-Meisterschaft ...", "DURCHG", "DURCHGANG",
+                   "TEILNEHMER_ID=TEILNEHMER_NR", ""};
+const Step kDurchg2{"Importiere Schussdaten-Runden ...", "DURCHG2", "DURCHGANG2",
+                    "TEILNEHMER_ID=TEILNEHMER_NR;UNTERBEWERB_ID=UNTERBEWERBS_NR", ""};
+const Step kSerien{
+    "Importiere Schussdaten-Festschiessen ...", "SERIEN", "FESTSERIEN",
+    "TEILNEHMER_ID=TEILNEHMER_NR;UNTERBEWERB_ID=UNTERBEWERBS_NR;SERIEN_ID=SERIEN_NR;MANNSCHAFT;SCHEIBE_VON;"
+    "SCHEIBE_BIS;SUMME;KOMBINIERT;ORG_UNTERBEWERB_ID=ORG_UNTERBEWERBS_NR;ORG_SERIEN_ID=ORG_SERIEN_NR;"
+    "SERIEN_ID_EXT=SERIEN_NR_EXT;R#1-60;X#1-60;Y#1-60;ANZ#1-10",
+    ""};
+const Step kAbzeichenZu{
+    "Importiere Abzeichenzurodnung ...", "ABZEICHZU", "FESTABZEICHENTEILNEHMER",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;ABZEICHEN_ID=ABZEICHEN_NR;DATUM", ""};
+const Step kSerienVerkauf{
+    "Importiere Serienverkauf ...", "SERIEN_VERKAUF", "SERIEN_VERKAUF",
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;SERIEN_VERKAUF_ID=SERIEN_VERKAUF_NR;"
+    "STUECK;DATUM;PREIS;BEMERKUNG",
+    ""};
+const Step kMunitionVerkauf{
+    "Importiere Munitionsverkauf ...", "MUNITION_VERKAUF", "MUNITION_VERKAUF",
+    "TEILNEHMER_ID=TEILNEHMER_NR;MUNITIONS_ID=MUNITIONS_NR;MUNITION_VERKAUF_ID=MUNITION_VERKAUF_NR;"
+    "STUECK;DATUM;PREIS;BEMERKUNG",
+    ""};
+const Step kFinale{
+    "Importiere Finale ...", "FINALE", "FINALE",
+    "TEILNEHMER_ID=TEILNEHMER_NR;TURNIERKLASSEN_ID=KLASSEN_NR;BEZEICHNUNG;ZUNAME;VORNAME;VEREIN;RANG;"
+    "SUMME60;TOTAL;S#1-6;R#1-10;X#1-10;Y#1-10;T#1-10;ST#1-10;ANZ#1-10;SCHLECKER;FINAL_SUMME;SCHNITT;"
+    "RANG_NEU;STECHEN;SUMME_STECHEN;SUMME_STECHEN_GESAMT",
+    ""};
+
+// The master tables by Torlind number: (status, source, target, key, columns).
+struct Master {
+    const char* status;
+    const char* source;
+    const char* target;
+    const char* columns;
+    const char* key;
+};
+const Master kMasters[] = {
+    {"Importiere Abzeichen ...", "ABZEICHEN", "ABZEICHEN", "ABZEICHEN_ID=ABZEICHEN_NR;BEZEICHNUNG",
+     "ABZEICHEN_ID"},
+    {"Importiere Munition ...", "MUNITION", "MUNITION", "MUNITION_ID=MUNITIONS_NR;BEZEICHNUNG;HERSTELLER",
+     "MUNITION_ID"},
+    {"Importiere Klassen ...", "KLASSEN", "KLASSEN",
+     "KLASSEN_ID=KLASSEN_NR;BEZEICHNUNG;ALTER_VON;ALTER_BIS;GESCHLECHT=KURZ_BEZEICHNUNG;UIT", "KLASSEN_ID"},
+};
+
+const char* const kBewerbColumns =
+    "WETTBEWERBS_NR;BEZEICHNUNG;DATUM_VON;DATUM_BIS;BEWERBS_ART;FINALE;MANN_EINTEILUNG;SCHUSS_BILD;LOGO;"
+    "VERANSTALTER;STREICHER;FAKTOR_PISTOLE;TEILER_WERT_ART;TEILER_SORTIERUNG;TEILER_DEZIMALEN;MANN_ANZAHL_"
+    "GEWERTET;"
+    "MANN_SERIEN_GEWERTET;MANN_ANZAHL_WERTUNGSART;MANN_SERIEN_WERTUNGSART;ZEHNTEL;SCHNITT_BEI_RUNDEN;"
+    "PASSWORT;"
+    "TEXT_VOLKSSCHIESSEN;SCHNITT_RUNDEN;FEST_DECK;FEST_TOTAL_ANZEIGEN;EHREN_ANZAHL_GESAMT;ZUSCHLAG_ART;START_"
+    "SERIENNR;"
+    "PUNKTEWERTUNG;PUNKTE_BETRAG;PUNKTE_SCHUETZEN;PUNKTE_TEXT;PUNKTE_SCHRITT";
+// Taken into our competition row.
+const char* const kBewerbTaken =
+    "FINALE;MANN_EINTEILUNG;SCHUSS_BILD;LOGO;VERANSTALTER;STREICHER;FAKTOR_PISTOLE;MANN_ANZAHL_GEWERTET;"
+    "MANN_SERIEN_GEWERTET;MANN_ANZAHL_WERTUNGSART;MANN_SERIEN_WERTUNGSART;ZEHNTEL;SCHNITT_BEI_RUNDEN;"
+    "PASSWORT;"
+    "TEXT_VOLKSSCHIESSEN;SCHNITT_RUNDEN;FEST_DECK;FEST_TOTAL_ANZEIGEN;ZUSCHLAG_ART;START_SERIENNR;"
+    "PUNKTEWERTUNG;"
+    "PUNKTE_BETRAG;PUNKTE_SCHUETZEN;PUNKTE_TEXT;PUNKTE_SCHRITT";
+const char* const kTurnierColumns = "TURNIERKLASSEN_NR;SCHUSS;FINALE;ANZAHL_IM_FINALE;KLASSEN_NR;DISZIPLIN;"
+                                    "SCHUSS_PRO_SCHEIBE;SCHEIBEN_TYPE;BAND;"
+                                    "DISZIPLIN_MANNSCHAFT";
+const char* const kTeilnehmColumns =
+    "TEILNEHMER_NR;SCHUETZEN_NR;KLASSEN_NR;MANNSCHAFTS_NR;SCHEIBE_VON;SCHEIBE_BIS;FINALE;FINAL_SCHEIBE_VON;"
+    "FINAL_SCHEIBE_BIS;ZUSCHLAG;VEREINS_NR;ANREDE_NR;ORTE_NR;ZUNAME;VORNAME;GEB_DATUM;STRASSE;TEL_PRIVAT;TEL_"
+    "FIRMA;"
+    "FAX;MOBIL;EMAIL";
+const char* const kEhrenColumns = "TEILNEHMER_NR;WERTEN;G#1-20;R#1-20;B#1-20";
+
+QStringList sourcesOf(const char* columns) {
+    QStringList out;
+    for (const QString& c : expand(QString::fromLatin1(columns))) {
+        const int eq = c.indexOf('=');
+        const QString src = eq < 0 ? c : c.mid(eq + 1);
+        if (!src.startsWith('\'') && !src.startsWith('#')) out << src;
+    }
+    return out;
+}
+
+// What the import reads of every Torlind table.
+QList<QPair<QString, QStringList>> readTables() {
+    QList<QPair<QString, QStringList>> t;
+    auto add = [&](const char* table, QStringList cols) {
+        for (auto& p : t)
+            if (p.first == QLatin1String(table)) {
+                p.second << cols;
+                return;
+            }
+        t.append({QString::fromLatin1(table), cols});
+    };
+    add("BEWERB", expand(kBewerbColumns));
+    add("BEW_ART", {"SATZNUMMER", "BEZEICHNUNG"});
+    for (const Master& m : kMasters)
+        add(m.source, sourcesOf(m.columns));
+    add("TURNIER", expand(kTurnierColumns) << "WETTBEWERBS_NR");
+    add("TEILNEHM", expand(kTeilnehmColumns) << "WETTBEWERBS_NR");
+    add("VEREIN", {"VEREINS_NR", "BEZEICHNUNG"});
+    add("ANREDE", {"ANREDE_NR", "BEZEICHNUNG"});
+    add("ORTE", {"ORTE_NR", "PLZ", "ORT", "NATION"});
+    add("EHREN", expand(kEhrenColumns) << "WETTBEWERBS_NR");
+    for (const Step* s : {&kRunden, &kMannschaft, &kUnterbewerbe, &kFestKlassen, &kFestMannschaft, &kFestTeka,
+                          &kFestMtei, &kRndMtei, &kDurchg, &kDurchg2, &kSerien, &kAbzeichenZu,
+                          &kSerienVerkauf, &kMunitionVerkauf, &kFinale}) {
+        QStringList cols = sourcesOf(s->columns) << "WETTBEWERBS_NR";
+        if (s == &kDurchg || s == &kDurchg2) cols << expand(kShots);
+        add(s->source, cols);
+    }
+    return t;
+}
+
+} // namespace
+
+struct TTorlindImport::Impl {
+    TDM1& dm;
+    Status status;
+    data::Connection file;
+    QElapsedTimer pump;
+    int nr = 0;
+    int id = 0;
+    QVariantMap bewerb;
+
+    Impl(TDM1& d, Status s) : dm(d), status(std::move(s)) { pump.start(); }
+    data::Connection& main() { return dm.IBODatabase; }
+    void events() {
+        if (pump.elapsed() < 100) return;
+        QCoreApplication::processEvents();
+        pump.restart();
+    }
+
+    // Every row of a Torlind query, columns by upper-case name.
+    int eachRow(const QString& sql, const std::function<void(const QVariantMap&)>& row) {
+        data::Query q(file, sql);
+        if (sql.contains(":W")) q.bind("W", nr);
+        q.exec();
+        QStringList names;
+        for (int i = 0; i < q.columnCount(); ++i)
+            names << q.columnName(i).toUpper();
+        int n = 0;
+        while (q.next()) {
+            QVariantMap v;
+            for (int i = 0; i < names.size(); ++i)
+                v.insert(names[i], q.value(i));
+            row(v);
+            ++n;
+            events();
+        }
+        return n;
+    }
+    void converted(int n) { status(QString::number(n) + " " + "Sätze konvertiert."); }
+
+    // Our columns and their values from a Torlind row, by the column spec.
+    static void mapRow(const QStringList& spec, const QVariantMap& in, QVariantMap& out,
+                       QStringList* targets) {
+        for (const QString& c : spec) {
+            const int eq = c.indexOf('=');
+            const QString target = eq < 0 ? c : c.left(eq);
+            const QString src = eq < 0 ? c : c.mid(eq + 1);
+            if (targets) *targets << target;
+            if (src.startsWith('\''))
+                out[target] = src.mid(1, src.size() - 2);
+            else if (src.startsWith('#'))
+                out[target] = src.mid(1).toInt();
+            else
+                out[target] = in.value(src);
+        }
+    }
+
+    void step(const Step& s, const std::function<void(QVariantMap&)>& extra = {},
+              const QStringList& extraCols = {}) {
+        status(QString::fromUtf8(s.status));
+        QStringList spec = expand(QString::fromLatin1(s.columns));
+        if (&s == &kDurchg || &s == &kDurchg2) spec << expand(kShots);
+        QStringList targets{QStringLiteral("BEWERB_ID")};
+        QVariantMap probe;
+        mapRow(spec, {}, probe, &targets);
+        targets << extraCols;
+        const QStringList keys = QString::fromLatin1(s.keys).split(';', Qt::SkipEmptyParts);
+        RowWriter w(main(), QString::fromLatin1(s.target), targets, QStringList{"BEWERB_ID"} + keys,
+                    !keys.isEmpty(), true);
+        QStringList cols = sourcesOf(s.columns);
+        if (&s == &kDurchg || &s == &kDurchg2) cols << expand(kShots);
+        cols.removeDuplicates();
+        const int n =
+            eachRow("SELECT " + cols.join(", ") + " FROM " + s.source + " WHERE WETTBEWERBS_NR = :W",
+                    [&](const QVariantMap& in) {
+                        QVariantMap out{{"BEWERB_ID", id}};
+                        mapRow(spec, in, out, nullptr);
+                        if (extra) extra(out);
+                        w.write(out);
+                    });
+        converted(n);
+    }
+
+    void masters() {
+        for (const Master& m : kMasters) {
+            status(QString::fromUtf8(m.status));
+            const QStringList spec = expand(QString::fromLatin1(m.columns));
+            QStringList targets;
+            QVariantMap probe;
+            mapRow(spec, {}, probe, &targets);
+            RowWriter w(main(), QString::fromLatin1(m.target), targets, {QString::fromLatin1(m.key)}, true,
+                        true);
+            const int n = eachRow("SELECT " + sourcesOf(m.columns).join(", ") + " FROM " + m.source,
+                                  [&](const QVariantMap& in) {
+                                      QVariantMap out;
+                                      mapRow(spec, in, out, nullptr);
+                                      w.write(out);
+                                  });
+            converted(n);
+        }
+        dm.TKlassen.Refresh();
+    }
+
+    void turnierklassen() {
+        status(QStringLiteral("Importiere Turnierklassen ..."));
+        RowWriter w(main(), "TURNIERKLASSEN",
+                    {"BEWERB_ID", "TURNIERKLASSEN_ID", "SCHUSS", "FINALE", "ANZAHL_IM_FINALE", "KLASSEN_ID",
+                     "DISZIPLIN", "SCHUSS_PRO_SCHEIBE", "SCHEIBEN_TYPE_ID", "BAND", "DISZIPLIN_MANNSCHAFT",
+                     "ZEHNTEL", "SERIENGROESSE"},
+                    {}, false, true);
+        QStringList cols;
+        for (const QString& c : expand(kTurnierColumns))
+            cols << "t." + c;
+        const int n = eachRow("SELECT " + cols.join(", ") +
+                                  ", k.BEZEICHNUNG AS K_NAME, k.ALTER_VON AS K_VON, k.ALTER_BIS AS K_BIS, "
+                                  "k.KURZ_BEZEICHNUNG AS K_G, "
+                                  "k.UIT AS K_UIT FROM TURNIER t JOIN KLASSEN k ON k.KLASSEN_NR = "
+                                  "t.KLASSEN_NR WHERE t.WETTBEWERBS_NR = :W",
+                              [&](const QVariantMap& in) {
+                                  QVariantMap out{{"BEWERB_ID", id},
+                                                  {"TURNIERKLASSEN_ID", in.value("TURNIERKLASSEN_NR")},
+                                                  {"SCHUSS", in.value("SCHUSS")},
+                                                  {"FINALE", in.value("FINALE")},
+                                                  {"ANZAHL_IM_FINALE", in.value("ANZAHL_IM_FINALE")},
+                                                  {"DISZIPLIN", in.value("DISZIPLIN")},
+                                                  {"SCHUSS_PRO_SCHEIBE", in.value("SCHUSS_PRO_SCHEIBE")},
+                                                  {"SCHEIBEN_TYPE_ID", in.value("SCHEIBEN_TYPE")},
+                                                  {"BAND", in.value("BAND")},
+                                                  {"DISZIPLIN_MANNSCHAFT", in.value("DISZIPLIN_MANNSCHAFT")},
+                                                  {"ZEHNTEL", "F"},
+                                                  {"SERIENGROESSE", 10}};
+                                  out["KLASSEN_ID"] = dm.GetKlassenID(
+                                      in.value("K_NAME").toString(), in.value("K_VON").toInt(),
+                                      in.value("K_BIS").toInt(), in.value("K_G").toString(),
+                                      in.value("K_UIT").toString().toUpper().startsWith('T'));
+                                  w.write(out);
+                              });
+        converted(n);
+    }
+
+    void dummyKlasse() {
+        const int klasse = dm.GetKlassen_IDFromName("Allgemeine Klasse");
+        main().execute("INSERT INTO TURNIERKLASSEN (BEWERB_ID, TURNIERKLASSEN_ID, SCHUSS, FINALE, "
+                       "KLASSEN_ID, DISZIPLIN, "
+                       "SCHUSS_PRO_SCHEIBE, SCHEIBEN_TYPE_ID) VALUES (:B, 1, 10, 'F', :K, 'DUMMY', 1, NULL)",
+                       {{"B", id}, {"K", klasse}});
+    }
+
+    void teilnehmer(int art) {
+        status(QStringLiteral("Importiere Teilnehmer ..."));
+        RowWriter w(main(), "TEILNEHMER",
+                    {"BEWERB_ID", "TEILNEHMER_ID", "SCHUETZEN_NR", "TURNIERKLASSEN_ID", "MANNSCHAFT_ID",
+                     "SCHEIBE_VON", "SCHEIBE_BIS", "FINALE", "FINAL_SCHEIBE_VON", "FINAL_SCHEIBE_BIS",
+                     "ZUSCHLAG", "VEREIN_ID", "STANDARD_ERSATZ", "SCHUETZEN_ID"},
+                    {}, false, true);
+        QStringList cols;
+        for (const QString& c : expand(kTeilnehmColumns))
+            cols << "t." + c;
+        const QDateTime von = bewerb.value("DATUM_VON").toDateTime();
+        data::Dataset& s = dm.TSchuetzen;
+        if (!s.Active()) s.Open();
+        const int n = eachRow(
+            "SELECT " + cols.join(", ") +
+                ", v.BEZEICHNUNG AS VEREIN, a.BEZEICHNUNG AS ANREDE, o.PLZ, o.ORT, o.NATION FROM TEILNEHM t "
+                "JOIN VEREIN "
+                "v ON v.VEREINS_NR = t.VEREINS_NR LEFT JOIN ANREDE a ON a.ANREDE_NR = t.ANREDE_NR LEFT JOIN "
+                "ORTE o ON "
+                "o.ORTE_NR = t.ORTE_NR WHERE t.WETTBEWERBS_NR = :W",
+            [&](const QVariantMap& in) {
+                const QString verein = in.value("VEREIN").toString();
+                const int vereinId = dm.GetVerein_IDFromName(verein);
+                const int found =
+                    dm.FindSchuetze(in.value("ZUNAME").toString(), in.value("VORNAME").toString(),
+                                    in.value("GEB_DATUM").toDateTime().date());
+                bool located = found > 0 && dm.FindSchuetze(found);
+                if (found > 0 && !located) {
+                    s.Refresh();
+                    located = dm.FindSchuetze(found);
+                }
+                int schuetze = found;
+                const QVariant aen = located ? s.FieldByName("AEN_DATUM").Value() : QVariant();
+                const bool write = !located || aen.isNull() || aen.toDateTime() < von;
+                if (write) {
+                    if (located) {
+                        s.Edit();
+                    } else {
+                        s.Append();
+                        s.FieldByName("STATUS").SetAsString("F");
+                    }
+                    for (const char* c : {"ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "TEL_PRIVAT",
+                                          "TEL_FIRMA", "FAX", "MOBIL", "EMAIL"})
+                        s.FieldByName(QString::fromLatin1(c)).setValue(in.value(QString::fromLatin1(c)));
+                    s.FieldByName("ANREDE_ID")
+                        .SetAsInteger(dm.GetAnrede_IDFromName(in.value("ANREDE").toString()));
+                    if (!in.value("ORTE_NR").isNull())
+                        s.FieldByName("ORTE_ID").SetAsInteger(
+                            dm.GetOrte_IDFromName(in.value("NATION").toString(), in.value("PLZ").toString(),
+                                                  in.value("ORT").toString()));
+                    s.FieldByName("VEREIN_ID").SetAsInteger(vereinId);
+                    s.Post();
+                    schuetze = s.FieldByName("SCHUETZEN_ID").AsInteger();
+                }
+                QVariantMap out{{"BEWERB_ID", id},
+                                {"TEILNEHMER_ID", in.value("TEILNEHMER_NR")},
+                                {"SCHUETZEN_NR", in.value("SCHUETZEN_NR")},
+                                {"SCHEIBE_VON", in.value("SCHEIBE_VON")},
+                                {"SCHEIBE_BIS", in.value("SCHEIBE_BIS")},
+                                {"FINALE", in.value("FINALE")},
+                                {"FINAL_SCHEIBE_VON", in.value("FINAL_SCHEIBE_VON")},
+                                {"FINAL_SCHEIBE_BIS", in.value("FINAL_SCHEIBE_BIS")},
+                                {"ZUSCHLAG", in.value("ZUSCHLAG")},
+                                {"VEREIN_ID", vereinId},
+                                {"STANDARD_ERSATZ", "S"},
+                                {"SCHUETZEN_ID", schuetze}};
+                // A festival participant without a class stands in the placeholder class.
+                out["TURNIERKLASSEN_ID"] = !in.value("KLASSEN_NR").isNull() ? in.value("KLASSEN_NR")
+                                           : art == 10                      ? QVariant(1)
+                                                                            : QVariant();
+                out["MANNSCHAFT_ID"] = in.value("MANNSCHAFTS_NR");
+                w.write(out);
+            });
+        converted(n);
+    }
+
+    void ehrenscheiben() {
+        status(QStringLiteral("Importiere Ehrenscheiben ..."));
+        const int rows =
+            file.selectValue("SELECT COUNT(*) FROM EHREN WHERE WETTBEWERBS_NR = :W", {{"W", nr}}).toInt();
+        if (rows > 0)
+            main().execute(
+                "UPDATE EHRENBEWERB SET FAKTOR_PISTOLE = :F, TEILER_WERT_ART = :A, TEILER_SORTIERUNG = :S, "
+                "TEILER_DEZIMALEN = :D, EHREN_ANZAHL_GESAMT = :G WHERE BEWERB_ID = :B AND EHRENBEWERB_ID "
+                "BETWEEN 1 AND 3",
+                {{"F", bewerb.value("FAKTOR_PISTOLE")},
+                 {"A", bewerb.value("TEILER_WERT_ART")},
+                 {"S", bewerb.value("TEILER_SORTIERUNG")},
+                 {"D", bewerb.value("TEILER_DEZIMALEN")},
+                 {"G", bewerb.value("EHREN_ANZAHL_GESAMT")},
+                 {"B", id}});
+        RowWriter w(main(), "EHRENSCHUSS", {"BEWERB_ID", "EHRENBEWERB_ID", "TEILNEHMER_ID", "SCHUSS_NR", "T"},
+                    {}, false);
+        const int n =
+            eachRow("SELECT " + expand(kEhrenColumns).join(", ") + " FROM EHREN WHERE WETTBEWERBS_NR = :W",
+                    [&](const QVariantMap& in) {
+                        const char prefixes[] = {'R', 'G', 'B'};
+                        for (int target = 1; target <= 3; ++target)
+                            for (int shot = 1; shot <= 20; ++shot) {
+                                const QVariant v =
+                                    in.value(QString(prefixes[target - 1]) + QString::number(shot));
+                                // A missing value counts as no shot, like -1 (else it were Teiler 0).
+                                if (v.isNull() || v.toDouble() == -1) continue;
+                                w.write({{"BEWERB_ID", id},
+                                         {"EHRENBEWERB_ID", target},
+                                         {"TEILNEHMER_ID", in.value("TEILNEHMER_NR")},
+                                         {"SCHUSS_NR", shot},
+                                         {"T", v}});
+                            }
+                    });
+        converted(n);
+    }
+
+    void serien(QVariantMap& out) {
+        for (int i = 1; i <= 60; ++i) {
+            const QVariant x = out.value(QString("X%1").arg(i)), y = out.value(QString("Y%1").arg(i));
+            if (!x.isNull() && !y.isNull())
+                out[QString("T%1").arg(i)] =
+                    std::sqrt(x.toDouble() * x.toDouble() + y.toDouble() * y.toDouble());
+        }
+        out["GEDRUCKT"] = QVariant();
+    }
+};
+
+TTorlindImport::TTorlindImport(TDM1& dm, Status status) : d(std::make_unique<Impl>(dm, std::move(status))) {}
+TTorlindImport::~TTorlindImport() {
+    Close();
+}
+
+bool TTorlindImport::IsOpen() const {
+    return d->file.isOpen();
+}
+void TTorlindImport::Close() {
+    d->file.close();
+}
+
+QString TTorlindImport::CheckFile(data::Connection& file) {
+    data::Schema& s = file.schema();
+    for (const auto& [table, cols] : readTables()) {
+        const data::TableInfo* info = s.findTable(table);
+        if (!info) return kRefusal + table;
+        for (const QString& c : cols)
+            if (!info->column(c)) return kRefusal + table + '.' + c;
+    }
+    return {};
+}
+
+QString TTorlindImport::Open(const QString& path) {
+    Close();
+    data::ConnectionParams p;
+    p.file = path;
+    p.user = QStringLiteral("sysdba");
+    p.password = platform::installationValue(platform::installation::TorlindPassword);
+    p.mainDatabase = false;
+    p.databaseTriggers = false;
+    d->file.setParams(p);
+    try {
+        d->file.open();
+    } catch (const data::DbError& e) {
+        d->file.close();
+        return kRefusal + e.message();
+    }
+    const QString refusal = CheckFile(d->file);
+    if (!refusal.isEmpty()) Close();
+    return refusal;
+}
+
+QList<TTorlindImport::Bewerb> TTorlindImport::Bewerbe() {
+    QSet<int> done;
+    data::Query k(d->main(), "SELECT WETTBEWERBS_NR FROM KONVERT_BEWERB");
+    k.exec();
+    while (k.next())
+        done.insert(k.value(0).toInt());
+    QList<Bewerb> out;
+    data::Query q(
+        d->file,
+        "SELECT b.WETTBEWERBS_NR, b.BEZEICHNUNG, b.DATUM_VON, b.DATUM_BIS, a.BEZEICHNUNG AS BEWERBSART "
+        "FROM BEWERB b JOIN BEW_ART a ON b.BEWERBS_ART = a.SATZNUMMER WHERE a.SATZNUMMER IN (1, 3, 6, "
+        "7, 10, 12) ORDER BY b.WETTBEWERBS_NR");
+    q.exec();
+    while (q.next()) {
+        Bewerb b;
+        b.nr = q.value(0).toInt();
+        if (done.contains(b.nr)) continue;
+        b.bezeichnung = q.value(1).toString();
+        b.von = q.value(2).toDateTime().date();
+        b.bis = q.value(3).toDateTime().date();
+        b.bewerbsart = q.value(4).toString();
+        out << b;
+    }
+    return out;
+}
+
+bool TTorlindImport::Importieren(int wettbewerbsNr) {
+    Impl& i = *d;
+    i.nr = wettbewerbsNr;
+    if (i.main()
+            .selectValue("SELECT COUNT(*) FROM KONVERT_BEWERB WHERE WETTBEWERBS_NR = :W",
+                         {{"W", wettbewerbsNr}})
+            .toInt() > 0) {
+        platform::showInformation(TranslateString("Bewerb wurde bereits importiert ..."));
+        return false;
+    }
+    i.bewerb.clear();
+    i.eachRow(
+        "SELECT b." + expand(kBewerbColumns).join(", b.") +
+            ", a.BEZEICHNUNG AS BEWERBSART FROM BEWERB b LEFT JOIN BEW_ART a ON a.SATZNUMMER = b.BEWERBS_ART "
+            "WHERE b.WETTBEWERBS_NR = :W",
+        [&](const QVariantMap& r) { i.bewerb = r; });
+    if (i.bewerb.isEmpty())
+        throw data::DbError(QStringLiteral("Der Torlind-Bewerb %1 fehlt.").arg(wettbewerbsNr));
+
+    i.status(QStringLiteral("Importiere Bewerb ..."));
+    const int art = i.bewerb.value("BEWERBS_ART").toInt();
+    if (i.main()
+            .selectValue("SELECT COUNT(*) FROM BEW_ART WHERE BEW_ART_ID = :A AND AKTIV = 'J'", {{"A", art}})
+            .toInt() == 0) {
+        platform::showError(TranslateString("Diese Bewerbsart wird nicht mehr unterstützt!") + "\r\r< " +
+                            i.bewerb.value("BEWERBSART").toString() + " >");
+        return false;
+    }
+    data::Dataset& b = i.dm.TBewerb;
+    if (!b.Active()) b.Open();
+    b.Append();
+    try {
+        for (const char* c : {"BEZEICHNUNG", "DATUM_VON", "DATUM_BIS"})
+            b.FieldByName(QString::fromLatin1(c)).setValue(i.bewerb.value(QString::fromLatin1(c)));
+        b.FieldByName("BEW_ART_ID").SetAsInteger(art);
+        for (const QString& c : QString::fromLatin1(kBewerbTaken).split(';'))
+            b.FieldByName(c).setValue(i.bewerb.value(c));
+        for (const char* c : {"LAND_ORIG", "BEZIRK_ORIG", "BEWERB_ORIG"})
+            b.FieldByName(QString::fromLatin1(c)).setValue(QVariant());
+        b.FieldByName("SERIEN_GROESSE").SetAsInteger(10);
+        b.Post();
+    } catch (...) {
+        if (b.State() != data::DatasetState::Browse) b.Cancel();
+        throw;
+    }
+    i.id = b.FieldByName("BEWERB_ID").AsInteger();
+    i.main().execute(
+        "INSERT INTO KONVERT_BEWERB (BEWERB_ID, WETTBEWERBS_NR) SELECT :B, :W FROM RDB$DATABASE WHERE NOT "
+        "EXISTS (SELECT 1 FROM KONVERT_BEWERB WHERE BEWERB_ID = :B)",
+        {{"B", i.id}, {"W", wettbewerbsNr}});
+
+    i.masters();
+    if (inKinds(Kinds::League, art)) i.step(kRunden);
+    if (inKinds(Kinds::SingleAndLeague, art)) {
+        i.turnierklassen();
+        i.step(kMannschaft);
+    }
+    if (art == 10) i.dummyKlasse();
+    i.teilnehmer(art);
+    if (art == 10) {
+        i.step(kUnterbewerbe);
+        i.step(kFestKlassen);
+        i.step(kFestMannschaft);
+        i.step(kFestTeka);
+        i.step(kFestMtei);
+        QStringList tcols;
+        for (int n = 1; n <= 60; ++n)
+            tcols << QString("T%1").arg(n);
+        i.step(
+            kSerien, [&](QVariantMap& out) { i.serien(out); }, tcols << "GEDRUCKT");
+        i.step(kAbzeichenZu);
+        i.step(kSerienVerkauf);
+        i.step(kMunitionVerkauf);
+    }
+    if (inKinds(Kinds::League, art)) i.step(kRndMtei);
+    if (inKinds(Kinds::Single, art)) i.step(kDurchg);
+    if (inKinds(Kinds::League, art)) i.step(kDurchg2);
+    if (inKinds(Kinds::SingleAndLeague, art)) i.step(kFinale);
+    i.ehrenscheiben();
+
+    i.status(TranslateString("Ereignisse generieren ..."));
+    i.dm.UpdateEreignisseBewerb(i.id);
+    return true;
+}

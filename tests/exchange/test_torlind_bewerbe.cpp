@@ -1,0 +1,289 @@
+// The competition import from a Torlind database: the list, the kinds, the
+// mapping of the tables that matter, members by the change-date rule, and
+// files that are refused, each leaving the database as it was.
+#include "TorlindFixture.h"
+
+#include "exchange/Torlind_Bewerbe_Import.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+class TorlindBewerbe : public TorlindDb {
+protected:
+    // No box may block a test: every one is recorded.
+    platform::ScriptedMessages quiet;
+    std::unique_ptr<TfrmTorlind_Bewerbe_Import> open(const QString& path = {}) {
+        auto d = std::make_unique<TfrmTorlind_Bewerbe_Import>();
+        d->EditDATENBANK->setText(path.isEmpty() ? torlindDb->file() : path);
+        d->ButtonOPENClick();
+        return d;
+    }
+    QStringList listed(TfrmTorlind_Bewerbe_Import& d) {
+        QStringList out;
+        for (const auto& b : d.Liste())
+            out << QString::number(b.nr);
+        return out;
+    }
+    void importRows(TfrmTorlind_Bewerbe_Import& d, const QList<int>& rows) {
+        d.DBGridBEWERBE->clearSelection();
+        for (int r : rows)
+            d.DBGridBEWERBE->selectionModel()->select(d.DBGridBEWERBE->model()->index(r, 0),
+                                                      QItemSelectionModel::Select |
+                                                          QItemSelectionModel::Rows);
+        d.ButtonIMPORTClick();
+    }
+    QString lastLine(TfrmTorlind_Bewerbe_Import& d) {
+        return d.ListBoxSTATUS->item(d.ListBoxSTATUS->count() - 1)->text().mid(11);
+    }
+    int n(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toInt(); }
+};
+
+TEST_F(TorlindBewerbe, ListsTheSupportedKindsAndDropsImportedOnes) {
+    for (const auto& [nr, art] : QList<QPair<int, int>>{{11, 1}, {12, 2}, {13, 6}, {14, 10}, {15, 13}})
+        tbewerb(nr, art);
+    tklasse(11);
+    tteilnehmer(11, 1, "Maier", "Sepp", QDate(1960, 2, 3));
+    platform::ScriptedMessages msgs;
+    auto d = open();
+    ASSERT_EQ(listed(*d), (QStringList{"11", "13", "14"}));
+    EXPECT_EQ(d->DBGridBEWERBE->item(0, 1)->text(), "01.05.2021");
+    importRows(*d, {0});
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(lastLine(*d), "1 Bewerbe importiert ...");
+    EXPECT_EQ(listed(*d), (QStringList{"13", "14"}));
+    EXPECT_EQ(
+        rows(conn(),
+             "select b.bezeichnung, k.wettbewerbs_nr from konvert_bewerb k join bewerb b on b.bewerb_id = "
+             "k.bewerb_id"),
+        QStringList{"Torlind 11|11"});
+    EXPECT_EQ(rows(conn(),
+                   "select teilnehmer_id, schuetzen_nr, turnierklassen_id, standard_ersatz from teilnehmer"),
+              QStringList{"1|1|1|S"});
+    EXPECT_EQ(rows(conn(), "select zuname, status, anrede_id from schuetzen"), QStringList{"Maier|F|1"})
+        << "Herr";
+    EXPECT_TRUE(d->ListBoxSTATUS->item(0)->text().contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d : ")));
+}
+
+TEST_F(TorlindBewerbe, AlreadyConvertedNothingSelectedAndAClashThatUndoesAll) {
+    tbewerb(21, 1);
+    tbewerb(22, 1);
+    auto d = open();
+    importRows(*d, {});
+    EXPECT_EQ(lastLine(*d), "0 Bewerbe importiert ...");
+    EXPECT_EQ(n("select count(*) from bewerb"), 0);
+    // 21 was converted by another workstation after the list was filled.
+    conn().execute("insert into konvert_bewerb (bewerb_id, wettbewerbs_nr) values (99, 21)");
+    platform::ScriptedMessages msgs;
+    importRows(*d, {0, 1});
+    EXPECT_EQ(msgs.texts(), QStringList{"Bewerb wurde bereits importiert ..."});
+    EXPECT_EQ(lastLine(*d), "1 Bewerbe importiert ...");
+    EXPECT_EQ(rows(conn(), "select bezeichnung from bewerb"), QStringList{"Torlind 22"});
+
+    // A key clash in the second competition: neither stays.
+    tbewerb(23, 1);
+    tbewerb(24, 1);
+    tklasse(24);
+    tklasse(24);
+    d->RefreshBewerbe();
+    ASSERT_EQ(listed(*d), (QStringList{"23", "24"}));
+    msgs.clear();
+    importRows(*d, {0, 1});
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(n("select count(*) from bewerb"), 1);
+    EXPECT_EQ(n("select count(*) from konvert_bewerb"), 2);
+    EXPECT_TRUE(d->ButtonIMPORT->isEnabled());
+    EXPECT_EQ(d->ProgressBar->value(), 0);
+}
+
+TEST_F(TorlindBewerbe, AKindNoLongerOfferedIsNotTaken) {
+    conn().execute("update bew_art set aktiv = 'N' where bew_art_id = 12");
+    tbewerb(31, 12);
+    platform::ScriptedMessages msgs;
+    auto d = open();
+    importRows(*d, {0});
+    EXPECT_EQ(msgs.texts(), QStringList{"Diese Bewerbsart wird nicht mehr unterstützt!\r\r< Vorderlader >"});
+    EXPECT_EQ(lastLine(*d), "0 Bewerbe importiert ...");
+    EXPECT_EQ(n("select count(*) from bewerb"), 0);
+    EXPECT_EQ(n("select count(*) from konvert_bewerb"), 0);
+}
+
+TEST_F(TorlindBewerbe, HonourShotsGoToTheFirstThreeTargets) {
+    tbewerb(41, 1);
+    tl().execute("insert into ehren (wettbewerbs_nr, teilnehmer_nr, r1, g1, b2) values (41, 1, 123, -1, 0)");
+    auto d = open();
+    importRows(*d, {0});
+    ASSERT_EQ(quiet.texts(), QStringList{});
+    const int id = n("select bewerb_id from bewerb");
+    EXPECT_EQ(rows(conn(), "select ehrenbewerb_id, schuss_nr, t from ehrenschuss where bewerb_id = :B",
+                   {{"B", id}}),
+              (QStringList{"1|1|123", "3|2|0"}));
+    EXPECT_EQ(n("select count(*) from ehrenbewerb where bewerb_id = :B", {{"B", id}}), 3);
+    EXPECT_EQ(n("select faktor_pistole * 100 from ehrenbewerb where bewerb_id = :B and ehrenbewerb_id = 1",
+                {{"B", id}}),
+              275);
+}
+
+TEST_F(TorlindBewerbe, AFestivalGetsThePlaceholderClassAndTeilersFromPositions) {
+    tbewerb(51, 10);
+    tteilnehmer(51, 1, "Fest", "Franz", QDate(1950, 1, 1), 0);
+    tl().execute("update teilnehm set klassen_nr = null");
+    tl().execute(
+        "insert into u_bewerb (wettbewerbs_nr, unterbewerbs_nr, bezeichnung) values (51, 1, 'Glück')");
+    tl().execute(
+        "insert into serien (wettbewerbs_nr, teilnehmer_nr, unterbewerbs_nr, serien_nr, r1, x1, y1) values "
+        "(51, 1, 1, 1, 9, 3, 4)");
+    auto d = open();
+    importRows(*d, {0});
+    EXPECT_EQ(
+        rows(conn(),
+             "select tk.turnierklassen_id, tk.schuss, tk.disziplin, k.bezeichnung from turnierklassen tk "
+             "join klassen k on k.klassen_id = tk.klassen_id"),
+        QStringList{"1|10|DUMMY|Allgemeine Klasse"});
+    EXPECT_EQ(rows(conn(), "select serien_id, t1 from festserien"), QStringList{"1|5"});
+    EXPECT_EQ(rows(conn(), "select bezeichnung from unterbewerb"), QStringList{"Glück"});
+}
+
+TEST_F(TorlindBewerbe, AThreePositionCompetitionTakesTorlindsRounds) {
+    tbewerb(61, 7);
+    tklasse(61);
+    tteilnehmer(61, 1, "Drei", "Stellung", QDate(1990, 1, 1));
+    for (int u = 1; u <= 3; ++u) {
+        tl().execute(
+            "insert into rndbewer (wettbewerbs_nr, unterbewerbs_nr, bezeichnung) values (61, :U, :B)",
+            {{"U", u}, {"B", QString("Stellung %1").arg(u)}});
+        tl().execute(
+            "insert into rndmtei (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr) values (61, :U, 1)",
+            {{"U", u}});
+        tl().execute("insert into durchg2 (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, summe60) values "
+                     "(61, :U, 1, :S)",
+                     {{"U", u}, {"S", 90 + u}});
+    }
+    platform::ScriptedMessages msgs;
+    auto d = open();
+    importRows(*d, {0});
+    ASSERT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(rows(conn(), "select unterbewerb_id, bezeichnung from unterbewerb"),
+              (QStringList{"1|Stellung 1", "2|Stellung 2", "3|Stellung 3"}));
+    EXPECT_EQ(n("select count(*) from rndmtei"), 3);
+    EXPECT_EQ(rows(conn(), "select unterbewerb_id, summe60 from durchgang2"),
+              (QStringList{"1|91", "2|92", "3|93"}));
+}
+
+TEST_F(TorlindBewerbe, MembersByTheChangeDateRule) {
+    row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "Ortsverein"}});
+    row("ORTE", {{"ORTE_ID", 1}, {"PLZ", "11111"}, {"BEZEICHNUNG", "Altdorf"}});
+    auto huber = [&](const QDate& aen) {
+        conn().execute("delete from schuetzen");
+        row("SCHUETZEN", {{"SCHUETZEN_ID", 1},
+                          {"ZUNAME", "Huber"},
+                          {"VORNAME", "Anna"},
+                          {"VEREIN_ID", 1},
+                          {"STATUS", "A"},
+                          {"ORTE_ID", 1},
+                          {"GEB_DATUM", QDateTime(QDate(1980, 5, 5), QTime())},
+                          {"AEN_DATUM", QDateTime(aen, QTime(12, 0))},
+                          {"STRASSE", "Alte Gasse"}});
+        DM1->TSchuetzen.Refresh();
+    };
+    tbewerb(71, 1, QDate(2021, 5, 1));
+    tbewerb(72, 1, QDate(2021, 5, 1));
+    for (int nr : {71, 72}) {
+        tklasse(nr);
+        tteilnehmer(nr, 1, "Huber", "Anna", QDate(1975, 1, 1));
+    }
+    tl().execute("update teilnehm set strasse = 'Neue Gasse'");
+    auto d = open();
+    huber(QDate(2021, 4, 1));
+    importRows(*d, {0});
+    EXPECT_EQ(rows(conn(), "select count(*), max(strasse), max(orte_id), max(anrede_id) from schuetzen"),
+              QStringList{"1|Neue Gasse|1|1"})
+        << "changed before the start: overwritten, place kept, no salutation is Herr";
+    huber(QDate(2021, 6, 1));
+    importRows(*d, {0});
+    EXPECT_EQ(rows(conn(), "select count(*), max(strasse) from schuetzen"), QStringList{"1|Alte Gasse"});
+    EXPECT_EQ(n("select count(*) from teilnehmer where schuetzen_id = 1"), 2);
+}
+
+TEST_F(TorlindBewerbe, DamagedFilesAreRefused) {
+    tbewerb(81, 1);
+    const int before = n("select count(*) from bewerb");
+    struct Case {
+        const char* name;
+        std::function<QString()> make;
+        QString message;
+    };
+    const QString refusal = "Die Datei ist keine gültige Torlind-Datenbank: ";
+    const QList<Case> cases{
+        {"random bytes",
+         [&] {
+             const QString f = dir.filePath("zufall.gdb");
+             QFile file(f);
+             file.open(QIODevice::WriteOnly);
+             QByteArray b(50000, '\0');
+             for (int i = 0; i < b.size(); ++i)
+                 b[i] = char((i * 131) % 256);
+             file.write(b);
+             return f;
+         },
+         refusal},
+        {"a text file",
+         [&] {
+             const QString f = dir.filePath("text.gdb");
+             QFile file(f);
+             file.open(QIODevice::WriteOnly);
+             file.write("kein Torlind\n");
+             return f;
+         },
+         refusal},
+        {"no EHREN",
+         [&] {
+             tl().execute("drop table ehren");
+             return torlindDb->file();
+         },
+         refusal + "EHREN"},
+        {"TEILNEHM without KLASSEN_NR",
+         [&] {
+             tl().execute("alter table teilnehm drop klassen_nr");
+             return torlindDb->file();
+         },
+         refusal + "TEILNEHM.KLASSEN_NR"},
+    };
+    for (const Case& c : cases) {
+        const QString f = c.make();
+        platform::ScriptedMessages msgs;
+        auto d = open(f);
+        ASSERT_EQ(msgs.texts().size(), 1) << c.name;
+        EXPECT_TRUE(msgs.texts()[0].startsWith(c.message)) << c.name << ": " << msgs.texts()[0].toStdString();
+        EXPECT_TRUE(d->Liste().isEmpty()) << c.name;
+        EXPECT_FALSE(d->ButtonIMPORT->isEnabled()) << c.name;
+        EXPECT_EQ(n("select count(*) from bewerb"), before) << c.name;
+    }
+}
+
+TEST_F(TorlindBewerbe, ANullWhereOursNeedsAValueRollsBackAndALongTextIsCut) {
+    tbewerb(91, 1);
+    tklasse(91);
+    tteilnehmer(91, 1, "Lang", "Text", QDate(1970, 1, 1));
+    tl().execute("update turnier set disziplin = null, band = null");
+    tl().execute("update teilnehm set zuname = lpad('', 60, 'z')");
+    tl().execute("update turnier set schuss = null");
+    platform::ScriptedMessages msgs;
+    auto d = open();
+    importRows(*d, {0});
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(n("select count(*) from bewerb"), 0);
+    EXPECT_EQ(n("select count(*) from schuetzen"), 0);
+
+    tl().execute("update turnier set schuss = 40, disziplin = 'LG', band = 1");
+    msgs.clear();
+    importRows(*d, {0});
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(rows(conn(), "select char_length(zuname) from schuetzen"), QStringList{"20"});
+}
