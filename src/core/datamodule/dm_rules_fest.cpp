@@ -383,6 +383,22 @@ void TDM1::InstallFestRules() {
                            &TPistolen_Teilnehmer_Bewerb})
             refreshIfBrowsing(*d);
     };
+    // A class still named by an entry or a team stays: the event's next class
+    // gets the freed number and would silently take over those rows, and
+    // deleting them along would take the results with them.
+    TPistolenKlassen.BeforeDelete = [this](Dataset& ds) {
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()},
+                            {"K", ds.FieldByName("PISTOLENKLASSEN_ID").Value()}};
+        const QString where =
+            QStringLiteral(" where bewerb_id = :B and pistolenbewerb_id = :P and pistolenklassen_id = :K");
+        const bool used =
+            IBODatabase.selectValue("select count(*) from pistolen_teilnehmer_bewerb" + where, p).toInt() > 0 ||
+            IBODatabase.selectValue("select count(*) from pistolenmannschaft" + where, p).toInt() > 0;
+        if (!used) return;
+        platform::showError(TranslateString(QStringLiteral("Die Klasse wird noch verwendet und kann nicht gelöscht werden!")));
+        throw data::Abort();
+    };
 }
 
 void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
