@@ -1,5 +1,6 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "competitions/festival/festival.h"
 #include "competitions/pistol/pistol.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     RegisterCore();
     RegisterScoring();
     RegisterChampionship();
+    RegisterFestival();
     RegisterPistol();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
