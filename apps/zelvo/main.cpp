@@ -1,10 +1,12 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "competitions/league/league.h"
 #include "competitions/festival/festival.h"
 #include "competitions/pistol/pistol.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
+#include "exchange/exchange.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +14,10 @@ int main(int argc, char** argv) {
     RegisterCore();
     RegisterScoring();
     RegisterChampionship();
+    RegisterLeague();
     RegisterFestival();
     RegisterPistol();
+    RegisterExchange();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();

@@ -34,7 +34,7 @@ public:
     void ButtonLOGOClick();
     void LoadLogo();
     // "Allgemein" focuses the team division, "Veranstalter" the organiser; a
-    // kind with pages of its own focuses its own controls.
+    // kind with pages or a focus of its own overrides it.
     virtual void PageControlChange();
 
     QTabWidget* PageControl;
