@@ -264,3 +264,90 @@ TEST_F(RoundListForm, TheCsvCopyIsNamedByTheListAndTheLogByTheCaption) {
     drucke(1);
     EXPECT_FALSE(QFile::exists(folder + "/PISTOLEN_TEILAUSWERTUNG.CSV"));
 }
+
+namespace {
+
+// Team rows written straight into the work table, as the team lists leave them.
+class TeamForms : public RoundList {
+protected:
+    void team(int m, int mitglieder, int nurMitglied = 0) {
+        QVariantMap v{{"bewerb_id", 1},
+                      {"mannschaft_id", m},
+                      {"bezeichnung", QString("Team %1").arg(m)},
+                      {"turnierklassen_id", 1},
+                      {"klassen_name", "Herren"},
+                      {"rang", m},
+                      {"gesamt", 1000 - m},
+                      {"punkte", 5}};
+        for (int i = 1; i <= mitglieder; ++i) {
+            v[QString("t%1").arg(i)] = QString("Mitglied %1").arg(i);
+            v[QString("ges%1").arg(i)] = 280;
+        }
+        if (nurMitglied) v[QString("t%1").arg(nurMitglied)] = "Allein";
+        testsupport::insertRow(conn(), "mannschaftsauswertung", v);
+    }
+    double hoehe(int m) {
+        TfrmReportPistolenMannschaft form;
+        form.Setup(dm().TBewerb, true);
+        form.Open("select * from mannschaftsauswertung where mannschaft_id = :M", {{"M", m}});
+        form.RLReport.prepare();
+        return form.RLBandDETAIL->height();
+    }
+};
+
+} // namespace
+
+TEST_F(TeamForms, TheTeamBandFollowsTheLastFilledMember) {
+    team(1, 5);
+    team(2, 0, 4);
+    team(3, 12);
+    EXPECT_EQ(hoehe(1), 72);
+    EXPECT_EQ(hoehe(2), 72) << "only T4 filled counts as four";
+    EXPECT_EQ(hoehe(3), 115);
+}
+
+TEST_F(TeamForms, PointsOnlyWithPointsScoring) {
+    team(1, 3);
+    for (const char* p : {"N", "J"}) {
+        conn().execute("update bewerb set punktewertung = :P", {{"P", p}});
+        dm().TBewerb.Refresh();
+        TfrmReportPistolenMannschaft form;
+        form.Setup(dm().TBewerb, true);
+        form.Open("select * from mannschaftsauswertung", {});
+        const InspectedPage page = inspectPage(form.RLReport.prepare(), 0);
+        EXPECT_EQ(page.contains("Punkte"), QString(p) == "J") << p;
+    }
+}
+
+TEST_F(TeamForms, TheRosterListsEachTeamOfTheEventOnce) {
+    event(1, 2, "Pokal FP", "FP");
+    klasse(1, 2, 1, 101, 60);
+    for (int t : {1, 2}) {
+        teilnehmer(1, t, t == 1 ? "Maier" : "Berger", "Anna");
+        eintrag(1, 1, t, 1);
+    }
+    this->PistolDb::team(1, 1, 1, 1, "Team A");
+    this->PistolDb::team(1, 2, 1, 1, "Team B");
+    rundeneintrag(1, 1, 1, 1, 1);
+    rundeneintrag(1, 1, 1, 2, 1);
+    for (int p : {1, 2}) {
+        TfrmReportPistolenMannschaftsListe form;
+        form.Setup(dm().TBewerb, "Runde 1");
+        form.Open(1, p, 1);
+        const InspectedPage page = inspectPage(form.RLReport.prepare(), 0);
+        const QString own = p == 1 ? "Team A" : "Team B";
+        EXPECT_EQ(page.words().count(own), 1) << p;
+        EXPECT_FALSE(page.contains(p == 1 ? "Team B" : "Team A"));
+        EXPECT_EQ(page.contains("Berger"), p == 1);
+    }
+    EXPECT_EQ(count("select count(*) from mannschaftsauswertung"), 0) << "no work table";
+}
+
+TEST(PistolBands, OverallListsGrowPerStartedSixRounds) {
+    const std::pair<int, double> einzel[] = {{6, 24}, {7, 48}, {54, 216}, {55, 240}, {60, 240}};
+    for (const auto& [runden, h] : einzel)
+        EXPECT_EQ(TfrmReportRundenPistolenGesamt::BandHoehe(runden), h) << runden;
+    const std::pair<int, double> team[] = {{6, 36}, {7, 60}, {55, 252}};
+    for (const auto& [runden, h] : team)
+        EXPECT_EQ(TfrmReportPistolenMannschaftGesamt::BandHoehe(runden), h) << runden;
+}
