@@ -13,6 +13,7 @@
 #include "competitions/pistol/PistolenRundenliste.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "core/widgets/GridTools.h"
 #include "data/Query.h"
 
 #include <QApplication>
