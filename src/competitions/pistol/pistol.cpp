@@ -1,6 +1,7 @@
 #include "competitions/pistol/pistol.h"
 
 #include "competitions/pistol/FramePistolenAuswerten.h"
+#include "competitions/pistol/FramePistolenDrucken.h"
 #include "competitions/pistol/FramePistolenKonfiguration.h"
 #include "competitions/pistol/FramePistolenMannschaft.h"
 #include "competitions/pistol/FramePistolenStamm.h"
@@ -15,6 +16,7 @@ void RegisterPistol() {
     RegisterFrame(QStringLiteral("PistolenKlassen"), [] { return new TfrmFramePistolenKlassen; });
     RegisterFrame(QStringLiteral("PistolenRunden"), [] { return new TfrmFramePistolenRunden; });
     RegisterFrame(QStringLiteral("PistolenAuswerten"), [] { return new TfrmFramePistolenAuswerten; });
+    RegisterFrame(QStringLiteral("PistolenDrucken"), [] { return new TfrmFramePistolenDrucken; });
     RegisterFrame(QStringLiteral("PistolenSchuetzen"), [] { return new TfrmFramePistolenTeilnehmer; });
     RegisterFrame(QStringLiteral("PistolenMannschaft"), [] { return new TfrmFramePistolenMannschaft; });
     // The entry dialogs: (competition, participant), (competition, event,
