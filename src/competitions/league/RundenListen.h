@@ -85,4 +85,10 @@ QString RundenTitel(int bewerbId, int unterbewerbId, int art);
 void RundenAuswertungBerechnen(const RundenAuftrag& auftrag);
 void RundenAuswertung(const RundenAuftrag& auftrag);
 
+// Item 0/1 with all rounds, without points: the standing by rings into
+// RNDDATEN with the finals' qualifiers, and its list query.
+void RundenGesamtBerechnen(const RundenAuftrag& auftrag);
+QString RundenGesamtSQL();
+void RundenGesamt(const RundenAuftrag& auftrag);
+
 } // namespace league

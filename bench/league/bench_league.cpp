@@ -1,0 +1,215 @@
+// The league's overall standings on a generated competition of 2,000
+// participants in 8 classes over 20 rounds (40,000 results, two rounds
+// dropped, old-rules finals in four classes), each list up to its commit
+// (no preview, no CSV), against a floor on the same data through the same
+// data layer, measured alternately with it: a plain SELECT of the 40,000
+// result rows plus the list's work rows written by prepared inserts in one
+// transaction (their rows deleted untimed). Reported as "x_floor" (goal: at
+// most 1.5).
+//
+//   build/bench-bin/bench_league
+#include "competitions/league/RundenListen.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "data/Query.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "BenchDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kTeilnehmer = 2000;
+constexpr int kKlassen = 8;
+constexpr int kRunden = 20;
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+
+    Fixture() {
+        OpenBenchDm(dir);
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("insert into vereine (verein_id, bezeichnung) values (900, 'SV Bench')");
+        c.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, finale2013, mann_einteilung, "
+            "schuss_bild, mannschaftswertung, wertungsart, zuschlag_einzelwertung, punktewertung, streicher, "
+            "schnitt_bei_runden, schnitt_runden) values (1, 'Rundenwettkampf', 6, 'T', 'F', 1, 'N', 'N', "
+            "'A', 'T', 'N', 2, 'T', 'A')");
+        c.execute("update or insert into klassen (klassen_id, bezeichnung) values (7, 'Herren') matching "
+                  "(klassen_id)");
+        for (int k = 1; k <= kKlassen; ++k)
+            c.execute(
+                "insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, anzahl_im_finale, "
+                "klassen_id, disziplin, schuss_pro_scheibe, zehntel, sortierung, zuschlag_art) "
+                "values (1, :K, 40, :F, 8, 7, 'LG', 1, :Z, :K, 'F')",
+                {{"K", k}, {"F", k <= 4 ? "T" : "F"}, {"Z", k % 2 ? "T" : "F"}});
+        c.startTransaction();
+        for (int r = 1; r <= kRunden; ++r)
+            c.execute("insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung) values (1, :R, :N)",
+                      {{"R", r}, {"N", QStringLiteral("Runde %1").arg(r)}});
+        data::Query sz(c,
+                       "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (:T, :Z, 'Vorname', :G, 900, 'A')");
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, zuschlag) values (1, :T, :T, :T, :K, 900, :Z)");
+        data::Query dg(
+            c, "insert into durchgang2 (bewerb_id, unterbewerb_id, teilnehmer_id, summe1, summe2, summe3, "
+               "summe4, summe40, summe60, anz_iz, anz10, anz9) values (1, :R, :T, :S1, :S2, :S3, :S4, "
+               ":S, :S, :IZ, :A10, :A9)");
+        QRandomGenerator rnd(11);
+        const QDateTime geb(QDate(1980, 1, 1), QTime());
+        for (int t = 1; t <= kTeilnehmer; ++t) {
+            sz.bind("T", t)
+                .bind("Z", QStringLiteral("Zuname%1").arg(rnd.bounded(3000)))
+                .bind("G", geb)
+                .exec();
+            tn.bind("T", t).bind("K", 1 + t % kKlassen).bind("Z", t % 4).exec();
+            for (int r = 1; r <= kRunden; ++r) {
+                double s = 0;
+                dg.bind("R", r).bind("T", t);
+                for (int i = 1; i <= 4; ++i) {
+                    const double v = 85 + rnd.bounded(150) / 10.0;
+                    s += v;
+                    dg.bind(QStringLiteral("S%1").arg(i), v);
+                }
+                dg.bind("S", s)
+                    .bind("IZ", rnd.bounded(20))
+                    .bind("A10", rnd.bounded(30))
+                    .bind("A9", rnd.bounded(10));
+                dg.exec();
+            }
+        }
+        c.commit();
+        DM1->TBewerb.Open();
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        OpenBenchListFolders(dir, c);
+    }
+
+    ~Fixture() { CloseBenchDm(); }
+
+    double gesamt() {
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        league::RundenAuftrag a;
+        a.bewerbId = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        league::RundenGesamtBerechnen(a);
+        const double s = seconds(t0);
+        if (DM1->IBODatabase.selectValue("select count(*) from rnddaten").toInt() != kTeilnehmer)
+            throw std::runtime_error("wrong row count");
+        return s;
+    }
+
+    // The 40,000 result rows with what the standing joins, and a work row
+    // per participant (rnddaten: 2,000) written by one prepared insert.
+    double floor(const char* table, int rows) {
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("delete from rnddaten where bewerb_id = 2");
+        c.execute("delete from rundengesamt where bewerb_id = 2");
+        const auto t0 = std::chrono::steady_clock::now();
+        struct Row {
+            QVariant v[17];
+        };
+        std::vector<Row> gelesen;
+        gelesen.reserve(kTeilnehmer * kRunden);
+        {
+            data::Query q(
+                c, "select d.teilnehmer_id, d.unterbewerb_id, d.summe60, d.anz_iz, t.turnierklassen_id, "
+                   "t.verein_id, t.zuschlag, t.zuschlag_art, t.klasse, t.finale, tk.schuss, tk.sortierung, "
+                   "tk.zehntel, s.zuname, s.vorname, v.bezeichnung, v.verein_id from durchgang2 d join "
+                   "teilnehmer_v1 t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = d.teilnehmer_id join "
+                   "turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "
+                   "t.turnierklassen_id join schuetzen s on s.schuetzen_id = t.schuetzen_id left join "
+                   "vereine v on v.verein_id = t.verein_id where d.bewerb_id = 1");
+            q.exec();
+            while (q.next()) {
+                Row r;
+                for (int i = 0; i < 17; ++i)
+                    r.v[i] = q.value(i);
+                gelesen.push_back(r);
+            }
+        }
+        c.startTransaction();
+        const bool rnd = qstrcmp(table, "rnddaten") == 0;
+        // A standing row holds a value for every round and every counted round.
+        QString rg, rgp;
+        for (int i = 1; i <= kRunden; ++i) {
+            rg += QStringLiteral(", r%1").arg(i);
+            rgp += QStringLiteral(", :G");
+        }
+        for (int i = 1; i <= kRunden - 2; ++i) {
+            rg += QStringLiteral(", g%1").arg(i);
+            rgp += QStringLiteral(", :G");
+        }
+        data::Query ins(
+            c, rnd ? QStringLiteral("insert into rnddaten (bewerb_id, teilnehmer_id, turnierklassen_id, "
+                                    "wertklassen_id, zuname, vorname, name, disziplin, gesamt, rang%1) "
+                                    "values (2, :T, :K, :W, :Z, :V, :N, :D, :G, 1%2)")
+                         .arg(rg, rgp)
+                   : QStringLiteral("insert into rundengesamt (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                                    "zuname, vorname, disziplin, summe60, rang, punkte) values (2, :U, :T, "
+                                    ":Z, :V, :D, :G, 1, 1)"));
+        for (int i = 0; i < rows; ++i) {
+            const Row& r = gelesen[size_t(rnd ? i * kRunden : i)];
+            if (rnd)
+                ins.bind("T", r.v[0])
+                    .bind("K", r.v[4])
+                    .bind("W", r.v[4])
+                    .bind("Z", r.v[13])
+                    .bind("V", r.v[14])
+                    .bind("N", r.v[13])
+                    .bind("D", r.v[8])
+                    .bind("G", r.v[2]);
+            else
+                ins.bind("U", r.v[1])
+                    .bind("T", r.v[0])
+                    .bind("Z", r.v[13])
+                    .bind("V", r.v[14])
+                    .bind("D", r.v[8])
+                    .bind("G", r.v[2]);
+            ins.exec();
+        }
+        c.commit();
+        return seconds(t0);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_Runden_Gesamt(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        floor += fixture().floor("rnddaten", kTeilnehmer);
+        ours += fixture().gesamt();
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Runden_Gesamt)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
