@@ -1,4 +1,5 @@
-// The league's overall standings on a generated competition of 2,000
+// The league's overall standings (by rings; by points with points for
+// ranks 1 to 30) on a generated competition of 2,000
 // participants in 8 classes over 20 rounds (40,000 results, two rounds
 // dropped, old-rules finals in four classes), each list up to its commit
 // (no preview, no CSV), against a floor on the same data through the same
@@ -92,6 +93,9 @@ struct Fixture {
                 dg.exec();
             }
         }
+        for (int rang = 1; rang <= 30; ++rang)
+            c.execute("insert into punkte (bewerb_id, typ, rang, punkte) values (1, 'E', :R, :P)",
+                      {{"R", rang}, {"P", 31 - rang}});
         c.commit();
         DM1->TBewerb.Open();
         DM1->TBewerb.Locate("BEWERB_ID", 1);
@@ -112,15 +116,29 @@ struct Fixture {
         return s;
     }
 
-    // The 40,000 result rows with what the standing joins, and a work row
-    // per participant (rnddaten: 2,000) written by one prepared insert.
-    double floor(const char* table, int rows) {
+    double punkte() {
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        league::RundenAuftrag a;
+        a.bewerbId = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        league::RundenGesamtPunkteBerechnen(a);
+        const double s = seconds(t0);
+        if (DM1->IBODatabase.selectValue("select count(*) from rundengesamt").toInt() !=
+            kTeilnehmer * kRunden)
+            throw std::runtime_error("wrong row count");
+        return s;
+    }
+
+    // The 40,000 result rows with what the standing joins, a RNDDATEN row
+    // per participant with its round columns, and with punkte a
+    // RUNDENGESAMT row per result, each table by one prepared insert.
+    double floor(bool punkte) {
         data::Connection& c = DM1->IBODatabase;
         c.execute("delete from rnddaten where bewerb_id = 2");
         c.execute("delete from rundengesamt where bewerb_id = 2");
         const auto t0 = std::chrono::steady_clock::now();
         struct Row {
-            QVariant v[17];
+            QVariant v[31];
         };
         std::vector<Row> gelesen;
         gelesen.reserve(kTeilnehmer * kRunden);
@@ -128,58 +146,78 @@ struct Fixture {
             data::Query q(
                 c, "select d.teilnehmer_id, d.unterbewerb_id, d.summe60, d.anz_iz, t.turnierklassen_id, "
                    "t.verein_id, t.zuschlag, t.zuschlag_art, t.klasse, t.finale, tk.schuss, tk.sortierung, "
-                   "tk.zehntel, s.zuname, s.vorname, v.bezeichnung, v.verein_id from durchgang2 d join "
-                   "teilnehmer_v1 t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = d.teilnehmer_id join "
-                   "turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "
-                   "t.turnierklassen_id join schuetzen s on s.schuetzen_id = t.schuetzen_id left join "
-                   "vereine v on v.verein_id = t.verein_id where d.bewerb_id = 1");
+                   "tk.zehntel, s.zuname, s.vorname, v.bezeichnung, v.verein_id, d.summe1, d.summe2, "
+                   "d.summe3, d.summe4, d.summe5, d.summe6, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, d.anz5, "
+                   "d.anz4, d.anz3 from durchgang2 d join teilnehmer_v1 t on t.bewerb_id = d.bewerb_id and "
+                   "t.teilnehmer_id = d.teilnehmer_id join turnierklassen tk on tk.bewerb_id = t.bewerb_id "
+                   "and tk.turnierklassen_id = t.turnierklassen_id join schuetzen s on s.schuetzen_id = "
+                   "t.schuetzen_id left join vereine v on v.verein_id = t.verein_id where d.bewerb_id = 1");
             q.exec();
             while (q.next()) {
                 Row r;
-                for (int i = 0; i < 17; ++i)
+                for (int i = 0; i < 31; ++i)
                     r.v[i] = q.value(i);
                 gelesen.push_back(r);
             }
         }
         c.startTransaction();
-        const bool rnd = qstrcmp(table, "rnddaten") == 0;
         // A standing row holds a value for every round and every counted round.
         QString rg, rgp;
-        for (int i = 1; i <= kRunden; ++i) {
-            rg += QStringLiteral(", r%1").arg(i);
-            rgp += QStringLiteral(", :G");
+        const auto spalten = [&](const QString& prefix, int bis) {
+            for (int i = 1; i <= bis; ++i) {
+                rg += QStringLiteral(", %1%2").arg(prefix).arg(i);
+                rgp += QStringLiteral(", :G");
+            }
+        };
+        spalten(QStringLiteral("r"), kRunden);
+        spalten(QStringLiteral("g"), kRunden - 2);
+        if (punkte) {
+            spalten(QStringLiteral("rp"), kRunden);
+            spalten(QStringLiteral("p"), kRunden - 2);
         }
-        for (int i = 1; i <= kRunden - 2; ++i) {
-            rg += QStringLiteral(", g%1").arg(i);
-            rgp += QStringLiteral(", :G");
-        }
-        data::Query ins(
-            c, rnd ? QStringLiteral("insert into rnddaten (bewerb_id, teilnehmer_id, turnierklassen_id, "
-                                    "wertklassen_id, zuname, vorname, name, disziplin, gesamt, rang%1) "
-                                    "values (2, :T, :K, :W, :Z, :V, :N, :D, :G, 1%2)")
-                         .arg(rg, rgp)
-                   : QStringLiteral("insert into rundengesamt (bewerb_id, unterbewerb_id, teilnehmer_id, "
-                                    "zuname, vorname, disziplin, summe60, rang, punkte) values (2, :U, :T, "
-                                    ":Z, :V, :D, :G, 1, 1)"));
-        for (int i = 0; i < rows; ++i) {
-            const Row& r = gelesen[size_t(rnd ? i * kRunden : i)];
-            if (rnd)
-                ins.bind("T", r.v[0])
-                    .bind("K", r.v[4])
-                    .bind("W", r.v[4])
-                    .bind("Z", r.v[13])
-                    .bind("V", r.v[14])
-                    .bind("N", r.v[13])
-                    .bind("D", r.v[8])
-                    .bind("G", r.v[2]);
-            else
-                ins.bind("U", r.v[1])
-                    .bind("T", r.v[0])
-                    .bind("Z", r.v[13])
-                    .bind("V", r.v[14])
-                    .bind("D", r.v[8])
-                    .bind("G", r.v[2]);
+        data::Query ins(c,
+                        QStringLiteral("insert into rnddaten (bewerb_id, teilnehmer_id, turnierklassen_id, "
+                                       "wertklassen_id, zuname, vorname, name, disziplin, gesamt, rang%1) "
+                                       "values (2, :T, :K, :W, :Z, :V, :N, :D, :G, 1%2)")
+                            .arg(rg, rgp));
+        for (int i = 0; i < kTeilnehmer; ++i) {
+            const Row& r = gelesen[size_t(i * kRunden)];
+            ins.bind("T", r.v[0])
+                .bind("K", r.v[4])
+                .bind("W", r.v[4])
+                .bind("Z", r.v[13])
+                .bind("V", r.v[14])
+                .bind("N", r.v[13])
+                .bind("D", r.v[8])
+                .bind("G", r.v[2]);
             ins.exec();
+        }
+        if (punkte) {
+            data::Query rins(
+                c, "insert into rundengesamt (bewerb_id, unterbewerb_id, teilnehmer_id, verein, "
+                   "verein_id, zuname, vorname, turnierklassen_id, wertklassen_id, sortierung, disziplin, "
+                   "summe60, schnitt, summe1, summe2, summe3, summe4, summe5, summe6, anz_iz, anz10, anz9, "
+                   "anz8, anz7, anz6, anz5, anz4, anz3, rang, punkte) values (2, :U, :T, :VE, :VID, :Z, "
+                   ":V, :K, :K, :SO, cast(:D as varchar(250)), :G, :G, :S1, :S2, :S3, :S4, :S5, :S6, :IZ, "
+                   ":A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, 1, 1)");
+            for (const Row& r : gelesen) {
+                rins.bind("U", r.v[1])
+                    .bind("T", r.v[0])
+                    .bind("VE", r.v[15])
+                    .bind("VID", r.v[5])
+                    .bind("Z", r.v[13])
+                    .bind("V", r.v[14])
+                    .bind("K", r.v[4])
+                    .bind("SO", r.v[11])
+                    .bind("D", r.v[8])
+                    .bind("G", r.v[2])
+                    .bind("IZ", r.v[3]);
+                for (int i = 0; i < 6; ++i)
+                    rins.bind(QStringLiteral("S%1").arg(i + 1), r.v[17 + i]);
+                for (int i = 0; i < 8; ++i)
+                    rins.bind(QStringLiteral("A%1").arg(10 - i), r.v[23 + i]);
+                rins.exec();
+            }
         }
         c.commit();
         return seconds(t0);
@@ -194,7 +232,7 @@ Fixture& fixture() {
 void BM_Runden_Gesamt(benchmark::State& state) {
     double ours = 0, floor = 0;
     for (auto _ : state) {
-        floor += fixture().floor("rnddaten", kTeilnehmer);
+        floor += fixture().floor(false);
         ours += fixture().gesamt();
     }
     state.counters["x_floor"] = ours / floor;
@@ -202,6 +240,18 @@ void BM_Runden_Gesamt(benchmark::State& state) {
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_Runden_Gesamt)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Runden_Punkte(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        floor += fixture().floor(true);
+        ours += fixture().punkte();
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Runden_Punkte)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

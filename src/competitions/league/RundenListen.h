@@ -91,4 +91,12 @@ void RundenGesamtBerechnen(const RundenAuftrag& auftrag);
 QString RundenGesamtSQL();
 void RundenGesamt(const RundenAuftrag& auftrag);
 
+// Item 0/1 with all rounds and points: the rounds ranked into RUNDENGESAMT,
+// the standing by points into RNDDATEN; BerechneRunden adds one round's
+// ranked rows to RUNDENGESAMT without emptying it.
+void BerechneRunden(const RundenAuftrag& auftrag, int unterbewerbId);
+void RundenGesamtPunkteBerechnen(const RundenAuftrag& auftrag);
+QString RundenGesamtPunkteSQL();
+void RundenGesamtPunkte(const RundenAuftrag& auftrag);
+
 } // namespace league
