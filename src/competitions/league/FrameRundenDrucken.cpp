@@ -107,6 +107,7 @@ TfrmFrameRundenDrucken::TfrmFrameRundenDrucken(QWidget* parent) : TfrmFrameStand
     Routinen[size_t(Routine::RundenAuswertung)] = league::RundenAuswertung;
     Routinen[size_t(Routine::RundenGesamt)] = league::RundenGesamt;
     Routinen[size_t(Routine::RundenGesamtPunkte)] = league::RundenGesamtPunkte;
+    Routinen[size_t(Routine::Mannschaftsauswertung)] = league::Mannschaftsauswertung;
     Routinen[size_t(Routine::Ehrenscheiben)] = [](const RundenAuftrag& a) {
         EhrenscheibenAuswertung(a.bewerbId, a.ehrenbewerbId, nullptr, a.status);
     };

@@ -99,4 +99,13 @@ void RundenGesamtPunkteBerechnen(const RundenAuftrag& auftrag);
 QString RundenGesamtPunkteSQL();
 void RundenGesamtPunkte(const RundenAuftrag& auftrag);
 
+// The team members' rows of the rounds (rndmtei with a team, each with his
+// DURCHGANG2 row of that round, the team and its class; with mitKlasse only
+// the team class :TK) in the columns of the championship's team ranking
+// and UNTERBEWERB_ID, SUMME_ZUSCHLAG, without order.
+QString RundenMitgliederSQL(bool mitKlasse);
+// Item 2 with a round: the round's teams ranked into MANNSCHAFTSAUSWERTUNG.
+void MannschaftsauswertungRundeBerechnen(const RundenAuftrag& auftrag);
+void Mannschaftsauswertung(const RundenAuftrag& auftrag);
+
 } // namespace league
