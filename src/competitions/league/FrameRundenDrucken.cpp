@@ -108,6 +108,9 @@ TfrmFrameRundenDrucken::TfrmFrameRundenDrucken(QWidget* parent) : TfrmFrameStand
     Routinen[size_t(Routine::RundenGesamt)] = league::RundenGesamt;
     Routinen[size_t(Routine::RundenGesamtPunkte)] = league::RundenGesamtPunkte;
     Routinen[size_t(Routine::Mannschaftsauswertung)] = league::Mannschaftsauswertung;
+    Routinen[size_t(Routine::MannschaftGesamt)] = league::MannschaftGesamt;
+    Routinen[size_t(Routine::MannschaftGesamtPunkte)] = league::MannschaftGesamtPunkte;
+    Routinen[size_t(Routine::DreiStellungMannschaftGesamt)] = league::DreiStellungMannschaftGesamt;
     Routinen[size_t(Routine::Ehrenscheiben)] = [](const RundenAuftrag& a) {
         EhrenscheibenAuswertung(a.bewerbId, a.ehrenbewerbId, nullptr, a.status);
     };

@@ -108,4 +108,17 @@ QString RundenMitgliederSQL(bool mitKlasse);
 void MannschaftsauswertungRundeBerechnen(const RundenAuftrag& auftrag);
 void Mannschaftsauswertung(const RundenAuftrag& auftrag);
 
+// Item 2 with all rounds, without points: the team standing by rings (the
+// league's dropping team rounds, the three-position's with names).
+void MannschaftGesamtBerechnen(const RundenAuftrag& auftrag, bool dreiStellung);
+QString MannschaftGesamtSQL(bool dreiStellung);
+void MannschaftGesamt(const RundenAuftrag& auftrag);
+void DreiStellungMannschaftGesamt(const RundenAuftrag& auftrag);
+
+// Item 2 with all rounds and points (kind 6): every round's team match into
+// MANAUSPUNKTE with its points, the standing by points into MANNSCHAFTSAUSWERTUNG.
+void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& auftrag);
+QString MannschaftGesamtPunkteSQL();
+void MannschaftGesamtPunkte(const RundenAuftrag& auftrag);
+
 } // namespace league
