@@ -27,9 +27,10 @@ run: programs
 	tools/make-database $(BUILD)
 	$(BUILD)/bin/zelvo
 
-# The report stream fuzzer: its own clang build, then FUZZ_SECONDS of fuzzing
-# in FUZZ_JOBS processes from the saved inputs; fails when it finds a crash,
-# a sanitizer report, an input over a second or over the memory limit.
+# The fuzzers of the report stream and of the Disag XML reader: their own
+# clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from
+# their saved inputs; fails when one finds a crash, a sanitizer report, an
+# input over a second or over the memory limit.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
@@ -37,9 +38,10 @@ FUZZ_JOBS ?= 4
 fuzz:
 	tools/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVO_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report fuzz_disagxml
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_report
+	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_disagxml
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "competitions/festival/festival.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     RegisterCore();
     RegisterScoring();
     RegisterChampionship();
+    RegisterFestival();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();

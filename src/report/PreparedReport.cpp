@@ -50,27 +50,48 @@ QByteArray deflate(const QByteArray& body) {
     return out;
 }
 
+// zlib's deflate packs at best about 1032 bytes into one; a stream
+// announcing more than that of its packed size cannot hold it.
+constexpr qint64 kMostInflation = 1032;
+constexpr qsizetype kFirstInflateBuffer = 64 * 1024;
+
 // Unpacks exactly size bytes; a stream that is cut, damaged, longer than
-// announced or followed by anything is refused before more memory is taken.
+// announced or followed by anything is refused. The buffer grows as the
+// stream unpacks, so a stream that only announces a large body takes no
+// more memory than it really holds.
 QByteArray inflateExactly(const char* data, qsizetype length, qsizetype size) {
-    QByteArray out(size, Qt::Uninitialized);
+    // Too few bytes for what the header announces: cut (or lying).
+    if (qint64(size) > qint64(length) * kMostInflation + 64) throw truncated();
+    QByteArray out;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw damaged();
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = uInt(length);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(size);
-    int rc = inflate(&z, Z_FINISH);
-    if (rc == Z_BUF_ERROR && z.avail_out == 0 && z.avail_in > 0) {
-        inflateEnd(&z);
-        throw damaged();  // more data than announced
+    int rc = Z_OK;
+    qsizetype done = 0;
+    bool longer = false;
+    while (rc == Z_OK) {
+        if (done == size) {
+            // Every announced byte is here: only the stream's end may follow.
+            char spare;
+            z.next_out = reinterpret_cast<Bytef*>(&spare);
+            z.avail_out = 1;
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (z.avail_out == 0) longer = true;
+            break;
+        }
+        if (done == out.size()) out.resize(qMin(size, qMax(kFirstInflateBuffer, out.size() * 2)));
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        z.avail_out = uInt(out.size() - done);
+        rc = inflate(&z, Z_NO_FLUSH);
+        done = out.size() - qsizetype(z.avail_out);
     }
-    const bool whole = rc == Z_STREAM_END && z.avail_out == 0 && z.avail_in == 0;
-    const bool cut = rc == Z_BUF_ERROR && z.avail_in == 0;
+    const bool whole = rc == Z_STREAM_END && !longer && done == size && z.avail_in == 0;
+    const bool cut = (rc == Z_OK || rc == Z_BUF_ERROR) && !longer && z.avail_in == 0;
     inflateEnd(&z);
+    if (whole) return out;
     if (cut) throw truncated();
-    if (!whole) throw damaged();
-    return out;
+    throw damaged(); // damaged, longer than announced, or followed by anything
 }
 
 } // namespace
@@ -160,8 +181,16 @@ QByteArray PreparedReport::toStream() const {
 }
 
 PreparedReport PreparedReport::load(QIODevice& device) {
-    // Read whole, but never more than a stream may be.
-    const QByteArray bytes = device.read(detail::Caps::kStreamBytes + 1);
+    // Read whole, but never more than a stream may be, and in pieces: what
+    // is there decides the memory, not the largest stream allowed.
+    QByteArray bytes;
+    while (bytes.size() <= detail::Caps::kStreamBytes) {
+        const qint64 available = device.bytesAvailable();
+        const QByteArray piece = device.read(qMin<qint64>(available > 0 ? available : 64 * 1024,
+                                                          detail::Caps::kStreamBytes + 1 - bytes.size()));
+        if (piece.isEmpty()) break;
+        bytes += piece;
+    }
     return fromStream(bytes);
 }
 

@@ -47,6 +47,17 @@ QString zieleSql(Art art) {
 
 int bewerbId(TDM1& dm) { return OffenerBewerbId(dm); }
 
+// A shooter's import that fails names the shooter: the user sees which one to look at.
+template <class Work> void fuerSchuetze(const Schuetze& s, Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        throw data::DbError(TranslateString(QStringLiteral("Fehler beim Import von ")) + s.lastname +
+                            QLatin1Char(' ') + s.firstname + QLatin1Char(' ') +
+                            QString::number(s.schuetzenNr()) + QStringLiteral(": ") + data::errorText(e));
+    }
+}
+
 void cancelPending(std::initializer_list<data::Dataset*> sets) {
     for (data::Dataset* d : sets)
         if (d->State() == data::DatasetState::Edit || d->State() == data::DatasetState::Insert) d->Cancel();
@@ -99,6 +110,7 @@ bool TDisagImport::BewerbFinden(const QString& name) {
 }
 
 bool TDisagImport::Importieren(const Dokument& d) {
+    const TDM1::ImportScope importing(dm_);
     dm_.StartTransaction();
     try {
         if (!ziele_->Active()) ZieleOeffnen();
@@ -165,32 +177,38 @@ void TDisagImport::serien(const Dokument& d, int unterbewerbId) {
         QCoreApplication::processEvents();
         const int tn = teilnehmer(s, false);
         if (tn == 0) continue;
-        const bool vorhanden =
-            runden ? dm_.LocateDurchgang2(bewerb, unterbewerbId, tn) : dm_.LocateDurchgang(bewerb, tn);
-        if (vorhanden) ds.Delete();
-        ds.Append();
-        ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
-        if (runden) ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
-        ds.FieldByName("TEILNEHMER_ID").SetAsInteger(tn);
-        int n = 0;
-        for (const disagxml::Serie& serie : s.serien)
-            for (const disagxml::Schuss& shot : serie.schuesse) {
-                if (++n > 60) {
-                    status(TranslateString(kZuViele));
-                    continue;
-                }
-                felder.need('R', n).SetAsFloat(DisagZahl(shot.text));
-                felder.need('X', n).SetAsFloat(DisagZahl(shot.x));
-                felder.need('Y', n).SetAsFloat(DisagZahl(shot.y));
-                felder.need('T', n).SetAsFloat(DisagZahl(shot.teiler));
-            }
-        if (runden)
-            dm_.TDurchgang2CalcFields();
-        else
-            dm_.TDurchgangCalcFields();
-        ds.Post();
+        fuerSchuetze(s, [&] { serie(s, ds, felder, bewerb, unterbewerbId, tn); });
     }
     progress(0, total);
+}
+
+void TDisagImport::serie(const Schuetze& s, data::Dataset& ds, const SchussFelder& felder, int bewerb,
+                         int unterbewerbId, int tn) {
+    const bool runden = art_ == Art::Rundenwettkampf;
+    const bool vorhanden =
+        runden ? dm_.LocateDurchgang2(bewerb, unterbewerbId, tn) : dm_.LocateDurchgang(bewerb, tn);
+    if (vorhanden) ds.Delete();
+    ds.Append();
+    ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
+    if (runden) ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
+    ds.FieldByName("TEILNEHMER_ID").SetAsInteger(tn);
+    int n = 0;
+    for (const disagxml::Serie& serie : s.serien)
+        for (const disagxml::Schuss& shot : serie.schuesse) {
+            if (++n > 60) {
+                status(TranslateString(kZuViele));
+                continue;
+            }
+            felder.need('R', n).SetAsFloat(DisagZahl(shot.text));
+            felder.need('X', n).SetAsFloat(DisagZahl(shot.x));
+            felder.need('Y', n).SetAsFloat(DisagZahl(shot.y));
+            felder.need('T', n).SetAsFloat(DisagZahl(shot.teiler));
+        }
+    if (runden)
+        dm_.TDurchgang2CalcFields();
+    else
+        dm_.TDurchgangCalcFields();
+    ds.Post();
 }
 
 void TDisagImport::festSerien(const Dokument& d, int unterbewerbId) {
@@ -215,37 +233,43 @@ void TDisagImport::festSerien(const Dokument& d, int unterbewerbId) {
         QCoreApplication::processEvents();
         const int tn = teilnehmer(s, false);
         if (tn == 0) continue;
-        for (const disagxml::Serie& serie : s.serien) {
-            ds.Append();
-            int k = 0, stored = 0;
-            for (const disagxml::Schuss& shot : serie.schuesse) {
-                if (++k > schussProSerie) {
-                    status(TranslateString(kZuViele));
-                    continue;
-                }
-                ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
-                ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
-                ds.FieldByName("TEILNEHMER_ID").SetAsInteger(tn);
-                ds.FieldByName("KEY_EXTERN").SetAsString(Quelle());
-                for (const char* f : {"SCHEIBE_VON", "SCHEIBE_BIS", "ORG_UNTERBEWERB_ID", "ORG_SERIEN_ID"})
-                    ds.FieldByName(f).SetAsInteger(0);
-                felder.need('R', k).SetAsFloat(zehntel ? DisagZahl(shot.dec) : DisagZahl(shot.full, false));
-                felder.need('X', k).SetAsFloat(DisagZahl(shot.x));
-                felder.need('Y', k).SetAsFloat(DisagZahl(shot.y));
-                felder.need('T', k).SetAsFloat(DisagZahl(shot.teiler));
-                ++stored;
-            }
-            if (stored == 0) {
-                // A series without shots would be an empty row.
-                ds.Cancel();
-                status(TranslateString(QStringLiteral("Serie ohne Schüsse übersprungen!")));
-                continue;
-            }
-            ds.Post();
-        }
+        fuerSchuetze(s,
+                     [&] { festSerie(s, ds, felder, bewerb, unterbewerbId, tn, zehntel, schussProSerie); });
     }
     progress(0, total);
     ds.Refresh();
+}
+
+void TDisagImport::festSerie(const Schuetze& s, data::Dataset& ds, const SchussFelder& felder, int bewerb,
+                             int unterbewerbId, int tn, bool zehntel, int schussProSerie) {
+    for (const disagxml::Serie& serie : s.serien) {
+        ds.Append();
+        int k = 0, stored = 0;
+        for (const disagxml::Schuss& shot : serie.schuesse) {
+            if (++k > schussProSerie) {
+                status(TranslateString(kZuViele));
+                continue;
+            }
+            ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
+            ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
+            ds.FieldByName("TEILNEHMER_ID").SetAsInteger(tn);
+            ds.FieldByName("KEY_EXTERN").SetAsString(Quelle());
+            for (const char* f : {"SCHEIBE_VON", "SCHEIBE_BIS", "ORG_UNTERBEWERB_ID", "ORG_SERIEN_ID"})
+                ds.FieldByName(f).SetAsInteger(0);
+            felder.need('R', k).SetAsFloat(zehntel ? DisagZahl(shot.dec) : DisagZahl(shot.full, false));
+            felder.need('X', k).SetAsFloat(DisagZahl(shot.x));
+            felder.need('Y', k).SetAsFloat(DisagZahl(shot.y));
+            felder.need('T', k).SetAsFloat(DisagZahl(shot.teiler));
+            ++stored;
+        }
+        if (stored == 0) {
+            // A series without shots would be an empty row.
+            ds.Cancel();
+            status(TranslateString(QStringLiteral("Serie ohne Schüsse übersprungen!")));
+            continue;
+        }
+        ds.Post();
+    }
 }
 
 void TDisagImport::ehrenschuss(const Dokument& d, int ehrenbewerbId) {
@@ -264,10 +288,13 @@ void TDisagImport::ehrenschuss(const Dokument& d, int ehrenbewerbId) {
             status(TranslateString(QStringLiteral("Keine Schussdaten gefunden!")));
             continue;
         }
-        for (const disagxml::Serie& serie : s.serien)
-            for (const disagxml::Schuss& shot : serie.schuesse)
-                dm_.InsertEhrenschuss(bewerb, ehrenbewerbId, tn, DisagZahl(fest ? shot.dec : shot.text),
-                                      DisagZahl(shot.teiler), DisagZahl(shot.x), DisagZahl(shot.y), Quelle());
+        fuerSchuetze(s, [&] {
+            for (const disagxml::Serie& serie : s.serien)
+                for (const disagxml::Schuss& shot : serie.schuesse)
+                    dm_.InsertEhrenschuss(bewerb, ehrenbewerbId, tn, DisagZahl(fest ? shot.dec : shot.text),
+                                          DisagZahl(shot.teiler), DisagZahl(shot.x), DisagZahl(shot.y),
+                                          Quelle());
+        });
         if (dm_.TEhrenschuss.Active()) dm_.TEhrenschuss.Refresh();
     }
     progress(0, total);

@@ -14,14 +14,16 @@
 // replaced by one series row per series element (shots beyond the
 // sub-competition's series size left out; a series left without shots is
 // skipped); an honour target's earlier shots from this source are replaced.
-// Any error rolls everything back, is shown and ends the status with
-// "Fehler: Es wurden keine Daten importiert!".
+// Any error rolls everything back, is shown with the shooter it happened on
+// and ends the status with "Fehler: Es wurden keine Daten importiert!". An
+// import writes no hand corrections (HANDEINGABE rows).
 #include "scoring/DisagXml.h"
 
 #include <functional>
 #include <memory>
 
 class TDM1;
+struct SchussFelder;
 namespace data {
 class Dataset;
 }
@@ -52,7 +54,11 @@ public:
 
 private:
     void serien(const disagxml::Dokument& d, int unterbewerbId);
+    void serie(const disagxml::Schuetze& s, data::Dataset& ds, const SchussFelder& felder, int bewerb,
+               int unterbewerbId, int tn);
     void festSerien(const disagxml::Dokument& d, int unterbewerbId);
+    void festSerie(const disagxml::Schuetze& s, data::Dataset& ds, const SchussFelder& felder, int bewerb,
+                   int unterbewerbId, int tn, bool zehntel, int schussProSerie);
     void ehrenschuss(const disagxml::Dokument& d, int ehrenbewerbId);
     // The participant of the shooter, with its status line; 0 when not found.
     int teilnehmer(const disagxml::Schuetze& s, bool ehren);

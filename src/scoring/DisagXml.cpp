@@ -1,12 +1,12 @@
 #include "scoring/DisagXml.h"
 
-#include "core/datamodule/global_helpers.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -26,13 +26,104 @@ struct Element {
     const Element* firstChild() const { return children.empty() ? nullptr : children.front().get(); }
 };
 
+[[noreturn]] void refuse(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+// Counts the attributes of each start tag before the XML reader sees them:
+// its check for doubled attributes takes time by the square of their number.
+// Comments, CDATA sections, declarations and processing instructions are
+// stepped over as a whole; what is not well-formed is left to the reader.
+void pruefeAttribute(const QByteArray& xml, const QString& name) {
+    const char* p = xml.constData();
+    const char* const end = p + xml.size();
+    auto skipTo = [&](const char* from, const char* marker) {
+        const char* hit = std::search(from, end, marker, marker + std::strlen(marker));
+        return hit == end ? end : hit + std::strlen(marker);
+    };
+    auto startsWith = [&](const char* at, const char* text) {
+        const size_t n = std::strlen(text);
+        return size_t(end - at) >= n && std::memcmp(at, text, n) == 0;
+    };
+    int line = 1;
+    while (p < end) {
+        if (*p != '<') {
+            if (*p++ == '\n') ++line;
+            continue;
+        }
+        if (startsWith(p, "<!--")) {
+            p = skipTo(p + 4, "-->");
+        } else if (startsWith(p, "<![CDATA[")) {
+            p = skipTo(p + 9, "]]>");
+        } else if (startsWith(p, "<?")) {
+            p = skipTo(p + 2, "?>");
+        } else if (startsWith(p, "<!")) {
+            // A declaration with its internal subset in brackets.
+            char quote = 0;
+            int depth = 0;
+            for (++p; p < end; ++p) {
+                if (quote) {
+                    if (*p == quote) quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '[') {
+                    ++depth;
+                } else if (*p == ']') {
+                    --depth;
+                } else if (*p == '>' && depth <= 0) {
+                    ++p;
+                    break;
+                }
+            }
+        } else {
+            char quote = 0;
+            int attributes = 0;
+            for (++p; p < end; ++p) {
+                if (*p == '\n') ++line;
+                if (quote) {
+                    if (*p == quote) quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '=') {
+                    if (++attributes > kMaxAttribute)
+                        refuse(
+                            QStringLiteral("Die Datei %1 wird nicht importiert: ein Element hat mehr als %2 "
+                                           "Attribute (Zeile %3).")
+                                .arg(name)
+                                .arg(kMaxAttribute)
+                                .arg(line));
+                } else if (*p == '>') {
+                    ++p;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+[[noreturn]] void zuGross(const QString& name) {
+    refuse(QStringLiteral("Die Datei %1 wird nicht importiert: sie ist größer als %2 MB.")
+               .arg(name)
+               .arg(kMaxDateiBytes / (1024 * 1024)));
+}
+
 std::unique_ptr<Element> parse(const QByteArray& xml, const QString& name) {
+    if (xml.size() > kMaxDateiBytes) zuGross(name);
+    pruefeAttribute(xml, name);
     QXmlStreamReader r(xml);
     std::unique_ptr<Element> root;
     std::vector<Element*> open;
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // The tree is built and freed level by level: its depth must stay small.
+            if (open.size() >= size_t(kMaxTiefe))
+                refuse(QStringLiteral(
+                           "Die Datei %1 wird nicht importiert: ihre Elemente sind tiefer als %2 Ebenen "
+                           "verschachtelt (Zeile %3).")
+                           .arg(name)
+                           .arg(kMaxTiefe)
+                           .arg(r.lineNumber()));
             auto e = std::make_unique<Element>();
             e->name = r.name().toString();
             e->attributes = r.attributes();
@@ -120,9 +211,18 @@ Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
 Dokument Lesen(const QString& path, Art art) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2").arg(path, f.errorString()).toStdString());
-    return LesenText(f.readAll(), art, path);
+        refuse(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2").arg(path, f.errorString()));
+    // A larger file is refused without being read; never more than the cap is read.
+    if (f.size() > kMaxDateiBytes) zuGross(path);
+    QByteArray bytes;
+    while (bytes.size() <= kMaxDateiBytes) {
+        const QByteArray chunk = f.read(1 << 20);
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+    }
+    if (f.error() != QFileDevice::NoError)
+        refuse(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2").arg(path, f.errorString()));
+    return LesenText(bytes, art, path);
 }
 
 double DisagZahl(const QString& text, bool replaceDot) {
@@ -132,7 +232,8 @@ double DisagZahl(const QString& text, bool replaceDot) {
         return l;
     }();
     bool ok = false;
-    const double v = german.toDouble(replaceDot ? ReplaceKomma(text) : text, &ok);
+    const double v =
+        german.toDouble(replaceDot ? QString(text).replace(QLatin1Char('.'), QLatin1Char(',')) : text, &ok);
     return ok ? v : 0.0;
 }
 

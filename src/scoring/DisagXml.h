@@ -15,11 +15,19 @@
 // ring in "full" (whole) and "dec" (with tenths).
 //
 // The reader resolves no external entities; a file that is not well-formed
-// XML is refused with a German message naming the file and the line.
+// XML is refused with a German message naming the file and the line. So is a
+// file beyond the sizes below, at once and before the XML reader sees it:
+// real files stay far below them (1,000 shooters of 60 shots are about 6 MB
+// and six levels deep), while a file far beyond them would otherwise tie up
+// the import for minutes (many attributes) or crash it (deep nesting).
 #include <QList>
 #include <QString>
 
 namespace disagxml {
+
+inline constexpr qint64 kMaxDateiBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxTiefe = 32;      // element levels
+inline constexpr int kMaxAttribute = 256; // attributes of one element
 
 enum class Art { Meisterschaft, Rundenwettkampf, Festschiessen };
 
@@ -51,7 +59,7 @@ struct Dokument {
 };
 
 // Throws std::runtime_error with a German message when the file cannot be
-// opened or is not well-formed XML.
+// opened, is not well-formed XML or goes beyond the sizes above.
 Dokument Lesen(const QString& path, Art art);
 Dokument LesenText(const QByteArray& xml, Art art, const QString& name = {});
 

@@ -355,6 +355,8 @@ void TfrmDisag_Windows::Ende() {
     Abbruch();
     try {
         LeseDaten(DatenListe, schuesse);
+    } catch (const ReaderError& e) {
+        platform::showError(e.message());
     } catch (const std::exception& e) {
         platform::showError(QString::fromStdString(e.what()));
     }

@@ -187,7 +187,13 @@ void TMeytonImport::walk(const QList<Scheibe>& scheiben) {
             continue;
         }
         status(TranslateString(QStringLiteral("Importiere Nr. ")) + wer);
-        leseTreffer(s.scheibenId(), dm_.TTeilnehmer.FieldByName("TEILNEHMER_ID").AsInteger());
+        try {
+            leseTreffer(s.scheibenId(), dm_.TTeilnehmer.FieldByName("TEILNEHMER_ID").AsInteger());
+        } catch (const std::exception& e) {
+            // Which target it was: the user decides from it what to look at.
+            throw data::DbError(TranslateString(QStringLiteral("Fehler beim Import der Scheibe Nr. ")) + wer +
+                                QStringLiteral(": ") + data::errorText(e));
+        }
     }
 }
 
@@ -350,7 +356,27 @@ void TMeytonImport::Importieren(const QList<Scheibe>& scheiben) {
     if (ziele_->IsEmpty()) return;
     if (art_ == Art::Rundenwettkampf && ziele_->FieldByName("TYP").AsString() == QLatin1String("U"))
         dm_.LocateUnterbewerb(bewerbId(dm_), ziele_->FieldByName("UNTERBEWERB_ID").AsInteger());
-    walk(scheiben);
+    // All targets or none: a user cannot tell which of a half-done import were taken.
+    const TDM1::ImportScope importing(dm_);
+    try {
+        dm_.RunInTransaction([&] { walk(scheiben); });
+    } catch (const std::exception& e) {
+        fehler = false;
+        for (data::Dataset* d : {&dm_.TDurchgang, &dm_.TDurchgang2, &dm_.TEhrenschuss}) {
+            if (d->State() == data::DatasetState::Edit || d->State() == data::DatasetState::Insert)
+                d->Cancel();
+            // The rows the datasets keep are those of before the import again.
+            try {
+                if (d->Active()) d->Refresh();
+            } catch (const std::exception&) {
+            }
+        }
+        status(QString());
+        status(TranslateString(QStringLiteral("Fehler: Es wurden keine Daten importiert!")));
+        platform::showError(data::errorText(e) + QLatin1Char('\n') +
+                            TranslateString(QStringLiteral("Es wurden keine Daten importiert!")));
+        return;
+    }
     status(QString());
     status(TranslateString(QStringLiteral("Die Daten wurden eingelesen!")));
     Abschluss();
@@ -361,6 +387,7 @@ void TMeytonImport::ImportiereFest(const QVariant& startlistenId) {
     if (!ziele_->Active()) ZieleOeffnen();
     const int bewerb = bewerbId(dm_);
     data::Dataset& fs = dm_.TFestserien;
+    const TDM1::ImportScope importing(dm_);
     dm_.StartTransaction();
     fs.DisableControls();
     try {

@@ -10,12 +10,12 @@
 //
 // Championship and league: the targets of the discipline shown go into the
 // result row of the target chosen in QUnterbewerb (the championship, a round,
-// or an honour target), each result posted when complete; no transaction of
-// its own, and an error stops the import with the row being stored cancelled
-// (results stored before stay). Festival: every discipline of the start list
+// or an honour target), all in one transaction: an error rolls every target
+// back and is shown with the target it happened on. Festival: every discipline of the start list
 // in one transaction, each into the sub-competition or honour target of its
 // name; a series is added once per Meyton target (key "M/<ScheibenID>"); any
-// error rolls the whole run back.
+// error rolls the whole run back. No import writes hand corrections
+// (HANDEINGABE rows), whether a result row is new or imported again.
 #include "scoring/DisagXml.h"
 
 #include <QSqlDatabase>

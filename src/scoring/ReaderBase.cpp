@@ -24,7 +24,19 @@
 namespace scoring {
 
 namespace {
-QString shown(const QByteArray& text) { return QString::fromLatin1(text); }
+// A field text as the user reads it: control characters (NUL among them, from
+// a frame's unfilled rest) as \x00-style escapes.
+QString shown(const QByteArray& text) {
+    QString out;
+    for (const char c : text) {
+        const uchar u = uchar(c);
+        if (u < 0x20 || u == 0x7f)
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else
+            out += QChar(u);
+    }
+    return out;
+}
 } // namespace
 
 double ReaderNumber(const QByteArray& text) {

@@ -27,11 +27,16 @@ namespace scoring {
 
 class FrameReadout;
 
-// A machine's text that is no number; the message is the German one the user sees.
+// A machine's text that is no number; the message is the German one the user
+// sees, kept whole (a field text may hold NUL bytes, shown as \x00 escapes).
 class ReaderError : public std::runtime_error {
 public:
-    explicit ReaderError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    explicit ReaderError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
 };
 
 // A decimal number as the machines send it: the comma (or a point) as decimal

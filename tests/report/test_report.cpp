@@ -13,9 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QtEndian>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPicture>
@@ -24,11 +23,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QtEndian>
 #include <cmath>
 #include <ctime>
 #include <functional>
-#include <zlib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 using namespace report;
 
@@ -240,6 +241,50 @@ TEST(ReportStream, RefusesTruncatedDamagedAndForeignStreams) {
     for (const auto& c : cases) {
         EXPECT_THROW(PreparedReport::fromStream(c.bytes), StreamError) << c.what;
     }
+}
+
+namespace {
+// The process's peak memory, resident (getrusage) and reserved (VmPeak), in KiB.
+struct PeakMemory {
+    long resident = 0, reserved = 0;
+    static PeakMemory now() {
+        PeakMemory m;
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        m.resident = u.ru_maxrss;
+        QFile status("/proc/self/status");
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmPeak:"))
+                    m.reserved = line.mid(7).trimmed().split(' ').value(0).toLong();
+        return m;
+    }
+};
+} // namespace
+
+// A short stream announcing a large body is refused before memory is taken
+// for the body (or for the largest stream allowed, when read from a device).
+TEST(ReportStream, AShortStreamAnnouncingALargeBodyTakesNoMemoryForIt) {
+    ListReport list(2);
+    const QByteArray good = list.report.prepare().toStream();
+    QByteArray packed = qCompress(QByteArray(100000, 'a')).mid(4);
+    ASSERT_LT(packed.size(), 208);
+    packed = packed.leftJustified(208, char(0));
+    QByteArray bytes = good.left(6);
+    bytes.resize(10);
+    qToBigEndian<quint32>(80u * 1024 * 1024, bytes.data() + 6);
+    bytes += packed;
+    ASSERT_EQ(bytes.size(), 218);
+    // Both paths warmed, so only the body's memory could grow the peak.
+    EXPECT_NO_THROW(PreparedReport::fromStream(good));
+    const PeakMemory before = PeakMemory::now();
+    EXPECT_THROW(PreparedReport::fromStream(bytes), StreamError);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    EXPECT_THROW(PreparedReport::load(device), StreamError);
+    const PeakMemory after = PeakMemory::now();
+    EXPECT_LT(after.resident - before.resident, 1024);
+    EXPECT_LT(after.reserved - before.reserved, 1024);
 }
 
 // ---------------------------------------------------------------- stored pages checked

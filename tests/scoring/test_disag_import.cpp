@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ReplayDisagXml.h"
 
 #include "core/datamodule/config.h"
 #include "data/Error.h"
@@ -13,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <ctime>
 
 namespace {
 
@@ -59,6 +62,39 @@ QString dateiPs(const QString& name, const QString& shooters, const QString& typ
     return QString("<?xml version=\"1.0\"?>\n<results type=\"%1\" name=\"%2\"><meta/><shooters>%3</shooters>"
                    "</results>\n")
         .arg(type, name, shooters);
+}
+
+// Thread CPU time of work, in seconds.
+template <class Work> double cpuSeconds(Work&& work) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// The two hostile files: nested 300,000 levels deep, and one element of
+// 200,000 attributes.
+QByteArray tiefeDatei() {
+    return "<results type=\"sc\">" + QByteArray("<a>").repeated(300000) +
+           QByteArray("</a>").repeated(300000) + "</results>";
+}
+QByteArray attributDatei() {
+    QByteArray x = "<results type=\"sc\"";
+    for (int i = 0; i < 200000; ++i)
+        x += " a" + QByteArray::number(i) + "=\"x\"";
+    return x + "/>";
+}
+// A real championship file: shooters 1..count of 60 shots in six series.
+QString grosseDatei(int count) {
+    QString shooters;
+    for (int nr = 1; nr <= count; ++nr) {
+        QString series;
+        for (int s = 1; s <= 6; ++s)
+            series += serieSc(10, "10.3", QString::number(s));
+        shooters += schuetzeSc(nr, series);
+    }
+    return dateiSc("sc", "KM 2024", shooters);
 }
 
 class DisagDb : public OpenCoreDb {
@@ -185,6 +221,80 @@ TEST(DisagXml, ReadsEachKindOfFile) {
     } catch (const std::runtime_error& e) {
         const QString m = QString::fromStdString(e.what());
         EXPECT_TRUE(m.startsWith("Die Datei kaputt.xml ist keine gültige XML-Datei (Zeile 3)")) << e.what();
+    }
+}
+
+TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
+    const struct {
+        const char* what;
+        QByteArray xml;
+        QString message;
+    } cases[] = {
+        {"deep", tiefeDatei(), "ihre Elemente sind tiefer als 32 Ebenen verschachtelt"},
+        {"attributes", attributDatei(), "ein Element hat mehr als 256 Attribute (Zeile 1)"},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        const double seconds = cpuSeconds([&] {
+            try {
+                disagxml::LesenText(c.xml, Art::Meisterschaft, "boese.xml");
+            } catch (const std::runtime_error& e) {
+                message = QString::fromStdString(e.what());
+            }
+        });
+        EXPECT_TRUE(message.startsWith("Die Datei boese.xml wird nicht importiert: ")) << c.what;
+        EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+        EXPECT_LT(seconds, 1.0) << c.what;
+    }
+    // At the caps themselves a file is read.
+    const QByteArray tief = "<results type=\"sc\">" + QByteArray("<a>").repeated(disagxml::kMaxTiefe - 1) +
+                            QByteArray("</a>").repeated(disagxml::kMaxTiefe - 1) + "</results>";
+    EXPECT_NO_THROW(disagxml::LesenText(tief, Art::Meisterschaft));
+    QByteArray viele = "<results type=\"sc\"";
+    for (int i = 1; i < disagxml::kMaxAttribute; ++i)
+        viele += " a" + QByteArray::number(i) + "='x>'";
+    EXPECT_NO_THROW(disagxml::LesenText(viele + "/>", Art::Meisterschaft));
+    // "=" in comments, text and CDATA is no attribute.
+    const QByteArray text = "<results type=\"sc\"><!-- " + QByteArray("a=").repeated(1000) + " -->" +
+                            QByteArray("=").repeated(1000) + "<![CDATA[" +
+                            QByteArray("<b c=").repeated(1000) + "]]></results>";
+    EXPECT_NO_THROW(disagxml::LesenText(text, Art::Meisterschaft));
+}
+
+TEST(DisagXml, AFileOverTheSizeCapIsRefusedUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("riesig.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(disagxml::kMaxDateiBytes + 1)); // sparse: nothing written
+    f.close();
+    try {
+        disagxml::Lesen(path, Art::Meisterschaft);
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  "Die Datei " + path + " wird nicht importiert: sie ist größer als 64 MB.");
+    }
+}
+
+// The fuzzer's saved inputs: files that once crashed or hung the reader, and
+// the seeds it starts from.
+TEST(DisagXml, SavedFuzzerInputsAreReadOrRefusedWithinASecond) {
+    const QFileInfoList files = QDir(ZELVO_DISAG_CORPUS).entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QFileInfo& info : files) {
+        QFile file(info.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray input = file.readAll();
+        fuzzing::DisagOutcome outcome{};
+        const double seconds = cpuSeconds([&] {
+            outcome = fuzzing::replayDisagXml(reinterpret_cast<const uint8_t*>(input.constData()),
+                                              size_t(input.size()));
+        });
+        EXPECT_LT(seconds, 1.0) << info.fileName().toStdString();
+        if (info.fileName().startsWith("seed-")) {
+            EXPECT_EQ(outcome, fuzzing::DisagOutcome::Read) << info.fileName().toStdString();
+        }
     }
 }
 
@@ -319,8 +429,8 @@ TEST_F(DisagDb, HonourTargetShots) {
 TEST_F(DisagDb, AFailureInTheMiddleLeavesEverythingAsItWas) {
     platform::ScriptedMessages msgs;
     bewerb(1, 1, "KM 2024");
-    teilnehmer(1, 7);
-    teilnehmer(1, 8);
+    for (int nr = 4; nr <= 8; ++nr)
+        teilnehmer(1, nr);
     conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1, summe60) values (1, 7, 5, 5)");
     open(1);
     conn().startTransaction();
@@ -330,8 +440,11 @@ TEST_F(DisagDb, AFailureInTheMiddleLeavesEverythingAsItWas) {
     conn().execute("create trigger zt_durchgang for durchgang before insert as begin "
                    "if (new.teilnehmer_id = 8) then exception zelvo_test_gesperrt; end");
     conn().commit();
-    EXPECT_FALSE(importiere(Art::Meisterschaft,
-                            dateiSc("sc", "KM 2024", schuetzeSc(7, serieSc(10, "9")) + schuetzeSc(8, serieSc(10, "9")))));
+    // The fifth shooter's row fails: the four before it are not kept.
+    QString shooters;
+    for (int nr = 4; nr <= 8; ++nr)
+        shooters += schuetzeSc(nr, serieSc(10, "9"), QString("Name%1").arg(nr));
+    EXPECT_FALSE(importiere(Art::Meisterschaft, dateiSc("sc", "KM 2024", shooters)));
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(count("select count(*) from durchgang"), 1);
     EXPECT_DOUBLE_EQ(value("select r1 from durchgang where teilnehmer_id = 7"), 5);
@@ -339,6 +452,50 @@ TEST_F(DisagDb, AFailureInTheMiddleLeavesEverythingAsItWas) {
     ASSERT_EQ(msgs.shown().size(), 1);
     EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
     EXPECT_TRUE(msgs.shown()[0].text.contains("gesperrt")) << msgs.shown()[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown()[0].text.startsWith("Fehler beim Import von Name8 Anna 8: "))
+        << msgs.shown()[0].text.toStdString();
+}
+
+// The hostile files in the dialog: one German message each, quickly, and
+// nothing to import; a real file of 1,000 shooters of 60 shots imports.
+TEST_F(DisagDb, TheDialogRefusesHostileFilesAndImportsALargeRealOne) {
+    bewerb(1, 1, "KM 2024");
+    for (int nr : {1, 500, 1000})
+        teilnehmer(1, nr);
+    open(1);
+    {
+        QFile f(QDir(ordner).filePath("a-tief.xml"));
+        f.open(QIODevice::WriteOnly);
+        f.write(tiefeDatei());
+        QFile g(QDir(ordner).filePath("b-attribute.xml"));
+        g.open(QIODevice::WriteOnly);
+        g.write(attributDatei());
+    }
+    datei("c-gross.xml", grosseDatei(1000));
+    platform::ScriptedMessages msgs;
+    TfrmDisagImport form(Art::Meisterschaft);
+    form.FormShow();
+    ASSERT_EQ(form.FileListBoxERGEBNISSE->count(), 3);
+    for (int row : {0, 1}) {
+        msgs.clear();
+        form.FileListBoxERGEBNISSE->setCurrentRow(row);
+        const double seconds = cpuSeconds([&] { form.FileListBoxERGEBNISSEClick(); });
+        EXPECT_LT(seconds, 1.0) << row;
+        ASSERT_EQ(msgs.shown().size(), 1) << row;
+        EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
+        EXPECT_TRUE(msgs.shown()[0].text.contains("wird nicht importiert"))
+            << msgs.shown()[0].text.toStdString();
+        EXPECT_FALSE(form.ButtonIMPORT->isEnabled());
+    }
+    EXPECT_EQ(count("select count(*) from durchgang"), 0);
+    msgs.clear();
+    form.FileListBoxERGEBNISSE->setCurrentRow(2);
+    form.FileListBoxERGEBNISSEClick();
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    ASSERT_EQ(form.StringGridDATEN->rowCount(), 1000);
+    ASSERT_TRUE(form.ButtonIMPORT->isEnabled());
+    form.ButtonIMPORT->click();
+    EXPECT_EQ(count("select count(*) from durchgang where summe60 = 618"), 3);
 }
 
 // --- the dialog ---

@@ -213,22 +213,62 @@ TEST_F(MeytonDb, AChampionshipResultIsReplacedByTheHitsWithTheirValues) {
     EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
 }
 
-TEST_F(MeytonDb, AnErrorWhileATargetIsStoredLeavesTheRowOutOfEditWithItsShots) {
+// One import is all its targets or none: the fifth target fails, and no
+// result of the competition has changed; the message names the target.
+TEST_F(MeytonDb, AnErrorOnATargetRollsTheWholeImportBackAndNamesTheTarget) {
+    const QString name = bewerb(1, 1, 60);
+    for (int nr = 1; nr <= 5; ++nr)
+        teilnehmer(1, nr);
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1, summe60) values (1, 2, 7.0, 7.0)");
+    conn().execute("create exception zelvo_testfehler 'Testfehler beim Speichern'");
+    conn().execute("create trigger zelvo_testfehler_t for durchgang before insert or update as "
+                   "begin if (new.teilnehmer_id = 5) then exception zelvo_testfehler; end");
+    open(1);
+    for (int nr = 1; nr <= 5; ++nr)
+        peer.scheibe(name, liste, "LG", nr, QString("Name%1").arg(nr), hits(1, 2));
+    platform::ScriptedMessages msgs;
+    importiere(Art::Meisterschaft, "LG", "Meisterschaft");
+    EXPECT_EQ(value("select count(*) from durchgang"), 1);
+    EXPECT_EQ(value("select r1 from durchgang where teilnehmer_id = 2"), 7.0);
+    EXPECT_EQ(value("select summe60 from durchgang where teilnehmer_id = 2"), 7.0);
+    EXPECT_EQ(value("select count(*) from handeingabe"), 0);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_NE(dm().TDurchgang.State(), data::DatasetState::Edit);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, MessageKind::Error);
+    const QString text = msgs.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Fehler beim Import der Scheibe Nr. 5, Name5 Anna: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Testfehler beim Speichern")) << text.toStdString();
+    EXPECT_EQ(status.last(), "Fehler: Es wurden keine Daten importiert!");
+    EXPECT_FALSE(status.contains("Die Daten wurden eingelesen!"));
+}
+
+// The shots an import stores were measured, not typed: no hand-correction
+// rows, for a new row or one imported again; a change by hand writes one.
+TEST_F(MeytonDb, AnImportWritesNoHandCorrectionsAChangeByHandDoes) {
     const QString name = bewerb(1, 1, 60);
     teilnehmer(1, 5);
-    teilnehmer(1, 6);
-    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1) values (1, 6, 7.0)");
-    conn().execute("create exception zelvo_testfehler 'Testfehler beim Speichern'");
-    conn().execute("create trigger zelvo_testfehler_t for durchgang before update as "
-                   "begin if (new.teilnehmer_id = 6) then exception zelvo_testfehler; end");
     open(1);
-    peer.scheibe(name, liste, "LG", 5, "Adler", hits(1, 2));
-    peer.scheibe(name, liste, "LG", 6, "Berger", hits(1, 2));
+    peer.scheibe(name, liste, "LG", 5, "Adler", hits(1, 40));
     platform::ScriptedMessages msgs;
-    EXPECT_THROW(importiere(Art::Meisterschaft, "LG", "Meisterschaft"), data::DbError);
-    EXPECT_NE(dm().TDurchgang.State(), data::DatasetState::Edit);
-    EXPECT_EQ(value("select r1 from durchgang where teilnehmer_id = 6"), 7.0);
-    EXPECT_EQ(value("select r1 from durchgang where teilnehmer_id = 5"), 10.4); // stored before
+    importiere(Art::Meisterschaft, "LG", "Meisterschaft");
+    EXPECT_EQ(value("select r40 from durchgang where teilnehmer_id = 5"), 10.4);
+    EXPECT_EQ(value("select count(*) from handeingabe"), 0);
+    peer.exec("UPDATE SSMDB2.Treffer SET Ring01 = 95 WHERE Treffer = 1 AND ScheibenID IN "
+              "(SELECT ScheibenID FROM SSMDB2.Scheiben WHERE starterlistenID = ?)",
+              {liste});
+    importiere(Art::Meisterschaft, "LG", "Meisterschaft");
+    EXPECT_EQ(value("select r1 from durchgang where teilnehmer_id = 5"), 9.5);
+    EXPECT_EQ(value("select count(*) from handeingabe"), 0);
+
+    data::Dataset& ds = dm().TDurchgang;
+    ASSERT_TRUE(dm().LocateDurchgang(1, 5));
+    ds.Edit();
+    ds.FieldByName("R2").SetAsFloat(8.0);
+    dm().TDurchgangCalcFields();
+    ds.Post();
+    EXPECT_EQ(value("select count(*) from handeingabe"), 1);
+    EXPECT_EQ(value("select schuss_nr from handeingabe"), 2);
 }
 
 TEST_F(MeytonDb, ALeagueResultGoesIntoTheChosenRoundForItsParticipants) {

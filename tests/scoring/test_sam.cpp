@@ -199,6 +199,26 @@ TEST_F(SamReader, ACountThatIsNoNumberEndsTheReadOutWithAMessage) {
     expectCleared(11, 120);
 }
 
+// A frame announcing 99 records with one present: the rest is read from the
+// kept buffer, whose NUL bytes the message shows escaped instead of ending at.
+TEST_F(SamReader, AFieldTextWithNulBytesIsShownWholeInTheMessage) {
+    MachineDouble machine;
+    machine.script(kLogin, samFrame(series(1, 1), "99"));
+    read(120, idle);
+    drain(machine);
+    ASSERT_EQ(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(text.contains("\\x00")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("' ist kein gültiger Gleitkommawert.")) << text.toStdString();
+    try {
+        scoring::ReaderNumber(QByteArray("\0\x01,4", 4));
+        ADD_FAILURE() << "read";
+    } catch (const scoring::ReaderError& e) {
+        EXPECT_EQ(e.message(), "'\\x00\\x01,4' ist kein gültiger Gleitkommawert.");
+    }
+}
+
 TEST_F(SamReader, AMissingDeviceIsReportedOnceAndOnlyClearsTheBuffer) {
     platform::setSerialDevice("COM1", work.filePath("kein-geraet"));
     read(10, [&](TfrmSamRika& d) { return !d.Running() && !messages.shown().isEmpty(); });

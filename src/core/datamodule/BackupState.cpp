@@ -4,11 +4,18 @@
 #include "data/Connection.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backupstate {
@@ -46,6 +53,37 @@ constexpr quint16 kBackupMask = 0x0C00;
 constexpr quint16 kBackupStalled = 0x0400;
 
 } // namespace
+
+QString copyFileName(const QString& target, qint64 pid) {
+    const QFileInfo t(target);
+    return t.absoluteDir().filePath(QStringLiteral(".%1.sicherung-%2.tmp").arg(t.fileName()).arg(pid));
+}
+
+int removeLeftCopies(const QString& folder) {
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.sicherung-([0-9]+)\\.tmp$"));
+    const QDir dir(folder);
+    const QByteArray dirName = QFile::encodeName(dir.absolutePath());
+    const int dirFd = ::open(dirName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    int removed = 0;
+    for (const QString& entry :
+         dir.entryList({QStringLiteral(".*.sicherung-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        // A process of that id still runs (ours or another user's): its copy may be in the making.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        const QByteArray file = QFile::encodeName(entry);
+        struct stat st {};
+        if (::fstatat(dirFd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::unlinkat(dirFd, file.constData(), 0) == 0) ++removed;
+    }
+    ::close(dirFd);
+    return removed;
+}
 
 void forget(data::Connection& c) {
     c.execute(QStringLiteral("delete from konfig where var = :VAR and pc = :PC"),

@@ -69,6 +69,15 @@ struct RecoveryResult {
 // without backup mode).
 RecoveryResult recover(data::Connection& connection);
 
+// The temporary copy a backup writes beside its target, as process pid:
+// ".<target's name>.sicherung-<pid>.tmp" in the target's folder.
+QString copyFileName(const QString& target, qint64 pid);
+// Removes from folder the temporary copies of backups whose process is gone
+// (killed while copying: each would stay, as large as the database). Only
+// regular files of this user; never a live process's copy, never through a
+// link. Returns how many it removed.
+int removeLeftCopies(const QString& folder);
+
 // Resets the backup mark in the header page of a copied database file.
 // False with a reason when the file is no database of ours or the mark is
 // one that must not be reset (a copy taken while the delta was merged back).

@@ -372,6 +372,19 @@ public:
                             int serienId);
     void FinishAuditedPost(data::Dataset& ds, const std::function<void()>& afterPost);
     void AuditPostFailed(data::Dataset& ds);
+    // While one lives, changed shots are no hand corrections: an import
+    // stores what the machine measured, and writes no HANDEINGABE rows.
+    class ImportScope {
+    public:
+        explicit ImportScope(TDM1& dm) : dm_(dm), before_(dm.importing_) { dm.importing_ = true; }
+        ~ImportScope() { dm_.importing_ = before_; }
+        ImportScope(const ImportScope&) = delete;
+        ImportScope& operator=(const ImportScope&) = delete;
+
+    private:
+        TDM1& dm_;
+        bool before_;
+    };
     // Appends and posts one HANDEINGABE row with these values and the
     // computer name.
     void InsertHandeingabe(int bewerbId, int unterbewerbId, int teilnehmerId, int serienId, int schussNr,
@@ -397,6 +410,7 @@ private:
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
     int savepointDepth_ = 0;
+    bool importing_ = false;
 };
 
 extern TDM1* DM1;

@@ -407,7 +407,7 @@ void TDM1::InstallResultRules() {
 
 void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,
                               int serienId) {
-    if (ds.State() != data::DatasetState::Edit) return;
+    if (ds.State() != data::DatasetState::Edit || importing_) return;
     // The audit and the corrected row are stored together or not at all: a
     // result that cannot be written must not leave corrections behind.
     if (!IBODatabase.inTransaction()) {

@@ -339,6 +339,18 @@ void TDM1::InstallFestRules() {
         refreshIfBrowsing(TEhrenergebnis);
         refreshIfBrowsing(TEhrenschuss);
     };
+    // A team goes with its member rows: the next team of the competition gets
+    // the same number and would otherwise take them over.
+    TFestmannschaft.BeforeDelete = [this](Dataset& ds) {
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}};
+        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), [&] {
+            IBODatabase.execute("delete from festmannschaftteilnehmer where bewerb_id = :B and mannschaft_id = :M",
+                                p);
+            IBODatabase.execute("delete from festmannschaft where bewerb_id = :B and mannschaft_id = :M", p);
+        });
+        refreshIfBrowsing(TFestmannschaftteilnehmer);
+    };
     // A series goes together with the combined copies made from it in the
     // participant's other sub-competitions.
     TFestserien.BeforeDelete = [this](Dataset& ds) {

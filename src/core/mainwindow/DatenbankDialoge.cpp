@@ -41,9 +41,7 @@ QString copyWithProgress(const QString& source, const QString& target, QProgress
     QFile in(source);
     struct stat srcSt {};
     if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &srcSt) != 0) return {};
-    const QFileInfo t(target);
-    const QString temp =
-        t.absoluteDir().filePath(QStringLiteral(".%1.sicherung-%2.tmp").arg(t.fileName()).arg(::getpid()));
+    const QString temp = backupstate::copyFileName(target, ::getpid());
     const QByteArray tempName = QFile::encodeName(temp);
     ::unlink(tempName.constData());
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -145,6 +143,8 @@ bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
         if (left.result == backupstate::Recovery::Ended)
             DM1->WriteErrorRecord({}, std::runtime_error(TDM1::BackupModeEndedText(left.holder).toStdString()),
                                   "DatenbankSichern", "Zelvo");
+        // Copies left by backups killed while copying go first.
+        backupstate::removeLeftCopies(QFileInfo(targetFile).absolutePath());
         DM1->StartBackup();
         try {
             temp = copyWithProgress(source, targetFile, progress);

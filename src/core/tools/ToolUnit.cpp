@@ -31,11 +31,13 @@ bool DeleteFiles(const QString& filePattern) {
         if (info.isDir()) return QDir(info.absoluteFilePath()).removeRecursively();
         return QFile::remove(info.absoluteFilePath());
     }
-    const QFileInfoList matches = dir.entryInfoList({pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // A pattern removes files only: a folder that happens to match it (an
+    // "alt.csv" beside the exported lists) keeps everything in it.
+    const QFileInfoList matches = dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
     if (matches.isEmpty()) return false;
     bool ok = true;
     for (const QFileInfo& m : matches)
-        ok = (m.isDir() ? QDir(m.absoluteFilePath()).removeRecursively() : QFile::remove(m.absoluteFilePath())) && ok;
+        ok = QFile::remove(m.absoluteFilePath()) && ok;
     return ok;
 }
 

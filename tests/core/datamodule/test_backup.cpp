@@ -139,6 +139,41 @@ TEST_F(BackupDb, ABackupKilledBeforeItsEndDoesNotKeepTheDatabaseInBackupMode) {
     EXPECT_EQ(msgs.texts(), QStringList{kDone});
 }
 
+// Each killed backup left its temporary copy, as large as the database; the
+// next backup removes those of dead processes and nothing else.
+TEST_F(BackupDb, TheNextBackupRemovesTheCopiesOfKilledBackupsOnly) {
+    const QString target = dir.filePath("sicherung.fdb");
+    auto startCopy = [&](QProcess& p) {
+        p.start(ZELVO_TEST_BACKUP_HOLDER, {"--copy", target});
+        EXPECT_TRUE(p.waitForReadyRead(60000)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput().trimmed(), "copying");
+        return backupstate::copyFileName(target, p.processId());
+    };
+    QProcess killed, running;
+    const QString dead = startCopy(killed);
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    const QString live = startCopy(running);
+    ASSERT_TRUE(QFileInfo::exists(dead));
+    ASSERT_TRUE(QFileInfo::exists(live));
+    // A link of a dead process's name leads nowhere it may delete.
+    const QString elsewhere = dir.filePath("woanders.fdb");
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath(".x.fdb.sicherung-999999999.tmp");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(link).constData()), 0);
+
+    platform::ScriptedMessages msgs;
+    ASSERT_TRUE(DatenbankSichern(target));
+    EXPECT_EQ(msgs.texts(), QStringList{kDone});
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    running.kill();
+    running.waitForFinished(10000);
+    QFile::remove(live);
+}
+
 TEST_F(BackupDb, GoesAheadOnlyOnThisComputer) {
     const struct { const char* server; bool ok; } cases[] = {
         {"", true}, {"localhost", true}, {"LocalHost", true}, {"ZIELPC", true}, {"srv2", false},

@@ -66,6 +66,13 @@ TEST(ToolUnit, DeleteFilesAndFolderAge) {
     EXPECT_FALSE(QFile::exists(dir.filePath("b.txt")));
     EXPECT_TRUE(QFile::exists(dir.filePath("c.log")));
     EXPECT_FALSE(DeleteFiles(dir.filePath("*.txt")));
+    // A folder matching the pattern stays with what it holds.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("alt.csv"));
+    QFile(dir.filePath("alt.csv/x.csv")).open(QIODevice::WriteOnly);
+    QFile(dir.filePath("a.csv")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(DeleteFiles(dir.filePath("*.csv")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("alt.csv/x.csv")));
     EXPECT_FALSE(GetFolderAge(dir.filePath("missing")).isValid());
     EXPECT_EQ(GetWindowsMajorVersion(), 0);
 }
