@@ -382,11 +382,10 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonTEILNEHMERLISTEClick() {
     }
 }
 
-void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
-    data::Dataset& t = DM1->TTeilnehmer;
-    TfrmSchuetzeWaehlen dlg(this);
+void TeilnehmerSchuetzeWaehlen(QWidget* owner, data::Dataset& t, int bewerbId) {
+    TfrmSchuetzeWaehlen dlg(owner);
     TranslateForm(&dlg);
-    const int id = dlg.ShowModalParam(currentBewerbId().toInt());
+    const int id = dlg.ShowModalParam(bewerbId);
     if (id == -1 || !editing(t)) return;
     try {
         t.FieldByName("SCHUETZEN_ID").SetAsInteger(id);
@@ -400,10 +399,9 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
     }
 }
 
-void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
-    data::Dataset& t = DM1->TTeilnehmer;
+void TeilnehmerSchuetzeBearbeiten(QWidget* owner, data::Dataset& t) {
     if (t.State() != data::DatasetState::Edit) return;
-    if (!Call_SchuetzeBearbeiten(this, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
+    if (!Call_SchuetzeBearbeiten(owner, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
     try {
         TDataLink::UpdateRecords(t);
         t.Post();
@@ -412,6 +410,14 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
+}
+
+void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
+    TeilnehmerSchuetzeWaehlen(this, DM1->TTeilnehmer, currentBewerbId().toInt());
+}
+
+void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
+    TeilnehmerSchuetzeBearbeiten(this, DM1->TTeilnehmer);
     SetButtons();
 }
 

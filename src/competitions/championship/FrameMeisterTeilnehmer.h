@@ -22,6 +22,14 @@ class QToolButton;
 // when the class has no cards per strip.
 int ScheibeBis(int von, int schuss, int schussProScheibe, int band, int bisAlt);
 
+// The shooter chooser for the participant row being edited or inserted: the
+// chosen shooter, and his club when the participant has none yet. Errors are
+// shown.
+void TeilnehmerSchuetzeWaehlen(QWidget* owner, data::Dataset& teilnehmer, int bewerbId);
+// The shooter editor for the edited participant's shooter; after a change
+// the row is posted, read again and put back into edit. Errors are shown.
+void TeilnehmerSchuetzeBearbeiten(QWidget* owner, data::Dataset& teilnehmer);
+
 class TfrmFrameMeisterTeilnehmer : public TfrmFrameStandard {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "competitions/festival/FrameFestKlassen.h"
 #include "competitions/festival/FrameFestKonfiguration.h"
 #include "competitions/festival/FrameFestMannschaft.h"
+#include "competitions/festival/FrameFestTeilnehmer.h"
 #include "core/mainwindow/FrameRegistry.h"
 
 void RegisterFestival() {
@@ -11,4 +12,5 @@ void RegisterFestival() {
     RegisterFrame(QStringLiteral("FestBewerbe"), [] { return new TfrmFrameFestBewerbe; });
     RegisterFrame(QStringLiteral("FestKlassen"), [] { return new TfrmFrameFestKlassen; });
     RegisterFrame(QStringLiteral("FestMannschaft"), [] { return new TfrmFrameFestMannschaft; });
+    RegisterFrame(QStringLiteral("FestTeilnehmer"), [] { return new TfrmFrameFestTeilnehmer; });
 }
