@@ -75,15 +75,22 @@ public:
     void ToolButtonSCHUETZE_BEARBEITENClick();
 
 protected:
-    // The muzzle-loader's participants: classes and teams named by their
-    // discipline, no empty sheets, no final group, no team comparison.
-    TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget* parent);
+    // Meister: the championship's participants. Vorderlader: classes and
+    // teams named by their discipline, no empty sheets, no final group, no
+    // team comparison. Runden: the league's, whose team and target numbers
+    // belong to each round: no team, targets, identity card, team comparison
+    // or empty sheets here, the final group shown but never editable.
+    enum class Art { Meister, Vorderlader, Runden };
+    TfrmFrameMeisterTeilnehmer(Art art, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The states that follow the participant's: pages, shooter and list buttons.
+    virtual void SetButtons();
+    bool IsBound() const { return bound_; }
 
 private:
+    Art art_ = Art::Meister;
     bool vorderlader_ = false;
     void Bind();
-    void SetButtons();
     bool bound_ = false;
     TDataLink dsTeilnehmer_;
     std::unique_ptr<data::Dataset> klassen_;

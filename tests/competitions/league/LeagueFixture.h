@@ -54,6 +54,44 @@ protected:
              {"ST", scheibentyp},
              {"Z", zehntel ? "T" : "F"}});
     }
+    // A participant (id = shooter number) of a new shooter (id `schuetze`, default the participant's id).
+    void teilnehmer(int bewerbId, int id, int klassenId, const QString& zuname = "Huber",
+                    const QString& vorname = "Anna", int schuetze = 0) {
+        if (schuetze == 0) schuetze = id;
+        conn().execute(
+            "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+            "values (:ID, :Z, :V, :G, 1, 'A')",
+            {{"ID", schuetze}, {"Z", zuname}, {"V", vorname}, {"G", QDateTime(QDate(1990, 1, 1), QTime())}});
+        conn().execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                       "turnierklassen_id, verein_id, scheibe_von, scheibe_bis) "
+                       "values (:B, :ID, :S, :ID, :K, 1, 0, 0)",
+                       {{"B", bewerbId}, {"ID", id}, {"S", schuetze}, {"K", klassenId}});
+    }
+    // The participant's assignment in a round.
+    void zuordnung(int bewerbId, int rundeId, int teilnehmerId, const QVariant& mannschaft = {}, int von = 0,
+                   int bis = 0) {
+        conn().execute(
+            "insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, mannschaft_id, scheibe_von, "
+            "scheibe_bis) values (:B, :U, :T, :M, :V, :BIS)",
+            {{"B", bewerbId},
+             {"U", rundeId},
+             {"T", teilnehmerId},
+             {"M", mannschaft.isValid() ? mannschaft : QVariant(QMetaType::fromType<int>())},
+             {"V", von},
+             {"BIS", bis}});
+    }
+    void mannschaft(int bewerbId, int id, const QString& name, int klassenId = 1) {
+        conn().execute("insert into mannschaft (bewerb_id, mannschaft_id, bezeichnung, turnierklassen_id) "
+                       "values (:B, :M, :N, :K)",
+                       {{"B", bewerbId}, {"M", id}, {"N", name}, {"K", klassenId}});
+    }
+    // RNDMTEI's value of a column, null when the row is missing.
+    QVariant rnd(int bewerbId, int rundeId, int teilnehmerId, const QString& column = "mannschaft_id") {
+        return conn().selectValue(
+            "select " + column +
+                " from rndmtei where bewerb_id = :B and unterbewerb_id = :U and teilnehmer_id = :T",
+            {{"B", bewerbId}, {"U", rundeId}, {"T", teilnehmerId}});
+    }
     // The competition current and opened with its standard filter.
     void oeffne(int bewerbId) {
         dm().TBewerb.Refresh();
