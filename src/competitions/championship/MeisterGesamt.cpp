@@ -60,8 +60,8 @@ Num num(const data::Query& q, int column) {
 QVariant toVariant(const Num& n) { return n ? QVariant(*n) : QVariant(); }
 
 int byNames(const Quelle& a, const Quelle& b) {
-    if (int c = QString::compare(a.zuname, b.zuname)) return c;
-    return QString::compare(a.vorname, b.vorname);
+    if (int c = ascending(a.zuname, b.zuname)) return c;
+    return ascending(a.vorname, b.vorname);
 }
 
 // The orders of the two list queries, as the database sorts them.
