@@ -23,6 +23,12 @@ Kennwort=kudrasp
 
 [Meyton]
 Kennwort=pq7rvz
+
+[Transfer]
+Kennwort=plovendar
+
+[Torlind]
+Kennwort=masterkey
 ")
   file(CHMOD ${ZELVO_INSTALLATION_TMP}/zelvo-installation.ini PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
   file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

@@ -1,9 +1,11 @@
 // Zelvo, the competition program: the application and its one main window.
 #include "competitions/championship/championship.h"
+#include "competitions/league/league.h"
 #include "competitions/festival/festival.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
+#include "exchange/exchange.h"
 #include "scoring/scoring.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +13,9 @@ int main(int argc, char** argv) {
     RegisterCore();
     RegisterScoring();
     RegisterChampionship();
+    RegisterLeague();
     RegisterFestival();
+    RegisterExchange();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();

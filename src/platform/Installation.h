@@ -1,7 +1,8 @@
 #pragma once
 // Values the installation decides and the programs only read: the database
 // user's password, the start dialog's master password and the defaults of
-// the start password and of the scoring system's database password. They
+// the start password and of the scoring system's database password, and the
+// passwords of transfer files and Torlind databases. They
 // live in a file of the program folder (written by the build), never in code.
 #include <QString>
 
@@ -12,6 +13,10 @@ inline constexpr const char* DatabasePassword = "Datenbank/Passwort";
 inline constexpr const char* MasterPassword = "Start/Masterkennwort";
 inline constexpr const char* StartPasswordDefault = "Start/Kennwort";
 inline constexpr const char* MeytonPasswordDefault = "Meyton/Kennwort";
+// The password with which the competition export and import open transfer
+// files, and the one of a Torlind database that the imports read.
+inline constexpr const char* TransferPassword = "Transfer/Kennwort";
+inline constexpr const char* TorlindPassword = "Torlind/Kennwort";
 } // namespace installation
 
 // "zelvo-installation.ini" in the program folder unless a test chose another.

@@ -33,8 +33,9 @@ public:
     // The chosen file becomes LOGO and is shown; a cancelled choice changes nothing.
     void ButtonLOGOClick();
     void LoadLogo();
-    // "Allgemein" focuses the team division, "Veranstalter" the organiser.
-    void PageControlChange();
+    // "Allgemein" focuses the team division, "Veranstalter" the organiser; a
+    // kind with pages or a focus of its own overrides it.
+    virtual void PageControlChange();
 
     QTabWidget* PageControl;
     QWidget* TabSheetALLGEMEIN;

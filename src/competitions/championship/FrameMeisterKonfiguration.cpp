@@ -13,16 +13,6 @@
 #include <QLineEdit>
 #include <QtMath>
 
-namespace {
-
-TDBCheckBox* check(const char* field, const QString& caption) {
-    auto* c = new TDBCheckBox(caption);
-    c->setDataField(QString::fromLatin1(field));
-    return c;
-}
-
-} // namespace
-
 // Any change of the row's data, typed or written: the scoring-type rule and the sum follow it.
 class TfrmFrameMeisterKonfiguration::RowWatch : public data::DatasetObserver {
 public:
@@ -57,9 +47,9 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent)
         valueList("MANN_ANZAHL_WERTUNGSART", {"erste x Teilnehmer", "beste x Teilnehmer"}, {"1", "2"});
     DBValueComboBoxFINALE2013 =
         valueList("FINALE2013", {"Bis ISSF Regeln 2013 (alt)", "Ab ISSF Regeln 2017 (neu)"}, {"F", "T"});
-    DBCheckBoxSCHUSS_BILD = check("SCHUSS_BILD", "Ausdruck mit Schußbild");
-    DBCheckBoxSCHNITT_BEI_RUNDEN = check("SCHNITT_BEI_RUNDEN", "Schnitt auf Rangliste drucken");
-    DBCheckBoxPUNKTEWERTUNG = check("PUNKTEWERTUNG", "Ehrenscheiben Punktewertung");
+    DBCheckBoxSCHUSS_BILD = dbCheck("SCHUSS_BILD", "Ausdruck mit Schußbild");
+    DBCheckBoxSCHNITT_BEI_RUNDEN = dbCheck("SCHNITT_BEI_RUNDEN", "Schnitt auf Rangliste drucken");
+    DBCheckBoxPUNKTEWERTUNG = dbCheck("PUNKTEWERTUNG", "Ehrenscheiben Punktewertung");
     DBCheckBoxPUNKTEWERTUNG->setValues("J", "N");
     DBEditPUNKTE_TEXT = dbEdit("PUNKTE_TEXT");
     DBEditPUNKTE_BETRAG = dbEdit("PUNKTE_BETRAG");
@@ -68,8 +58,8 @@ TfrmFrameMeisterKonfiguration::TfrmFrameMeisterKonfiguration(QWidget* parent)
     EditSUMME = new QLineEdit;
     EditSUMME->setReadOnly(true);
     DBEditFAKTOR_PISTOLE = dbEdit("FAKTOR_PISTOLE");
-    DBCheckBoxZUSCHLAG_EINZELWERTUNG = check("ZUSCHLAG_EINZELWERTUNG", "Einzelwertung");
-    DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG = check("ZUSCHLAG_MANNSCHAFTSWERTUNG", "Mannschaftswertung");
+    DBCheckBoxZUSCHLAG_EINZELWERTUNG = dbCheck("ZUSCHLAG_EINZELWERTUNG", "Einzelwertung");
+    DBCheckBoxZUSCHLAG_MANNSCHAFTSWERTUNG = dbCheck("ZUSCHLAG_MANNSCHAFTSWERTUNG", "Mannschaftswertung");
     DBValueComboBoxZUSCHLAG_ART =
         valueList("ZUSCHLAG_ART", {"% vom Geschossenen", "% vom Nichterreichten", "Fixe Ringe"}, {"G", "N", "F"});
     DBEditDISAG_EXPORT = dbEdit("DISAG_EXPORT");

@@ -165,9 +165,9 @@ void TfrmFrameMeisterMannschaft::makeQueries() {
         "select klassen_bezeichnung, turnierklassen_id, disziplin, schuss_pro_scheibe, bezeichnung "
         "from turnierklassen_v1 where bewerb_id = :B order by klassen_bezeichnung");
     QMitglieder = std::make_unique<data::Dataset>(c, data::DatasetKind::Query,
-                                                  QString(kTeilnehmer) + "t.mannschaft_id = :M" + kOrder);
+                                                  QString(kTeilnehmer) + MitgliedBedingung(true) + kOrder);
     QNichtmitglieder = std::make_unique<data::Dataset>(c, data::DatasetKind::Query,
-                                                       QString(kTeilnehmer) + "t.mannschaft_id is null" + kOrder);
+                                                       QString(kTeilnehmer) + MitgliedBedingung(false) + kOrder);
     for (data::Dataset* q : {QTurnierklassen.get(), QMitglieder.get(), QNichtmitglieder.get()}) q->setReadOnly(true);
     memberColumns(*QMitglieder);
     memberColumns(*QNichtmitglieder);
@@ -226,11 +226,14 @@ void TfrmFrameMeisterMannschaft::RefreshMitglied() {
     const QVariant id = hasTeam ? team.FieldByName("MANNSCHAFT_ID").Value() : QVariant(QMetaType::fromType<int>());
     QMitglieder->DisableControls();
     QNichtmitglieder->DisableControls();
+    QVariantMap p = MitgliedParameter();
+    p.insert("B", bewerb);
     QMitglieder->Close();
-    QMitglieder->setParams({{"B", bewerb}, {"M", id}});
+    QMitglieder->setParams(p);
+    QMitglieder->setParam("M", id);
     QMitglieder->Open();
     QNichtmitglieder->Close();
-    QNichtmitglieder->setParam("B", bewerb);
+    QNichtmitglieder->setParams(p);
     QNichtmitglieder->Open();
     QMitglieder->EnableControls();
     QNichtmitglieder->EnableControls();
@@ -238,7 +241,7 @@ void TfrmFrameMeisterMannschaft::RefreshMitglied() {
 
 void TfrmFrameMeisterMannschaft::EnableEdit(bool on) {
     PanelOBEN->setEnabled(on);
-    const bool assign = !on && DM1->TMannschaft.Active() && DM1->TMannschaft.RecordCount() > 0;
+    const bool assign = !on && KannZuordnen() && DM1->TMannschaft.Active() && DM1->TMannschaft.RecordCount() > 0;
     ButtonPLUS->setEnabled(assign);
     ButtonMINUS->setEnabled(assign);
 }
@@ -270,8 +273,7 @@ void TfrmFrameMeisterMannschaft::deleteTeam() {
     const bool own = !c.inTransaction();
     try {
         if (own) c.startTransaction();
-        mannschaft::MitgliederFreigeben(c, team.FieldByName("BEWERB_ID").AsInteger(),
-                                        team.FieldByName("MANNSCHAFT_ID").AsInteger());
+        MitgliederFreigeben(c, team.FieldByName("BEWERB_ID").AsInteger(), team.FieldByName("MANNSCHAFT_ID").AsInteger());
         team.Delete();
         if (own) c.commit();
     } catch (const std::exception& e) {
@@ -296,9 +298,9 @@ bool TfrmFrameMeisterMannschaft::postTeam() { return PostPending(&DM1->TMannscha
 void TfrmFrameMeisterMannschaft::Plus() {
     if (!postTeam() || QNichtmitglieder->IsEmpty() || DM1->TMannschaft.IsEmpty()) return;
     try {
-        mannschaft::Zuordnen(DM1->IBODatabase, QNichtmitglieder->FieldByName("BEWERB_ID").AsInteger(),
-                             QNichtmitglieder->FieldByName("TEILNEHMER_ID").AsInteger(),
-                             DM1->TMannschaft.FieldByName("MANNSCHAFT_ID").AsInteger());
+        Zuordnen(QNichtmitglieder->FieldByName("BEWERB_ID").AsInteger(),
+                 QNichtmitglieder->FieldByName("TEILNEHMER_ID").AsInteger(),
+                 DM1->TMannschaft.FieldByName("MANNSCHAFT_ID").AsInteger());
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
@@ -308,8 +310,8 @@ void TfrmFrameMeisterMannschaft::Plus() {
 void TfrmFrameMeisterMannschaft::Minus() {
     if (!postTeam() || QMitglieder->IsEmpty()) return;
     try {
-        mannschaft::Entfernen(DM1->IBODatabase, QMitglieder->FieldByName("BEWERB_ID").AsInteger(),
-                              QMitglieder->FieldByName("TEILNEHMER_ID").AsInteger());
+        Entfernen(QMitglieder->FieldByName("BEWERB_ID").AsInteger(), QMitglieder->FieldByName("TEILNEHMER_ID").AsInteger(),
+                  DM1->TMannschaft.FieldByName("MANNSCHAFT_ID").AsInteger());
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
@@ -321,11 +323,29 @@ void TfrmFrameMeisterMannschaft::ToolButtonZURUECKSETZENClick() {
             QStringLiteral("Möchten Sie wirklich alle Mannschaftsmitglieder bei allen Mannschaften zurücksetzen?")))
         return;
     try {
-        mannschaft::AlleFreigeben(DM1->IBODatabase, bewerbId());
+        AlleFreigeben(bewerbId());
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
     RefreshMitglied();
+}
+
+QString TfrmFrameMeisterMannschaft::MitgliedBedingung(bool mitglieder) const {
+    return mitglieder ? QStringLiteral("t.mannschaft_id = :M") : QStringLiteral("t.mannschaft_id is null");
+}
+
+void TfrmFrameMeisterMannschaft::Zuordnen(int bewerbId, int teilnehmerId, int mannschaftId) {
+    mannschaft::Zuordnen(DM1->IBODatabase, bewerbId, teilnehmerId, mannschaftId);
+}
+
+void TfrmFrameMeisterMannschaft::Entfernen(int bewerbId, int teilnehmerId, int) {
+    mannschaft::Entfernen(DM1->IBODatabase, bewerbId, teilnehmerId);
+}
+
+void TfrmFrameMeisterMannschaft::AlleFreigeben(int bewerbId) { mannschaft::AlleFreigeben(DM1->IBODatabase, bewerbId); }
+
+void TfrmFrameMeisterMannschaft::MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId) {
+    mannschaft::MitgliederFreigeben(c, bewerbId, mannschaftId);
 }
 
 void TfrmFrameMeisterMannschaft::GotoZuname(data::Dataset& dataset, QChar c) {

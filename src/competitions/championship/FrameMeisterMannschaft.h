@@ -89,11 +89,25 @@ protected:
     TfrmFrameMeisterMannschaft(bool vorderlader, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Where the memberships live: the championship keeps them in
+    // TEILNEHMER.MANNSCHAFT_ID, a kind with rounds overrides these.
+    // The lists' condition on the participant t (after "t.bewerb_id = :B and ").
+    virtual QString MitgliedBedingung(bool mitglieder) const;
+    // Further parameters of both lists' conditions.
+    virtual QVariantMap MitgliedParameter() const { return {}; }
+    virtual void Zuordnen(int bewerbId, int teilnehmerId, int mannschaftId);
+    virtual void Entfernen(int bewerbId, int teilnehmerId, int mannschaftId);
+    virtual void AlleFreigeben(int bewerbId);
+    // Part of the team's delete, in its transaction.
+    virtual void MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId);
+    // Whether members can be assigned at all (besides a team to assign to).
+    virtual bool KannZuordnen() const { return true; }
+    bool editing() const;
+    int bewerbId() const;
+
 private:
     bool vorderlader_ = false;
     void makeQueries();
-    bool editing() const;
-    int bewerbId() const;
     // A pending team row posted first; false when that failed.
     bool postTeam();
     void deleteTeam();

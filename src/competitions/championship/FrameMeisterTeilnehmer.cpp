@@ -37,16 +37,19 @@ QVariant currentBewerbId() {
 
 } // namespace
 
-TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent) : TfrmFrameMeisterTeilnehmer(false, parent) {}
+TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(QWidget* parent)
+    : TfrmFrameMeisterTeilnehmer(Art::Meister, parent) {}
 
 TfrmFrameVorderladerTeilnehmer::TfrmFrameVorderladerTeilnehmer(QWidget* parent)
-    : TfrmFrameMeisterTeilnehmer(true, parent) {
+    : TfrmFrameMeisterTeilnehmer(Art::Vorderlader, parent) {
     setObjectName(QStringLiteral("frmFrameVorderladerTeilnehmer"));
 }
 
-TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget* parent)
-    : TfrmFrameStandard(parent), vorderlader_(vorderlader) {
+TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(Art art, QWidget* parent)
+    : TfrmFrameStandard(parent), art_(art), vorderlader_(art == Art::Vorderlader) {
     setObjectName(QStringLiteral("frmFrameMeisterTeilnehmer"));
+    const bool vorderlader = vorderlader_;
+    const bool runden = art == Art::Runden;
     QList<QAction*> sheetActions;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +64,7 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
         QAction* a = ToolBar->addWidget(b);
-        if (vorderlader && QByteArray(name).startsWith("ToolButtonLEERBLATT")) sheetActions.append(a);
+        if ((vorderlader || runden) && QByteArray(name).startsWith("ToolButtonLEERBLATT")) sheetActions.append(a);
         return b;
     };
     ToolButtonSUCHEN = tool("ToolButtonSUCHEN", "Teilnehmer suchen");
@@ -90,7 +93,7 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
         if (readOnly) e->setReadOnlyLink(true);
         return e;
     };
-    QList<QWidget*> notForVorderlader;
+    QList<QWidget*> notForVorderlader, notForRunden;
     auto put = [&](const char* label, QList<QWidget*> widgets) {
         auto* l = new QLabel(QString::fromUtf8(label), TabSheetBEARBEITEN);
         grid->addWidget(l, row, 0);
@@ -115,7 +118,7 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
     DBLookupComboMANNSCHAFT->setDataField(QStringLiteral("MANNSCHAFT_ID"));
     DBLookupComboMANNSCHAFT->setKeyField(QStringLiteral("MANNSCHAFT_ID"));
     DBLookupComboMANNSCHAFT->setListField(vorderlader ? QStringLiteral("MANNSCHAFT") : QStringLiteral("BEZEICHNUNG_LANG"));
-    put("Mannschaft:", {DBLookupComboMANNSCHAFT});
+    notForRunden << put("Mannschaft:", {DBLookupComboMANNSCHAFT}) << DBLookupComboMANNSCHAFT;
     DBLookupComboVEREIN = new TDBLookupComboBox(TabSheetBEARBEITEN);
     DBLookupComboVEREIN->setObjectName(QStringLiteral("DBLookupComboVEREIN"));
     DBLookupComboVEREIN->setDataField(QStringLiteral("VEREIN_ID"));
@@ -126,7 +129,11 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
     put("% Zuschlag:", {DBEditZUSCHLAG});
     DBEditSCHEIBE_VON = edit("SCHEIBE_VON", false);
     DBEditSCHEIBE_BIS = edit("SCHEIBE_BIS", true);
-    put("Scheiben Nr.:", {DBEditSCHEIBE_VON, new QLabel(QStringLiteral("Bis:")), DBEditSCHEIBE_BIS});
+    {
+        auto* bis = new QLabel(QStringLiteral("Bis:"));
+        notForRunden << put("Scheiben Nr.:", {DBEditSCHEIBE_VON, bis, DBEditSCHEIBE_BIS}) << DBEditSCHEIBE_VON << bis
+                     << DBEditSCHEIBE_BIS;
+    }
     put("Straße:", {edit("STRASSE", true)});
     put("Ort:", {edit("ORT_PLZ", true), edit("ORT_BEZEICHNUNG", true), edit("ORT_NATION", true)});
     put("Geb.Datum:", {edit("GEB_DATUM", true)});
@@ -134,6 +141,7 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
     {
         TDBEdit* ausweis = edit("AUSWEISNUMMER", true);
         notForVorderlader << put("Ausweis Nr.:", {ausweis}) << ausweis;
+        notForRunden << notForVorderlader.mid(notForVorderlader.size() - 2);
     }
     DBComboBoxVERGLEICHSKAMPF = new TDBValueComboBox(TabSheetBEARBEITEN);
     DBComboBoxVERGLEICHSKAMPF->setObjectName(QStringLiteral("DBComboBoxVERGLEICHSKAMPF"));
@@ -141,6 +149,7 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
     DBComboBoxVERGLEICHSKAMPF->setValues({QStringLiteral("S"), QStringLiteral("E")});
     DBComboBoxVERGLEICHSKAMPF->setDataField(QStringLiteral("STANDARD_ERSATZ"));
     notForVorderlader << put("Vergleichskampf:", {DBComboBoxVERGLEICHSKAMPF}) << DBComboBoxVERGLEICHSKAMPF;
+    notForRunden << notForVorderlader.mid(notForVorderlader.size() - 2);
     GroupBoxFINALE = new QGroupBox(QStringLiteral("Finale"), TabSheetBEARBEITEN);
     GroupBoxFINALE->setObjectName(QStringLiteral("GroupBoxFINALE"));
     GroupBoxFINALE->setEnabled(false);
@@ -155,8 +164,8 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget
     fin->addWidget(edit("FINAL_SCHEIBE_BIS", true), 0, 4);
     grid->addWidget(GroupBoxFINALE, row++, 0, 1, 4);
     notForVorderlader << GroupBoxFINALE;
-    if (vorderlader) {
-        for (QWidget* w : notForVorderlader) w->hide();
+    if (vorderlader || runden) {
+        for (QWidget* w : vorderlader ? notForVorderlader : notForRunden) w->hide();
         for (QAction* a : sheetActions) a->setVisible(false);
     }
     grid->setRowStretch(row, 1);
@@ -281,7 +290,7 @@ void TfrmFrameMeisterTeilnehmer::InitStatus(QStatusBar* StatusBar) {
     PageControl->setCurrentWidget(TabSheetBEARBEITEN);
     CheckNavigatorEditButton(DBNavigatorTEILNEHMER);
     DBComboBoxVERGLEICHSKAMPF->setEnabled(
-        !vorderlader_ && DM1->TBewerb.Active() && !DM1->TBewerb.IsEmpty() &&
+        art_ == Art::Meister && DM1->TBewerb.Active() && !DM1->TBewerb.IsEmpty() &&
         DM1->TBewerb.FieldByName("MANNSCHAFTSWERTUNG").AsString() == QLatin1String("V"));
     SetButtons();
 }
@@ -312,7 +321,7 @@ void TfrmFrameMeisterTeilnehmer::SetButtons() {
     ToolButtonSUCHEN->setEnabled(!TabSheetBEARBEITEN->isEnabled());
     for (QToolButton* b : {ToolButtonLEERBLATT, ToolButtonLEERBLATT_SERIENDRUCK, ToolButtonTEILNEHMERLISTE})
         b->setEnabled(!edit);
-    if (vorderlader_) GroupBoxFINALE->setEnabled(false);
+    if (art_ != Art::Meister) GroupBoxFINALE->setEnabled(false);
 }
 
 void TfrmFrameMeisterTeilnehmer::DBNavigatorTEILNEHMERClick(TNavigateBtn Button) {
@@ -382,11 +391,10 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonTEILNEHMERLISTEClick() {
     }
 }
 
-void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
-    data::Dataset& t = DM1->TTeilnehmer;
-    TfrmSchuetzeWaehlen dlg(this);
+void TeilnehmerSchuetzeWaehlen(QWidget* owner, data::Dataset& t, int bewerbId) {
+    TfrmSchuetzeWaehlen dlg(owner);
     TranslateForm(&dlg);
-    const int id = dlg.ShowModalParam(currentBewerbId().toInt());
+    const int id = dlg.ShowModalParam(bewerbId);
     if (id == -1 || !editing(t)) return;
     try {
         t.FieldByName("SCHUETZEN_ID").SetAsInteger(id);
@@ -400,10 +408,9 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
     }
 }
 
-void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
-    data::Dataset& t = DM1->TTeilnehmer;
+void TeilnehmerSchuetzeBearbeiten(QWidget* owner, data::Dataset& t) {
     if (t.State() != data::DatasetState::Edit) return;
-    if (!Call_SchuetzeBearbeiten(this, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
+    if (!Call_SchuetzeBearbeiten(owner, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
     try {
         TDataLink::UpdateRecords(t);
         t.Post();
@@ -412,6 +419,14 @@ void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
+}
+
+void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_WAEHLENClick() {
+    TeilnehmerSchuetzeWaehlen(this, DM1->TTeilnehmer, currentBewerbId().toInt());
+}
+
+void TfrmFrameMeisterTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
+    TeilnehmerSchuetzeBearbeiten(this, DM1->TTeilnehmer);
     SetButtons();
 }
 

@@ -22,6 +22,14 @@ class QToolButton;
 // when the class has no cards per strip.
 int ScheibeBis(int von, int schuss, int schussProScheibe, int band, int bisAlt);
 
+// The shooter chooser for the participant row being edited or inserted: the
+// chosen shooter, and his club when the participant has none yet. Errors are
+// shown.
+void TeilnehmerSchuetzeWaehlen(QWidget* owner, data::Dataset& teilnehmer, int bewerbId);
+// The shooter editor for the edited participant's shooter; after a change
+// the row is posted, read again and put back into edit. Errors are shown.
+void TeilnehmerSchuetzeBearbeiten(QWidget* owner, data::Dataset& teilnehmer);
+
 class TfrmFrameMeisterTeilnehmer : public TfrmFrameStandard {
     Q_OBJECT
 public:
@@ -67,15 +75,22 @@ public:
     void ToolButtonSCHUETZE_BEARBEITENClick();
 
 protected:
-    // The muzzle-loader's participants: classes and teams named by their
-    // discipline, no empty sheets, no final group, no team comparison.
-    TfrmFrameMeisterTeilnehmer(bool vorderlader, QWidget* parent);
+    // Meister: the championship's participants. Vorderlader: classes and
+    // teams named by their discipline, no empty sheets, no final group, no
+    // team comparison. Runden: the league's, whose team and target numbers
+    // belong to each round: no team, targets, identity card, team comparison
+    // or empty sheets here, the final group shown but never editable.
+    enum class Art { Meister, Vorderlader, Runden };
+    TfrmFrameMeisterTeilnehmer(Art art, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The states that follow the participant's: pages, shooter and list buttons.
+    virtual void SetButtons();
+    bool IsBound() const { return bound_; }
 
 private:
+    Art art_ = Art::Meister;
     bool vorderlader_ = false;
     void Bind();
-    void SetButtons();
     bool bound_ = false;
     TDataLink dsTeilnehmer_;
     std::unique_ptr<data::Dataset> klassen_;

@@ -26,6 +26,12 @@ FramePages buildFramePages(QWidget* frame, const QString& buttonText) {
     return f;
 }
 
+TDBCheckBox* dbCheck(const char* field, const QString& caption) {
+    auto* c = new TDBCheckBox(caption);
+    c->setDataField(QString::fromLatin1(field));
+    return c;
+}
+
 TDBEdit* dbEdit(const char* field) {
     auto* e = new TDBEdit;
     e->setDataField(QString::fromLatin1(field));

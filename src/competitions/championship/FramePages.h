@@ -8,6 +8,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class TDBCheckBox;
 class TDBEdit;
 class TDBNavigator;
 class TDBValueComboBox;
@@ -23,6 +24,8 @@ struct FramePages {
 
 FramePages buildFramePages(QWidget* frame, const QString& buttonText);
 
+// A check box on a field ("T"/"F").
+TDBCheckBox* dbCheck(const char* field, const QString& caption);
 // An edit on a field.
 TDBEdit* dbEdit(const char* field);
 // A list on a field: the items shown, the values stored.

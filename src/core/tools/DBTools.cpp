@@ -4,6 +4,7 @@
 #include "data/Field.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 #include <optional>
@@ -47,9 +48,17 @@ void copyRows(Dataset& source, Dataset& target, std::optional<int> newId, const 
         if (target.Fields(i).FieldName().toUpper() == QLatin1String("BEWERB_ID")) competition = &target.Fields(i);
     const QString searchFields = (QStringList{QStringLiteral("BEWERB_ID")} + keys).join(';');
 
+    // The window stays responsive without paying for an event round per row.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    bool first = true;
     for (source.First(); !source.Eof(); source.Next()) {
         if (bar) bar->setValue(bar->value() + 1);
-        QCoreApplication::processEvents();
+        if (first || sinceEvents.elapsed() >= 100) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+            first = false;
+        }
         if (keys.isEmpty()) {
             target.Append();
         } else {

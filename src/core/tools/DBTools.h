@@ -5,7 +5,7 @@
 //
 // CopyTableData copies row by row through the datasets, so that the target's
 // event rules run as for any post and the window stays responsive (pending
-// events run after every row). Columns are matched by name: every data column
+// events run before the first row and then at most every 100 ms). Columns are matched by name: every data column
 // of the source that the target also has is copied, null included; the
 // target column "BEWERB_ID" (by upper-case name) gets the new competition id
 // in the overloads that take one. The overloads with key columns edit the

@@ -1,0 +1,154 @@
+// The competition exchange against floors measured in the same run on the
+// same data. Reported as "x_floor".
+//
+// Export: a pistol competition with 30,000 DURCHGANG3 rows into a transfer
+// file; floor: a plain SELECT of those rows plus as many prepared inserts
+// into a transfer file in one transaction.
+//
+//   build/bench-bin/bench_exchange
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "exchange/BewerbExport.h"
+#include "exchange/ExportHelper.h"
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BenchDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kEvents = 2;
+constexpr int kRounds = 5;
+constexpr int kParticipants = 3000; // 2 events x 5 rounds x 3000 = 30,000 rows
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+    int run = 0;
+
+    Fixture() {
+        data::Connection& c = OpenBenchDm(dir);
+        c.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung, faktor_pistole) values (1, 'Pistole', 13, 'F', 0, 'N', 'N', 2.9)");
+        c.startTransaction();
+        QString cols, params;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", R%1").arg(n);
+            params += QStringLiteral(", :R%1").arg(n);
+        }
+        data::Query ins(
+            c, "insert into durchgang3 (bewerb_id, pistolenbewerb_id, unterbewerb_id, teilnehmer_id, "
+               "summe60" +
+                   cols + ") values (1, :E, :U, :T, :S" + params + ")");
+        for (int e = 1; e <= kEvents; ++e)
+            for (int u = 1; u <= kRounds; ++u)
+                for (int t = 1; t <= kParticipants; ++t) {
+                    ins.bind("E", e).bind("U", u).bind("T", t).bind("S", 500 + t % 100);
+                    for (int n = 1; n <= 60; ++n)
+                        ins.bind(QStringLiteral("R%1").arg(n), (t + n) % 11);
+                    ins.exec();
+                }
+        c.commit();
+    }
+    ~Fixture() { CloseBenchDm(); }
+
+    QString freshTransferFile() {
+        const QString f = dir.filePath(QStringLiteral("transfer%1.FDB").arg(++run));
+        QFile::remove(f);
+        if (!bewerbexport::CopyTemplate(QStringLiteral(ZELVO_EXPORT_DB), f).isEmpty())
+            throw std::runtime_error("no transfer-file template");
+        return f;
+    }
+
+    double floorOnce() {
+        data::Connection target;
+        OpenDBExport(target, freshTransferFile());
+        const auto t0 = std::chrono::steady_clock::now();
+        data::Query rows(DM1->IBODatabase, "select * from durchgang3 where bewerb_id = :B");
+        rows.bind("B", 1);
+        rows.exec();
+        QString cols, params;
+        for (int i = 0; i < rows.columnCount(); ++i) {
+            cols += (i ? ", " : "") + rows.columnName(i);
+            params += (i ? ", :" : ":") + rows.columnName(i);
+        }
+        target.startTransaction();
+        data::Query ins(target, "insert into durchgang3 (" + cols + ") values (" + params + ")");
+        const int n = rows.columnCount();
+        while (rows.next()) {
+            for (int i = 0; i < n; ++i)
+                ins.bind(rows.columnName(i), rows.value(i));
+            ins.exec();
+        }
+        target.commit();
+        const double s = seconds(t0);
+        CloseDBExport(target);
+        return s;
+    }
+
+    double exportOnce() {
+        data::Connection target;
+        OpenDBExport(target, freshTransferFile());
+        const auto t0 = std::chrono::steady_clock::now();
+        bewerbexport::ExportTables(DM1->IBODatabase, target, 1, [](const QString&) {});
+        const double s = seconds(t0);
+        if (target.selectValue("select count(*) from durchgang3").toInt() !=
+            kEvents * kRounds * kParticipants)
+            throw std::runtime_error("export incomplete");
+        CloseDBExport(target);
+        return s;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_Floor_SelectAndInsertIntoTransferFile(benchmark::State& state) {
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += fixture().floorOnce();
+        ++n;
+    }
+    state.counters["floor_s"] = total / n;
+}
+BENCHMARK(BM_Floor_SelectAndInsertIntoTransferFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Export_Pistol30000(benchmark::State& state) {
+    Fixture& f = fixture();
+    const double floor = f.floorOnce();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        total += f.exportOnce();
+        ++n;
+    }
+    state.counters["x_floor"] = total / n / floor;
+}
+BENCHMARK(BM_Export_Pistol30000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

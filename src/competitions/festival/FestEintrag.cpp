@@ -1,0 +1,104 @@
+#include "competitions/festival/FestEintrag.h"
+
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+
+namespace festeintrag {
+
+namespace {
+
+bool eingetragen(data::Connection& c, int bewerbId, int teilnehmerId, int unterbewerbId) {
+    return c.selectValue(
+                "select count(*) from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
+                "and unterbewerb_id = :U",
+                {{"B", bewerbId}, {"T", teilnehmerId}, {"U", unterbewerbId}})
+               .toInt() > 0;
+}
+
+void insertEntry(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int festklassenId,
+                 bool istKombiniert, const QVariant& kombiniert) {
+    c.execute("insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+              "mannschaft, ist_kombiniert, kombiniert) values (:B, :U, :T, :F, 'F', :I, :K)",
+              {{"B", bewerbId},
+               {"U", unterbewerbId},
+               {"T", teilnehmerId},
+               {"F", festklassenId},
+               {"I", istKombiniert ? "T" : "F"},
+               {"K", kombiniert}});
+}
+
+void refreshEntries(TDM1& dm) {
+    data::Dataset& e = dm.TFestteilnehmerklassen;
+    if (e.Active() && e.State() == data::DatasetState::Browse) e.Refresh();
+}
+
+} // namespace
+
+Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
+                   std::optional<Ziel> kombiniertMit) {
+    if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId) return Zuordnung::SelbstKombiniert;
+    data::Connection& c = dm.IBODatabase;
+    if (eingetragen(c, bewerbId, teilnehmerId, unterbewerbId)) return Zuordnung::SchonDabei;
+    dm.RunInTransaction([&] {
+        insertEntry(c, bewerbId, unterbewerbId, teilnehmerId, festklassenId, kombiniertMit.has_value(),
+                    kombiniertMit ? QVariant(kombiniertMit->unterbewerbId)
+                                  : QVariant(QMetaType::fromType<int>()));
+        if (kombiniertMit)
+            insertEntry(c, bewerbId, kombiniertMit->unterbewerbId, teilnehmerId, kombiniertMit->festklassenId,
+                        false, QVariant(QMetaType::fromType<int>()));
+    });
+    refreshEntries(dm);
+    return Zuordnung::Eingetragen;
+}
+
+bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId) {
+    return dm.IBODatabase
+               .selectValue(
+                   "select count(*) from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
+                   "and kombiniert = :U and unterbewerb_id <> :U",
+                   {{"B", bewerbId}, {"T", teilnehmerId}, {"U", unterbewerbId}})
+               .toInt() > 0;
+}
+
+void Entfernen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId) {
+    data::Connection& c = dm.IBODatabase;
+    const QVariantMap own{{"B", bewerbId}, {"T", teilnehmerId}, {"U", unterbewerbId}};
+    dm.RunInTransaction([&] {
+        const QVariant ziel =
+            c.selectValue("select first 1 kombiniert from festteilnehmerklassen where bewerb_id = :B "
+                          "and teilnehmer_id = :T and unterbewerb_id = :U and ist_kombiniert = 'T'",
+                          own);
+        if (!ziel.isNull()) {
+            const QVariantMap p{{"B", bewerbId}, {"T", teilnehmerId}, {"U", ziel}};
+            c.execute(
+                "delete from festserien where bewerb_id = :B and teilnehmer_id = :T and unterbewerb_id = :U",
+                p);
+            c.execute("delete from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
+                      "and unterbewerb_id = :U",
+                      p);
+        }
+        for (const char* table : {"festabzeichenteilnehmer", "festserien", "festteilnehmerklassen"})
+            c.execute(QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T and "
+                                     "unterbewerb_id = :U")
+                          .arg(QLatin1String(table)),
+                      own);
+    });
+    for (data::Dataset* d : {&dm.TFestteilnehmerklassen, &dm.TFestserien, &dm.TFestabzeichenteilnehmer})
+        if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
+}
+
+void KlasseAendern(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int alteKlasse,
+                   int neueKlasse) {
+    dm.RunInTransaction([&] {
+        dm.IBODatabase.execute("update festteilnehmerklassen set festklassen_id = :N where bewerb_id = :B "
+                               "and unterbewerb_id = :U and teilnehmer_id = :T and festklassen_id = :A",
+                               {{"N", neueKlasse},
+                                {"B", bewerbId},
+                                {"U", unterbewerbId},
+                                {"T", teilnehmerId},
+                                {"A", alteKlasse}});
+    });
+    refreshEntries(dm);
+}
+
+} // namespace festeintrag

@@ -1,0 +1,34 @@
+#pragma once
+// A festival participant's entries in sub-competitions (FESTTEILNEHMERKLASSEN):
+// entering him in a class, optionally combined with a target sub-competition
+// whose entry is made with it, removing an entry with its series and badges,
+// and changing its class. Each change is one unit: a failure leaves every
+// row as it was and reaches the caller.
+#include <optional>
+
+class TDM1;
+
+namespace festeintrag {
+
+enum class Zuordnung { Eingetragen, SelbstKombiniert, SchonDabei };
+
+struct Ziel {
+    int unterbewerbId;
+    int festklassenId;
+};
+
+// The refusals are checked first and store nothing.
+Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
+                   std::optional<Ziel> kombiniertMit);
+
+// Another entry of the participant names this sub-competition as its target.
+bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);
+
+// The entry, its series and badges; for a combination source also the
+// target's entry and series.
+void Entfernen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);
+
+void KlasseAendern(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int alteKlasse,
+                   int neueKlasse);
+
+} // namespace festeintrag

@@ -1,0 +1,7 @@
+#include "exchange/exchange.h"
+
+#include "exchange/BewerbExportieren.h"
+
+void RegisterExchange() {
+    RegisterBewerbExportieren();
+}
