@@ -1,0 +1,237 @@
+// The festival's overall list, grouped by class, of a generated sub-competition
+// of 2,000 entries with 25 ten-shot series each (40 allowed, rule "1", 10
+// classes): the evaluation up to the committed ranks against the floor on the
+// same data through the same data layer, a plain SELECT of the series columns
+// it reads plus inserting 2,000 FESTGESAMT rows with the same columns in one
+// transaction with one prepared statement. Reported as "x_floor" (goal: at
+// most 1.5); "whole_ms" is the whole run with the list read back and the CSV
+// files, "run20_vs_run1" the twentieth evaluation against the first.
+//
+//   build/bench-bin/bench_festival
+#include "competitions/festival/FestGesamt.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "data/Query.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "BenchDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kTeilnehmer = 2000;
+constexpr int kSerien = 25;
+constexpr int kKlassen = 10;
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
+
+    Fixture() {
+        data::Connection& c = OpenBenchDm(dir);
+        c.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung, wertungsart, zuschlag_art) values (1, 'Schützenfest', 10, 'F', 1, 'T', 'N', "
+            "'A', 'G')");
+        c.execute(
+            "insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, wertungs_art, "
+            "schuss_pro_serie, "
+            "serien_erlaubt, serien_gewertet, min_serien, zehntel, scheibentyp_id, band, schuss_pro_scheibe) "
+            "values (1, 1, 'Luftgewehr', '1', 10, 40, 10, 0, 'N', 1, 1, 1)");
+        for (int k = 1; k <= kKlassen; ++k)
+            c.execute(
+                "insert into festklassen (bewerb_id, unterbewerb_id, festklassen_id, klassen_id, zuschlag, "
+                "zuschlag_art, mit_zuschlag, export_anzahl, sortierung) values (1, 1, :K, :K, :Z, 'G', 'F', "
+                "3, :K)",
+                {{"K", k}, {"Z", k % 3}});
+        QString cols, params;
+        for (int n = 1; n <= 10; ++n) {
+            cols += QStringLiteral(", r%1").arg(n);
+            params += QStringLiteral(", :R%1").arg(n);
+        }
+        c.startTransaction();
+        data::Query sz(c,
+                       "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (:T, :Z, 'Vorname', '1980-01-01', 1, 'A')");
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, zuschlag) values (1, :T, :T, :T, 1, 1, :Z)");
+        data::Query en(
+            c, "insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+               "mannschaft, ist_kombiniert) values (1, 1, :T, :K, 'F', 'F')");
+        data::Query se(
+            c, "insert into festserien (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, summe, anz10, "
+               "anz9, anz8, anz_iz" +
+                   cols + ") values (1, 1, :T, :S, :SU, :A10, :A9, :A8, 0" + params + ")");
+        QRandomGenerator rnd(11);
+        for (int t = 1; t <= kTeilnehmer; ++t) {
+            sz.bind("T", t).bind("Z", QStringLiteral("Zuname%1").arg(rnd.bounded(3000)));
+            sz.exec();
+            tn.bind("T", t).bind("Z", t % 5 == 0 ? 3 : 0);
+            tn.exec();
+            en.bind("T", t).bind("K", 1 + t % kKlassen);
+            en.exec();
+            for (int s = 1; s <= kSerien; ++s) {
+                int sum = 0, a[3] = {};
+                for (int n = 1; n <= 10; ++n) {
+                    const int ring = 8 + int(rnd.bounded(3));
+                    sum += ring;
+                    ++a[10 - ring];
+                    se.bind(QStringLiteral("R%1").arg(n), ring);
+                }
+                se.bind("T", t)
+                    .bind("S", s)
+                    .bind("SU", sum)
+                    .bind("A10", a[0])
+                    .bind("A9", a[1])
+                    .bind("A8", a[2]);
+                se.exec();
+            }
+        }
+        c.commit();
+        DM1->TBewerb.Open();
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        DM1->TUnterbewerb.Open();
+        DM1->TUnterbewerb.Locate("BEWERB_ID;UNTERBEWERB_ID", QVariantList{1, 1});
+        OpenBenchListFolders(dir, c);
+    }
+    ~Fixture() { CloseBenchDm(); }
+
+    double run() {
+        festgesamt::Lauf l;
+        l.gruppiert = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        festgesamt::Berechnen(*DM1, 1, 1, l);
+        const double s = seconds(t0);
+        if (DM1->IBODatabase.selectValue("select count(*) from festgesamt").toInt() != kTeilnehmer)
+            throw std::runtime_error("wrong row count");
+        return s;
+    }
+
+    double whole() {
+        festgesamt::Lauf l;
+        l.gruppiert = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        festgesamt::GesamtAuswertung(*DM1, l);
+        return seconds(t0);
+    }
+
+    // The series columns the evaluation reads, and as many FESTGESAMT rows written in one transaction.
+    double floor() {
+        data::Connection& c = DM1->IBODatabase;
+        const auto t0 = std::chrono::steady_clock::now();
+        QStringList cols{"teilnehmer_id", "serien_id", "summe", "anz_iz"};
+        for (int k = 10; k >= 1; --k)
+            cols << QStringLiteral("anz%1").arg(k);
+        for (int n = 1; n <= 60; ++n)
+            cols << QStringLiteral("r%1").arg(n);
+        std::vector<std::vector<QVariant>> rows;
+        {
+            data::Query q(
+                c, "select " + cols.join(", ") +
+                       " from festserien where bewerb_id = 1 and "
+                       "unterbewerb_id = 1 and serien_id between 1 and 40 order by teilnehmer_id, serien_id");
+            q.exec();
+            while (q.next()) {
+                std::vector<QVariant> r;
+                r.reserve(size_t(cols.size()));
+                for (int i = 0; i < cols.size(); ++i)
+                    r.push_back(q.value(i));
+                rows.push_back(std::move(r));
+            }
+        }
+        QStringList icols{"BEWERB_ID",     "TEILNEHMER_ID", "ZUNAME",      "VORNAME",
+                          "VEREIN",        "UNTERBEWERB",   "BEZEICHNUNG", "DATUM_VON",
+                          "DATUM_BIS",     "DISZIPLIN",     "KLASSEN_ID",  "SORTIERUNG",
+                          "EXPORT_ANZAHL", "SUMME",         "ANZ_IZ",      "RANG"};
+        for (int k = 10; k >= 1; --k)
+            icols << QStringLiteral("ANZ_%1ER").arg(k);
+        for (int n = 1; n <= 100; ++n)
+            icols << QStringLiteral("S%1").arg(n) << QStringLiteral("D%1").arg(n);
+        QStringList ip;
+        for (const QString& col : icols)
+            ip << ":" + col;
+        c.startTransaction();
+        data::Query ins(c,
+                        "insert into festgesamt (" + icols.join(", ") + ") values (" + ip.join(", ") + ")");
+        for (int t = 1; t <= kTeilnehmer; ++t) {
+            ins.bind({{"BEWERB_ID", 2},
+                      {"TEILNEHMER_ID", t},
+                      {"ZUNAME", "Zuname"},
+                      {"VORNAME", "Vorname"},
+                      {"VEREIN", "SV"},
+                      {"UNTERBEWERB", "Luftgewehr"},
+                      {"BEZEICHNUNG", "Fest"},
+                      {"DATUM_VON", QVariant(QMetaType::fromType<QDateTime>())},
+                      {"DATUM_BIS", QVariant(QMetaType::fromType<QDateTime>())},
+                      {"DISZIPLIN", "Klasse"},
+                      {"KLASSEN_ID", 1},
+                      {"SORTIERUNG", 1},
+                      {"EXPORT_ANZAHL", 3},
+                      {"SUMME", 900},
+                      {"ANZ_IZ", 0},
+                      {"RANG", t}});
+            for (int k = 10; k >= 1; --k)
+                ins.bind(QStringLiteral("ANZ_%1ER").arg(k), 5);
+            for (int n = 1; n <= 100; ++n)
+                ins.bind(QStringLiteral("S%1").arg(n),
+                         n <= 40 ? QVariant(90.0) : QVariant(QMetaType::fromType<double>()))
+                    .bind(QStringLiteral("D%1").arg(n),
+                          n <= 25 ? QVariant(QStringLiteral("000000000000000000000900"))
+                                  : QVariant(QMetaType::fromType<QString>()));
+            ins.exec();
+        }
+        c.commit();
+        const double s = seconds(t0);
+        c.execute("delete from festgesamt where bewerb_id = 2");
+        c.selectValue("select count(*) from festgesamt");
+        return s;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Alternates the two so that both see the same state of the database.
+void BM_Fest_Gesamtauswertung(benchmark::State& state) {
+    double ours = 0, floor = 0, first = 0, last = 0, whole = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        floor += fixture().floor();
+        const double s = fixture().run();
+        ours += s;
+        if (runs == 0) first = s;
+        last = s;
+        ++runs;
+    }
+    whole = fixture().whole();
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["ranks_ms"] = ours / double(state.iterations()) * 1e3;
+    state.counters["whole_ms"] = whole * 1e3;
+    state.counters["run20_vs_run1"] = last / first;
+}
+BENCHMARK(BM_Fest_Gesamtauswertung)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
