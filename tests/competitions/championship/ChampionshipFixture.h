@@ -3,6 +3,7 @@
 // settings object on it, and a reader double registered for TYP 0 to 4 that
 // records its arguments and fills the shot buffer by script.
 #include "CoreFixture.h"
+#include "ReaderDouble.h"
 
 #include "core/datamodule/config.h"
 #include "core/datamodule/global.h"
@@ -21,29 +22,6 @@
 struct GermanNumbers {
     GermanNumbers() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     ~GermanNumbers() { QLocale::setDefault(QLocale::c()); }
-};
-
-// What the reader double saw.
-struct ReaderCalls {
-    int count = 0;
-    QVariantList args;
-    QWidget* owner = nullptr;
-};
-
-class ScriptedReader : public TReaderDialog {
-public:
-    ScriptedReader(QWidget* owner, ReaderCalls& calls, const std::function<void(SchussArray&)>& fill)
-        : TReaderDialog(owner), calls_(calls), fill_(fill) {}
-    void ShowModalParam(const QVariantList& args) override {
-        ++calls_.count;
-        calls_.args = args;
-        calls_.owner = parentWidget();
-        if (fill_) fill_(schuesse);
-    }
-
-private:
-    ReaderCalls& calls_;
-    std::function<void(SchussArray&)> fill_;
 };
 
 class ChampionshipDb : public OpenCoreDb {
