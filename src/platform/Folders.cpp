@@ -24,6 +24,10 @@ QString& computerNameOverride() {
     static QString s;
     return s;
 }
+QString& documentsOverride() {
+    static QString s;
+    return s;
+}
 } // namespace
 
 QString programDir() {
@@ -50,8 +54,12 @@ QString computerName() {
     return QSysInfo::machineHostName().left(256).trimmed();
 }
 
+// Linux knows no documents folder shared by all users.
+QString GetCommonDocumentsDir() { return documentsOverride(); }
+
 void setProgramDirForTesting(const QString& folder) { programDirOverride() = folder; }
 void setCommonAppDataDirForTesting(const QString& folder) { appDataOverride() = folder; }
 void setComputerNameForTesting(const QString& name) { computerNameOverride() = name; }
+void setCommonDocumentsDirForTesting(const QString& folder) { documentsOverride() = folder; }
 
 } // namespace platform

@@ -9,6 +9,8 @@ QString programDir();
 QString tempDir();
 // Data folder shared by all users; no trailing separator, not created, empty when unknown.
 QString commonAppDataDir();
+// Documents folder shared by all users; empty when the system has none (Linux).
+QString GetCommonDocumentsDir();
 // The computer's name, trimmed; empty when it cannot be read.
 QString computerName();
 
@@ -16,5 +18,6 @@ QString computerName();
 void setProgramDirForTesting(const QString& folder);
 void setCommonAppDataDirForTesting(const QString& folder);
 void setComputerNameForTesting(const QString& name);
+void setCommonDocumentsDirForTesting(const QString& folder);
 
 } // namespace platform

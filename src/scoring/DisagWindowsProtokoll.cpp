@@ -80,8 +80,7 @@ QString MakeInit(const DisagInit& i) {
     t += QStringLiteral(";KAL=") + codeOf(DisagKaliber(), i.kaliber);
     t += QStringLiteral(";RIB=") + codeOf(DisagRingberechnungen(), i.ringberechnung);
     t += QStringLiteral(";TEA=") + codeOf(DisagTeilerauswertungen(), i.teilerauswertung);
-    // The Teiler limit is always 25000.
-    t += QStringLiteral(";TEG=25000;SSC=") + QString::number(i.sps) + QStringLiteral(";SGE=") +
+    t += QStringLiteral(";TEG=") + i.teilergrenze + QStringLiteral(";SSC=") + QString::number(i.sps) + QStringLiteral(";SGE=") +
          QString::number(i.schuss);
     if (i.keinScheibenaufdruck) t += QStringLiteral(";KSD");
     if (i.teilerMarkieren) t += QStringLiteral(";TEM");

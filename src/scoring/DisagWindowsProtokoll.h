@@ -36,10 +36,11 @@ struct DisagInit {
     int teilerauswertung = -1;
     bool keinScheibenaufdruck = false;
     bool teilerMarkieren = false;
+    QString teilergrenze = QStringLiteral("25000");
     int sps = 1;
     int schuss = 0;
 };
-// "SCH=…;RIA=…;KAL=…;RIB=…;TEA=…;TEG=25000;SSC=…;SGE=…[;KSD][;TEM];"
+// "SCH=…;RIA=…;KAL=…;RIB=…;TEA=…;TEG=<limit>;SSC=…;SGE=…[;KSD][;TEM];"
 QString MakeInit(const DisagInit& init);
 
 // One telegram the machine sent: its text (without check character) and

@@ -1,12 +1,11 @@
 #include "scoring/Disag_Windows.h"
 
 #include "core/tools/CodePage.h"
-#include "core/datamodule/config.h"
 #include "core/datamodule/global.h"
-#include "core/datamodule/TranslateString.h"
 #include "core/widgets/TranslateForm.h"
 #include "platform/Messages.h"
 #include "scoring/ReaderBase.h"
+#include "scoring/ReaderProfile.h"
 #include "scoring/ReaderTiming.h"
 #include "scoring/disag_edit_win.h"
 #include "scoring/disag_util.h"
@@ -34,13 +33,12 @@ namespace {
 
 constexpr char ENQ = 0x05, STX = 0x02, ACK = 0x06, NAK = 0x15;
 
-bool protokollAn() { return ZelvoConfig && ZelvoConfig->GetProtokoll(); }
-
-QString portName() { return QStringLiteral("COM%1").arg((ZelvoConfig ? ZelvoConfig->GetPort() : 0) + 1); }
-
 void fill(QComboBox* box, const QList<DisagCode>& codes) {
     for (const DisagCode& c : codes) box->addItem(QString::fromUtf8(c.item));
 }
+
+// The target list as the program offers it (the first entries of the protocol's list).
+QList<DisagCode> scheiben() { return DisagScheiben().mid(0, readerProfile().disagTargets); }
 
 } // namespace
 
@@ -57,7 +55,7 @@ TfrmDisag_Windows::TfrmDisag_Windows(QWidget* parent) : TReaderDialog(parent) {
         grid->addWidget(c, row, 1);
         return c;
     };
-    ComboBoxST = combo(0, "ComboBoxST", "Scheibentyp:", DisagScheiben());
+    ComboBoxST = combo(0, "ComboBoxST", "Scheibentyp:", scheiben());
     ComboBoxRINGAUSWERTUNG = combo(1, "ComboBoxRINGAUSWERTUNG", "Ringauswertung:", DisagRingauswertungen());
     ComboBoxKALIBER = combo(2, "ComboBoxKALIBER", "Kaliber:", DisagKaliber());
     ComboBoxRINGBERECHNUNG = combo(3, "ComboBoxRINGBERECHNUNG", "Ringberechnung:", DisagRingberechnungen());
@@ -134,7 +132,7 @@ void TfrmDisag_Windows::ShowModalParam(const QVariantList& args) {
 
 void TfrmDisag_Windows::FormShow() {
     DatenListe.clear();
-    protokoll_ = protokollAn();
+    protokoll_ = ReaderProtokoll();
     if (protokoll_) {
         QFile f(QStringLiteral("proto3.txt"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
@@ -173,8 +171,8 @@ void TfrmDisag_Windows::controlsToSettings() {
 }
 
 QString TfrmDisag_Windows::MakeInit() {
-    // The Teiler limit is always 25000.
-    MaskEditTEILERGRENZE->setText(QStringLiteral("25000"));
+    // The program's Teiler limit goes out whatever the field showed.
+    MaskEditTEILERGRENZE->setText(readerProfile().disagTeilerGrenze);
     DisagInit i;
     i.scheibe = ComboBoxST->currentIndex();
     i.ringauswertung = ComboBoxRINGAUSWERTUNG->currentIndex();
@@ -183,6 +181,7 @@ QString TfrmDisag_Windows::MakeInit() {
     i.teilerauswertung = ComboBoxTEILERAUSWERTUNG->currentIndex();
     i.keinScheibenaufdruck = CheckBoxSCHEIBENAUFDRUCK->isChecked();
     i.teilerMarkieren = CheckBoxTEILER_MARKIEREN->isChecked();
+    i.teilergrenze = MaskEditTEILERGRENZE->text();
     i.sps = sps;
     i.schuss = s;
     init = ::MakeInit(i);
@@ -223,7 +222,7 @@ void TfrmDisag_Windows::Einlesen() {
     genug = false;
     init.clear();
     if (!openPort()) {
-        platform::showWarning(TranslateString(QString::fromUtf8("Die Schnittstelle konnte nicht geöfnet werden!")));
+        platform::showWarning(ReaderMessage(QString::fromUtf8("Die Schnittstelle konnte nicht geöfnet werden!")));
         step = 0;
         Leerlauf();
         return;
@@ -241,7 +240,7 @@ void TfrmDisag_Windows::Einlesen() {
 
 bool TfrmDisag_Windows::openPort() {
     if (link_.isOpen()) return true;
-    if (!link_.open(portName(), kBaud)) return false;
+    if (!link_.open(ReaderPortName(), kBaud)) return false;
     // Every telegram ends with its CR, so what arrives is taken as it comes;
     // a telegram split over several reads is put together by its CR.
     connect(link_.port(), &QIODevice::readyRead, this, [this] {
@@ -415,7 +414,8 @@ void TfrmDisag_Windows::sendeTelegramm() {
     WriteLog(queue_.first());
     send(DisagTelegramm(queue_.first()));
     // No answer at all: the telegram again.
-    resend_.start(readerTiming().quietGapMs + readerTiming().repeatDelayMs);
+    const int wait = readerProfile().disagWaitStepMs > 0 ? readerProfile().disagWaitStepMs : readerTiming().quietGapMs;
+    resend_.start(wait + readerTiming().repeatDelayMs);
 }
 
 void TfrmDisag_Windows::SpeedButtonSPSClick(int n) {
@@ -446,7 +446,7 @@ void TfrmDisag_Windows::Korrektur() {
     BitBtnSTART->setEnabled(true);
     DisagKorrektur k = KorrekturVorbereiten(DatenListe);
     TfrmDisag_Edit_Win dlg(this);
-    TranslateForm(&dlg);
+    if (readerProfile().translateMessages) TranslateForm(&dlg);
     if (!dlg.ShowModalParam(k.schussBisher, k.anzahl, k.werte)) return;
     k.anzahl = std::clamp(k.anzahl, 0, 15);
     for (const QString& line : KorrigierteSchuesse(k)) {

@@ -1,10 +1,9 @@
 #include "scoring/ReaderBase.h"
 
-#include "core/datamodule/config.h"
-#include "core/datamodule/TranslateString.h"
 #include "data/NumberFormat.h"
 #include "platform/Messages.h"
 #include "scoring/FrameReadout.h"
+#include "scoring/ReaderProfile.h"
 #include "scoring/ReaderTiming.h"
 #include "core/tools/CodePage.h"
 
@@ -76,7 +75,7 @@ void ClearReaderPositions(SchussArray& buffer) {
 }
 
 void WriteReaderProtokolle(const QListWidget* list, int shots) {
-    if (!ZelvoConfig || !ZelvoConfig->GetProtokoll()) return;
+    if (!ReaderProtokoll()) return;
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text());
     WriteProtokollLines(QStringLiteral("PROTO1.TXT"), lines);
@@ -159,7 +158,7 @@ void TSerialReaderDialog::ButtonSTARTClick() {
     ButtonSTART->setText(QStringLiteral("&Fertig"));
     ClearReaderPositions(schuesse);
     if (!StartReadout()) {
-        platform::showWarning(TranslateString("Die Schnittstelle konnte nicht geöfnet werden!"));
+        platform::showWarning(ReaderMessage(QStringLiteral("Die Schnittstelle konnte nicht geöfnet werden!")));
         ReadoutEnded({});
     }
 }
@@ -195,11 +194,9 @@ bool TSerialReaderDialog::BeginReadout(FrameReadout& readout) {
 
 void TSerialReaderDialog::SetStatus(const QString& text) { StatusBar->showMessage(text); }
 
-bool TSerialReaderDialog::Protokoll() { return ZelvoConfig && ZelvoConfig->GetProtokoll(); }
+bool TSerialReaderDialog::Protokoll() { return ReaderProtokoll(); }
 
-QString TSerialReaderDialog::PortName() {
-    return QStringLiteral("COM%1").arg((ZelvoConfig ? ZelvoConfig->GetPort() : 0) + 1);
-}
+QString TSerialReaderDialog::PortName() { return ReaderPortName(); }
 
 void TSerialReaderDialog::showEvent(QShowEvent* e) {
     TReaderDialog::showEvent(e);

@@ -57,7 +57,7 @@ schuss ParseRecord(const char* record, const RecordLayout& layout);
 // the team mark stays.
 void ClearReaderPositions(SchussArray& buffer);
 
-// With the per-PC setting PROTOKOLL on: the result list into PROTO1.TXT and
+// With protocol files on (ReaderProtokoll): the result list into PROTO1.TXT and
 // the wanted shots of the buffer into PROTO2.TXT (as a reader dialog closes).
 void WriteReaderProtokolle(const QListWidget* list, int shots);
 

@@ -9,12 +9,16 @@
 #include "scoring/RikaSag1.h"
 #include "scoring/SamRika.h"
 
+void RegisterSerialReaders() {
+    for (int typ : {0, 1}) RegisterReader(typ, [](QWidget* owner) { return new scoring::TfrmSamRika(owner); });
+    RegisterReader(2, [](QWidget* owner) { return new scoring::TfrmRikaSag1(owner); });
+    RegisterReader(3, [](QWidget* owner) { return new scoring::TfrmDisag_Windows(owner); });
+}
+
 void RegisterScoring() {
     RegisterElektronischeAnlagen();
     RegisterDisagImport();
     RegisterMeytonImport();
-    for (int typ : {0, 1}) RegisterReader(typ, [](QWidget* owner) { return new scoring::TfrmSamRika(owner); });
-    RegisterReader(2, [](QWidget* owner) { return new scoring::TfrmRikaSag1(owner); });
+    RegisterSerialReaders();
     RegisterReader(4, [](QWidget* owner) { return new scoring::TfrmDisag(owner); });
-    RegisterReader(3, [](QWidget* owner) { return new scoring::TfrmDisag_Windows(owner); });
 }

@@ -63,7 +63,7 @@ struct RikaMachine {
     QList<QByteArray> frames;
     QByteArray last;
     QByteArray pending;
-    RikaMachine() {
+    explicit RikaMachine(const QString& comName = QStringLiteral("COM1")) : line(comName) {
         line.responder = [this](MachineDouble& m, const QByteArray& chunk) {
             pending += chunk;
             while (!pending.isEmpty()) {
@@ -98,7 +98,7 @@ struct DisagMachine {
     bool waiting = false; // our ACK of its last telegram is due
     QByteArray pending;
     QList<QByteArray> ours; // our telegrams, in order
-    DisagMachine() {
+    explicit DisagMachine(const QString& comName = QStringLiteral("COM1")) : line(comName) {
         line.responder = [this](MachineDouble& m, const QByteArray& chunk) {
             pending += chunk;
             while (!pending.isEmpty()) {

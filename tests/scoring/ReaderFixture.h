@@ -4,6 +4,7 @@
 // with every message answered and recorded.
 #include "CoreFixture.h"
 #include "Machines.h"
+#include "ReaderRun.h"
 
 #include "core/datamodule/config.h"
 #include "core/datamodule/global.h"
@@ -12,8 +13,6 @@
 #include "scoring/scoring.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTest>
 
 class ReaderDb : public OpenCoreDb {
 public:
@@ -38,53 +37,11 @@ protected:
         ZelvoConfig = nullptr;
         OpenCoreDb::TearDown();
     }
-    // Runs the reader of typ. drive is called every 10 ms until it returns
-    // true; the dialog is then closed unless it closed itself.
     template <class Dialog>
     void run(int typ, const QVariantList& args, const std::function<bool(Dialog&)>& drive) {
-        testsupport::whenModal<Dialog>([drive](Dialog* d) {
-            auto* timer = new QTimer(d);
-            auto* clock = new QElapsedTimer;
-            clock->start();
-            QObject::connect(timer, &QTimer::timeout, d, [=] {
-                // A reader that starts on its activation is driven only once it has started.
-                if constexpr (requires { d->Activated(); }) {
-                    if (!d->Activated() && clock->elapsed() <= 15000) return;
-                }
-                if (drive(*d)) {
-                    timer->stop();
-                    delete clock;
-                    if (d->isVisible()) d->accept();
-                } else if (clock->elapsed() > 15000) {
-                    timer->stop();
-                    delete clock;
-                    ADD_FAILURE() << "the read-out did not get where the test drove it";
-                    d->reject();
-                }
-            });
-            timer->start(10);
-        });
-        ASSERT_TRUE(RunReader(typ, nullptr, args, false));
+        testsupport::runReader<Dialog>(typ, args, drive);
     }
-    // Lets the double read what the reader wrote before it closed the line.
-    // A pseudo-terminal may report the hang-up before the last bytes reach
-    // the master, so the double keeps reading until nothing more has come for a while.
-    static void drain(testsupport::MachineDouble& machine) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, 10000));
-        QElapsedTimer quiet;
-        quiet.start();
-        qsizetype seen = machine.received().size();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                machine.readMaster();
-                if (machine.received().size() != seen) {
-                    seen = machine.received().size();
-                    quiet.restart();
-                }
-                return quiet.elapsed() >= 200;
-            },
-            10000));
-    }
+    static void drain(testsupport::MachineDouble& machine) { testsupport::drainMachine(machine); }
     void expectShot(int n, const Shot& s) {
         EXPECT_TRUE(schuesse[n].gueltig) << n;
         EXPECT_DOUBLE_EQ(schuesse[n].ring, s.ring) << n;

@@ -1,7 +1,6 @@
 #pragma once
-// A reader double for the result dialogs' scoring machines: it records its
-// arguments and owner and fills the shot buffer by script instead of
-// talking to a machine.
+// A reader double for the scoring machines: it records the arguments it was
+// shown with and fills the shot buffer by script instead of reading a port.
 #include "core/datamodule/global.h"
 #include "core/mainwindow/readers.h"
 
