@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -172,7 +174,11 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, this, &PreviewDialog::firstPage);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, this, &PreviewDialog::lastPage);
 
-    resize(900, 1000);
+    // As large as suits a page, but never larger than the screen offers.
+    QSize size(900, 1000);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    resize(size);
     view_->setReport(report);
     zoomBox_->setCurrentIndex(5);
     zoomChosen(5);
