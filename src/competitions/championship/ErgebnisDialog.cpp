@@ -12,6 +12,7 @@
 #include "report/Report.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,44 @@ bool editing(const data::Dataset& ds) {
 
 } // namespace
 
+data::Dataset& ErgebnisTabelle::dataset() const { return unterbewerbId > 0 ? DM1->TDurchgang2 : DM1->TDurchgang; }
+
+bool ErgebnisTabelle::locate() const {
+    const int bewerbId = feld(DM1->TBewerb, "BEWERB_ID").AsInteger();
+    const int teilnehmerId = feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger();
+    return unterbewerbId > 0 ? DM1->LocateDurchgang2(bewerbId, unterbewerbId, teilnehmerId)
+                             : DM1->LocateDurchgang(bewerbId, teilnehmerId);
+}
+
+void ErgebnisTabelle::schluessel() const {
+    data::Dataset& d = dataset();
+    feld(d, "BEWERB_ID").SetAsInteger(feld(DM1->TBewerb, "BEWERB_ID").AsInteger());
+    if (unterbewerbId > 0) feld(d, "UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
+    feld(d, "TEILNEHMER_ID").SetAsInteger(feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
+}
+
+void ErgebnisTabelle::filter() const {
+    (unterbewerbId > 0 ? DM1->Durchgang2Filter(unterbewerbId) : DM1->DurchgangFilter()).ApplyTo(dataset());
+}
+
+void ErgebnisTabelle::berechnen() const {
+    if (unterbewerbId > 0) DM1->TDurchgang2CalcFields();
+    else DM1->TDurchgangCalcFields();
+}
+
+QLineEdit* RingZehnerTaste(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return nullptr;
+    auto* cell = qobject_cast<TDBEdit*>(watched);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (!cell || !cell->property("tag").isValid() || text.size() != 1) return nullptr;
+    QChar key = text.at(0);
+    KeyZehner(cell, key);
+    if (!key.isNull()) return nullptr;
+    cell->selectAll();
+    cell->insert(QStringLiteral("10"));
+    return cell;
+}
+
 void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft) {
     data::Dataset& t = DM1->TTeilnehmer;
     const bool mitVerein = DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger());
@@ -42,16 +81,12 @@ void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft) {
     mannschaft->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
 }
 
-void ErgebnisZeileAnlegen(const std::function<void()>& loeschen) {
-    data::Dataset& t = DM1->TTeilnehmer;
-    data::Dataset& d = DM1->TDurchgang;
-    const int bewerbId = feld(t, "BEWERB_ID").AsInteger();
-    const int teilnehmerId = feld(t, "TEILNEHMER_ID").AsInteger();
-    if (DM1->LocateDurchgang(bewerbId, teilnehmerId)) return;
+void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle) {
+    data::Dataset& d = tabelle.dataset();
+    if (tabelle.locate()) return;
     d.Insert();
     try {
-        feld(d, "BEWERB_ID").SetAsInteger(bewerbId);
-        feld(d, "TEILNEHMER_ID").SetAsInteger(teilnehmerId);
+        tabelle.schluessel();
         loeschen();
         d.Post();
     } catch (...) {
@@ -60,24 +95,23 @@ void ErgebnisZeileAnlegen(const std::function<void()>& loeschen) {
     }
 }
 
-void ErgebnisZeileBearbeiten() {
-    data::Dataset& d = DM1->TDurchgang;
-    DM1->LocateDurchgang(feld(DM1->TBewerb, "BEWERB_ID").AsInteger(),
-                         feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger());
+void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle) {
+    data::Dataset& d = tabelle.dataset();
+    tabelle.locate();
     if (!editing(d)) d.Edit();
 }
 
-void ErgebnisZeileSpeichern() {
-    if (editing(DM1->TDurchgang)) DM1->TDurchgang.Post();
-    ErgebnisZeileBearbeiten();
+void ErgebnisZeileSpeichern(const ErgebnisTabelle& tabelle) {
+    if (editing(tabelle.dataset())) tabelle.dataset().Post();
+    ErgebnisZeileBearbeiten(tabelle);
 }
 
-void ErgebnisZeileVerwerfen() {
-    if (DM1 && editing(DM1->TDurchgang)) DM1->TDurchgang.Cancel();
+void ErgebnisZeileVerwerfen(const ErgebnisTabelle& tabelle) {
+    if (DM1 && editing(tabelle.dataset())) tabelle.dataset().Cancel();
 }
 
-bool ErgebnisLoeschenErlaubt() {
-    return std::round(feld(DM1->TDurchgang, "SUMME60").AsFloat()) == 0 || DatenLoeschen();
+bool ErgebnisLoeschenErlaubt(const ErgebnisTabelle& tabelle) {
+    return std::round(feld(tabelle.dataset(), "SUMME60").AsFloat()) == 0 || DatenLoeschen();
 }
 
 QString ScheibenText() {
@@ -104,20 +138,20 @@ QString SchussblattMannschaft() {
     return {};
 }
 
-NurTeilnehmerDurchgang::NurTeilnehmerDurchgang()
-    : filter_(DM1->TDurchgang.Filter()), params_(DM1->TDurchgang.FilterParams()),
-      filtered_(DM1->TDurchgang.Filtered()) {
-    DM1->DurchgangFilter().ApplyTo(DM1->TDurchgang);
+NurTeilnehmerDurchgang::NurTeilnehmerDurchgang(const ErgebnisTabelle& tabelle)
+    : tabelle_(tabelle), filter_(tabelle.dataset().Filter()), params_(tabelle.dataset().FilterParams()),
+      filtered_(tabelle.dataset().Filtered()) {
+    tabelle_.filter();
 }
 
 NurTeilnehmerDurchgang::~NurTeilnehmerDurchgang() {
     // A destructor must not throw: a failure is shown, and the next opening
     // of a result positions the table again.
     try {
-        data::Dataset& d = DM1->TDurchgang;
+        data::Dataset& d = tabelle_.dataset();
         d.setFilter(filter_, params_);
         d.setFiltered(filtered_);
-        ErgebnisZeileBearbeiten();
+        ErgebnisZeileBearbeiten(tabelle_);
     } catch (const std::exception& e) {
         ShowDataError(e);
     }
@@ -164,22 +198,22 @@ void TErgebnisDialog::beiKlick(QAbstractButton* sender, std::function<void()> ha
 void TErgebnisDialog::ZeigeTeilnehmerUndZeile() {
     EditSCHNITT->clear();
     data::Dataset& t = DM1->TTeilnehmer;
-    data::Dataset& d = DM1->TDurchgang;
+    data::Dataset& d = Tabelle.dataset();
     ZeigeVereinUndMannschaft(DBTextVEREIN, DBTextMANNSCHAFT);
     LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
     LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
     LabelSCHEIBE->setText(ScheibenText());
     // The first opening stores a cleared row at once.
-    ErgebnisZeileAnlegen([this] { Loeschen(); });
+    ErgebnisZeileAnlegen([this] { Loeschen(); }, Tabelle);
     DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
-    d.Edit();
+    if (!editing(d)) d.Edit();
 }
 
 void TErgebnisDialog::BitBtnBERECHNENClick() { Berechnen(); }
 
 void TErgebnisDialog::Speichern() {
     Berechnen();
-    ErgebnisZeileSpeichern();
+    ErgebnisZeileSpeichern(Tabelle);
     NachSpeichern();
     CheckHandeingabe();
 }
@@ -188,7 +222,7 @@ void TErgebnisDialog::BitBtnSPEICHERNClick() { Speichern(); }
 
 void TErgebnisDialog::BitBtnLoeschenClick() {
     Berechnen();
-    if (ErgebnisLoeschenErlaubt()) {
+    if (ErgebnisLoeschenErlaubt(Tabelle)) {
         Loeschen();
         Speichern();
     }
@@ -198,7 +232,7 @@ void TErgebnisDialog::BitBtnLoeschenClick() {
 void TErgebnisDialog::BitBtnABBRECHENClick() { reject(); }
 
 void TErgebnisDialog::reject() {
-    ErgebnisZeileVerwerfen();
+    ErgebnisZeileVerwerfen(Tabelle);
     QDialog::reject();
 }
 
@@ -215,23 +249,24 @@ void TErgebnisDialog::SchussblattDrucken(QObject* sheet, report::Report& report,
         sheet_ = nullptr;
         setButtonsEnabled(true);
     }};
-    data::Dataset& d = DM1->TDurchgang;
+    data::Dataset& d = Tabelle.dataset();
     if (editing(d)) d.Post();
     // The sheet reads the one result row; afterwards the table shows the
     // competition's rows again, as it did before, and edits this row.
-    NurTeilnehmerDurchgang nurTeilnehmer;
+    NurTeilnehmerDurchgang nurTeilnehmer(Tabelle);
     fuellen();
     sheet_ = sheet;
     report.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true, this);
 }
 
 void TErgebnisDialog::CheckHandeingabe() {
-    data::Dataset& d = DM1->TDurchgang;
+    data::Dataset& d = Tabelle.dataset();
     SpeedButtonSCHUSSPROTOKOLL->setEnabled(DM1->CheckSchussProtokoll(
-        feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1));
+        feld(d, "BEWERB_ID").AsInteger(), Tabelle.protokollRunde(), feld(d, "TEILNEHMER_ID").AsInteger(), 1));
 }
 
 void TErgebnisDialog::SpeedButtonSCHUSSPROTOKOLLClick() {
-    data::Dataset& d = DM1->TDurchgang;
-    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), 1, feld(d, "TEILNEHMER_ID").AsInteger(), 1);
+    data::Dataset& d = Tabelle.dataset();
+    Call_SchussProtokoll(feld(d, "BEWERB_ID").AsInteger(), Tabelle.protokollRunde(),
+                         feld(d, "TEILNEHMER_ID").AsInteger(), 1);
 }

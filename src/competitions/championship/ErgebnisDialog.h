@@ -1,7 +1,8 @@
 #pragma once
-// What the result dialogs of the championship and the muzzle-loader share
-// about the result row they edit: the data module's DURCHGANG row of the
-// current competition (BEWERB) and participant (TEILNEHMER), created on the
+// What the result dialogs of the championship, the muzzle-loader and the
+// league share about the result row they edit: the data module's DURCHGANG
+// row of the current competition (BEWERB) and participant (TEILNEHMER), or
+// for a league round its DURCHGANG2 row of the round too, created on the
 // first opening and kept in edit state while the dialog is open, and the
 // participant's texts shown in the dialog and on the score sheet.
 #include <QDialog>
@@ -18,9 +19,30 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 
+namespace data {
+class Dataset;
+}
 namespace report {
 class Report;
 }
+
+// The table of a result row: DURCHGANG (competition, participant) without a
+// round, DURCHGANG2 (competition, round, participant) with one. The
+// competition and participant are the data module's current ones.
+struct ErgebnisTabelle {
+    int unterbewerbId = 0;  // 0: the championship's DURCHGANG
+    data::Dataset& dataset() const;
+    // The current participant's row made current; false when there is none.
+    bool locate() const;
+    // The key values of the current participant's row into the dataset's row.
+    void schluessel() const;
+    // The dataset shows only that row.
+    void filter() const;
+    // The round the shot protocol is kept under (the championship's is 1).
+    int protokollRunde() const { return unterbewerbId > 0 ? unterbewerbId : 1; }
+    // The data module's calculation of the row.
+    void berechnen() const;
+};
 
 // Runs at the end of a scope, also when an error leaves it.
 template <class F> struct Finally {
@@ -29,6 +51,11 @@ template <class F> struct Finally {
 };
 template <class F> Finally(F) -> Finally<F>;
 
+// A key press on a ring cell (an edit whose "tag" is its shot number): the
+// configured ten key types "10" into it, as typing it would. Returns the
+// cell that got "10", nullptr when the event is not such a key.
+QLineEdit* RingZehnerTaste(QObject* watched, QEvent* event);
+
 // The participant's club and team into the labels, each shown only when
 // the data module finds it.
 void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft);
@@ -36,17 +63,17 @@ void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft);
 // DURCHGANG on the participant's row; without one a row is inserted with
 // the competition and participant, cleared by `loeschen` and posted at once
 // (a failure cancels the insert and passes on).
-void ErgebnisZeileAnlegen(const std::function<void()>& loeschen);
+void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle = {});
 
 // DURCHGANG back on the participant's row and in edit state.
-void ErgebnisZeileBearbeiten();
+void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle = {});
 // Posts a pending edit of the row, then edits it again.
-void ErgebnisZeileSpeichern();
+void ErgebnisZeileSpeichern(const ErgebnisTabelle& tabelle = {});
 // Cancels what is pending on the row (closing a dialog).
-void ErgebnisZeileVerwerfen();
+void ErgebnisZeileVerwerfen(const ErgebnisTabelle& tabelle = {});
 // A row whose SUMME60 (rounded) is 0 may be cleared at once; any other only
 // when the question of DatenLoeschen is not answered No.
-bool ErgebnisLoeschenErlaubt();
+bool ErgebnisLoeschenErlaubt(const ErgebnisTabelle& tabelle = {});
 
 // The participant's targets: SCHEIBE_VON " - " SCHEIBE_BIS.
 QString ScheibenText();
@@ -61,12 +88,13 @@ QString SchussblattMannschaft();
 // is in edit state again.
 class NurTeilnehmerDurchgang {
 public:
-    NurTeilnehmerDurchgang();
+    explicit NurTeilnehmerDurchgang(const ErgebnisTabelle& tabelle = {});
     ~NurTeilnehmerDurchgang();
     NurTeilnehmerDurchgang(const NurTeilnehmerDurchgang&) = delete;
     NurTeilnehmerDurchgang& operator=(const NurTeilnehmerDurchgang&) = delete;
 
 private:
+    ErgebnisTabelle tabelle_;
     QString filter_;
     QVariantMap params_;
     bool filtered_;
@@ -117,6 +145,9 @@ protected:
     virtual void NachSpeichern() {}
     // The buttons locked while a score sheet runs.
     virtual void setButtonsEnabled(bool on);
+
+    // The table of the row the dialog edits (a league round sets its round).
+    ErgebnisTabelle Tabelle;
 
     void Speichern();
     void CheckHandeingabe();

@@ -37,7 +37,6 @@ TfrmMeisterAuswerten* frmMeisterAuswerten = nullptr;
 
 namespace {
 
-data::Dataset& durchgang() { return DM1->TDurchgang; }
 data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
 
 bool editing(const data::Dataset& ds) {
@@ -46,11 +45,13 @@ bool editing(const data::Dataset& ds) {
 
 } // namespace
 
-TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : TErgebnisDialog(owner) {
+TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : TfrmMeisterAuswerten(owner, false) {}
+
+TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner, bool runde) : TErgebnisDialog(owner) {
     setObjectName(QStringLiteral("frmMeisterAuswerten"));
     setWindowTitle(QStringLiteral("Auswerten"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    data::Dataset* d = DM1 ? &DM1->TDurchgang : nullptr;
+    data::Dataset* d = DM1 ? (runde ? &DM1->TDurchgang2 : &DM1->TDurchgang) : nullptr;
     auto* main = new QVBoxLayout(this);
 
     // Tool bar in two rows: in one, its captions would make the dialog wider
@@ -95,6 +96,11 @@ TfrmMeisterAuswerten::TfrmMeisterAuswerten(QWidget* owner) : TErgebnisDialog(own
     DBTextMANNSCHAFT = value(2, 1, "DBTextMANNSCHAFT");
     caption(2, 3, "Scheibennr.:");
     LabelSCHEIBE = value(2, 4, "LabelSCHEIBE");
+    LabelRUNDE_TITEL = new QLabel(QStringLiteral("Runde:"), this);
+    top->addWidget(LabelRUNDE_TITEL, 0, 3);
+    LabelRUNDE = value(0, 4, "LabelRUNDE");
+    LabelRUNDE_TITEL->setVisible(runde);
+    LabelRUNDE->setVisible(runde);
     main->addLayout(top);
 
     // Rings, row by row, the series sums at the row ends.
@@ -238,14 +244,14 @@ double TfrmMeisterAuswerten::Schnitt() {
 
 void TfrmMeisterAuswerten::Berechnen() {
     TDataLink::UpdateRecords(durchgang());
-    DM1->TDurchgangCalcFields();
+    Tabelle.berechnen();
     EditSCHNITT->setText(MeisterSchnittText(Schnitt()));
 }
 
 void TfrmMeisterAuswerten::Loeschen() {
     InitSchussDaten(schuesse);
     LoeschenSchuesse(durchgang());
-    DM1->TDurchgangCalcFields();
+    Tabelle.berechnen();
 }
 
 void TfrmMeisterAuswerten::Einbuchen() {
@@ -347,7 +353,7 @@ void TfrmMeisterAuswerten::WriteSchussLog() {
     if (!VonMaschine) return;
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& k = DM1->TTurnierklassen;
-    DM1->WriteSchussLog(feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), QString(), feld(t, "SCHUETZEN_NR").AsInteger(),
+    DM1->WriteSchussLog(feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), RundenName(), feld(t, "SCHUETZEN_NR").AsInteger(),
                         feld(t, "ZUNAME").AsString(), feld(t, "VORNAME").AsString(),
                         feld(t, "KLASSEN_BEZEICHNUNG").AsString(), feld(t, "VEREIN_BEZEICHNUNG").AsString(),
                         feld(k, "SCHEIBEN_TYPE_ID").AsInteger(), feld(k, "BAND").AsInteger(), schuesse,
@@ -358,7 +364,7 @@ void TfrmMeisterAuswerten::WriteSchussLog() {
 void TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick() {
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& k = DM1->TTurnierklassen;
-    DM1->SendToSchusslog(durchgang(), feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), QString(),
+    DM1->SendToSchusslog(durchgang(), feld(DM1->TBewerb, "BEZEICHNUNG").AsString(), RundenName(),
                          feld(t, "SCHUETZEN_NR").AsInteger(), feld(t, "ZUNAME").AsString(),
                          feld(t, "VORNAME").AsString(), feld(t, "KLASSEN_BEZEICHNUNG").AsString(),
                          feld(t, "VEREIN_BEZEICHNUNG").AsString(), feld(k, "SCHEIBEN_TYPE_ID").AsInteger(),

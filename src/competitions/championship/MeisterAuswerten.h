@@ -34,11 +34,11 @@ public:
 
     void FormShow() override;
     void BitBtnEINLESENClick();
-    void BitBtnDRUCKENClick();
+    virtual void BitBtnDRUCKENClick();
     void SpeedButtonHANDClick();
     void SpeedButton1Click();
     void SpeedButtonEhrenClick();
-    void SpeedButtonKOMBINIERENClick();
+    virtual void SpeedButtonKOMBINIERENClick();
     void SpeedButtonAN_PROJEKTORClick();
     void CheckBoxSENDENClick();
 
@@ -56,8 +56,18 @@ public:
     // Ring cells by shot number (1 to 60; 0 unused).
     std::array<TDBEdit*, 61> RingCells{};
     QPushButton* BitBtnEINLESEN;
+    QLabel* LabelRUNDE_TITEL;  // "Runde:", shown by a dialog of a round only
+    QLabel* LabelRUNDE;
 
 protected:
+    // A dialog on a league round's result (DURCHGANG2); the round is set
+    // into Tabelle before the dialog shows.
+    TfrmMeisterAuswerten(QWidget* owner, bool runde);
+    // The round's name for the shot log and the display; none here.
+    virtual QString RundenName() const { return {}; }
+    data::Dataset& durchgang() const { return Tabelle.dataset(); }
+    void WriteSchussLog();
+    double Schnitt();
     void Berechnen() override;
     void Loeschen() override;
     // A machine read reaches the shot log at the save after it.
@@ -68,8 +78,6 @@ protected:
 private:
     void Einbuchen();
     void LeseVonMaschine();
-    void WriteSchussLog();
-    double Schnitt();
 };
 
 extern TfrmMeisterAuswerten* frmMeisterAuswerten;

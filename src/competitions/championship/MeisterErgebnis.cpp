@@ -30,7 +30,7 @@ void EinbuchenSchuesse(data::Dataset& durchgang, const SchussArray& buffer) {
     }
 }
 
-void LoeschenSchuesse(data::Dataset& durchgang) {
+void LoeschenSchuesse(data::Dataset& durchgang, bool innenzehner) {
     DM1->KeepSeriesTotals(durchgang);
     const SchussFelder shots(durchgang);
     for (int n = 1; n <= 60; ++n) {
@@ -40,6 +40,6 @@ void LoeschenSchuesse(data::Dataset& durchgang) {
         shots.need('T', n).SetAsFloat(KeinTeiler);
     }
     for (int ring = 1; ring <= 10; ++ring) durchgang.FieldByName(QStringLiteral("ANZ%1").arg(ring)).SetAsInteger(0);
-    durchgang.FieldByName(QStringLiteral("ANZ_IZ")).SetAsInteger(0);
+    if (innenzehner) durchgang.FieldByName(QStringLiteral("ANZ_IZ")).SetAsInteger(0);
     durchgang.FieldByName(QStringLiteral("SCHLECKER")).SetAsFloat(KeinTeiler);
 }

@@ -29,4 +29,5 @@ void EinbuchenSchuesse(data::Dataset& durchgang, const SchussArray& buffer);
 // Rings and positions 0, Teilers 9999.9, ring counts and inner tens 0 and
 // the best Teiler 9999.9. The series sums and the second best Teiler stay:
 // with every ring 0 the calculation takes the series sums as typed totals.
-void LoeschenSchuesse(data::Dataset& durchgang);
+// Without `innenzehner` the inner tens stay too (a league round's clearing).
+void LoeschenSchuesse(data::Dataset& durchgang, bool innenzehner = true);

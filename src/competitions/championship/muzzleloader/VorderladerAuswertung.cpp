@@ -227,20 +227,7 @@ void TfrmVorderladerAuswertung::DBEdit1Change(TDBEdit* cell) {
 }
 
 bool TfrmVorderladerAuswertung::eventFilter(QObject* watched, QEvent* event) {
-    // The configured ten key types "10" into a ring cell, as typing it would.
-    if (event->type() == QEvent::KeyPress) {
-        auto* cell = qobject_cast<TDBEdit*>(watched);
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (cell && cell->property("tag").isValid() && text.size() == 1) {
-            QChar key = text.at(0);
-            KeyZehner(cell, key);
-            if (key.isNull()) {
-                cell->selectAll();
-                cell->insert(QStringLiteral("10"));
-                return true;
-            }
-        }
-    }
+    if (RingZehnerTaste(watched, event)) return true;
     return QDialog::eventFilter(watched, event);
 }
 
