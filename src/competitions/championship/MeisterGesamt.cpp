@@ -64,8 +64,8 @@ QVariant toVariant(const Num& n) {
 }
 
 int byNames(const Quelle& a, const Quelle& b) {
-    if (int c = QString::compare(a.zuname, b.zuname)) return c;
-    return QString::compare(a.vorname, b.vorname);
+    if (int c = ascending(a.zuname, b.zuname)) return c;
+    return ascending(a.vorname, b.vorname);
 }
 
 // The orders of the two list queries, as the database sorts them.

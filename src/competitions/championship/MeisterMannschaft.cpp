@@ -415,7 +415,8 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
                       "SUMME4", "SUMME40", "STANDARD_ERSATZ", "TEILNEHMER_ID"})
                     p.insert(pre + QLatin1String(f), q->FieldByName(f).Value());
                 const QDate geb = q->FieldByName("GEB_DATUM").AsDate();
-                if (geb.isValid()) p.insert(pre + QStringLiteral("GEBJAHR"), geb.year());
+                if (geb.isValid() && !data::isNoDate(geb))
+                    p.insert(pre + QStringLiteral("GEBJAHR"), geb.year());
                 if (n == 60) {
                     p.insert(pre + QStringLiteral("SUMME5"), q->FieldByName("SUMME5").Value());
                     p.insert(pre + QStringLiteral("SUMME6"), q->FieldByName("SUMME6").Value());
