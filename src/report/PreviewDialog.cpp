@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,8 +22,31 @@ namespace report {
 
 // ---- PageView
 
-PageView::PageView(QWidget* parent) : QScrollArea(parent), label_(new QLabel) {
-    label_->setAlignment(Qt::AlignCenter);
+// The page as drawn, shown as it is: a display pages through hundreds of
+// screen-wide pages, and converting each into a pixmap would copy it again.
+class PageView::PageImage : public QWidget {
+public:
+    void setImage(QImage image) {
+        image_ = std::move(image);
+        update();
+    }
+    void clear() {
+        image_ = QImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull()) return;
+        QPainter p(this);
+        p.drawImage(0, 0, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+PageView::PageView(QWidget* parent) : QScrollArea(parent), label_(new PageImage) {
     setWidget(label_);
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
@@ -74,9 +98,10 @@ void PageView::refresh() {
     if (fit_ == Fit::PageWidth) zoom_ = qMax(0.1, room.width() / page.width());
     else if (fit_ == Fit::WholePage) zoom_ = qMax(0.1, qMin(room.width() / page.width(), room.height() / page.height()));
     const double ratio = devicePixelRatioF();
+    label_->clear(); // its memory serves the next page
     QImage image = report_.renderPage(page_, zoom_ * ratio);
     image.setDevicePixelRatio(ratio);
-    label_->setPixmap(QPixmap::fromImage(image));
+    label_->setImage(std::move(image));
     label_->resize(qCeil(page.width() * zoom_), qCeil(page.height() * zoom_));
 }
 

@@ -261,6 +261,9 @@ void pistolenBeforePost(TDM1& dm, data::Dataset& ds) {
                  {"SUMME%1", "SUMME%1A", "SUMME%1B", "ANZ_IZ_SUMME%1", "ANZ_IZ_SUMME%1A", "ANZ_IZ_SUMME%1B"})
                 setIfDifferent(ds.FieldByName(QString::fromLatin1(pattern).arg(k)), 0);
         }
+        // The totals, counts and inner tens follow what stays; a hand-entered
+        // result (no shots) keeps its typed totals.
+        if (&ds == &dm.TDurchgang3) dm.TDurchgang3CalcFields();
     }
     dm.AuditSchussChanges(ds, schuss < 0 ? 60 : schuss, bewerbId, unterbewerbId, teilnehmerId, pistolenbewerbId);
 }

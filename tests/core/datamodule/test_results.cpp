@@ -646,12 +646,17 @@ TEST_F(PistolDb, RingsAreWholeAndInnerTensComeFromTheTypedHalves) {
     EXPECT_DOUBLE_EQ(f(d, "SUMME1"), 15);
     EXPECT_EQ(i(d, "ANZ_IZ"), 6);
     d.Cancel();
+    // A post computes the totals from the shots it keeps; browsing computes nothing.
     d.Edit();
     d.FieldByName("R20").SetAsFloat(9);
     d.Post();
+    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 9);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 24);
+    conn().execute("update durchgang3 set r20 = 0");
+    d.Refresh();
     dm().TDurchgang3CalcFields();
-    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 0);
-    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 15);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 9);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 24);
 }
 
 TEST_F(PistolDb, PostClearsTheSeriesBeyondTheClass) {
