@@ -37,7 +37,8 @@ const char* const kListColumns =
     "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, anz4, "
     "anz3, "
     "anz2, anz1, datum_von, datum_bis, bezeichnung, turnierklassen_id, schnitt, anz_iz, punkte, "
-    "zuname || ' ' || vorname as name, anz_iz_beste, zehntel, sortierung from gesamt where summe60 > 0 ";
+    "zuname || ' ' || vorname as name, anz_iz_beste, zehntel, sortierung from gesamt where bewerb_id = "
+    ":BEWERB_ID and summe60 > 0 ";
 
 struct Quelle {
     int teilnehmerId = 0;
@@ -332,7 +333,9 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                       [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
         AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
-        EmptyTable(QStringLiteral("GESAMT"));
+        // The work table is shared: only this competition's rows go (the final
+        // of another competition reads its own rows from it).
+        c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
         pacer.start(int(rows.size()));
         {
             // The discipline goes in as text the engine turns into the blob

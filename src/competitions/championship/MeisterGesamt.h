@@ -101,6 +101,7 @@ private:
     void build();
     bool ohneKlassen_;
     QString bewerbName_;
+    QVariant bewerbId_;
     int art_ = 0;
     bool schnitt_ = true;
     bool punkte_ = false;

@@ -32,6 +32,7 @@ TfrmReportMeisterGesamt::~TfrmReportMeisterGesamt() = default;
 
 void TfrmReportMeisterGesamt::Setup(data::Dataset& bewerb) {
     bewerbName_ = bewerb.FieldByName("BEZEICHNUNG").AsString();
+    bewerbId_ = bewerb.FieldByName("BEWERB_ID").Value();
     art_ = bewerb.FieldByName("BEW_ART_ID").AsInteger();
     schnitt_ = bewerb.FieldByName("SCHNITT_BEI_RUNDEN").AsBoolean();
     const bool punktewertung = bewerb.FieldByName("PUNKTEWERTUNG").AsString() == QLatin1String("J");
@@ -151,7 +152,7 @@ void TfrmReportMeisterGesamt::Open(const QString& sql) {
     row->elementAs<report::FieldText>(QStringLiteral("Letzte"))->setField(punkte_ ? QStringLiteral("PUNKTE")
                                                                                    : QStringLiteral("ANZ_IZ"));
 
-    QGesamt = data::Dataset::query(DM1->IBODatabase, sql);
+    QGesamt = data::Dataset::query(DM1->IBODatabase, sql, {{"BEWERB_ID", bewerbId_}});
     QGesamt->Open();
     dsGesamt = std::make_unique<DatasetRowSource>(*QGesamt);
     RLReport.setRowSource(dsGesamt.get());

@@ -43,9 +43,16 @@ int onClientShutdown(const int reason, const int /*mask*/, void*) {
 
 } // namespace
 
+QLocale SuiteLocale(const QLocale& system) {
+    if (system.language() == QLocale::C || system.name() == QLatin1String("C"))
+        return QLocale(QLocale::German, QLocale::Germany);
+    return system;
+}
+
 TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& programName)
     : QApplication(argc, argv) {
     setApplicationName(programName);
+    QLocale::setDefault(SuiteLocale(QLocale::system()));
     // Qt's own dialogs (file choosers, context menus of edits) speak German like the program.
     auto* qt = new QTranslator(this);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

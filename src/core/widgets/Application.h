@@ -17,11 +17,18 @@
 //   replaces the proposed value instead of being appended to it. A mouse
 //   click or a closing popup keeps the cursor where it was.
 #include <QApplication>
+#include <QLocale>
 
 #include <exception>
 #include <functional>
 
 class QSocketNotifier;
+
+// The number and date formats of the suite: the workstation's own, but German
+// (Germany) where the system has no locale configured (C/POSIX or unset, as
+// many Linux installations and every container start), which would give the
+// English ones. Every program's application object makes it the default.
+QLocale SuiteLocale(const QLocale& system);
 
 class TZelvoApplication : public QApplication {
     Q_OBJECT

@@ -65,7 +65,7 @@ protected:
     // (participant, rank) in the grouped list's order.
     QList<QPair<int, int>> liste(bool wertungsartA) {
         data::Query q(conn(), BuildGesamtSQL(wertungsartA));
-        q.exec();
+        q.bind("BEWERB_ID", 1).exec();
         QList<QPair<int, int>> out;
         while (q.next()) out.append({q.value("TEILNEHMER_ID").toInt(), q.value("RANG").toInt()});
         return out;
@@ -138,6 +138,20 @@ TEST_F(GesamtDb, TiedRanksFollowTheListsOrderWhateverTrailingBlanks) {
     EXPECT_EQ(championship::ascending(QString("Adler "), QString("Adler")), 0);
     EXPECT_LT(championship::ascending(QString("Adler\t"), QString("Adler")), 0); // below the padding blank
     EXPECT_LT(championship::ascending(QString("Zorn"), QString("Ärger")), 0);    // code order
+}
+
+// The work table is shared by every competition: one competition's list
+// leaves another's rows (its final reads them) and lists only its own.
+TEST_F(GesamtDb, AListLeavesTheOtherCompetitionsRowsOfTheWorkTable) {
+    bewerb("A");
+    klasse(1, 1);
+    teilnehmer(1, 1, 380);
+    conn().execute("insert into gesamt (bewerb_id, teilnehmer_id, summe60, rang) values (2, 1, 500, 1)");
+    run();
+    EXPECT_EQ(conn().selectValue("select count(*) from gesamt where bewerb_id = 2").toInt(), 1);
+    EXPECT_EQ(liste(true), (QList<QPair<int, int>>{{1, 1}}));
+    run();
+    EXPECT_EQ(conn().selectValue("select count(*) from gesamt where bewerb_id = 1").toInt(), 1);
 }
 
 TEST_F(GesamtDb, AveragesAndTheHandicapCap) {

@@ -25,6 +25,8 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     auto app = std::make_unique<TZelvoApplication>(argc, argv, "Zelvo");
     // Ctrl+C still stops a test run at once.
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+    // The tests choose their number formats themselves, as every other test executable does.
+    QLocale::setDefault(QLocale::system());
     return app;
 }
 } // namespace testsupport
@@ -226,4 +228,17 @@ TEST(Application, WindowsOpenInsideTheScreen) {
     report::PreviewDialog preview(empty);
     preview.show();
     EXPECT_TRUE(avail.contains(preview.frameGeometry()));
+}
+
+// A machine without a configured locale (C/POSIX) gets German number and date
+// formats; a configured locale stays as it is.
+TEST(Application, WithoutAConfiguredLocaleTheFormatsAreGerman) {
+    const QLocale c = SuiteLocale(QLocale::c());
+    EXPECT_EQ(c.name(), "de_DE");
+    EXPECT_EQ(c.toString(9.43, 'f', 2), "9,43");
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(c.toDouble("10,9", &ok), 10.9);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(SuiteLocale(QLocale(QLocale::English, QLocale::UnitedStates)).toString(9.43, 'f', 2), "9.43");
+    EXPECT_EQ(SuiteLocale(QLocale(QLocale::German, QLocale::Austria)).name(), "de_AT");
 }

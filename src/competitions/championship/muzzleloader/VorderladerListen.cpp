@@ -136,7 +136,8 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function
         std::sort(liste.begin(), liste.end(), [](const Einzel* x, const Einzel* y) { return einzelVor(*x, *y); });
         AssignRanks(liste, true, [](const Einzel& r) { return r.turnierklassenId; });
 
-        EmptyTable(QStringLiteral("GESAMT"));
+        // Only this competition's rows of the shared work table.
+        c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
         pacer.start(int(rows.size()));
         data::Query ins(c, QStringLiteral(
                                "insert into gesamt (bewerb_id, teilnehmer_id, zuname, vorname, verein, "
