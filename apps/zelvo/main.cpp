@@ -2,6 +2,7 @@
 #include "competitions/championship/championship.h"
 #include "competitions/league/league.h"
 #include "competitions/festival/festival.h"
+#include "competitions/pistol/pistol.h"
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     RegisterChampionship();
     RegisterLeague();
     RegisterFestival();
+    RegisterPistol();
     RegisterExchange();
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };

@@ -4,11 +4,16 @@
 // Export: a pistol competition with 30,000 DURCHGANG3 rows into a transfer
 // file; floor: a plain SELECT of those rows plus as many prepared inserts
 // into a transfer file in one transaction.
+// Import of that file as a new competition and then as an update of it;
+// floor: reading those rows from the file plus as many prepared inserts into
+// the main database in one transaction.
 //
 //   build/bench-bin/bench_exchange
+#include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "exchange/BewerbExport.h"
+#include "exchange/BewerbImport.h"
 #include "exchange/ExportHelper.h"
 #include "platform/Messages.h"
 
@@ -99,6 +104,66 @@ struct Fixture {
         return s;
     }
 
+    QString importFile;
+    // The exported file, with an identity that the main database's own
+    // competition does not have.
+    const QString& exported() {
+        if (importFile.isEmpty()) {
+            importFile = freshTransferFile();
+            data::Connection target;
+            OpenDBExport(target, importFile);
+            bewerbexport::ExportTables(DM1->IBODatabase, target, 1, [](const QString&) {});
+            target.execute("update bewerb set bewerb_orig = 1, land_orig = 'bench', bezirk_orig = 'bench'");
+            CloseDBExport(target);
+            for (data::Dataset* d : DM1->BaseTables())
+                d->Open();
+        }
+        return importFile;
+    }
+
+    double importFloorOnce() {
+        data::Connection file;
+        OpenDBExport(file, exported());
+        data::Connection& c = DM1->IBODatabase;
+        const auto t0 = std::chrono::steady_clock::now();
+        data::Query rows(file, "select * from durchgang3 where bewerb_id = :B");
+        rows.bind("B", 1);
+        rows.exec();
+        QString cols, params;
+        for (int i = 0; i < rows.columnCount(); ++i) {
+            cols += (i ? ", " : "") + rows.columnName(i);
+            params += (i ? ", :" : ":") + rows.columnName(i);
+        }
+        c.startTransaction();
+        data::Query ins(c, "insert into durchgang3 (" + cols + ") values (" + params + ")");
+        const int n = rows.columnCount();
+        while (rows.next()) {
+            for (int i = 0; i < n; ++i)
+                ins.bind(rows.columnName(i), i == 0 ? QVariant(999) : rows.value(i));
+            ins.exec();
+        }
+        c.commit();
+        const double s = seconds(t0);
+        c.execute("delete from durchgang3 where bewerb_id = 999");
+        CloseDBExport(file);
+        return s;
+    }
+
+    // One import; the file's competition is new the first time, an update after.
+    double importOnce() {
+        const QString& f = exported();
+        const auto t0 = std::chrono::steady_clock::now();
+        TBewerbImport import(
+            *DM1, [](const QString&) {}, [] { return -1; });
+        DM1->RunInTransaction([&] { import.DoImport(f); });
+        const double s = seconds(t0);
+        if (DM1->IBODatabase
+                .selectValue("select count(*) from durchgang3 where bewerb_id = :B", {{"B", import.bewerbId}})
+                .toInt() != kEvents * kRounds * kParticipants)
+            throw std::runtime_error("import incomplete");
+        return s;
+    }
+
     double exportOnce() {
         data::Connection target;
         OpenDBExport(target, freshTransferFile());
@@ -141,6 +206,22 @@ void BM_Export_Pistol30000(benchmark::State& state) {
     state.counters["x_floor"] = total / n / floor;
 }
 BENCHMARK(BM_Export_Pistol30000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Import_NewThenUpdate(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.exported();
+    const double floor = f.importFloorOnce();
+    const double asNew = f.importOnce();
+    double update = 0;
+    int n = 0;
+    for (auto _ : state) {
+        update += f.importOnce();
+        ++n;
+    }
+    state.counters["new_x_floor"] = asNew / floor;
+    state.counters["update_x_floor"] = update / n / floor;
+}
+BENCHMARK(BM_Import_NewThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -27,6 +27,7 @@ void insertCommon(IXpbBuilder* b, ThrowStatusWrapper* st, const ConnectionParams
     b->insertInt(st, isc_dpb_force_write, 1);
     // File names travel as UTF-8 whatever the process's locale is.
     b->insertTag(st, isc_dpb_utf8_filename);
+    if (!p.databaseTriggers) b->insertInt(st, isc_dpb_no_db_triggers, 1);
     // A local file goes to the engine in this process only, never through
     // the network client.
     if (p.host.isEmpty()) b->insertString(st, isc_dpb_config, "Providers = Engine12");

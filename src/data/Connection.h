@@ -49,6 +49,9 @@ struct ConnectionParams {
     // database). A file that only one program uses at a time (a transfer
     // file) sets false and may then lie in any folder.
     bool mainDatabase = true;
+    // False: the database's own connect and transaction triggers do not run
+    // (a file from outside, read before it was checked).
+    bool databaseTriggers = true;
 };
 
 struct CreateOptions {

@@ -332,6 +332,9 @@ QVariant Field::convert(const QVariant& value, bool cut) const {
 
 QString Field::displayTextOf(const QVariant& value) const {
     if (value.isNull()) return {};
+    if ((type_ == FieldType::Date || type_ == FieldType::DateTime) &&
+        isNoDate(toDateTime(value, type_).date()))
+        return {};
     if ((type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime) &&
         !format_.isEmpty()) {
         const QDateTime dt = toDateTime(value, type_);

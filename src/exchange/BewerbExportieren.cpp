@@ -9,106 +9,32 @@
 #include "exchange/ExportHelper.h"
 #include "platform/Messages.h"
 
-#include <QCoreApplication>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
-TfrmBewerbExportieren::TfrmBewerbExportieren(QWidget* parent) : QDialog(parent) {
-    setObjectName("frmBewerbExportieren");
-    setWindowTitle("Bewerb exportiern");
-    setFixedSize(560, 420);
-    auto* v = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel("Bewerb:", this), 0, 0);
+TfrmBewerbExportieren::TfrmBewerbExportieren(QWidget* parent)
+    : TfrmTransferDialog(parent, "frmBewerbExportieren", "Bewerb exportiern") {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Bewerb:", this));
     DBTextBEZEICHNUNG = new QLabel(this);
     DBTextBEZEICHNUNG->setObjectName("DBTextBEZEICHNUNG");
-    grid->addWidget(DBTextBEZEICHNUNG, 0, 1, 1, 2);
-    grid->addWidget(new QLabel("Pfad:", this), 1, 0);
-    EditPFAD = new QLineEdit(this);
-    EditPFAD->setObjectName("EditPFAD");
-    grid->addWidget(EditPFAD, 1, 1);
-    ButtonPFAD = new QToolButton(this);
-    ButtonPFAD->setObjectName("ButtonPFAD");
-    ButtonPFAD->setText("...");
-    grid->addWidget(ButtonPFAD, 1, 2);
-    v->addLayout(grid);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName("ProgressBar");
-    ProgressBar->setValue(0);
-    v->addWidget(ProgressBar);
-    v->addWidget(new QLabel("Status:", this));
-    ListBoxSTATUS = new QListWidget(this);
-    ListBoxSTATUS->setObjectName("ListBoxSTATUS");
-    v->addWidget(ListBoxSTATUS, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtnEXPORT = new QPushButton("&Exportieren", this);
-    BitBtnEXPORT->setObjectName("BitBtnEXPORT");
-    BitBtnABBRUCH = new QPushButton("&Abbruch", this);
-    BitBtnABBRUCH->setObjectName("BitBtnABBRUCH");
-    buttons->addWidget(BitBtnEXPORT);
-    buttons->addWidget(BitBtnABBRUCH);
-    v->addLayout(buttons);
-
+    row->addWidget(DBTextBEZEICHNUNG, 1);
+    top->addLayout(row);
+    BitBtnEXPORT = addActionButton("BitBtnEXPORT", "&Exportieren");
     connect(BitBtnEXPORT, &QPushButton::clicked, this, &TfrmBewerbExportieren::BitBtnEXPORTClick);
-    connect(BitBtnABBRUCH, &QPushButton::clicked, this, &TfrmBewerbExportieren::BitBtnABBRUCHClick);
-    connect(ButtonPFAD, &QToolButton::clicked, this, &TfrmBewerbExportieren::choosePath);
-}
-
-void TfrmBewerbExportieren::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
-void TfrmBewerbExportieren::done(int r) {
-    FormClose();
-    QDialog::done(r);
 }
 
 void TfrmBewerbExportieren::FormShow() {
+    TfrmTransferDialog::FormShow();
     data::Dataset& bewerb = DM1->TBewerb;
     DBTextBEZEICHNUNG->setText(
         bewerb.Active() && !bewerb.IsEmpty() ? bewerb.FieldByName("BEZEICHNUNG").AsString() : QString());
-    QString path = ZelvoConfig->GetExport_Pfad();
-    if (!path.isEmpty() && path.endsWith('/')) path += GetExportDBName();
-    EditPFAD->setText(path);
-}
-
-void TfrmBewerbExportieren::FormClose() {
-    ZelvoConfig->SetExport_Pfad(EditPFAD->text());
-}
-
-void TfrmBewerbExportieren::choosePath() {
-    QFileDialog chooser(this, QString(), EditPFAD->text(), "Firebird Datenbank (*.fdb)");
-    chooser.setFileMode(QFileDialog::AnyFile);
-    chooser.setOption(QFileDialog::ReadOnly, false);
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-        EditPFAD->setText(chooser.selectedFiles().first());
-}
-
-void TfrmBewerbExportieren::Status(const QString& text) {
-    ListBoxSTATUS->addItem(text);
-    ListBoxSTATUS->setCurrentRow(ListBoxSTATUS->count() - 1);
-    QCoreApplication::processEvents();
-}
-
-void TfrmBewerbExportieren::Buttons(bool on) {
-    BitBtnEXPORT->setEnabled(on);
-    BitBtnABBRUCH->setEnabled(on);
-    EditPFAD->setEnabled(on);
-    ButtonPFAD->setEnabled(on);
 }
 
 void TfrmBewerbExportieren::BitBtnEXPORTClick() {

@@ -1,7 +1,9 @@
 #include "exchange/exchange.h"
 
 #include "exchange/BewerbExportieren.h"
+#include "exchange/BewerbImportieren.h"
 
 void RegisterExchange() {
     RegisterBewerbExportieren();
+    RegisterBewerbImportieren();
 }

@@ -4,11 +4,14 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -19,8 +22,31 @@ namespace report {
 
 // ---- PageView
 
-PageView::PageView(QWidget* parent) : QScrollArea(parent), label_(new QLabel) {
-    label_->setAlignment(Qt::AlignCenter);
+// The page as drawn, shown as it is: a display pages through hundreds of
+// screen-wide pages, and converting each into a pixmap would copy it again.
+class PageView::PageImage : public QWidget {
+public:
+    void setImage(QImage image) {
+        image_ = std::move(image);
+        update();
+    }
+    void clear() {
+        image_ = QImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull()) return;
+        QPainter p(this);
+        p.drawImage(0, 0, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+PageView::PageView(QWidget* parent) : QScrollArea(parent), label_(new PageImage) {
     setWidget(label_);
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
@@ -72,9 +98,10 @@ void PageView::refresh() {
     if (fit_ == Fit::PageWidth) zoom_ = qMax(0.1, room.width() / page.width());
     else if (fit_ == Fit::WholePage) zoom_ = qMax(0.1, qMin(room.width() / page.width(), room.height() / page.height()));
     const double ratio = devicePixelRatioF();
+    label_->clear(); // its memory serves the next page
     QImage image = report_.renderPage(page_, zoom_ * ratio);
     image.setDevicePixelRatio(ratio);
-    label_->setPixmap(QPixmap::fromImage(image));
+    label_->setImage(std::move(image));
     label_->resize(qCeil(page.width() * zoom_), qCeil(page.height() * zoom_));
 }
 
@@ -147,7 +174,11 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, this, &PreviewDialog::firstPage);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, this, &PreviewDialog::lastPage);
 
-    resize(900, 1000);
+    // As large as suits a page, but never larger than the screen offers.
+    QSize size(900, 1000);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    resize(size);
     view_->setReport(report);
     zoomBox_->setCurrentIndex(5);
     zoomChosen(5);

@@ -45,8 +45,9 @@ protected:
 private:
     void refresh();
 
+    class PageImage;
     PreparedReport report_;
-    QLabel* label_;
+    PageImage* label_;
     int page_ = 0;
     double zoom_ = 1.0;
     Fit fit_ = Fit::None;

@@ -26,7 +26,7 @@ struct Report::Impl {
     std::unique_ptr<RowSource> ownedSource;
     Hook beforePrint, pageStarting, afterPrint;
     QPrinter* printer = nullptr;
-    bool printDialog = true;
+    bool printDialog = false;
     bool htmlExport = false;
     PreparedReport prepared;
 
@@ -514,6 +514,14 @@ void Report::setPrinter(QPrinter* printer) { d->printer = printer; }
 void Report::setPrintDialog(bool show) { d->printDialog = show; }
 void Report::setHtmlExport(bool on) { d->htmlExport = on; }
 
+namespace {
+QPrinter* defaultPrinterForTesting = nullptr;
+} // namespace
+
+void setDefaultPrinterForTesting(QPrinter* printer) {
+    defaultPrinterForTesting = printer;
+}
+
 bool Report::run(bool preview, QWidget* parent) {
     if (preview) {
         prepare();
@@ -524,7 +532,7 @@ bool Report::run(bool preview, QWidget* parent) {
         return true;
     }
     std::unique_ptr<QPrinter> own;
-    QPrinter* printer = d->printer;
+    QPrinter* printer = d->printer ? d->printer : defaultPrinterForTesting;
     if (!printer) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();

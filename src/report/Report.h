@@ -103,8 +103,9 @@ public:
     const PreparedReport& prepare();
     const PreparedReport& prepared() const;
 
-    // Direct printing goes to this printer (default: the system's) and asks
-    // with the printer dialog first unless switched off.
+    // Direct printing goes to this printer (default: the system's default
+    // printer) without asking; the printer dialog comes first only when
+    // switched on, for a print that asks for it.
     void setPrinter(QPrinter* printer);
     void setPrintDialog(bool show);
     // The preview offers saving as HTML too.
@@ -120,5 +121,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Direct prints of reports without a printer of their own go to this one
+// instead of the system's default printer (tests; nullptr: the default again).
+void setDefaultPrinterForTesting(QPrinter* printer);
 
 } // namespace report

@@ -970,6 +970,7 @@ TEST(ReportRun, CancelledPrinterDialogLaysOutAndPrintsNothing) {
     const QString file = outFile("abgebrochen.pdf");
     printer.setOutputFileName(file);
     list.report.setPrinter(&printer);
+    list.report.setPrintDialog(true); // a print that asks for the dialog
 
     whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(list.report.run(false));

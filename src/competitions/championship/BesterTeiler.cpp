@@ -127,6 +127,7 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
             f.setBeforePrintText([](report::TextElement& self, QString& text, bool& print) {
                 print = PrintFloatField(&self, print);
                 const QVariant v = self.report().value(static_cast<report::FieldText&>(self).field());
+                print = print && !IstKeinTeiler(v.toDouble());
                 text = print ? data::formatNumberMask(v.toDouble(), QStringLiteral("###0.0")) : QString();
             });
         x += c.width;

@@ -90,7 +90,9 @@ QString SchussblattName() {
     QString name = feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString();
     if (ZelvoConfig && ZelvoConfig->GetJahrgang()) {
         const QDateTime geb = feld(t, "GEB_DATUM").AsDateTime();
-        name += QStringLiteral(" ") + (geb.isValid() ? geb.date().toString(QStringLiteral("yyyy")) : QString());
+        name += QStringLiteral(" ") + (geb.isValid() && !data::isNoDate(geb.date())
+                                           ? geb.date().toString(QStringLiteral("yyyy"))
+                                           : QString());
     }
     return name;
 }

@@ -46,7 +46,7 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
     GroupBoxAUSWERTEN = new QGroupBox(QStringLiteral("Auswerten"), this);
     GroupBoxAUSWERTEN->setObjectName(QStringLiteral("GroupBoxAUSWERTEN"));
     auto* group = new QVBoxLayout(GroupBoxAUSWERTEN);
-    auto* row = new QHBoxLayout;
+    auto* row = Zeile = new QHBoxLayout;
     auto number = [&](const char* name, const char* caption) {
         auto* label = new QLabel(QString::fromUtf8(caption), GroupBoxAUSWERTEN);
         auto* e = new TNumEdit(GroupBoxAUSWERTEN);
@@ -105,12 +105,24 @@ int TfrmFrameAuswertenBasis::bewerbId() const {
     return DM1->TBewerb.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger();
 }
 
-void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
+std::unique_ptr<data::Dataset> TfrmFrameAuswertenBasis::ListeOeffnen() {
+    return data::Dataset::query(DM1->IBODatabase, QString::fromLatin1(kListe),
+                                {{QStringLiteral("BEWERB_ID"), bewerbId()}});
+}
+
+QList<data::Dataset*> TfrmFrameAuswertenBasis::ErgebnisTabellen() {
+    return {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen};
+}
+
+bool TfrmFrameAuswertenBasis::Suchen() {
+    return SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text());
+}
+
+void TfrmFrameAuswertenBasis::ListeNeuLaden() {
     DBGridTEILNEHMER->setDataSource(nullptr);
     JvDBSearchComboBoxZUNAME->setListSource(nullptr, {});
     link_->setDataSource(nullptr);
-    teilnehmer_ = data::Dataset::query(DM1->IBODatabase, QString::fromLatin1(kListe),
-                                       {{QStringLiteral("BEWERB_ID"), bewerbId()}});
+    teilnehmer_ = ListeOeffnen();
     teilnehmer_->Open();
     for (const auto& s : kSpalten)
         teilnehmer_->FieldByName(QString::fromLatin1(s.field)).setDisplayLabel(QString::fromUtf8(s.title));
@@ -128,7 +140,11 @@ void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
         EditSCHUETZEN_NR->clear();
         EditSCHEIBEN_NUMMER->clear();
     }
-    for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TDurchgang, &DM1->TTurnierklassen}) {
+}
+
+void TfrmFrameAuswertenBasis::InitStatus(QStatusBar*) {
+    ListeNeuLaden();
+    for (data::Dataset* d : ErgebnisTabellen()) {
         if (d->Active())
             d->Refresh();
         else
@@ -176,7 +192,7 @@ void TfrmFrameAuswertenBasis::EditSCHUETZEN_NRExit() {
 }
 
 void TfrmFrameAuswertenBasis::BitBtnAUSWERTENClick() {
-    if (SucheTeilnehmer(*DM1, bewerbId(), EditSCHUETZEN_NR->text(), EditSCHEIBEN_NUMMER->text())) ErgebnisDialog();
+    if (Suchen()) ErgebnisDialog();
     // Back from the dialog or the message, the next number typed replaces
     // this one (the window coming back does not always select it).
     EditSCHUETZEN_NR->selectAll();

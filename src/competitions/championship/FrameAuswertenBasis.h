@@ -46,6 +46,9 @@ public:
 
     // The participant list (TEILNEHMER_V1 of the competition by name); open between InitStatus and Exit.
     data::Dataset* QTeilnehmer() const { return teilnehmer_.get(); }
+    // Opens the list again (a kind whose list follows selections of its own
+    // calls it when they change).
+    void ListeNeuLaden();
 
     QGroupBox* GroupBoxAUSWERTEN;
     TNumEdit* EditSCHUETZEN_NR;
@@ -59,8 +62,18 @@ public:
 protected:
     // The result dialog for the data module's current TEILNEHMER.
     virtual void ErgebnisDialog() = 0;
+    // The list: by default the competition's participants by name. A kind's
+    // own list gives the same columns.
+    virtual std::unique_ptr<data::Dataset> ListeOeffnen();
+    // The data module's tables refreshed when the frame is shown.
+    virtual QList<data::Dataset*> ErgebnisTabellen();
+    // Makes the participant of the typed numbers current; false (after the
+    // warnings) when there is none.
+    virtual bool Suchen();
     // The buttons' row of the group, for a kind's own buttons after "Serien auswerten".
     QHBoxLayout* Buttons;
+    // The row of the numbers and the name, for a kind's own selectors before them.
+    QHBoxLayout* Zeile;
     int bewerbId() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,9 +3,9 @@
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterDrucken.h"
 #include "competitions/championship/SuchBox.h"
-#include "core/mainwindow/Main.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "core/mainwindow/Main.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
@@ -22,35 +22,14 @@
 
 namespace {
 
-const char* const kListen[] = {"Gesamtauswertung", "Klassenauswertung", "Mannschaftsauswertung", "Finalauswertung",
-                               "Ehrenscheiben",    "Teilerwertung",     "Teilnehmerliste",       "Mannschaftsliste"};
+const char* const kListen[] = {"Gesamtauswertung", "Klassenauswertung", "Mannschaftsauswertung",
+                               "Finalauswertung",  "Ehrenscheiben",     "Teilerwertung",
+                               "Teilnehmerliste",  "Mannschaftsliste"};
 enum Liste { Gesamt = 0, Klasse = 1, Mannschaft = 2, Finale = 3, Ehren = 4, Teilnehmer = 6 };
 
-// The competition's classes; the text "class discipline shots" names them.
-const char* const kKlassen =
-    "select tk.TURNIERKLASSEN_ID, k.BEZEICHNUNG as TURNIERKLASSEN_BEZEICHNUNG, tk.DISZIPLIN, tk.SCHUSS, "
-    "cast(k.BEZEICHNUNG || ' ' || tk.DISZIPLIN || ' ' || tk.SCHUSS as varchar(250)) as BEZEICHNUNG, "
-    "tk.SORTIERUNG "
-    "from TURNIERKLASSEN tk join KLASSEN k on k.KLASSEN_ID = tk.KLASSEN_ID "
-    "where tk.BEWERB_ID = :BEWERB_ID order by 5";
-
-// The same with "Alle" (-1) in front.
-const char* const kKlassenMitAlle =
-    "select tk.TURNIERKLASSEN_ID, k.BEZEICHNUNG as TURNIERKLASSEN_BEZEICHNUNG, tk.DISZIPLIN, tk.SCHUSS, "
-    "cast(k.BEZEICHNUNG || ' ' || tk.DISZIPLIN || ' ' || tk.SCHUSS as varchar(250)) as BEZEICHNUNG, "
-    "tk.SORTIERUNG, cast('2' as varchar(1)) as TYP "
-    "from TURNIERKLASSEN tk join KLASSEN k on k.KLASSEN_ID = tk.KLASSEN_ID "
-    "where tk.BEWERB_ID = :BEWERB_ID "
-    "union all "
-    "select -1, cast(null as varchar(30)), cast(null as varchar(200)), cast(null as smallint), "
-    "cast('Alle' as varchar(250)), cast(null as integer), cast('1' as varchar(1)) from RDB$DATABASE "
-    "order by 7, 5";
-
-const char* const kEhrenbewerbe =
-    "select BEZEICHNUNG, EHRENBEWERB_ID from EHRENBEWERB where BEWERB_ID = :BEWERB_ID order by EHRENBEWERB_ID";
-
 int currentId(data::Dataset* ds, const char* field, int none) {
-    return ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QString::fromLatin1(field)).AsInteger() : none;
+    return ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QString::fromLatin1(field)).AsInteger()
+                                                : none;
 }
 
 } // namespace
@@ -114,8 +93,10 @@ TfrmFrameMeisterDrucken::TfrmFrameMeisterDrucken(QWidget* parent) : TfrmFrameSta
     main->setAlignment(RadioGroupListe, Qt::AlignTop);
 
     connect(liste_, &QButtonGroup::idClicked, this, [this] { guarded([this] { RadioGroupListeClick(); }); });
-    connect(CheckBoxVorschau, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBoxVorschauClick(); }); });
-    connect(BitBtnDRUCKEN, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnDRUCKENClick(); }); });
+    connect(CheckBoxVorschau, &QCheckBox::clicked, this,
+            [this] { guarded([this] { CheckBoxVorschauClick(); }); });
+    connect(BitBtnDRUCKEN, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtnDRUCKENClick(); }); });
 }
 
 TfrmFrameMeisterDrucken::~TfrmFrameMeisterDrucken() {
@@ -138,22 +119,26 @@ void TfrmFrameMeisterDrucken::SetItemIndex(int index) {
 
 void TfrmFrameMeisterDrucken::InitStatus(QStatusBar*) {
     CheckBoxVorschau->setChecked(ZelvoConfig->GetVorschau());
-    for (QWidget* w : std::initializer_list<QWidget*>{JvDBSearchComboBoxTURNIERKLASSEN, JvDBSearchComboBoxTURNIERKLASSEN2,
-                                                      JvDBSearchComboBoxEHRENBEWERB, ComboBoxTEILNEHMER_SORT})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{JvDBSearchComboBoxTURNIERKLASSEN, JvDBSearchComboBoxTURNIERKLASSEN2,
+                                         JvDBSearchComboBoxEHRENBEWERB, ComboBoxTEILNEHMER_SORT})
         w->setEnabled(false);
     closeChoices();
     const QVariantMap bewerb{{QStringLiteral("BEWERB_ID"), bewerbId()}};
     data::Connection& db = DM1->IBODatabase;
-    auto open = [&](std::unique_ptr<data::Dataset>& ds, const char* sql, TDBSearchComboBox* box, const char* key,
-                    int keep) {
-        ds = data::Dataset::query(db, QString::fromLatin1(sql), bewerb);
+    auto open = [&](std::unique_ptr<data::Dataset>& ds, const QString& sql, TDBSearchComboBox* box,
+                    const char* key, int keep) {
+        ds = data::Dataset::query(db, sql, bewerb);
         ds->Open();
         if (keep != -1 && bewerbId() == bewerb_) ds->Locate(QString::fromLatin1(key), keep);
         box->setListSource(ds.get(), QStringLiteral("BEZEICHNUNG"));
     };
-    open(turnierklassen_, kKlassen, JvDBSearchComboBoxTURNIERKLASSEN, "TURNIERKLASSEN_ID", klasse_);
-    open(turnierklassen2_, kKlassenMitAlle, JvDBSearchComboBoxTURNIERKLASSEN2, "TURNIERKLASSEN_ID", klasse2_);
-    open(ehrenbewerb_, kEhrenbewerbe, JvDBSearchComboBoxEHRENBEWERB, "EHRENBEWERB_ID", ehren_);
+    open(turnierklassen_, championship::DruckKlassenSQL(false), JvDBSearchComboBoxTURNIERKLASSEN,
+         "TURNIERKLASSEN_ID", klasse_);
+    open(turnierklassen2_, championship::DruckKlassenSQL(true), JvDBSearchComboBoxTURNIERKLASSEN2,
+         "TURNIERKLASSEN_ID", klasse2_);
+    open(ehrenbewerb_, championship::DruckEhrenbewerbeSQL(), JvDBSearchComboBoxEHRENBEWERB, "EHRENBEWERB_ID",
+         ehren_);
     bewerb_ = bewerbId();
     CheckItems();
     SetItemIndex(Gesamt);

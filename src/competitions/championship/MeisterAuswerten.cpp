@@ -335,7 +335,7 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
         sheet->setZeilen56Sichtbar(anzahl > 59);
         sheet->RLDBTextSUMME60->setVisible(anzahl > 59);
         if (anzahl > 0) sheet->RLLabelSCHNITT->setText(MeisterSchnittText(Schnitt()));
-        sheet->RLDBTextSCHLECKER->setVisible(std::round(feld(d, "SCHLECKER").AsFloat()) != 10000);
+        sheet->RLDBTextSCHLECKER->setVisible(!IstKeinTeiler(feld(d, "SCHLECKER").AsFloat()));
         const QString logo = feld(b, "LOGO").AsString();
         if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet->RLImageLOGO->loadFile(logo);
     });

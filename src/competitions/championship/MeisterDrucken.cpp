@@ -3,9 +3,9 @@
 #include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/MeisterMannschaft.h"
+#include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
-#include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 
@@ -14,6 +14,29 @@
 namespace championship {
 
 namespace {
+
+// The competition's classes; the text "class discipline shots" names them.
+const char* const kKlassen =
+    "select tk.TURNIERKLASSEN_ID, k.BEZEICHNUNG as TURNIERKLASSEN_BEZEICHNUNG, tk.DISZIPLIN, tk.SCHUSS, "
+    "cast(k.BEZEICHNUNG || ' ' || tk.DISZIPLIN || ' ' || tk.SCHUSS as varchar(250)) as BEZEICHNUNG, "
+    "tk.SORTIERUNG "
+    "from TURNIERKLASSEN tk join KLASSEN k on k.KLASSEN_ID = tk.KLASSEN_ID "
+    "where tk.BEWERB_ID = :BEWERB_ID order by 5";
+
+// The same with "Alle" (-1) in front.
+const char* const kKlassenMitAlle =
+    "select tk.TURNIERKLASSEN_ID, k.BEZEICHNUNG as TURNIERKLASSEN_BEZEICHNUNG, tk.DISZIPLIN, tk.SCHUSS, "
+    "cast(k.BEZEICHNUNG || ' ' || tk.DISZIPLIN || ' ' || tk.SCHUSS as varchar(250)) as BEZEICHNUNG, "
+    "tk.SORTIERUNG, cast('2' as varchar(1)) as TYP "
+    "from TURNIERKLASSEN tk join KLASSEN k on k.KLASSEN_ID = tk.KLASSEN_ID "
+    "where tk.BEWERB_ID = :BEWERB_ID "
+    "union all "
+    "select -1, cast(null as varchar(30)), cast(null as varchar(200)), cast(null as smallint), "
+    "cast('Alle' as varchar(250)), cast(null as integer), cast('1' as varchar(1)) from RDB$DATABASE "
+    "order by 7, 5";
+
+const char* const kEhrenbewerbe = "select BEZEICHNUNG, EHRENBEWERB_ID from EHRENBEWERB where BEWERB_ID = "
+                                  ":BEWERB_ID order by EHRENBEWERB_ID";
 
 void run(const MeisterDruckAuftrag& a) {
     data::Dataset& bewerb = DM1->TBewerb;
@@ -37,10 +60,12 @@ void run(const MeisterDruckAuftrag& a) {
         if (bewerb.FieldByName("BEW_ART_ID").AsInteger() == 1)
             PrintFinale(bewerb.FieldByName("BEWERB_ID").AsInteger(), -1);
         else
-            platform::showInformation(TranslateString("Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
+            platform::showInformation(
+                TranslateString("Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
         break;
     case 4:
-        EhrenscheibenAuswertung(bewerb.FieldByName("BEWERB_ID").AsInteger(), a.ehrenbewerbId, a.progress, a.status);
+        EhrenscheibenAuswertung(bewerb.FieldByName("BEWERB_ID").AsInteger(), a.ehrenbewerbId, a.progress,
+                                a.status);
         break;
     case 5:
         Schleckerwertung(a.progress, a.status);
@@ -57,6 +82,14 @@ void run(const MeisterDruckAuftrag& a) {
 }
 
 } // namespace
+
+QString DruckKlassenSQL(bool mitAlle) {
+    return QString::fromLatin1(mitAlle ? kKlassenMitAlle : kKlassen);
+}
+
+QString DruckEhrenbewerbeSQL() {
+    return QString::fromLatin1(kEhrenbewerbe);
+}
 
 bool DruckeGesperrt(const std::function<void(bool)>& sperren, const std::function<void()>& liste) {
     if (sperren) sperren(true);

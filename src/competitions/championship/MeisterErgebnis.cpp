@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterErgebnis.h"
 
+#include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
@@ -30,6 +31,7 @@ void EinbuchenSchuesse(data::Dataset& durchgang, const SchussArray& buffer) {
 }
 
 void LoeschenSchuesse(data::Dataset& durchgang) {
+    DM1->KeepSeriesTotals(durchgang);
     const SchussFelder shots(durchgang);
     for (int n = 1; n <= 60; ++n) {
         shots.need('R', n).SetAsFloat(0);

@@ -2,11 +2,11 @@
 
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
-#include "core/widgets/GridTools.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
+#include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"
@@ -32,8 +32,10 @@ using Num = std::optional<double>;
 
 // The select list both list queries share.
 const char* const kListColumns =
-    "select bewerb_id, teilnehmer_id, cast(disziplin as varchar(250)) as disziplin, rang, zuname, vorname, verein, "
-    "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, anz4, anz3, "
+    "select bewerb_id, teilnehmer_id, cast(disziplin as varchar(250)) as disziplin, rang, zuname, vorname, "
+    "verein, "
+    "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, anz4, "
+    "anz3, "
     "anz2, anz1, datum_von, datum_bis, bezeichnung, turnierklassen_id, schnitt, anz_iz, punkte, "
     "zuname || ' ' || vorname as name, anz_iz_beste, zehntel, sortierung from gesamt where summe60 > 0 ";
 
@@ -46,7 +48,7 @@ struct Quelle {
     Num summe[6];
     Num summe60;
     Num anzIz;
-    Num anz[10];  // ANZ10 .. ANZ1
+    Num anz[10]; // ANZ10 .. ANZ1
     double gesamt = 0;
     Num schnitt;
     int rang = 0;
@@ -57,24 +59,29 @@ Num num(const data::Query& q, int column) {
     return q.value(column).toDouble();
 }
 
-QVariant toVariant(const Num& n) { return n ? QVariant(*n) : QVariant(); }
+QVariant toVariant(const Num& n) {
+    return n ? QVariant(*n) : QVariant();
+}
 
 int byNames(const Quelle& a, const Quelle& b) {
-    if (int c = QString::compare(a.zuname, b.zuname)) return c;
-    return QString::compare(a.vorname, b.vorname);
+    if (int c = ascending(a.zuname, b.zuname)) return c;
+    return ascending(a.vorname, b.vorname);
 }
 
 // The orders of the two list queries, as the database sorts them.
 bool grouped(const Quelle& a, const Quelle& b, bool wertungsartA) {
     int c = ascending(a.sortierung, b.sortierung);
-    if (!c) c = descending(double(KlassenSchluessel(a.turnierklassenId)), double(KlassenSchluessel(b.turnierklassenId)));
+    if (!c)
+        c = descending(double(KlassenSchluessel(a.turnierklassenId)),
+                       double(KlassenSchluessel(b.turnierklassenId)));
     if (!c) c = descending(a.gesamt, b.gesamt);
     if (!c) c = descending(a.anzIz, b.anzIz);
     for (int i = 0; i < 6 && !c; ++i) {
         const int s = wertungsartA ? 5 - i : i;
         c = descending(a.summe[s], b.summe[s]);
     }
-    for (int i = 0; i < 10 && !c; ++i) c = descending(a.anz[i], b.anz[i]);
+    for (int i = 0; i < 10 && !c; ++i)
+        c = descending(a.anz[i], b.anz[i]);
     if (!c) c = byNames(a, b);
     if (!c) c = a.teilnehmerId - b.teilnehmerId;
     return c < 0;
@@ -83,8 +90,10 @@ bool grouped(const Quelle& a, const Quelle& b, bool wertungsartA) {
 bool byTotal(const Quelle& a, const Quelle& b) {
     int c = descending(a.gesamt, b.gesamt);
     if (!c) c = descending(a.anzIz, b.anzIz);
-    for (int s = 5; s >= 0 && !c; --s) c = descending(a.summe[s], b.summe[s]);
-    for (int i = 0; i < 10 && !c; ++i) c = descending(a.anz[i], b.anz[i]);
+    for (int s = 5; s >= 0 && !c; --s)
+        c = descending(a.summe[s], b.summe[s]);
+    for (int i = 0; i < 10 && !c; ++i)
+        c = descending(a.anz[i], b.anz[i]);
     if (!c) c = byNames(a, b);
     if (!c) c = a.teilnehmerId - b.teilnehmerId;
     return c < 0;
@@ -92,18 +101,22 @@ bool byTotal(const Quelle& a, const Quelle& b) {
 
 QString seriesOrder(bool lastFirst) {
     QStringList keys;
-    for (int i = 0; i < 6; ++i) keys.append(QStringLiteral("summe%1 desc").arg(lastFirst ? 6 - i : i + 1));
+    for (int i = 0; i < 6; ++i)
+        keys.append(QStringLiteral("summe%1 desc").arg(lastFirst ? 6 - i : i + 1));
     return keys.join(QStringLiteral(", "));
 }
 
-bool flag(const QString& text) { return data::Field::toBoolean(text, data::FieldType::String); }
+bool flag(const QString& text) {
+    return data::Field::toBoolean(text, data::FieldType::String);
+}
 
 } // namespace
 
 QString BuildGesamtSQL(bool wertungsartA) {
-    return QLatin1String(kListColumns) + QStringLiteral("order by sortierung, turnierklassen_id desc, summe60 desc, "
-                                                        "anz_iz desc, %1, %2, zuname, vorname, teilnehmer_id")
-                                             .arg(seriesOrder(wertungsartA), RingOrderSQL());
+    return QLatin1String(kListColumns) +
+           QStringLiteral("order by sortierung, turnierklassen_id desc, summe60 desc, "
+                          "anz_iz desc, %1, %2, zuname, vorname, teilnehmer_id")
+               .arg(seriesOrder(wertungsartA), RingOrderSQL());
 }
 
 QString GesamtOhneKlassenSQL() {
@@ -117,6 +130,128 @@ void BuildGesamtSQL(data::Dataset& query) {
     query.setSQL(BuildGesamtSQL(DM1->TBewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("A")));
 }
 
+void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidaten, QProgressBar* progress) {
+    data::Connection& c = DM1->IBODatabase;
+    const bool finale2013 = IsFinale2013();
+    Fortschritt pacer(progress);
+    // The classes, read once.
+    struct Klasse {
+        bool finale = false;
+        std::optional<int> anzahl;
+    };
+    QHash<int, Klasse> klassen;
+    {
+        data::Query q(c,
+                      QStringLiteral("select turnierklassen_id, finale, anzahl_im_finale from turnierklassen "
+                                     "where bewerb_id = :B"));
+        q.bind("B", bewerbId).exec();
+        while (q.next()) {
+            Klasse k;
+            k.finale = q.value(1).toString() == QLatin1String("T");
+            if (!q.isNull(2)) k.anzahl = q.value(2).toInt();
+            klassen.insert(q.value(0).toInt(), k);
+        }
+    }
+    QSet<int> gelistet;
+    for (const FinalKandidat& r : kandidaten)
+        gelistet.insert(r.teilnehmerId);
+    // Final rows of participants who are no longer listed go (in a class
+    // list only those of the evaluated class).
+    const char* const finalTable = finale2013 ? "finale2013" : "finale";
+    QSet<int> hatZeile;
+    for (const char* table : {"finale2013", "finale"}) {
+        QList<int> stale;
+        data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id from %1 f left join "
+                                        "teilnehmer t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = "
+                                        "f.teilnehmer_id where f.bewerb_id = :B")
+                             .arg(QLatin1String(table)));
+        q.bind("B", bewerbId).exec();
+        while (q.next()) {
+            const int t = q.value(0).toInt();
+            const bool inScope = klasse < 0 || (!q.isNull(1) && q.value(1).toInt() == klasse);
+            if (inScope && !gelistet.contains(t))
+                stale.append(t);
+            else if (qstrcmp(table, finalTable) == 0)
+                hatZeile.insert(t);
+        }
+        q.close();
+        data::Query del(c, QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T")
+                               .arg(QLatin1String(table)));
+        for (int t : stale)
+            del.bind("B", bewerbId).bind("T", t).exec();
+    }
+    data::Query setFlag(c, QStringLiteral("update teilnehmer set finale = :F where bewerb_id = :B and "
+                                          "teilnehmer_id = :T"));
+    std::unique_ptr<data::Query> update, insert, drop;
+    if (finale2013) {
+        update = std::make_unique<data::Query>(
+            c, QStringLiteral("update finale2013 set turnierklassen_id = :TK, rang = :RANG, finale = 'J', "
+                              "bezeichnung = :D, zuname = :ZUNAME, vorname = :VORNAME, verein = :VEREIN "
+                              "where bewerb_id = :B and teilnehmer_id = :T"));
+        insert = std::make_unique<data::Query>(
+            c,
+            QStringLiteral("insert into finale2013 (bewerb_id, teilnehmer_id, turnierklassen_id, rang, "
+                           "finale, bezeichnung, zuname, vorname, verein) values (:B, :T, :TK, :RANG, 'J', "
+                           ":D, :ZUNAME, :VORNAME, :VEREIN)"));
+        drop = std::make_unique<data::Query>(
+            c, QStringLiteral("delete from finale2013 where bewerb_id = :B and teilnehmer_id = :T"));
+    } else {
+        update = std::make_unique<data::Query>(
+            c, QStringLiteral("update finale set turnierklassen_id = :TK, rang = :RANG, summe60 = :S60, "
+                              "finale = 'J' where bewerb_id = :B and teilnehmer_id = :T"));
+        insert = std::make_unique<data::Query>(
+            c,
+            QStringLiteral("insert into finale (bewerb_id, teilnehmer_id, turnierklassen_id, rang, summe60, "
+                           "finale, zehntel, bezeichnung, zuname, vorname, verein) values (:B, :T, :TK, "
+                           ":RANG, :S60, 'J', :ZEHNTEL, :D, :ZUNAME, :VORNAME, :VEREIN)"));
+        drop = std::make_unique<data::Query>(
+            c, QStringLiteral("update finale set finale = 'N' where bewerb_id = :B and teilnehmer_id = :T"));
+    }
+
+    pacer.start(int(kandidaten.size()));
+    for (const FinalKandidat& k_ : kandidaten) {
+        const FinalKandidat* r = &k_;
+        const Klasse k = klassen.value(r->turnierklassenId);
+        const bool qualifiziert =
+            k.finale && (finale2013 ? r->rang <= 8 : (k.anzahl && *k.anzahl >= r->rang));
+        const QString neu = qualifiziert ? QStringLiteral("T") : QStringLiteral("F");
+        // An unchanged flag needs no statement.
+        // Every listed result has its participant row (joined above).
+        if (r->finaleFlag != neu)
+            setFlag.bind("F", neu).bind("B", bewerbId).bind("T", r->teilnehmerId).exec();
+        if (qualifiziert) {
+            QVariantMap p{{"B", bewerbId},         {"T", r->teilnehmerId}, {"TK", r->turnierklassenId},
+                          {"RANG", r->rang},       {"D", r->klasse},       {"ZUNAME", r->zuname},
+                          {"VORNAME", r->vorname}, {"VEREIN", r->verein}};
+            if (!finale2013) p.insert(QStringLiteral("S60"), r->gesamt);
+            data::Query& q = hatZeile.contains(r->teilnehmerId) ? *update : *insert;
+            if (&q == insert.get() && !finale2013) p.insert(QStringLiteral("ZEHNTEL"), r->zehntel);
+            if (&q == update.get()) {
+                p.remove(QStringLiteral("ZEHNTEL"));
+                if (!finale2013) {
+                    p.remove(QStringLiteral("D"));
+                    p.remove(QStringLiteral("ZUNAME"));
+                    p.remove(QStringLiteral("VORNAME"));
+                    p.remove(QStringLiteral("VEREIN"));
+                }
+            }
+            q.bind(p).exec();
+            if (&q == update.get() && q.affectedRows() == 0) {
+                p.insert(QStringLiteral("D"), r->klasse);
+                p.insert(QStringLiteral("ZUNAME"), r->zuname);
+                p.insert(QStringLiteral("VORNAME"), r->vorname);
+                p.insert(QStringLiteral("VEREIN"), r->verein);
+                if (!finale2013) p.insert(QStringLiteral("ZEHNTEL"), r->zehntel);
+                insert->bind(p).exec();
+            }
+        } else if (hatZeile.contains(r->teilnehmerId)) {
+            drop->bind("B", bewerbId).bind("T", r->teilnehmerId).exec();
+        }
+        pacer.step();
+    }
+    CleanUpFinale(bewerbId);
+}
+
 void GesamtBerechnen(const GesamtAuftrag& a) {
     data::Connection& c = DM1->IBODatabase;
     data::Dataset& bewerb = DM1->TBewerb;
@@ -125,31 +260,12 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
     const int anzahlBeste = bewerb.FieldByName("ANZAHL_BESTE_SERIEN").AsInteger();
     const bool einzel = bewerb.FieldByName("ZUSCHLAG_EINZELWERTUNG").AsBoolean();
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
-    const bool finale2013 = IsFinale2013();
     const QVariant datumVon = bewerb.FieldByName("DATUM_VON").Value();
     const QVariant datumBis = bewerb.FieldByName("DATUM_BIS").Value();
     const QString titel = bewerb.FieldByName("BEZEICHNUNG").AsString();
     Fortschritt pacer(a.progress);
 
     DM1->RunInTransaction([&] {
-        // The classes, read once.
-        struct Klasse {
-            bool finale = false;
-            std::optional<int> anzahl;
-        };
-        QHash<int, Klasse> klassen;
-        {
-            data::Query q(c, QStringLiteral("select turnierklassen_id, finale, anzahl_im_finale from turnierklassen "
-                                            "where bewerb_id = :B"));
-            q.bind("B", a.bewerbId).exec();
-            while (q.next()) {
-                Klasse k;
-                k.finale = q.value(1).toString() == QLatin1String("T");
-                if (!q.isNull(2)) k.anzahl = q.value(2).toInt();
-                klassen.insert(q.value(0).toInt(), k);
-            }
-        }
-
         // The results, with the participant's handicap and final flag.
         QList<Quelle> rows;
         {
@@ -157,8 +273,10 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             // exists has a discipline. The participant's final flag comes along.
             // No order: the ranking below orders the rows completely itself.
             QString sql = QStringLiteral(
-                "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, d.turnierklassen_id, "
-                "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, d.summe3, "
+                "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, "
+                "d.turnierklassen_id, "
+                "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, "
+                "d.summe3, "
                 "d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, "
                 "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
                 "from durchgang_v1 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
@@ -181,18 +299,20 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                 r.zehntel = q.value(8).toString();
                 const int zuschlag = q.value(9).toInt();
                 const QString zuschlagArt = q.value(10).toString();
-                for (int i = 0; i < 6; ++i) r.summe[i] = num(q, 11 + i);
+                for (int i = 0; i < 6; ++i)
+                    r.summe[i] = num(q, 11 + i);
                 r.summe60 = num(q, 17);
                 r.anzIz = num(q, 18);
-                for (int i = 0; i < 10; ++i) r.anz[i] = num(q, 19 + i);
+                for (int i = 0; i < 10; ++i)
+                    r.anz[i] = num(q, 19 + i);
                 r.finaleFlag = q.value(29).toString();
 
                 const double summe60 = r.summe60.value_or(0);
                 const int teiler = beste ? 10 * anzahlBeste : r.schuss;
                 // Without a number of counted series the class's shots cap the total.
                 const int deckel = beste && anzahlBeste <= 0 ? r.schuss : teiler;
-                r.gesamt = Calc_Zuschlag(summe60, zuschlag, zuschlagArt, deckel, flag(r.zehntel), einzel, mannschaft,
-                                         QStringLiteral("E"));
+                r.gesamt = Calc_Zuschlag(summe60, zuschlag, zuschlagArt, deckel, flag(r.zehntel), einzel,
+                                         mannschaft, QStringLiteral("E"));
                 if (r.schuss > 0)
                     r.schnitt = teiler > 0 ? (a.gruppiert ? std::nearbyint(summe60) : summe60) / teiler : 0.0;
                 rows.append(r);
@@ -205,9 +325,11 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             if (r.gesamt > 0) liste.append(&r);
         const bool a_ = wertungsart == QLatin1String("A");
         if (a.gruppiert)
-            std::sort(liste.begin(), liste.end(), [a_](const Quelle* x, const Quelle* y) { return grouped(*x, *y, a_); });
+            std::sort(liste.begin(), liste.end(),
+                      [a_](const Quelle* x, const Quelle* y) { return grouped(*x, *y, a_); });
         else
-            std::sort(liste.begin(), liste.end(), [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
+            std::sort(liste.begin(), liste.end(),
+                      [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
         AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
         EmptyTable(QStringLiteral("GESAMT"));
@@ -216,18 +338,23 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             // The discipline goes in as text the engine turns into the blob
             // itself: writing a blob from here costs three more calls a row.
             data::Query ins(
-                c, QStringLiteral(
-                       "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
-                       "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, anz5, "
-                       "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
-                       "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
-                       ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, :A4, "
-                       ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
+                c,
+                QStringLiteral(
+                    "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
+                    "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, "
+                    "anz5, "
+                    "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
+                    "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
+                    ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, "
+                    ":A4, "
+                    ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
             // The parameter names of the series and ring counts, made once.
             std::array<QString, 6> serieNamen;
             std::array<QString, 10> ringNamen;
-            for (int i = 0; i < 6; ++i) serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
-            for (int i = 0; i < 10; ++i) ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
+            for (int i = 0; i < 6; ++i)
+                serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
+            for (int i = 0; i < 10; ++i)
+                ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
             for (const Quelle& r : rows) {
                 ins.bind("B", a.bewerbId)
                     .bind("T", r.teilnehmerId)
@@ -245,106 +372,21 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                     .bind("SORT", toVariant(r.sortierung))
                     .bind("SCHNITT", toVariant(r.schnitt))
                     .bind("ZEHNTEL", r.zehntel);
-                for (int i = 0; i < 6; ++i) ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
-                for (int i = 0; i < 10; ++i) ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
+                for (int i = 0; i < 6; ++i)
+                    ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
+                for (int i = 0; i < 10; ++i)
+                    ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
                 ins.exec();
                 pacer.step();
             }
         }
         if (!a.gruppiert) return;
 
-        QSet<int> gelistet;
-        for (const Quelle* r : liste) gelistet.insert(r->teilnehmerId);
-        // Final rows of participants who are no longer listed go (in a class
-        // list only those of the evaluated class).
-        const char* const finalTable = finale2013 ? "finale2013" : "finale";
-        QSet<int> hatZeile;
-        for (const char* table : {"finale2013", "finale"}) {
-            QList<int> stale;
-            data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id from %1 f left join "
-                                            "teilnehmer t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = "
-                                            "f.teilnehmer_id where f.bewerb_id = :B")
-                                 .arg(QLatin1String(table)));
-            q.bind("B", a.bewerbId).exec();
-            while (q.next()) {
-                const int t = q.value(0).toInt();
-                const bool inScope = a.modus != 2 || (!q.isNull(1) && q.value(1).toInt() == a.turnierklassenId);
-                if (inScope && !gelistet.contains(t))
-                    stale.append(t);
-                else if (qstrcmp(table, finalTable) == 0)
-                    hatZeile.insert(t);
-            }
-            q.close();
-            data::Query del(c, QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T")
-                                   .arg(QLatin1String(table)));
-            for (int t : stale) del.bind("B", a.bewerbId).bind("T", t).exec();
-        }
-        data::Query setFlag(c, QStringLiteral("update teilnehmer set finale = :F where bewerb_id = :B and "
-                                              "teilnehmer_id = :T"));
-        std::unique_ptr<data::Query> update, insert, drop;
-        if (finale2013) {
-            update = std::make_unique<data::Query>(
-                c, QStringLiteral("update finale2013 set turnierklassen_id = :TK, rang = :RANG, finale = 'J', "
-                                  "bezeichnung = :D, zuname = :ZUNAME, vorname = :VORNAME, verein = :VEREIN "
-                                  "where bewerb_id = :B and teilnehmer_id = :T"));
-            insert = std::make_unique<data::Query>(
-                c, QStringLiteral("insert into finale2013 (bewerb_id, teilnehmer_id, turnierklassen_id, rang, "
-                                  "finale, bezeichnung, zuname, vorname, verein) values (:B, :T, :TK, :RANG, 'J', "
-                                  ":D, :ZUNAME, :VORNAME, :VEREIN)"));
-            drop = std::make_unique<data::Query>(
-                c, QStringLiteral("delete from finale2013 where bewerb_id = :B and teilnehmer_id = :T"));
-        } else {
-            update = std::make_unique<data::Query>(
-                c, QStringLiteral("update finale set turnierklassen_id = :TK, rang = :RANG, summe60 = :S60, "
-                                  "finale = 'J' where bewerb_id = :B and teilnehmer_id = :T"));
-            insert = std::make_unique<data::Query>(
-                c, QStringLiteral("insert into finale (bewerb_id, teilnehmer_id, turnierklassen_id, rang, summe60, "
-                                  "finale, zehntel, bezeichnung, zuname, vorname, verein) values (:B, :T, :TK, "
-                                  ":RANG, :S60, 'J', :ZEHNTEL, :D, :ZUNAME, :VORNAME, :VEREIN)"));
-            drop = std::make_unique<data::Query>(
-                c, QStringLiteral("update finale set finale = 'N' where bewerb_id = :B and teilnehmer_id = :T"));
-        }
-
-        pacer.start(int(liste.size()));
-        for (const Quelle* r : liste) {
-            const Klasse k = klassen.value(r->turnierklassenId);
-            const bool qualifiziert =
-                k.finale && (finale2013 ? r->rang <= 8 : (k.anzahl && *k.anzahl >= r->rang));
-            const QString neu = qualifiziert ? QStringLiteral("T") : QStringLiteral("F");
-            // An unchanged flag needs no statement.
-            // Every listed result has its participant row (joined above).
-            if (r->finaleFlag != neu) setFlag.bind("F", neu).bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
-            if (qualifiziert) {
-                QVariantMap p{{"B", a.bewerbId},   {"T", r->teilnehmerId},  {"TK", r->turnierklassenId},
-                              {"RANG", r->rang},   {"D", r->klasse},        {"ZUNAME", r->zuname},
-                              {"VORNAME", r->vorname}, {"VEREIN", r->verein}};
-                if (!finale2013) p.insert(QStringLiteral("S60"), r->gesamt);
-                data::Query& q = hatZeile.contains(r->teilnehmerId) ? *update : *insert;
-                if (&q == insert.get() && !finale2013) p.insert(QStringLiteral("ZEHNTEL"), r->zehntel);
-                if (&q == update.get()) {
-                    p.remove(QStringLiteral("ZEHNTEL"));
-                    if (!finale2013) {
-                        p.remove(QStringLiteral("D"));
-                        p.remove(QStringLiteral("ZUNAME"));
-                        p.remove(QStringLiteral("VORNAME"));
-                        p.remove(QStringLiteral("VEREIN"));
-                    }
-                }
-                q.bind(p).exec();
-                if (&q == update.get() && q.affectedRows() == 0) {
-                    p.insert(QStringLiteral("D"), r->klasse);
-                    p.insert(QStringLiteral("ZUNAME"), r->zuname);
-                    p.insert(QStringLiteral("VORNAME"), r->vorname);
-                    p.insert(QStringLiteral("VEREIN"), r->verein);
-                    if (!finale2013) p.insert(QStringLiteral("ZEHNTEL"), r->zehntel);
-                    insert->bind(p).exec();
-                }
-            } else if (hatZeile.contains(r->teilnehmerId)) {
-                drop->bind("B", a.bewerbId).bind("T", r->teilnehmerId).exec();
-            }
-            pacer.step();
-        }
-        CleanUpFinale(a.bewerbId);
+        QList<FinalKandidat> kandidaten;
+        for (const Quelle* r : liste)
+            kandidaten.append({r->teilnehmerId, r->turnierklassenId, r->rang, r->gesamt, r->klasse, r->zuname,
+                               r->vorname, r->verein, r->zehntel, r->finaleFlag});
+        FinalZeilen(a.bewerbId, a.modus == 2 ? a.turnierklassenId : -1, kandidaten, a.progress);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "core/printing/DatasetRowSource.h"
 #include "report/Report.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -29,13 +30,15 @@ class Dataset;
 namespace championship {
 
 // The class key GESAMT stores for a class id, and back.
-constexpr int KlassenSchluessel(int turnierklassenId) { return 2147483647 - turnierklassenId; }
+constexpr int KlassenSchluessel(int turnierklassenId) {
+    return 2147483647 - turnierklassenId;
+}
 
 struct GesamtAuftrag {
-    int bewerbId = 0;          // the open competition (DM1->TBewerb's row)
-    int modus = 1;             // 1 every class, 2 the class below
+    int bewerbId = 0; // the open competition (DM1->TBewerb's row)
+    int modus = 1;    // 1 every class, 2 the class below
     int turnierklassenId = -1;
-    bool gruppiert = true;     // ranks per class with the final bookkeeping
+    bool gruppiert = true; // ranks per class with the final bookkeeping
     QProgressBar* progress = nullptr;
 };
 
@@ -48,6 +51,26 @@ QString GesamtOhneKlassenSQL();
 void BuildGesamtSQL(data::Dataset& query);
 
 void GesamtBerechnen(const GesamtAuftrag& auftrag);
+
+// A listed participant of a ranked list that marks the finals' qualifiers.
+struct FinalKandidat {
+    int teilnehmerId = 0;
+    int turnierklassenId = 0;
+    int rang = 0;
+    double gesamt = 0; // the qualification total
+    QString klasse;    // the class designation the final rows show
+    QString zuname, vorname, verein, zehntel;
+    QString finaleFlag; // TEILNEHMER.FINALE as it stands
+};
+// The final bookkeeping of a list ranked per class, inside the caller's
+// transaction: final rows of participants no longer listed go (klasse >= 0:
+// only those of that class); each listed participant's TEILNEHMER.FINALE
+// becomes "T" or "F" by his class's final and the limit (8 under the 2013
+// rules, else ANZAHL_IM_FINALE), written only when it changes, and his
+// FINALE2013 or FINALE row follows (the old rules keep the final shots);
+// CleanUpFinale at the end. kandidaten come in rank order.
+void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidaten,
+                 QProgressBar* progress = nullptr);
 
 // The report forms: TfrmReportMeisterGesamt ("Gesamtauswertung", also
 // filled by the league's round list) and its ungrouped sibling. Setup reads

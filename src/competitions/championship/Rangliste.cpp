@@ -20,6 +20,21 @@ int descending(const Wert& a, const Wert& b) {
     return *a > *b ? -1 : (*a < *b ? 1 : 0);
 }
 
+int ascending(const QString& a, const QString& b) {
+    const qsizetype n = qMax(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        // UTF-16 units: a pair of surrogates sorts above the others, as its code point does.
+        auto unit = [](const QString& s, qsizetype i) -> uint {
+            if (i >= s.size()) return ' ';
+            const QChar c = s[i];
+            return c.isSurrogate() ? 0x10000u + c.unicode() : c.unicode();
+        };
+        const uint ca = unit(a, i), cb = unit(b, i);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
 QString RingOrderSQL() {
     QStringList keys;
     for (int r = 10; r >= 1; --r) keys.append(QStringLiteral("anz%1 desc").arg(r));

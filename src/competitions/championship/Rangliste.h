@@ -33,6 +33,10 @@ using Wert = std::optional<double>;
 int ascending(const Wert& a, const Wert& b);
 int descending(const Wert& a, const Wert& b);
 inline Wert wert(const std::optional<int>& v) { return v ? Wert(*v) : std::nullopt; }
+// Texts as the database orders them: the shorter one padded with blanks
+// (so trailing blanks do not count), then character by character in code
+// order, as the UTF8 character set's collation does.
+int ascending(const QString& a, const QString& b);
 
 // "anz10 desc, anz9 desc, ..., anz1 desc"
 QString RingOrderSQL();

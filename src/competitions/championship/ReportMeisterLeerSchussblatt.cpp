@@ -162,7 +162,8 @@ LeerblattKopf LeerblattKopfAktuell() {
         k.klasse = dm.TTurnierklassen.FieldByName("KLASSEN_BEZEICHNUNG").AsString();
     k.name = t.FieldByName("ZUNAME").AsString() + ' ' + t.FieldByName("VORNAME").AsString();
     const QDate geb = t.FieldByName("GEB_DATUM").AsDate();
-    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && geb.isValid()) k.name += ' ' + geb.toString(QStringLiteral("yyyy"));
+    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && geb.isValid() && !data::isNoDate(geb))
+        k.name += ' ' + geb.toString(QStringLiteral("yyyy"));
     k.scheiben = t.FieldByName("SCHEIBE_VON").AsString() + " - " + t.FieldByName("SCHEIBE_BIS").AsString();
     return k;
 }

@@ -25,9 +25,11 @@ bool klasseMitZehntel() {
     return k.Active() && !k.IsEmpty() && k.FieldByName(QStringLiteral("ZEHNTEL")).AsBoolean();
 }
 
-// One decimal and no thousands separator: "9999,9" is the mark of no Teiler.
+// One decimal and no thousands separator; the mark of no Teiler prints as nothing.
 QString teilerText(const QVariant& v) {
-    return v.isNull() ? QString() : data::formatNumberMask(v.toDouble(), QStringLiteral("###0.0"));
+    return v.isNull() || IstKeinTeiler(v.toDouble())
+               ? QString()
+               : data::formatNumberMask(v.toDouble(), QStringLiteral("###0.0"));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "competitions/championship/Serien_Handeingabe.h"
 
 #include "competitions/championship/Handeingabe.h"
-#include "core/widgets/DBControls.h"
 #include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
+#include "core/widgets/DBControls.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "platform/Messages.h"
@@ -22,8 +23,20 @@ TfrmSerien_Handeingabe* frmSerien_Handeingabe = nullptr;
 
 namespace {
 
+// Rings and Teilers carry no thousands separator.
+QLocale zahlLocale() {
+    QLocale l;
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l;
+}
+
 QString zahlText(const data::Field& f) {
-    return f.IsNull() ? QStringLiteral("0") : QLocale().toString(f.AsFloat(), 'g', 15);
+    return f.IsNull() ? QStringLiteral("0") : zahlLocale().toString(f.AsFloat(), 'g', 15);
+}
+
+// A best Teiler: nothing when there is none.
+QString teilerText(const data::Field& f) {
+    return !f.IsNull() && IstKeinTeiler(f.AsFloat()) ? QString() : zahlText(f);
 }
 
 } // namespace
@@ -111,8 +124,8 @@ void TfrmSerien_Handeingabe::FormShow() {
     data::Dataset& row = HandErgebnisZeile();
     for (int n = 1; n <= 6; ++n) EditS[size_t(n)]->setText(zahlText(row.FieldByName(QStringLiteral("SUMME%1").arg(n))));
     EditIZ->setText(zahlText(row.FieldByName(QStringLiteral("ANZ_IZ"))));
-    EditSCHLECKER->setText(zahlText(row.FieldByName(QStringLiteral("SCHLECKER"))));
-    EditSCHLECKER2->setText(zahlText(row.FieldByName(QStringLiteral("SCHLECKER2"))));
+    EditSCHLECKER->setText(teilerText(row.FieldByName(QStringLiteral("SCHLECKER"))));
+    EditSCHLECKER2->setText(teilerText(row.FieldByName(QStringLiteral("SCHLECKER2"))));
     for (int ring = 1; ring <= 10; ++ring)
         EditANZ[size_t(ring)]->setText(zahlText(row.FieldByName(QStringLiteral("ANZ%1").arg(ring))));
     const int frei = FreieSerien(schuss());
@@ -129,7 +142,7 @@ double TfrmSerien_Handeingabe::serie(int n) const {
 
 void TfrmSerien_Handeingabe::Berechnen() {
     const double s40 = serie(1) + serie(2) + serie(3) + serie(4);
-    const QLocale locale;
+    const QLocale locale = zahlLocale();
     Edit40->setText(locale.toString(s40, 'g', 15));
     if (schuss() >= 60)
         Edit60->setText(locale.toString(s40 + serie(5) + serie(6), 'g', 15));
@@ -174,8 +187,15 @@ void TfrmSerien_Handeingabe::ButtonOKClick() {
         werte.summe40 = Edit40->text();
         werte.summe60 = Edit60->text();
         werte.iz = EditIZ->text();
-        werte.schlecker = EditSCHLECKER->text();
-        werte.schlecker2 = EditSCHLECKER2->text();
+        // No best Teiler typed: the row keeps the mark of none it had.
+        auto teiler = [&](QLineEdit* edit, const char* field) {
+            const data::Field& f = HandErgebnisZeile().FieldByName(QLatin1String(field));
+            if (edit->text().trimmed().isEmpty() && !f.IsNull() && IstKeinTeiler(f.AsFloat()))
+                return f.AsString();
+            return edit->text();
+        };
+        werte.schlecker = teiler(EditSCHLECKER, "SCHLECKER");
+        werte.schlecker2 = teiler(EditSCHLECKER2, "SCHLECKER2");
         for (int ring = 1; ring <= 10; ++ring) werte.anz[size_t(ring)] = EditANZ[size_t(ring)]->text();
         SerienEintragen(HandErgebnisZeile(), werte, schuss());
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "competitions/festival/EhrenscheibenEinlesen.h"
 #include "competitions/festival/FrameEhrenscheibenBewerbe.h"
+#include "competitions/festival/FrameFestAuswerten.h"
 #include "competitions/festival/FrameFestBewerbe.h"
 #include "competitions/festival/FrameFestKlassen.h"
 #include "competitions/festival/FrameFestKonfiguration.h"
@@ -16,6 +17,7 @@ void RegisterFestival() {
     RegisterFrame(QStringLiteral("FestKlassen"), [] { return new TfrmFrameFestKlassen; });
     RegisterFrame(QStringLiteral("FestMannschaft"), [] { return new TfrmFrameFestMannschaft; });
     RegisterFrame(QStringLiteral("FestTeilnehmer"), [] { return new TfrmFrameFestTeilnehmer; });
+    RegisterFrame(QStringLiteral("FestAuswerten"), [] { return new TfrmFrameFestAuswerten; });
     RegisterFrame(QStringLiteral("Ehrenscheibenbewerbe"), [] { return new TfrmFrameEhrenscheibenBewerbe; });
     // The result views of every kind open the honour-target capture of one participant.
     RegisterDialog(QStringLiteral("EhrenscheibenEinlesen"), [](QWidget* owner, const QVariantList& args) {

@@ -1,5 +1,6 @@
 #include "competitions/league/league.h"
 
+#include "competitions/league/FrameRundenDrucken.h"
 #include "competitions/league/FrameRundenKlassen.h"
 #include "competitions/league/FrameRundenKonfiguration.h"
 #include "competitions/league/FrameRundenMannschaft.h"
@@ -13,4 +14,5 @@ void RegisterLeague() {
     RegisterFrame(QStringLiteral("RundenRunden"), [] { return new TfrmFrameRundenRunden; });
     RegisterFrame(QStringLiteral("RundenSchuetzen"), [] { return new TfrmFrameRundenTeilnehmer; });
     RegisterFrame(QStringLiteral("RundenMannschaft"), [] { return new TfrmFrameRundenMannschaft; });
+    RegisterFrame(QStringLiteral("RundenDrucken"), [] { return new TfrmFrameRundenDrucken; });
 }

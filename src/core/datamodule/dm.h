@@ -14,6 +14,7 @@
 #include "core/datamodule/BackupState.h"
 #include "data/KeyAllocation.h"
 
+#include <QSet>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -371,6 +372,16 @@ public:
     void AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,
                             int serienId);
     void FinishAuditedPost(data::Dataset& ds, const std::function<void()>& afterPost);
+    // The shots of the row being edited were cleared on purpose ("Löschen"):
+    // its series totals stay until the edit ends, though its rings changed.
+    // Otherwise a ring changed in the edit makes the sums come from the shots
+    // even when all rings are 0 again.
+    void KeepSeriesTotals(data::Dataset& ds) {
+        totalsKept_.insert(&ds);
+    }
+    bool SeriesTotalsKept(const data::Dataset& ds) const {
+        return totalsKept_.contains(const_cast<data::Dataset*>(&ds));
+    }
     void AuditPostFailed(data::Dataset& ds);
     // While one lives, changed shots are no hand corrections: an import
     // stores what the machine measured, and writes no HANDEINGABE rows.
@@ -411,6 +422,7 @@ private:
     int commOldReaderType = -1;
     int savepointDepth_ = 0;
     bool importing_ = false;
+    QSet<data::Dataset*> totalsKept_;
 };
 
 extern TDM1* DM1;

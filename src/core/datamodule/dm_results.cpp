@@ -261,6 +261,9 @@ void pistolenBeforePost(TDM1& dm, data::Dataset& ds) {
                  {"SUMME%1", "SUMME%1A", "SUMME%1B", "ANZ_IZ_SUMME%1", "ANZ_IZ_SUMME%1A", "ANZ_IZ_SUMME%1B"})
                 setIfDifferent(ds.FieldByName(QString::fromLatin1(pattern).arg(k)), 0);
         }
+        // The totals, counts and inner tens follow what stays; a hand-entered
+        // result (no shots) keeps its typed totals.
+        if (&ds == &dm.TDurchgang3) dm.TDurchgang3CalcFields();
     }
     dm.AuditSchussChanges(ds, schuss < 0 ? 60 : schuss, bewerbId, unterbewerbId, teilnehmerId, pistolenbewerbId);
 }
@@ -295,8 +298,18 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
     const SchussFelder shots(ds);
     const SummenFelder sums(ds);
     double shotsTotal = 0;
-    for (int n = 1; n <= 60; ++n)
-        shotsTotal += shots.need('R', n).AsFloat();
+    // A ring changed in this edit: the sums come from the shots even when
+    // all rings are 0 again (a typing mistake cleared); only a row whose
+    // series totals were typed, no ring touched, keeps its totals.
+    bool ringGeaendert = false;
+    for (int n = 1; n <= 60; ++n) {
+        const data::Field& r = shots.need('R', n);
+        shotsTotal += r.AsFloat();
+        // Cleared (null) is the series entry taking the shots away, no ring typed.
+        if (ds.State() == data::DatasetState::Edit && !r.IsNull() && !sameValue(&r) &&
+            !dm.SeriesTotalsKept(ds))
+            ringGeaendert = true;
+    }
 
     const int bewerbId = sums[SummenFelder::BewerbId].AsInteger();
     const int teilnehmerId = sums[SummenFelder::TeilnehmerId].AsInteger();
@@ -309,7 +322,7 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
     const int anzahlBeste = std::clamp(b.FieldByName("ANZAHL_BESTE_SERIEN").AsInteger(), 0, 6);
 
     double summe[7] = {};
-    if (shotsTotal != 0) {
+    if (shotsTotal != 0 || ringGeaendert) {
         double izGrenze = 0;
         if (dm.LocateScheibenTyp(k.FieldByName("SCHEIBEN_TYPE_ID").AsInteger()))
             izGrenze = dm.TScheibentyp.FieldByName("IZ_GRENZE").AsFloat();
@@ -403,6 +416,17 @@ void TDM1::InstallResultRules() {
     TDurchgang3.BeforePost = [this](data::Dataset& ds) { pistolenBeforePost(*this, ds); };
     TDurchgang3.AfterPost = [this](data::Dataset& ds) { resultAfterPost(*this, ds); };
     TDurchgang3.OnPostError = [this](data::Dataset& ds) { AuditPostFailed(ds); };
+
+    // A kept series total lasts for one edit of its row.
+    for (data::Dataset* d : {&TDurchgang, &TDurchgang2}) {
+        for (data::Dataset::Event* hook :
+             {&d->BeforeEdit, &d->BeforeInsert, &d->AfterPost, &d->AfterCancel}) {
+            *hook = [this, before = *hook](data::Dataset& ds) {
+                totalsKept_.remove(&ds);
+                if (before) before(ds);
+            };
+        }
+    }
 }
 
 void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unterbewerbId, int teilnehmerId,

@@ -184,6 +184,25 @@ void bewerbBeforeDelete(TDM1& dm, Dataset& b) {
     });
 }
 
+// A class that still holds participants stays: they would keep a class that
+// no longer exists and drop out of every class list. Every kind's class
+// frame deletes through here.
+void turnierklassenBeforeDelete(TDM1& dm, Dataset& k) {
+    const int n =
+        dm.IBODatabase
+            .selectValue("select count(*) from teilnehmer where bewerb_id = :B and turnierklassen_id = :K",
+                         {{"B", k.FieldByName("BEWERB_ID").Value()},
+                          {"K", k.FieldByName("TURNIERKLASSEN_ID").Value()}})
+            .toInt();
+    if (n == 1)
+        refuse(
+            QStringLiteral("Die Klasse kann nicht gelöscht werden: ihr ist noch 1 Teilnehmer zugeordnet."));
+    if (n > 1)
+        refuse(
+            QStringLiteral("Die Klasse kann nicht gelöscht werden: ihr sind noch %1 Teilnehmer zugeordnet.")
+                .arg(n));
+}
+
 // --- UNTERBEWERB ---
 
 void unterbewerbNewRecord(TDM1& dm, Dataset& u) {
@@ -438,7 +457,7 @@ void teilnehmerCalc(TDM1& dm, Dataset& t) {
         }
     }
     const QVariant bewerbId = t.FieldByName("BEWERB_ID").Value();
-    if (geb.isValid() && dm.TBewerb.Active() && !dm.TBewerb.IsEmpty()) {
+    if (geb.isValid() && !data::isNoDate(geb) && dm.TBewerb.Active() && !dm.TBewerb.IsEmpty()) {
         const QDate stichtag = dm.TBewerb.FieldByName("DATUM_BIS").AsDate();
         if (stichtag.isValid())
             set("ALTERSKLASSE", dm.GetAltersKlasse(GetAlter(geb, stichtag), geschlecht, bewerbId.toInt()));
@@ -497,6 +516,7 @@ void TDM1::InstallCompetitionRules() {
     TTurnierklassen.setRefreshAfterPost(true);
     TTurnierklassen.BeforeInsert = on(turnierklassenBeforeInsert);
     TTurnierklassen.OnNewRecord = on(turnierklassenNewRecord);
+    TTurnierklassen.BeforeDelete = on(turnierklassenBeforeDelete);
     TTurnierklassen.addCalcField(QStringLiteral("KLASSEN_BEZEICHNUNG"), FieldType::String, 100);
     TTurnierklassen.addCalcField(QStringLiteral("BEZEICHNUNG"), FieldType::String, 100);
     TTurnierklassen.OnCalcFields = on(turnierklassenCalc);

@@ -395,6 +395,45 @@ void TDM1::InstallFestRules() {
                            &TPistolen_Teilnehmer_Bewerb})
             refreshIfBrowsing(*d);
     };
+    // A deleted team takes its members' round entries of the current round
+    // (the team frame's chosen one) with it and leaves no trace in the other
+    // rounds: the event's next team gets the freed number and would silently
+    // inherit them.
+    TPistolenMannschaft.BeforeDelete = [this](Dataset& ds) {
+        const QVariant runde = current(TUnterbewerb, "UNTERBEWERB_ID");
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()},
+                            {"M", ds.FieldByName("MANNSCHAFT_ID").Value()},
+                            {"U", runde.isNull() ? QVariant(0) : runde}};
+        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), [&] {
+            IBODatabase.execute("delete from pistolenmannschaftteilnehmer where bewerb_id = :B "
+                                "and pistolenbewerb_id = :P and mannschaft_id = :M and unterbewerb_id = :U",
+                                p);
+            IBODatabase.execute("update pistolenmannschaftteilnehmer set mannschaft_id = null where bewerb_id = :B "
+                                "and pistolenbewerb_id = :P and mannschaft_id = :M",
+                                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
+            IBODatabase.execute("delete from pistolenmannschaft where bewerb_id = :B and pistolenbewerb_id = :P "
+                                "and mannschaft_id = :M",
+                                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
+        });
+        refreshIfBrowsing(TPistolenMannschaftTeilnehmer);
+    };
+    // A class still named by an entry or a team stays: the event's next class
+    // gets the freed number and would silently take over those rows, and
+    // deleting them along would take the results with them.
+    TPistolenKlassen.BeforeDelete = [this](Dataset& ds) {
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()},
+                            {"K", ds.FieldByName("PISTOLENKLASSEN_ID").Value()}};
+        const QString where =
+            QStringLiteral(" where bewerb_id = :B and pistolenbewerb_id = :P and pistolenklassen_id = :K");
+        const bool used =
+            IBODatabase.selectValue("select count(*) from pistolen_teilnehmer_bewerb" + where, p).toInt() > 0 ||
+            IBODatabase.selectValue("select count(*) from pistolenmannschaft" + where, p).toInt() > 0;
+        if (!used) return;
+        platform::showError(TranslateString(QStringLiteral("Die Klasse wird noch verwendet und kann nicht gelöscht werden!")));
+        throw data::Abort();
+    };
 }
 
 void TDM1::FestserienSerienIdExt(data::Dataset& ds) {

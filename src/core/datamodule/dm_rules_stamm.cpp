@@ -39,6 +39,12 @@ void schuetzeNewRecord(TDM1& dm, Dataset& s) {
 }
 
 void schuetzeBeforePost(Dataset& s) {
+    // Blanks typed around a name would sort it apart from the same name
+    // without them (the lists sort in memory, the database ignores them at the end).
+    for (const char* name : {"ZUNAME", "VORNAME"}) {
+        data::Field& f = s.FieldByName(name);
+        if (!f.IsNull() && f.AsString() != f.AsString().trimmed()) f.SetAsString(f.AsString().trimmed());
+    }
     const QDateTime now = platform::now();
     if (s.State() == DatasetState::Insert) s.FieldByName("ERF_DATUM").SetAsDateTime(now);
     s.FieldByName("AEN_DATUM").SetAsDateTime(now);

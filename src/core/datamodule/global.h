@@ -24,6 +24,10 @@ struct schuss {
 static_assert(sizeof(schuss) == 40, "a shot record is 40 bytes");
 
 inline constexpr double KeinTeiler = 9999.9;
+// The Teiler that means "none": shown and printed as nothing.
+inline bool IstKeinTeiler(double teiler) {
+    return teiler >= 9999.5 && teiler < 10000.5;
+}
 
 // Shot n of a read-out is at position n (1 to 10,000); position 0 is unused.
 struct SchussArray {

@@ -340,6 +340,8 @@ void TfrmBewerbKopieren::SetChecked(int index, bool on) {
 void TfrmBewerbKopieren::FormShow() {
     data::Dataset& b = DM1->TBewerb;
     int art = 0;
+    // No more than the column holds: the edit stops there, as the user sees.
+    if (b.FieldByName("BEZEICHNUNG").Size() > 0) EditTITEL->setMaxLength(b.FieldByName("BEZEICHNUNG").Size());
     if (b.Locate("BEWERB_ID", bewerbId)) {
         EditTITEL->setText(b.FieldByName("BEZEICHNUNG").AsString());
         art = b.FieldByName("BEW_ART_ID").AsInteger();

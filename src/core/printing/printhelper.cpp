@@ -122,7 +122,12 @@ void ExportCsvFile(const CsvExporter& exporter, const QString& fileName) {
             ds.Next();
         }
         if (ds.Eof()) return false;
-        for (data::Field* f : fields) cells.append(f->AsString());
+        for (data::Field* f : fields) {
+            const bool datum =
+                f->DataType() == data::FieldType::Date || f->DataType() == data::FieldType::DateTime;
+            // The stored "no date" is written as no value.
+            cells.append(datum && data::isNoDate(f->AsDate()) ? QString() : f->AsString());
+        }
         return true;
     });
 }

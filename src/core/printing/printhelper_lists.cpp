@@ -94,7 +94,9 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
             auto& f = row.addField(cell, QString::fromLatin1(c.field));
             if (c.kind == Kind::Date)
                 f.setFormatter([](const QVariant& v) {
-                    return v.isNull() ? QString() : v.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+                    const QDate d = v.toDateTime().date();
+                    return v.isNull() || data::isNoDate(d) ? QString()
+                                                           : d.toString(QStringLiteral("dd.MM.yyyy"));
                 });
             e = &f;
         }

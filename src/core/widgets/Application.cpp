@@ -1,7 +1,8 @@
 #include "core/widgets/Application.h"
 
-#include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
+#include "core/datamodule/dm.h"
+#include "core/widgets/GridTools.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 
@@ -98,6 +99,17 @@ void TZelvoApplication::RequestOrderlyEnd() {
 }
 
 bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        // A window opens inside the screen, whatever size or place it asked for.
+        auto* w = qobject_cast<QWidget*>(receiver);
+        if (w && w->isWindow() && !w->property("zelvoImBild").toBool()) {
+            const Qt::WindowType type = w->windowType();
+            if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet) {
+                w->setProperty("zelvoImBild", true);
+                FitIntoScreen(w);
+            }
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)

@@ -33,6 +33,15 @@ bool isEditState(const data::Dataset* ds) {
 
 void ShowDataError(const std::exception& error) {
     if (dynamic_cast<const data::Abort*>(&error)) return;
+    // The message box takes the focus from the control that refused the
+    // value; that control checks again on losing it and fails the same way.
+    // One refusal, one message.
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    struct Reset {
+        ~Reset() { showing = false; }
+    } reset;
     platform::showError(data::errorText(error));
 }
 

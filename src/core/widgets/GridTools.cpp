@@ -88,6 +88,30 @@ void FormAsDialog(QWidget* form) {
     }
 }
 
+void FitIntoScreen(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    const QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
+    const QSize room = avail.size().shrunkBy(m);
+    if (inner.width() > room.width() || inner.height() > room.height())
+        window->resize(inner.size().boundedTo(room).expandedTo(window->minimumSize()));
+    QRect placed = window->frameGeometry();
+    if (avail.contains(placed)) return;
+    if (placed.width() <= avail.width() && placed.height() <= avail.height()) {
+        // Shifted in as little as possible.
+        placed.moveLeft(qBound(avail.left(), placed.left(), avail.right() - placed.width() + 1));
+        placed.moveTop(qBound(avail.top(), placed.top(), avail.bottom() - placed.height() + 1));
+    } else {
+        placed.moveCenter(avail.center());
+        placed.moveTopLeft(QPoint(qMax(placed.left(), avail.left()), qMax(placed.top(), avail.top())));
+    }
+    window->move(placed.topLeft());
+}
+
 bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName) {
     data::Field* f = dataset.FindField(fieldName);
     if (!f) return true;

@@ -29,6 +29,10 @@ void Zuerst_Speichern(bool DoAbort);
 bool DatenLoeschen();
 // A dialog border, centred on the screen.
 void FormAsDialog(QWidget* form);
+// Moves and, where its minimum allows, shrinks a window so that its frame lies
+// inside the available geometry of its screen (centred when it cannot stay
+// where it is). Every window of the programs gets this when it is first shown.
+void FitIntoScreen(QWidget* window);
 // Any of Rn, Tn, Xn, Yn of the row being edited differs from its stored value.
 bool HasSchussChanges(data::Dataset& dataset, int n);
 // True when the dataset has no such field or its value equals the stored one.

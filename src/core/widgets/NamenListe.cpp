@@ -2,6 +2,7 @@
 
 #include "core/widgets/DBControls.h"
 #include "data/Error.h"
+#include "data/Field.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 
@@ -85,7 +86,7 @@ QVariant TNamenListe::data(const QModelIndex& index, int role) const {
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
         // The placeholder birth date of a shooter not entered yet shows nothing.
         const QDate d = v.toDate();
-        return d.isValid() && d.year() > 100 ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        return d.isValid() && !data::isNoDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     }
     return v;
 }

@@ -3,16 +3,19 @@
 
 #include "competitions/championship/BesterTeiler.h"
 #include "competitions/championship/MeisterDrucken.h"
-#include "platform/Messages.h"
 #include "core/datamodule/config.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
+#include "platform/Messages.h"
 #include "report/PreviewDialog.h"
+#include "report/Report.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPrinter>
+#include <QTimer>
 
 using namespace championship;
 
@@ -83,6 +86,32 @@ TEST_F(TeilerDb, CandidatesRankByTheirTwoBestTeilers) {
     EXPECT_EQ(lines[0], "\xEF\xBB\xBF" "BEWERB_ID;TEILNEHMER_ID;NAME;VEREIN;T1;T2;T3;T4;T5;SUMME;RANG;SCHUETZEN_NR;"
                         "KLASSE_BEZEICHNUNG\r");
     EXPECT_TRUE(lines[1].startsWith("1;3;S3 V;;12,3;30;;;;42,3;1;3;")) << lines[1].toStdString();
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
+}
+
+// With the preview off the list goes to the printer at once: no printer
+// dialog, and the report log has its row.
+TEST_F(TeilerDb, WithThePreviewOffTheListPrintsWithoutADialog) {
+    kandidat(1, 1, 25.0, 30.0);
+    ZelvoConfig->SetVorschau(false);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("gedruckt.pdf"));
+    report::setDefaultPrinterForTesting(&printer);
+    bool dialogShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget()) {
+            dialogShown = true;
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    watch.start(20);
+    Schleckerwertung();
+    watch.stop();
+    report::setDefaultPrinterForTesting(nullptr);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_GT(QFileInfo(dir.filePath("gedruckt.pdf")).size(), 0);
     EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
 }
 

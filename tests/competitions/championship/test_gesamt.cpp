@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "competitions/championship/MeisterGesamt.h"
+#include "competitions/championship/Rangliste.h"
 #include "core/datamodule/config.h"
 #include "data/Query.h"
 #include "platform/Folders.h"
@@ -120,6 +121,23 @@ TEST_F(GesamtDb, TiesBreakByTheSeriesOfTheEvaluationModeAndClassesComeBySortPosi
     }
     EXPECT_EQ(gesamt(1, "TURNIERKLASSEN_ID").toInt(), 2147483646);
     EXPECT_FALSE(conn().inTransaction());
+}
+
+// The database ignores trailing blanks when it sorts: the ranks of a tie
+// follow the printed order, "Adler " Anna before "Adler" Berta.
+TEST_F(GesamtDb, TiedRanksFollowTheListsOrderWhateverTrailingBlanks) {
+    bewerb("A");
+    klasse(1, 1);
+    teilnehmer(1, 1, 380, {95, 95, 95, 95}, 0, "Adler ");
+    teilnehmer(2, 1, 380, {95, 95, 95, 95}, 0, "Adler");
+    teilnehmer(3, 1, 380, {95, 95, 95, 95}, 0, "Adler");
+    conn().execute("update schuetzen set vorname = case schuetzen_id when 1 then 'Anna' when 2 then 'Berta' "
+                   "else 'Carla' end");
+    run();
+    EXPECT_EQ(liste(true), (QList<QPair<int, int>>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(championship::ascending(QString("Adler "), QString("Adler")), 0);
+    EXPECT_LT(championship::ascending(QString("Adler\t"), QString("Adler")), 0); // below the padding blank
+    EXPECT_LT(championship::ascending(QString("Zorn"), QString("Ärger")), 0);    // code order
 }
 
 TEST_F(GesamtDb, AveragesAndTheHandicapCap) {

@@ -137,6 +137,32 @@ TEST_F(HandTest, OkWritesTheSeriesAndClearsTheShots) {
     EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 386);
 }
 
+// Teilers and rings carry no thousands separator, whatever the locale; the
+// mark of no Teiler shows as nothing and is kept when nothing is typed.
+TEST_F(HandTest, BestTeilersShowWithoutSeparatorAndNoneAsNothing) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    zeile(40);
+    d().FieldByName("SCHLECKER").SetAsFloat(1234.5);
+    d().FieldByName("SCHLECKER2").SetAsFloat(9999.9);
+    {
+        TfrmSerien_Handeingabe dlg;
+        dlg.show();
+        EXPECT_EQ(dlg.EditSCHLECKER->text(), "1234.5");
+        EXPECT_EQ(dlg.EditSCHLECKER2->text(), "");
+        dlg.EditS[1]->setText("1000");
+        dlg.ButtonABBRUCH->click();
+    }
+    d().FieldByName("SCHLECKER").SetAsFloat(9999.9);
+    TfrmSerien_Handeingabe dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.EditSCHLECKER->text(), "");
+    dlg.ButtonOK->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(f("SCHLECKER"), 9999.9);
+    EXPECT_DOUBLE_EQ(f("SCHLECKER2"), 9999.9);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST_F(HandTest, AValueAFieldRefusesKeepsTheDialogOpen) {
     zeile(40);
     TfrmSerien_Handeingabe dlg;

@@ -9,6 +9,7 @@
 #include "report/Elements.h"
 #include "report/PreviewDialog.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -243,6 +244,37 @@ TEST_F(MeisterAuswertenTest, SixtyShotsShowEverythingAndTheBirthYearWhenAsked) {
     EXPECT_FALSE(schlecker); // no Teiler yet
     EXPECT_EQ(name, "Huber Anna 1970");
     erwartePasstAuf1024(f);
+}
+
+namespace {
+// Messages as a real box shows them: it takes the focus from the cell.
+class FocusTakingMessages : public platform::ScriptedMessages {
+public:
+    explicit FocusTakingMessages(QWidget* cell) : cell_(cell) {}
+    Answer show(MessageKind kind, const QString& text, const QString& caption, bool withCancel) override {
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(cell_, &out);
+        return ScriptedMessages::show(kind, text, caption, withCancel);
+    }
+
+private:
+    QWidget* cell_;
+};
+} // namespace
+
+TEST_F(MeisterAuswertenTest, ARefusedRingShowsOneMessage) {
+    GermanNumbers german;
+    standard();
+    TfrmMeisterAuswerten& f = zeige();
+    for (const char* text : {"11,5", "-3"}) {
+        FocusTakingMessages msgs(f.RingCells[1]);
+        tippe(f.RingCells[1], text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f.RingCells[1], &out);
+        EXPECT_EQ(msgs.shown().size(), 1) << text;
+        f.RingCells[1]->setText("0");
+        QApplication::sendEvent(f.RingCells[1], &out);
+    }
 }
 
 TEST_F(MeisterAuswertenTest, ClearingKeepsTheSeriesTotalsAndTheSecondTeiler) {

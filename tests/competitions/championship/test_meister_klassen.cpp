@@ -5,6 +5,7 @@
 #include "core/widgets/DBControls.h"
 #include "core/widgets/dialoge.h"
 #include "data/Dataset.h"
+#include "platform/Messages.h"
 
 #include <QDialog>
 #include <QTabWidget>
@@ -67,6 +68,34 @@ TEST_F(ClassFrame, ANewClassBelongsToTheCompetitionWithoutFinaleAndKeepsTheCurre
     EXPECT_TRUE(frame->ToolButtonSORTIEREN->isEnabled());
     EXPECT_FALSE(frame->TabSheetBEARBEITEN->isEnabled());
     EXPECT_EQ(count("select count(*) from turnierklassen where bewerb_id = 1 and finale = 'F' and schuss = 60"), 1);
+}
+
+// A class with participants is not deleted: they would keep a class that is gone.
+TEST_F(ClassFrame, AClassWithParticipantsIsNotDeletedAnEmptyOneIsAfterTheQuestion) {
+    for (int t = 1; t <= 5; ++t)
+        teilnehmer(1, t, 1);
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1, summe60) values (1, 1, 9, 9)");
+    klasse(1, 2, 40, 3, true);
+    oeffne0();
+    {
+        platform::ScriptedMessages msgs;
+        msgs.answer(platform::Answer::Yes);
+        frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbDelete);
+        EXPECT_EQ(msgs.texts(),
+                  (QStringList{"Datensatz löschen?",
+                               "Die Klasse kann nicht gelöscht werden: ihr sind noch 5 Teilnehmer "
+                               "zugeordnet."}));
+    }
+    EXPECT_EQ(count("select count(*) from turnierklassen where bewerb_id = 1"), 2);
+    EXPECT_EQ(count("select count(*) from teilnehmer where bewerb_id = 1 and turnierklassen_id = 1"), 5);
+    EXPECT_EQ(dm().TTurnierklassen.State(), data::DatasetState::Browse);
+
+    ASSERT_TRUE(dm().TTurnierklassen.Locate("TURNIERKLASSEN_ID", 2));
+    platform::ScriptedMessages msgs;
+    msgs.answer(platform::Answer::Yes);
+    frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(msgs.texts(), QStringList{"Datensatz löschen?"});
+    EXPECT_EQ(count("select count(*) from turnierklassen where bewerb_id = 1"), 1);
 }
 
 TEST_F(ClassFrame, TheSortButtonIsOffWhileEditingAndOpensTheOrderEditorForSubCompetitionZero) {

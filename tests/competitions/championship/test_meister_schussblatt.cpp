@@ -96,13 +96,24 @@ TEST_F(SchussblattTest, RingsAndSumsFollowTheClassTenths) {
     }
 }
 
-TEST_F(SchussblattTest, TheTeilersPrintWithOneDecimalAndNoThousandsSeparator) {
+TEST_F(SchussblattTest, TheTeilersPrintWithOneDecimalAndNoThousandsSeparatorAndNoneAsNothing) {
     standard();
     ergebnis(1, 2, 1, 10);  // one shot: best Teiler 31, no second one (9999.9)
     drucke();
     EXPECT_TRUE(page.contains("31,0")) << page.words().join("|").toStdString();
-    EXPECT_TRUE(page.contains("9999,9")) << page.words().join("|").toStdString();
-    EXPECT_FALSE(page.contains("9.999,9"));
+    EXPECT_FALSE(page.words().join("|").contains("9999")) << page.words().join("|").toStdString();
+    EXPECT_FALSE(page.words().join("|").contains("9.999"));
+}
+
+// A result typed by hand as series has no Teilers at all: nothing of the mark prints.
+TEST_F(SchussblattTest, AHandTypedResultPrintsNoTeilerMark) {
+    standard();
+    ergebnis(1, 2, 1, 10);
+    conn().execute("update durchgang set schlecker = 9999.9, schlecker2 = 9999.9, r1 = null, t1 = 9999.9, "
+                   "summe1 = 95, summe40 = 95, summe60 = 95 where teilnehmer_id = 2");
+    drucke();
+    EXPECT_TRUE(page.contains("Beste Teiler"));
+    EXPECT_FALSE(page.words().join("|").contains("9999")) << page.words().join("|").toStdString();
 }
 
 TEST_F(SchussblattTest, TheHandicapTotalOnlyWhereTheHandicapChangedTheSum) {

@@ -2,6 +2,7 @@
 // A festival (kind 10) on a fresh database, made current in the data module,
 // with the settings object on it and messages answered by script.
 #include "CoreFixture.h"
+#include "ReaderDouble.h"
 
 #include "core/datamodule/config.h"
 #include "data/Dataset.h"
@@ -93,6 +94,24 @@ protected:
     }
 
     platform::ScriptedMessages messages;
+};
+
+// The same with the reader double registered for TYP 0 to 4 and the shot buffer cleared.
+class FestivalReaderDb : public FestivalDb {
+protected:
+    void SetUp() override {
+        FestivalDb::SetUp();
+        for (int typ = 0; typ <= 4; ++typ)
+            RegisterReader(typ, [this](QWidget* o) { return new ScriptedReader(o, reader, readerFill); });
+        InitSchussDaten(schuesse);
+    }
+    void TearDown() override {
+        for (int typ = 0; typ <= 4; ++typ)
+            RegisterReader(typ, nullptr);
+        FestivalDb::TearDown();
+    }
+    ReaderCalls reader;
+    std::function<void(SchussArray&)> readerFill;
 };
 
 // A statement on another attachment: DDL of a test (a trigger that fails).

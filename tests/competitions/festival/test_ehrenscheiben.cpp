@@ -1,5 +1,4 @@
 #include "FestivalFixture.h"
-#include "ReaderDouble.h"
 
 #include "competitions/festival/EhrenscheibenEinlesen.h"
 #include "competitions/festival/FrameEhrenscheibenBewerbe.h"
@@ -26,13 +25,10 @@ using testsupport::whenModal;
 namespace {
 
 // Festival 1 with participant 1 and honour targets 1 "Festscheibe" and 2 "Glücksscheibe".
-class Ehrenscheiben : public FestivalDb {
+class Ehrenscheiben : public FestivalReaderDb {
 protected:
     void SetUp() override {
-        FestivalDb::SetUp();
-        for (int typ = 0; typ <= 4; ++typ)
-            RegisterReader(typ, [this](QWidget* o) { return new ScriptedReader(o, reader, readerFill); });
-        InitSchussDaten(schuesse);
+        FestivalReaderDb::SetUp();
         fest(1);
         teilnehmer(1, 1, "Huber", "Anna");
         teilnehmer(1, 2, "Maier", "Bert");
@@ -43,9 +39,7 @@ protected:
     }
     void TearDown() override {
         dlg.reset();
-        for (int typ = 0; typ <= 4; ++typ)
-            RegisterReader(typ, nullptr);
-        FestivalDb::TearDown();
+        FestivalReaderDb::TearDown();
     }
     void ehrenbewerb(int id, const QString& name, int wertArt = 1, const QString& sortierung = "+",
                      double faktor = 2.9, int proScheibe = 1) {
@@ -94,8 +88,6 @@ protected:
                                   q->FieldByName("T").AsFloat()};
         return rows;
     }
-    ReaderCalls reader;
-    std::function<void(SchussArray&)> readerFill;
     std::unique_ptr<TfrmEhrenscheibenEinlesen> dlg;
 };
 

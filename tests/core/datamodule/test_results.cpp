@@ -237,6 +237,45 @@ TEST_F(ResultDb, TypedTotalsWithOneBestSeries) {
     d.Cancel();
 }
 
+// A 10 typed by mistake and set back to 0: every ring cell shows 0, so the
+// row has 0 rings; a row of typed series totals, no ring touched, keeps them.
+TEST_F(ResultDb, ARingClearedAgainLeavesNoRingsTypedTotalsStay) {
+    bewerb(1, 1, "A", 0);
+    klasse(1, 1, 60);
+    teilnehmer(1, 1, 1);
+    teilnehmer(1, 2, 1);
+    open(1);
+    Dataset& d = dm().TDurchgang;
+    neueZeile(1, 1, [](int n) { return n == 1 ? 10.0 : 0.0; });
+    dm().TDurchgangCalcFields();
+    d.Post();
+    ASSERT_TRUE(dm().LocateDurchgang(1, 1));
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 10);
+    d.Edit();
+    d.FieldByName("R1").SetAsFloat(0);
+    dm().TDurchgangCalcFields();
+    d.Post();
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 1 and summe1 = 0 and summe60 = 0 "
+                    "and anz10 = 0"),
+              1);
+
+    d.Append();
+    d.FieldByName("BEWERB_ID").SetAsInteger(1);
+    d.FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+    d.FieldByName("SUMME1").SetAsFloat(95);
+    d.FieldByName("SUMME2").SetAsFloat(97);
+    dm().TDurchgangCalcFields();
+    d.Post();
+    ASSERT_TRUE(dm().LocateDurchgang(1, 2));
+    d.Edit();
+    d.FieldByName("SUMME3").SetAsFloat(90);
+    dm().TDurchgangCalcFields();
+    d.Post();
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2 and summe1 = 95 and summe3 = 90 "
+                    "and summe60 = 282"),
+              1);
+}
+
 TEST_F(ResultDb, HandicapIsAddedAndCappedAtTheClassMaximum) {
     bewerb(1, 1);
     klasse(1, 1, 40, false, 3, "F");
@@ -607,12 +646,17 @@ TEST_F(PistolDb, RingsAreWholeAndInnerTensComeFromTheTypedHalves) {
     EXPECT_DOUBLE_EQ(f(d, "SUMME1"), 15);
     EXPECT_EQ(i(d, "ANZ_IZ"), 6);
     d.Cancel();
+    // A post computes the totals from the shots it keeps; browsing computes nothing.
     d.Edit();
     d.FieldByName("R20").SetAsFloat(9);
     d.Post();
+    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 9);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 24);
+    conn().execute("update durchgang3 set r20 = 0");
+    d.Refresh();
     dm().TDurchgang3CalcFields();
-    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 0);
-    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 15);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME2"), 9);
+    EXPECT_DOUBLE_EQ(f(d, "SUMME60"), 24);
 }
 
 TEST_F(PistolDb, PostClearsTheSeriesBeyondTheClass) {

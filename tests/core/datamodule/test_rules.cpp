@@ -284,6 +284,21 @@ TEST_F(RulesDb, ANewParticipantGetsItsKeyNumberAndDefaultsAndShowsItsShooter) {
     EXPECT_EQ(t.FieldByName("SCHUETZEN_NR").AsInteger(), 2);
 }
 
+// Names typed with blanks around them are stored without.
+TEST_F(RulesDb, AShootersNamesLoseTheirOuterBlanks) {
+    data::Dataset& s = dm().TSchuetzen;
+    if (!s.Active()) s.Open();
+    s.Append();
+    s.FieldByName("ZUNAME").SetAsString("  Adler ");
+    s.FieldByName("VORNAME").SetAsString(" Anna");
+    s.FieldByName("VEREIN_ID").SetAsInteger(1);
+    s.Post();
+    EXPECT_EQ(conn()
+                  .selectValue("select zuname || '|' || vorname from schuetzen where zuname starting 'Adler'")
+                  .toString(),
+              "Adler|Anna");
+}
+
 TEST_F(RulesDb, BlockBoundsAndTimeScoringOfASubCompetition) {
     bewerb(1, 10);
     open(1);

@@ -5,7 +5,9 @@
 #include "core/widgets/dialoge.h"
 #include "platform/Messages.h"
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -214,6 +216,12 @@ TEST_F(Kopieren, TickRules) {
     dlg.FormShow();
     EXPECT_EQ(dlg.EditTITEL->text(), "Quelle 1");
     EXPECT_EQ(dlg.JvDateEditVON->date(), QDate::currentDate());
+    // A long title pasted in stops at the column's 50 characters, visibly.
+    dlg.EditTITEL->clear();
+    QGuiApplication::clipboard()->setText(QString(300, QChar('x')));
+    dlg.EditTITEL->paste();
+    EXPECT_EQ(dlg.EditTITEL->text(), QString(50, QChar('x')));
+    dlg.EditTITEL->setText("Quelle 1");
     struct Case {
         std::array<bool, 5> before;
         int clicked;

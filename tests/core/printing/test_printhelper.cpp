@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "PageInspector.h"
 
 #include "core/tools/CsvWriter.h"
 #include "core/masterdata/MitgliederDrucken.h"
@@ -250,6 +251,46 @@ TEST_F(PrintDb, ParticipantListSortsByClubAndThePistolFormHidesClassAndTarget) {
     for (report::Element* e : fest.report->bands(report::BandType::ColumnHeader).first()->elements())
         if (auto* l = dynamic_cast<report::Label*>(e)) headings.append(l->caption());
     EXPECT_EQ(headings, (QStringList{"S.Nr.", "Teilnehmer", "Verein", "Geb.Datum", "Plz", "Ort"}));
+}
+
+// A member entered without a birth date carries the stored "none", 1 January
+// 0100: shown, printed and exported empty, and no age class comes from it.
+TEST_F(PrintDb, TheNoBirthDateValueIsShownPrintedAndExportedEmpty) {
+    bewerb(1, 1);
+    teilnehmer(1, 1, 1, 1, 1);
+    teilnehmer(1, 2, 2, 1, 2);
+    conn().execute("update schuetzen set geb_datum = :G where schuetzen_id = 1",
+                   {{"G", QDateTime(QDate(100, 1, 1), QTime(0, 0))}});
+    conn().execute("insert into klassen (klassen_id, bezeichnung, alter_von, alter_bis, uit) "
+                   "values (901, 'Alle', 0, 9999, 'T')");
+    conn().execute(
+        "insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, disziplin, "
+        "schuss_pro_scheibe) values (1, 1, 60, 'F', 901, 'LG', 1)");
+    StandardList l = BuildTeilnehmerliste(0);
+    ASSERT_TRUE(l.query->Locate("SCHUETZEN_NR", 1));
+    EXPECT_EQ(l.query->FieldByName("GEB_DATUM").DisplayText(), "");
+    ASSERT_TRUE(l.query->Locate("SCHUETZEN_NR", 2));
+    EXPECT_EQ(l.query->FieldByName("GEB_DATUM").DisplayText(), "02.03.1980");
+    QStringList words;
+    for (const InspectedPage& p : inspectAll(l.report->prepare()))
+        words += p.words();
+    EXPECT_TRUE(words.contains("02.03.1980"));
+    EXPECT_FALSE(words.join(' ').contains("0100")) << words.join(' ').toStdString();
+    const QString file = dir.filePath("teilnehmer.csv");
+    ExportCsvFile({l.query.get(), l.csvFields}, file);
+    EXPECT_TRUE(readFile(file).contains("02.03.1980"));
+    EXPECT_FALSE(readFile(file).contains("0100"));
+
+    // The participant's proposed age class: none without a birth date.
+    conn().execute("update bewerb set datum_bis = datum_von where bewerb_id = 1");
+    dm().TBewerb.Refresh();
+    dm().OpenBewerb(1);
+    dm().TTeilnehmer.Refresh();
+    ASSERT_TRUE(dm().TTeilnehmer.Locate("TEILNEHMER_ID", 2));
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("ALTERSKLASSE").AsString(), "Alle");
+    ASSERT_TRUE(dm().TTeilnehmer.Locate("TEILNEHMER_ID", 1));
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("ALTERSKLASSE").AsString(), "");
+    EXPECT_EQ(dm().TTeilnehmer.FieldByName("GEB_DATUM").DisplayText(), "");
 }
 
 TEST_F(PrintDb, BadgeAndAmmunitionListsKeepTheirOwnDateBounds) {

@@ -1,16 +1,19 @@
 #include "CoreFixture.h"
 
-#include "core/widgets/Application.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/mainwindow/Main.h"
 #include "core/mainwindow/Tamsorn.h"
+#include "core/widgets/Application.h"
 #include "core/widgets/DBControls.h"
 #include "platform/Messages.h"
+#include "report/PreviewDialog.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <csignal>
@@ -187,4 +190,40 @@ TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
     ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "Datei&name:");
     EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
+}
+
+// Every window opens with its frame inside the screen's available area: one
+// that asks to be larger or to stand off the screen is shrunk and moved.
+TEST(Application, WindowsOpenInsideTheScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect avail = screen->availableGeometry();
+    // The test screen (offscreen: 800 x 800) is smaller than the preview asks for.
+    ASSERT_LT(avail.height(), 1000);
+    const struct {
+        QSize size;
+        QPoint pos;
+    } cases[] = {{{900, 1000}, {0, 40}},
+                 {{300, 200}, {avail.right() - 50, avail.bottom() - 20}},
+                 {{2000, 100}, {-500, 0}}};
+    for (const auto& c : cases) {
+        QDialog dlg;
+        dlg.resize(c.size);
+        dlg.move(c.pos);
+        dlg.show();
+        EXPECT_TRUE(avail.contains(dlg.frameGeometry()))
+            << dlg.frameGeometry().x() << "," << dlg.frameGeometry().y() << " " << dlg.frameGeometry().width()
+            << "x" << dlg.frameGeometry().height();
+    }
+    // A dialog already inside stays where it is.
+    QDialog inside;
+    inside.resize(200, 100);
+    inside.move(avail.topLeft() + QPoint(10, 10));
+    inside.show();
+    EXPECT_EQ(inside.frameGeometry().topLeft(), avail.topLeft() + QPoint(10, 10));
+    // The report preview asks for no more than the screen has.
+    report::PreparedReport empty;
+    report::PreviewDialog preview(empty);
+    preview.show();
+    EXPECT_TRUE(avail.contains(preview.frameGeometry()));
 }

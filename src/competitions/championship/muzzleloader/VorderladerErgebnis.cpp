@@ -1,5 +1,6 @@
 #include "competitions/championship/muzzleloader/VorderladerErgebnis.h"
 
+#include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
@@ -26,6 +27,8 @@ SerienSummeErgebnis VerteileSerienSumme(int summe, int schuss, QList<int>& rings
 }
 
 void LoeschenVorderlader(data::Dataset& durchgang) {
+    // What is set here stands: the sums are not computed again from the cleared shots.
+    DM1->KeepSeriesTotals(durchgang);
     const SchussFelder shots(durchgang);
     for (int n = 1; n <= 60; ++n)
         for (char kind : {'R', 'X', 'Y', 'T'}) shots.need(kind, n).SetAsFloat(0);

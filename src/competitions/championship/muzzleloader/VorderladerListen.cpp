@@ -53,8 +53,8 @@ bool einzelVor(const Einzel& a, const Einzel& b) {
     if (!c) c = descending(a.summe60, b.summe60);
     for (int i = 0; i < 10 && !c; ++i) c = descending(a.anz[i], b.anz[i]);
     if (!c) c = descending(a.ablage, b.ablage);
-    if (!c) c = QString::compare(a.zuname, b.zuname);
-    if (!c) c = QString::compare(a.vorname, b.vorname);
+    if (!c) c = ascending(a.zuname, b.zuname);
+    if (!c) c = ascending(a.vorname, b.vorname);
     if (!c) c = a.teilnehmerId - b.teilnehmerId;
     return c < 0;
 }

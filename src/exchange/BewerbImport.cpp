@@ -1,0 +1,781 @@
+#include "exchange/BewerbImport.h"
+
+#include "core/datamodule/TranslateString.h"
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "exchange/ExportHelper.h"
+#include "platform/Installation.h"
+#include "platform/Messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProgressBar>
+
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kRefusal = QStringLiteral("Die Datei ist keine gültige Exportdatei: ");
+
+// The tables the import reads, with the columns it reads by name. Every
+// other column that the file and our schema share is copied by name.
+struct ReadTable {
+    const char* name;
+    bool optional;
+    const char* columns;
+};
+const ReadTable kRead[] = {
+    {"BEWERB", false,
+     "BEWERB_ID;DATUM_VON;DATUM_BIS;BEZEICHNUNG;BEW_ART_ID;FINALE;MANN_EINTEILUNG;SCHUSS_BILD;LOGO;"
+     "VERANSTALTER;"
+     "STREICHER;STREICHER_MANNSCHAFT;FAKTOR_PISTOLE;MANN_ANZAHL_GEWERTET;MANN_SERIEN_GEWERTET;"
+     "MANN_ANZAHL_WERTUNGSART;MANN_SERIEN_WERTUNGSART;ZEHNTEL;SCHNITT_BEI_RUNDEN;PASSWORT;TEXT_"
+     "VOLKSSCHIESSEN;"
+     "LAND_ORIG;BEZIRK_ORIG;BEWERB_ORIG;SCHNITT_RUNDEN;FEST_DECK;FEST_TOTAL_ANZEIGEN;ZUSCHLAG_ART;"
+     "PUNKTEWERTUNG;"
+     "PUNKTE_BETRAG;PUNKTE_SCHUETZEN;PUNKTE_TEXT;PUNKTE_SCHRITT;FINALE2013;MANNSCHAFTSWERTUNG;WERTUNGSART;"
+     "ANZAHL_BESTE_SERIEN;ZUSCHLAG_EINZELWERTUNG;ZUSCHLAG_MANNSCHAFTSWERTUNG"},
+    {"UNTERBEWERB", false, "BEWERB_ID;UNTERBEWERB_ID"},
+    {"KLASSEN", false, "KLASSEN_ID;BEZEICHNUNG;ALTER_VON;ALTER_BIS;GESCHLECHT;UIT"},
+    {"MANNSCHAFT", false, "BEWERB_ID;MANNSCHAFT_ID"},
+    {"EHRENBEWERB", false, "BEWERB_ID;EHRENBEWERB_ID"},
+    {"EHRENERGEBNIS", false, "BEWERB_ID;EHRENBEWERB_ID;TEILNEHMER_ID"},
+    {"EHRENSCHUSS", false, "BEWERB_ID;EHRENBEWERB_ID;TEILNEHMER_ID;SCHUSS_NR"},
+    {"ABZEICHEN", false, "ABZEICHEN_ID;BEZEICHNUNG"},
+    {"ANREDE", false, "ANREDE_ID;TEXT;GESCHLECHT"},
+    {"DURCHGANG", false, "BEWERB_ID;TEILNEHMER_ID"},
+    {"DURCHGANG2", false, "BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID"},
+    {"FESTABZEICHENTEILNEHMER", false, "BEWERB_ID;ABZEICHEN_ID"},
+    {"FESTKLASSEN", false,
+     "BEWERB_ID;UNTERBEWERB_ID;FESTKLASSEN_ID;KLASSEN_ID;MIT_ZUSCHLAG;ZUSCHLAG;ZUSCHLAG_ART;EXPORT_ANZAHL;"
+     "SORTIERUNG;ANZAHL_PREISE"},
+    {"FESTMANNSCHAFT", false, "BEWERB_ID;MANNSCHAFT_ID"},
+    {"FESTMANNSCHAFTTEILNEHMER", false, "BEWERB_ID"},
+    {"FESTSERIEN", false, "BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID;SERIEN_ID"},
+    {"FESTTEILNEHMERKLASSEN", false, "BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID"},
+    {"FINALE", false, "BEWERB_ID;TEILNEHMER_ID"},
+    {"FINALE2013", true, "BEWERB_ID;TEILNEHMER_ID"},
+    {"MUNITION", false, "MUNITION_ID;BEZEICHNUNG;HERSTELLER"},
+    {"MUNITION_VERKAUF", false, "BEWERB_ID;MUNITIONS_ID"},
+    {"ORTE", false, "ORTE_ID;PLZ;BEZEICHNUNG;NATION"},
+    {"VEREINE", false, "VEREIN_ID;BEZEICHNUNG"},
+    {"PUNKTE", false, "BEWERB_ID;TYP;RANG;PUNKTE"},
+    {"RNDMTEI", false, "BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID"},
+    {"TEILNEHMER", false,
+     "BEWERB_ID;TEILNEHMER_ID;SCHUETZEN_ID;SCHUETZEN_NR;TURNIERKLASSEN_ID;VEREIN_ID;MANNSCHAFT_ID;SCHEIBE_"
+     "VON;"
+     "SCHEIBE_BIS;FINALE;FINAL_SCHEIBE_VON;FINAL_SCHEIBE_BIS;ZUSCHLAG;STANDARD_ERSATZ"},
+    {"TURNIERKLASSEN", false,
+     "BEWERB_ID;TURNIERKLASSEN_ID;SCHUSS;FINALE;ANZAHL_IM_FINALE;KLASSEN_ID;DISZIPLIN;SCHUSS_PRO_SCHEIBE;"
+     "SCHEIBEN_TYPE_ID;BAND;DISZIPLIN_MANNSCHAFT;ZEHNTEL;SERIENGROESSE;SORTIERUNG;TEILERWERTUNG;MIT_ZUSCHLAG;"
+     "ZUSCHLAG;ZUSCHLAG_ART"},
+    {"PISTOLENBEWERB", false, "BEWERB_ID;PISTOLENBEWERB_ID"},
+    {"PISTOLENKLASSEN", false, "BEWERB_ID;PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID;KLASSEN_ID;SCHUSS;SORTIERUNG"},
+    {"PISTOLENMANNSCHAFT", false, "BEWERB_ID;PISTOLENBEWERB_ID;MANNSCHAFT_ID;PISTOLENKLASSEN_ID"},
+    {"PISTOLENMANNSCHAFTTEILNEHMER", false, "BEWERB_ID;PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID"},
+    {"PISTOLEN_TEILNEHMER_BEWERB", false, "BEWERB_ID;PISTOLENBEWERB_ID;TEILNEHMER_ID"},
+    {"DURCHGANG3", false, "BEWERB_ID;PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID"},
+    {"SCHUETZEN", false,
+     "SCHUETZEN_ID;ZUNAME;VORNAME;GEB_DATUM;ANREDE_ID;TITEL;ORTE_ID;TEL_PRIVAT;TEL_FIRMA;VEREIN_ID;BLZ;KTO_"
+     "NR;"
+     "ABBUCHER;FAX;MOBIL;EMAIL;STATUS;AUSWEISNUMMER"},
+};
+
+// The competition columns taken from the file (BEWERB_ORIG apart).
+const char* const kBewerbFields =
+    "DATUM_VON;DATUM_BIS;BEZEICHNUNG;BEW_ART_ID;FINALE;MANN_EINTEILUNG;SCHUSS_BILD;LOGO;VERANSTALTER;"
+    "STREICHER;"
+    "STREICHER_MANNSCHAFT;FAKTOR_PISTOLE;MANN_ANZAHL_GEWERTET;MANN_SERIEN_GEWERTET;MANN_ANZAHL_WERTUNGSART;"
+    "MANN_SERIEN_WERTUNGSART;ZEHNTEL;SCHNITT_BEI_RUNDEN;PASSWORT;TEXT_VOLKSSCHIESSEN;LAND_ORIG;BEZIRK_ORIG;"
+    "SCHNITT_RUNDEN;FEST_DECK;FEST_TOTAL_ANZEIGEN;ZUSCHLAG_ART;PUNKTEWERTUNG;PUNKTE_BETRAG;PUNKTE_SCHUETZEN;"
+    "PUNKTE_TEXT;PUNKTE_SCHRITT;FINALE2013;MANNSCHAFTSWERTUNG;WERTUNGSART;ANZAHL_BESTE_SERIEN;"
+    "ZUSCHLAG_EINZELWERTUNG;ZUSCHLAG_MANNSCHAFTSWERTUNG";
+
+QStringList list(const char* columns) {
+    return QString::fromLatin1(columns).split(';', Qt::SkipEmptyParts);
+}
+
+int category(data::FieldType t) {
+    if (data::isNumberType(t)) return 1;
+    if (t == data::FieldType::TextBlob) return 5;
+    if (data::isTextType(t)) return 2;
+    switch (t) {
+    case data::FieldType::Date:
+    case data::FieldType::DateTime:
+    case data::FieldType::Time:
+        return 3;
+    case data::FieldType::BinaryBlob:
+    case data::FieldType::Bytes:
+        return 4;
+    default:
+        return int(t) + 10;
+    }
+}
+
+// "T" for a value that begins with T or Y in either case, else "F".
+QString flag(const QVariant& v) {
+    const QString s = v.toString().trimmed().toUpper();
+    return s.startsWith('T') || s.startsWith('Y') ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+// Writes rows into one local table by bound statements: append, or upsert
+// on BEWERB_ID and the keys (update where found, else insert).
+class Writer {
+public:
+    Writer(data::Connection& c, const QString& table, const QStringList& columns, const QStringList& keys,
+           bool upsert)
+        : columns_(columns), insert_(c), update_(c), exists_(c) {
+        QStringList params;
+        for (const QString& col : columns)
+            params << ':' + col;
+        insert_.setSql("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + params.join(", ") +
+                       ")");
+        if (!upsert) return;
+        where_ = QStringList{QStringLiteral("BEWERB_ID")} + keys;
+        QStringList conds, sets;
+        for (const QString& k : where_)
+            conds << k + " = :" + k;
+        for (const QString& col : columns)
+            if (!where_.contains(col)) sets << col + " = :" + col;
+        if (sets.isEmpty())
+            exists_.setSql("SELECT COUNT(*) FROM " + table + " WHERE " + conds.join(" AND "));
+        else
+            update_.setSql("UPDATE " + table + " SET " + sets.join(", ") + " WHERE " + conds.join(" AND "));
+        upsert_ = true;
+        plainExists_ = sets.isEmpty();
+    }
+    void write(const QVariantMap& row) {
+        if (upsert_) {
+            if (plainExists_) {
+                for (const QString& k : where_)
+                    exists_.bind(k, row.value(k));
+                exists_.exec();
+                const bool found = exists_.next() && exists_.value(0).toLongLong() > 0;
+                exists_.close();
+                if (found) return;
+            } else {
+                for (const QString& col : columns_)
+                    update_.bind(col, row.value(col));
+                update_.exec();
+                if (update_.affectedRows() > 0) return;
+            }
+        }
+        for (const QString& col : columns_)
+            insert_.bind(col, row.value(col));
+        insert_.exec();
+    }
+
+private:
+    QStringList columns_;
+    QStringList where_;
+    data::Query insert_, update_, exists_;
+    bool upsert_ = false;
+    bool plainExists_ = false;
+};
+
+enum class Del { None, All, Chosen };
+enum class Special {
+    None,
+    Turnierklassen,
+    Festklassen,
+    Teilnehmer,
+    Pistolenklassen,
+    Punkte,
+    NewHonourTargets
+};
+
+bool allKinds(int) {
+    return true;
+}
+bool notSeven(int a) {
+    return a != 7;
+}
+bool league(int a) {
+    return a == 6 || a == 7;
+}
+bool festival(int a) {
+    return a == 10;
+}
+bool pistol(int a) {
+    return a == 13;
+}
+bool single(int a) {
+    return a == 1 || a == 3 || a == 12;
+}
+
+struct Step {
+    const char* status;
+    bool (*kinds)(int);
+    const char* table;
+    Del del;
+    bool chosenRows;
+    bool upsert;
+    const char* keys;
+    Special special;
+};
+
+// Merge into the local copy.
+const Step kUpdate[] = {
+    {"Klassen kopieren ...", allKinds, "TURNIERKLASSEN", Del::None, false, true, "TURNIERKLASSEN_ID",
+     Special::Turnierklassen},
+    {"Ehrenscheibenbewerbe kopieren ...", allKinds, "EHRENBEWERB", Del::None, false, true, "EHRENBEWERB_ID",
+     Special::None},
+    {"Mannschaften kopieren ...", allKinds, "MANNSCHAFT", Del::None, false, true, "MANNSCHAFT_ID",
+     Special::None},
+    {"Punkte kopieren ...", allKinds, "PUNKTE", Del::None, false, true, "TYP;RANG", Special::Punkte},
+    {"Unterbewerbe kopieren ...", notSeven, "UNTERBEWERB", Del::None, false, true, "UNTERBEWERB_ID",
+     Special::None},
+    {"Teilnehmer kopieren ...", allKinds, "TEILNEHMER", Del::None, false, true, "TEILNEHMER_ID",
+     Special::Teilnehmer},
+    {"Mannschaftenszuordnung kopieren ...", league, "RNDMTEI", Del::Chosen, true, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Klassen kopieren ...", festival, "FESTKLASSEN", Del::None, false, true, "UNTERBEWERB_ID;FESTKLASSEN_ID",
+     Special::Festklassen},
+    {"Mannschaften kopieren ...", festival, "FESTMANNSCHAFT", Del::None, false, true, "MANNSCHAFT_ID",
+     Special::None},
+    {"Mannschaftenszuordnung kopieren ...", festival, "FESTMANNSCHAFTTEILNEHMER", Del::All, false, false, "",
+     Special::None},
+    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::All, false, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID", Special::None},
+    {"Pistolenbewerb kopieren ...", pistol, "PISTOLENBEWERB", Del::None, false, true, "PISTOLENBEWERB_ID",
+     Special::None},
+    {"Klassen kopieren ...", pistol, "PISTOLENKLASSEN", Del::None, false, true,
+     "PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID", Special::Pistolenklassen},
+    {"Mannschaften kopieren ...", pistol, "PISTOLENMANNSCHAFT", Del::None, false, true,
+     "PISTOLENBEWERB_ID;MANNSCHAFT_ID;PISTOLENKLASSEN_ID", Special::None},
+    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, true,
+     "PISTOLENBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, true, true,
+     "PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Schussdaten ...", single, "DURCHGANG", Del::All, false, true, "TEILNEHMER_ID", Special::None},
+    {"Schussdaten ...", league, "DURCHGANG2", Del::Chosen, true, true, "UNTERBEWERB_ID;TEILNEHMER_ID",
+     Special::None},
+    {"Schussdaten ...", festival, "FESTSERIEN", Del::All, false, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID;SERIEN_ID", Special::None},
+    {"Schussdaten ...", pistol, "DURCHGANG3", Del::Chosen, true, true,
+     "PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Finale ...", allKinds, "FINALE", Del::None, false, true, "TEILNEHMER_ID", Special::None},
+    {"Finale2013 ...", allKinds, "FINALE2013", Del::None, false, true, "TEILNEHMER_ID", Special::None},
+    {"Ehrenscheiben ...", allKinds, "EHRENSCHUSS", Del::All, false, true,
+     "EHRENBEWERB_ID;TEILNEHMER_ID;SCHUSS_NR", Special::None},
+    {"Ehrenbewerbergebnisse kopieren ...", allKinds, "EHRENERGEBNIS", Del::None, false, true,
+     "EHRENBEWERB_ID;TEILNEHMER_ID", Special::None},
+};
+
+// A new competition.
+const Step kInsert[] = {
+    {"Klassen kopieren ...", allKinds, "TURNIERKLASSEN", Del::None, false, false, "",
+     Special::Turnierklassen},
+    {"Ehrenscheibenbewerbe kopieren ...", allKinds, "EHRENBEWERB", Del::None, false, false, "",
+     Special::NewHonourTargets},
+    {"Mannschaften kopieren ...", allKinds, "MANNSCHAFT", Del::None, false, false, "", Special::None},
+    {"Punkte kopieren ...", allKinds, "PUNKTE", Del::None, false, false, "", Special::Punkte},
+    {"Unterbewerbe kopieren ...", notSeven, "UNTERBEWERB", Del::None, false, false, "", Special::None},
+    {"Teilnehmer kopieren ...", allKinds, "TEILNEHMER", Del::None, false, false, "", Special::Teilnehmer},
+    {"Mannschaftenszuordnung kopieren ...", league, "RNDMTEI", Del::None, false, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Klassen kopieren ...", festival, "FESTKLASSEN", Del::None, false, false, "", Special::Festklassen},
+    {"Mannschaften kopieren ...", festival, "FESTMANNSCHAFT", Del::None, false, true, "MANNSCHAFT_ID",
+     Special::None},
+    {"Mannschaftenszuordnung kopieren ...", festival, "FESTMANNSCHAFTTEILNEHMER", Del::None, false, false, "",
+     Special::None},
+    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::None, false, false, "",
+     Special::None},
+    {"Pistolenbewerb kopieren ...", pistol, "PISTOLENBEWERB", Del::None, false, true, "PISTOLENBEWERB_ID",
+     Special::None},
+    {"Klassen kopieren ...", pistol, "PISTOLENKLASSEN", Del::None, false, false, "",
+     Special::Pistolenklassen},
+    {"Mannschaften kopieren ...", pistol, "PISTOLENMANNSCHAFT", Del::None, false, true,
+     "PISTOLENBEWERB_ID;MANNSCHAFT_ID;PISTOLENKLASSEN_ID", Special::None},
+    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, false, "",
+     Special::None},
+    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, false, false,
+     "", Special::None},
+    {"Schussdaten ...", single, "DURCHGANG", Del::None, false, false, "", Special::None},
+    {"Schussdaten ...", league, "DURCHGANG2", Del::None, false, false, "", Special::None},
+    {"Schussdaten ...", festival, "FESTSERIEN", Del::None, false, false, "", Special::None},
+    {"Schussdaten ...", pistol, "DURCHGANG3", Del::None, false, true,
+     "PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Finale ...", allKinds, "FINALE", Del::None, false, false, "", Special::None},
+    {"Ehrenscheiben ...", allKinds, "EHRENSCHUSS", Del::None, false, false, "", Special::None},
+};
+
+} // namespace
+
+struct TBewerbImport::Impl {
+    TDM1& dm;
+    Status status;
+    Chooser chooser;
+    QProgressBar* progress;
+    data::Connection file;
+    QElapsedTimer pump;
+    int fileBewerbId = 0;
+    int localId = 0;
+    int art = 0;
+    bool inserting = false;
+    int chosen = -1;
+    QHash<QString, int> klassen, vereine;
+
+    Impl(TDM1& d, Status s, Chooser c, QProgressBar* p)
+        : dm(d), status(std::move(s)), chooser(std::move(c)), progress(p) {
+        pump.start();
+    }
+    data::Connection& main() { return dm.IBODatabase; }
+
+    void events() {
+        if (pump.elapsed() < 100) return;
+        QCoreApplication::processEvents();
+        pump.restart();
+    }
+
+    bool fileHas(const QString& table) { return file.schema().findTable(table) != nullptr; }
+
+    // The columns of a local table that the file's table also has, in our order.
+    QStringList shared(const QString& table) {
+        const data::TableInfo& local = main().schema().table(table);
+        const data::TableInfo& there = file.schema().table(table);
+        QStringList out;
+        for (const data::ColumnInfo& c : local.columns)
+            if (!c.computed && there.column(c.name)) out << c.name;
+        return out;
+    }
+
+    // Runs a file query and hands each row (columns by upper-case name) on.
+    void eachRow(const QString& countSql, const QString& sql, const QVariantMap& params,
+                 const std::function<void(QVariantMap&)>& row) {
+        if (progress) {
+            progress->setMaximum(std::max(1, file.selectValue(countSql, params).toInt()));
+            progress->setValue(0);
+        }
+        data::Query q(file, sql);
+        q.bind(params);
+        q.exec();
+        const int n = q.columnCount();
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << q.columnName(i).toUpper();
+        while (q.next()) {
+            QVariantMap values;
+            for (int i = 0; i < n; ++i)
+                values.insert(names[i], q.value(i));
+            row(values);
+            if (progress) progress->setValue(progress->value() + 1);
+            events();
+        }
+        if (progress) progress->setValue(0);
+    }
+
+    int klasseId(const QString& name) {
+        auto it = klassen.find(name);
+        if (it != klassen.end()) return *it;
+        const QVariant v =
+            main().selectValue("SELECT MIN(KLASSEN_ID) FROM KLASSEN WHERE BEZEICHNUNG = :N", {{"N", name}});
+        if (v.isNull()) throw data::DbError(QStringLiteral("Die Klasse \"%1\" fehlt.").arg(name));
+        return klassen[name] = v.toInt();
+    }
+    QVariant vereinId(const QString& name) {
+        if (name.isEmpty()) return {};
+        auto it = vereine.find(name);
+        if (it != vereine.end()) return *it;
+        const QVariant v =
+            main().selectValue("SELECT MIN(VEREIN_ID) FROM VEREINE WHERE BEZEICHNUNG = :N", {{"N", name}});
+        if (v.isNull()) return {};
+        return vereine[name] = v.toInt();
+    }
+
+    // --- master data ---
+
+    // Rows of the file found by name in a data-module table, else appended.
+    void masterRows(const char* line, data::Dataset& ds, const QString& sql, const QStringList& matchOn,
+                    const QStringList& created) {
+        status(QString::fromUtf8(line));
+        data::Query q(file, sql);
+        q.bind("FB", fileBewerbId);
+        q.exec();
+        if (!ds.Active()) ds.Open();
+        while (q.next()) {
+            const QVariant want = q.value(q.columnIndex(matchOn.first()));
+            if (want.isNull() || ds.Locate(matchOn.first(), want)) continue;
+            ds.Append();
+            for (const QString& c : created)
+                ds.FieldByName(c).setValue(q.value(q.columnIndex(c)));
+            ds.Post();
+            events();
+        }
+    }
+
+    void AbgleichStammdaten() {
+        const QString members = "SELECT DISTINCT s.%1 FROM SCHUETZEN s JOIN TEILNEHMER t ON t.SCHUETZEN_ID = "
+                                "s.SCHUETZEN_ID WHERE t.BEWERB_ID = :FB";
+        masterRows("Importiere Anrede", dm.TAnrede,
+                   "SELECT a.TEXT, a.GESCHLECHT FROM ANREDE a WHERE a.ANREDE_ID IN (" +
+                       members.arg("ANREDE_ID") + ")",
+                   {"TEXT"}, {"TEXT", "GESCHLECHT"});
+        orte(members.arg("ORTE_ID"));
+        masterRows(
+            "Importiere Klassen", dm.TKlassen,
+            "SELECT k.BEZEICHNUNG, k.ALTER_VON, k.ALTER_BIS, k.GESCHLECHT, k.UIT FROM KLASSEN k WHERE "
+            "k.KLASSEN_ID IN (SELECT KLASSEN_ID FROM TURNIERKLASSEN WHERE BEWERB_ID = :FB UNION SELECT "
+            "KLASSEN_ID FROM FESTKLASSEN WHERE BEWERB_ID = :FB UNION SELECT KLASSEN_ID FROM PISTOLENKLASSEN "
+            "WHERE BEWERB_ID = :FB)",
+            {"BEZEICHNUNG"}, {"BEZEICHNUNG", "ALTER_VON", "ALTER_BIS", "GESCHLECHT", "UIT"});
+        masterRows(
+            "Importiere Vereine", dm.TVereine,
+            "SELECT v.BEZEICHNUNG FROM VEREINE v WHERE v.VEREIN_ID IN (SELECT VEREIN_ID FROM TEILNEHMER "
+            "WHERE BEWERB_ID = :FB)",
+            {"BEZEICHNUNG"}, {"BEZEICHNUNG"});
+        masterRows(
+            "Importiere Munition", dm.TMunition,
+            "SELECT m.BEZEICHNUNG, m.HERSTELLER FROM MUNITION m WHERE m.MUNITION_ID IN (SELECT MUNITIONS_ID "
+            "FROM MUNITION_VERKAUF WHERE BEWERB_ID = :FB)",
+            {"BEZEICHNUNG"}, {"BEZEICHNUNG", "HERSTELLER"});
+        masterRows("Importiere Abzeichen", dm.TAbzeichen,
+                   "SELECT a.BEZEICHNUNG FROM ABZEICHEN a WHERE a.ABZEICHEN_ID IN (SELECT ABZEICHEN_ID FROM "
+                   "FESTABZEICHENTEILNEHMER WHERE BEWERB_ID = :FB)",
+                   {"BEZEICHNUNG"}, {"BEZEICHNUNG"});
+        status(QString());
+        schuetzen();
+        status(QString());
+    }
+
+    // Places match on postcode, name and nation, empty parts included.
+    QVariant ortId(const QVariant& plz, const QVariant& name, const QVariant& nation) {
+        return main().selectValue(
+            "SELECT MIN(ORTE_ID) FROM ORTE WHERE PLZ IS NOT DISTINCT FROM :P AND BEZEICHNUNG "
+            "IS NOT DISTINCT FROM :N AND NATION IS NOT DISTINCT FROM :L",
+            {{"P", plz}, {"N", name}, {"L", nation}});
+    }
+    void orte(const QString& used) {
+        status(QStringLiteral("Importiere Orte"));
+        data::Query q(file,
+                      "SELECT o.PLZ, o.BEZEICHNUNG, o.NATION FROM ORTE o WHERE o.ORTE_ID IN (" + used + ")");
+        q.bind("FB", fileBewerbId);
+        q.exec();
+        data::Dataset& ds = dm.TOrte;
+        if (!ds.Active()) ds.Open();
+        while (q.next()) {
+            if (!ortId(q.value(0), q.value(1), q.value(2)).isNull()) continue;
+            ds.Append();
+            ds.FieldByName("PLZ").setValue(q.value(0));
+            ds.FieldByName("BEZEICHNUNG").setValue(q.value(1));
+            ds.FieldByName("NATION").setValue(q.value(2));
+            ds.Post();
+        }
+    }
+
+    void schuetzen() {
+        status(QStringLiteral("Importiere Schützen"));
+        data::Query q(
+            file, "SELECT s.ZUNAME, s.VORNAME, s.GEB_DATUM, a.TEXT AS ANREDE, s.TITEL, o.PLZ, o.BEZEICHNUNG "
+                  "AS ORT, "
+                  "o.NATION, s.TEL_PRIVAT, s.TEL_FIRMA, sv.BEZEICHNUNG AS VEREIN, tv.BEZEICHNUNG AS TVEREIN, "
+                  "s.BLZ, "
+                  "s.KTO_NR, s.ABBUCHER, s.FAX, s.MOBIL, s.EMAIL, s.STATUS, s.AUSWEISNUMMER, s.ORTE_ID "
+                  "FROM TEILNEHMER t JOIN SCHUETZEN s ON s.SCHUETZEN_ID = t.SCHUETZEN_ID "
+                  "LEFT JOIN ANREDE a ON a.ANREDE_ID = s.ANREDE_ID LEFT JOIN ORTE o ON o.ORTE_ID = s.ORTE_ID "
+                  "LEFT JOIN VEREINE sv ON sv.VEREIN_ID = s.VEREIN_ID LEFT JOIN VEREINE tv ON tv.VEREIN_ID = "
+                  "t.VEREIN_ID WHERE t.BEWERB_ID = :FB ORDER BY s.ZUNAME, s.VORNAME, s.GEB_DATUM");
+        q.bind("FB", fileBewerbId);
+        q.exec();
+        data::Dataset& s = dm.TSchuetzen;
+        if (!s.Active()) s.Open();
+        auto v = [&](const char* name) { return q.value(QString::fromLatin1(name)); };
+        while (q.next()) {
+            const QString zuname = v("ZUNAME").toString(), vorname = v("VORNAME").toString();
+            const QDateTime geb = v("GEB_DATUM").toDateTime();
+            status(zuname + ' ' + vorname + ' ' + geb.date().toString("dd.MM.yyyy"));
+            const int id = dm.FindSchuetze(zuname, vorname, geb.date());
+            // The register may not show a member another workstation added.
+            bool located = id > 0 && dm.FindSchuetze(id);
+            if (id > 0 && !located) {
+                s.Refresh();
+                located = dm.FindSchuetze(id);
+            }
+            if (located) {
+                s.Edit();
+            } else {
+                s.Append();
+                s.FieldByName("ZUNAME").setValue(zuname);
+                s.FieldByName("VORNAME").setValue(vorname);
+                s.FieldByName("GEB_DATUM").setValue(geb);
+            }
+            const QString anrede = v("ANREDE").toString();
+            s.FieldByName("ANREDE_ID")
+                .setValue(v("ANREDE").isNull()
+                              ? QVariant()
+                              : main().selectValue("SELECT MIN(ANREDE_ID) FROM ANREDE WHERE TEXT = :T",
+                                                   {{"T", anrede}}));
+            s.FieldByName("ORTE_ID").setValue(v("ORTE_ID").isNull() ? QVariant()
+                                                                    : ortId(v("PLZ"), v("ORT"), v("NATION")));
+            QString verein = v("VEREIN").toString();
+            if (verein.isEmpty()) verein = v("TVEREIN").toString();
+            QVariant vid = vereinId(verein);
+            if (vid.isNull() && !verein.isEmpty()) {
+                data::Dataset& ver = dm.TVereine;
+                ver.Append();
+                ver.FieldByName("BEZEICHNUNG").setValue(verein);
+                ver.Post();
+                vid = vereinId(verein);
+            }
+            s.FieldByName("VEREIN_ID").setValue(vid);
+            for (const char* c : {"TITEL", "TEL_PRIVAT", "TEL_FIRMA", "BLZ", "KTO_NR", "ABBUCHER", "FAX",
+                                  "MOBIL", "EMAIL", "STATUS", "AUSWEISNUMMER"})
+                s.FieldByName(QString::fromLatin1(c)).setValue(v(c));
+            s.Post();
+            events();
+        }
+    }
+
+    // --- the competition row ---
+
+    void UpdateBewerbFields(const QVariantMap& row) {
+        data::Dataset& b = dm.TBewerb;
+        for (const QString& c : list(kBewerbFields))
+            b.FieldByName(c).setValue(row.value(c));
+        if (inserting) b.FieldByName("BEWERB_ORIG").setValue(fileBewerbId);
+        self->bewerb_bezeichnung = row.value("BEZEICHNUNG").toString();
+        status("Importiere: " + self->bewerb_bezeichnung);
+        if (self->OnName) self->OnName(self->bewerb_bezeichnung);
+    }
+
+    // --- the rows of the competition ---
+
+    void runSteps(const Step* steps, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const Step& st = steps[i];
+            if (!st.kinds(art)) continue;
+            const QString table = QString::fromLatin1(st.table);
+            if (!fileHas(table)) continue; // only FINALE2013 may be missing (checked before)
+            status(QString::fromUtf8(st.status));
+            const bool chosenOnly = st.chosenRows && chosen != -1;
+            if (st.del != Del::None) {
+                QString sql = "DELETE FROM " + table + " WHERE BEWERB_ID = :B";
+                QVariantMap p{{"B", localId}};
+                if (st.del == Del::Chosen && chosenOnly) {
+                    sql += " AND UNTERBEWERB_ID = :U";
+                    p.insert("U", chosen);
+                }
+                main().execute(sql, p);
+            }
+            if (st.special == Special::NewHonourTargets) dm.DeleteEhrenbewerb(localId);
+            copy(st, table, chosenOnly);
+        }
+    }
+
+    void copy(const Step& st, const QString& table, bool chosenOnly) {
+        QVariantMap params{{"FB", fileBewerbId}};
+        QString where = QStringLiteral("x.BEWERB_ID = :FB");
+        if (chosenOnly) {
+            where += QStringLiteral(" AND x.UNTERBEWERB_ID = :U");
+            params.insert("U", chosen);
+        }
+        const QStringList keys = list(st.keys);
+        QStringList columns;
+        QString select;
+        std::function<void(QVariantMap&)> map = [](QVariantMap&) {};
+        const QString countSql = "SELECT COUNT(*) FROM " + table + " x WHERE " + where;
+        switch (st.special) {
+        case Special::Turnierklassen:
+            columns =
+                list("BEWERB_ID;TURNIERKLASSEN_ID;SCHUSS;FINALE;ANZAHL_IM_FINALE;KLASSEN_ID;DISZIPLIN;"
+                     "SCHUSS_PRO_SCHEIBE;SCHEIBEN_TYPE_ID;BAND;DISZIPLIN_MANNSCHAFT;ZEHNTEL;SERIENGROESSE;"
+                     "SORTIERUNG;TEILERWERTUNG;MIT_ZUSCHLAG;ZUSCHLAG;ZUSCHLAG_ART");
+            select = joinedWithClass(columns, table, where);
+            map = [this](QVariantMap& r) {
+                r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString());
+                r["MIT_ZUSCHLAG"] = flag(r.value("MIT_ZUSCHLAG"));
+                if (inserting) r["TEILERWERTUNG"] = flag(r.value("TEILERWERTUNG"));
+            };
+            break;
+        case Special::Festklassen:
+            columns =
+                list("BEWERB_ID;UNTERBEWERB_ID;FESTKLASSEN_ID;KLASSEN_ID;MIT_ZUSCHLAG;ZUSCHLAG;ZUSCHLAG_ART;"
+                     "EXPORT_ANZAHL;SORTIERUNG");
+            if (inserting) columns << QStringLiteral("ANZAHL_PREISE");
+            select = joinedWithClass(columns, table, where);
+            map = [this](QVariantMap& r) { r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString()); };
+            break;
+        case Special::Pistolenklassen:
+            columns = list("BEWERB_ID;PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID;KLASSEN_ID;SCHUSS;SORTIERUNG");
+            select = joinedWithClass(columns, table, where);
+            map = [this](QVariantMap& r) { r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString()); };
+            break;
+        case Special::Teilnehmer: {
+            columns = list(
+                "BEWERB_ID;TEILNEHMER_ID;SCHUETZEN_ID;SCHUETZEN_NR;TURNIERKLASSEN_ID;VEREIN_ID;MANNSCHAFT_ID;"
+                "SCHEIBE_VON;SCHEIBE_BIS;FINALE;FINAL_SCHEIBE_VON;FINAL_SCHEIBE_BIS;ZUSCHLAG;STANDARD_"
+                "ERSATZ");
+            QStringList cols;
+            for (const QString& c : columns)
+                cols << "x." + c;
+            select =
+                "SELECT " + cols.join(", ") +
+                ", s.ZUNAME AS S_ZUNAME, s.VORNAME AS S_VORNAME, s.GEB_DATUM AS S_GEB, v.BEZEICHNUNG AS "
+                "S_VEREIN "
+                "FROM TEILNEHMER x JOIN SCHUETZEN s ON s.SCHUETZEN_ID = x.SCHUETZEN_ID JOIN VEREINE v ON "
+                "v.VEREIN_ID = x.VEREIN_ID WHERE " +
+                where + " ORDER BY s.ZUNAME, s.VORNAME, s.GEB_DATUM";
+            map = [this](QVariantMap& r) {
+                r["SCHUETZEN_ID"] =
+                    dm.FindSchuetze(r.value("S_ZUNAME").toString(), r.value("S_VORNAME").toString(),
+                                    r.value("S_GEB").toDateTime().date());
+                r["VEREIN_ID"] = vereinId(r.value("S_VEREIN").toString());
+            };
+            break;
+        }
+        case Special::Punkte:
+            columns = list("BEWERB_ID;TYP;RANG;PUNKTE");
+            break;
+        default:
+            columns = shared(table);
+            break;
+        }
+        if (select.isEmpty()) {
+            QStringList cols;
+            for (const QString& c : columns)
+                cols << "x." + c;
+            select = "SELECT " + cols.join(", ") + " FROM " + table + " x WHERE " + where;
+        }
+        Writer writer(main(), table, columns, keys, st.upsert);
+        eachRow(countSql, select, params, [&](QVariantMap& r) {
+            map(r);
+            r["BEWERB_ID"] = localId;
+            writer.write(r);
+        });
+    }
+
+    // The file's rows with the name of their class (rows without one are left out).
+    static QString joinedWithClass(const QStringList& columns, const QString& table, const QString& where) {
+        QStringList cols;
+        for (const QString& c : columns)
+            cols << "x." + c;
+        return "SELECT " + cols.join(", ") + ", k.BEZEICHNUNG AS KLASSE FROM " + table +
+               " x JOIN KLASSEN k ON k.KLASSEN_ID = x.KLASSEN_ID WHERE " + where;
+    }
+
+    TBewerbImport* self = nullptr;
+};
+
+TBewerbImport::TBewerbImport(TDM1& dm, Status status, Chooser chooser, QProgressBar* progress)
+    : d(new Impl(dm, std::move(status), std::move(chooser), progress)) {
+    d->self = this;
+}
+
+TBewerbImport::~TBewerbImport() {
+    CloseDBExport(d->file);
+    delete d;
+}
+
+QString TBewerbImport::CheckFile(data::Connection& file, data::Connection& main) {
+    const QVariant objects = file.selectValue(
+        "SELECT (SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + "
+        "(SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + "
+        "(SELECT COUNT(*) FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + "
+        "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) FROM RDB$DATABASE");
+    if (objects.toLongLong() > 0)
+        return QStringLiteral("Die Exportdatei enthält unzulässige Datenbankobjekte!");
+    data::Schema& there = file.schema();
+    for (const ReadTable& t : kRead) {
+        const QString name = QString::fromLatin1(t.name);
+        const data::TableInfo* info = there.findTable(name);
+        if (!info || info->isView) {
+            if (t.optional) continue;
+            return kRefusal + name;
+        }
+        for (const QString& c : list(t.columns))
+            if (!info->column(c)) return kRefusal + name + '.' + c;
+        for (const data::ColumnInfo& c : info->columns) {
+            const data::ColumnInfo* ours = main.schema().table(name).column(c.name);
+            if (ours && category(ours->type) != category(c.type)) return kRefusal + name + '.' + c.name;
+        }
+    }
+    return {};
+}
+
+void TBewerbImport::DoImport(const QString& fileName) {
+    // 1. The file, attached without its triggers and checked before any read.
+    data::ConnectionParams p;
+    p.file = fileName;
+    p.user = QStringLiteral("sysdba");
+    p.password = platform::installationValue(platform::installation::TransferPassword);
+    p.mainDatabase = false;
+    p.databaseTriggers = false;
+    d->file.close();
+    d->file.setParams(p);
+    try {
+        d->file.open();
+    } catch (const data::DbError& e) {
+        throw std::runtime_error((kRefusal + e.message()).toStdString());
+    }
+    const QString refusal = CheckFile(d->file, d->main());
+    if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+
+    // The competition row of the file.
+    QStringList cols{QStringLiteral("BEWERB_ID"), QStringLiteral("BEWERB_ORIG")};
+    cols << list(kBewerbFields);
+    data::Query b(d->file, "SELECT FIRST 1 " + cols.join(", ") + " FROM BEWERB ORDER BY BEWERB_ID");
+    b.exec();
+    QVariantMap row;
+    const bool has = b.next();
+    if (has)
+        for (int i = 0; i < b.columnCount(); ++i)
+            row.insert(b.columnName(i).toUpper(), b.value(i));
+    b.close();
+    d->fileBewerbId = row.value("BEWERB_ID").toInt();
+
+    // 2. Master data (also for a file without competition row: the abort
+    // below rolls it back with everything else).
+    d->AbgleichStammdaten();
+
+    // 3.
+    if (!has) {
+        platform::showError(TranslateString("Die Exportdatei enthält keine Daten!"));
+        throw data::Abort();
+    }
+
+    // 4. The local copy by the identity, else a new competition.
+    data::Dataset& bewerb = d->dm.TBewerb;
+    if (!bewerb.Active()) bewerb.Open();
+    const bool found = bewerb.Locate("BEWERB_ORIG;BEW_ART_ID;LAND_ORIG;BEZIRK_ORIG",
+                                     QVariantList{row.value("BEWERB_ORIG"), row.value("BEW_ART_ID"),
+                                                  row.value("LAND_ORIG"), row.value("BEZIRK_ORIG")});
+    if (found) {
+        d->inserting = false;
+        d->localId = bewerb.FieldByName("BEWERB_ID").AsInteger();
+        d->art = bewerb.FieldByName("BEW_ART_ID").AsInteger();
+        d->chosen = (d->art == 6 || d->art == 13) && d->chooser ? d->chooser() : -1;
+        bewerb.Edit();
+        d->UpdateBewerbFields(row);
+        bewerb.Post();
+        d->runSteps(kUpdate, std::size(kUpdate));
+    } else {
+        d->inserting = true;
+        d->chosen = -1;
+        bewerb.Append();
+        d->UpdateBewerbFields(row);
+        bewerb.Post();
+        d->localId = bewerb.FieldByName("BEWERB_ID").AsInteger();
+        d->art = bewerb.FieldByName("BEW_ART_ID").AsInteger();
+        if (bewerb.FieldByName("BEWERB_ORIG").AsInteger() != d->fileBewerbId) {
+            bewerb.Edit();
+            bewerb.FieldByName("BEWERB_ORIG").SetAsInteger(d->fileBewerbId);
+            bewerb.Post();
+        }
+        d->runSteps(kInsert, std::size(kInsert));
+    }
+    bewerbId = d->localId;
+
+    // 5.
+    d->status(TranslateString("Ereignisse generieren ..."));
+    d->dm.UpdateEreignisseBewerb(d->localId);
+
+    // 6.
+    CloseDBExport(d->file);
+}

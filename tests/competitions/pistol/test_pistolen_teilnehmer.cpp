@@ -1,0 +1,306 @@
+#include "PistolFixture.h"
+
+#include "competitions/championship/SuchBox.h"
+#include "competitions/pistol/FramePistolenMannschaft.h"
+#include "competitions/pistol/FramePistolenTeilnehmer.h"
+#include "competitions/pistol/PistolenDialoge.h"
+#include "competitions/pistol/pistol.h"
+#include "data/Dataset.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Competition 1: events 1 "Pokal SGKP" (classes 1 Herren, 2 Damen) and 2
+// "Pokal FP" (class 1 Senioren), three rounds, participants 1 and 2.
+class Entries : public PistolDb {
+protected:
+    void SetUp() override {
+        PistolDb::SetUp();
+        RegisterPistol();
+        bewerb(1);
+        event(1, 1, "Pokal SGKP");
+        event(1, 2, "Pokal FP", "FP");
+        klasse(1, 1, 1, 101);
+        klasse(1, 1, 2, 102, 40);
+        klasse(1, 2, 1, 103);
+        for (int u = 1; u <= 3; ++u)
+            runde(1, u);
+        teilnehmer(1, 1, "Maier", "Anna");
+        teilnehmer(1, 2, "Berger", "Paul");
+        oeffne(1);
+    }
+    int entries(const QString& where = "1 = 1") {
+        return count("select count(*) from pistolen_teilnehmer_bewerb where " + where);
+    }
+    int roundEntries(const QString& where = "1 = 1") {
+        return count("select count(*) from pistolenmannschaftteilnehmer where " + where);
+    }
+    void result(int p, int u, int t, int summe60 = 285) {
+        testsupport::insertRow(conn(), "durchgang3",
+                               {{"bewerb_id", 1},
+                                {"pistolenbewerb_id", p},
+                                {"unterbewerb_id", u},
+                                {"teilnehmer_id", t},
+                                {"summe60", summe60}});
+    }
+};
+
+} // namespace
+
+TEST_F(Entries, AssigningAnEventMakesOneEntryWithARoundEntryPerRoundAndRemovesTheEventFromTheList) {
+    TfrmPistolenbewerbZuordnen dlg;
+    dlg.SetParam(1, 1);
+    EXPECT_EQ(dlg.LabelNAME->text(), "Maier Anna");
+    data::Dataset* q = dlg.QKlassen();
+    ASSERT_EQ(q->RecordCount(), 3);
+    ASSERT_TRUE(q->Locate("PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID", QVariantList{1, 2}));
+    dlg.ButtonZUORDNENClick();
+    EXPECT_EQ(entries("teilnehmer_id = 1 and pistolenbewerb_id = 1 and pistolenklassen_id = 2"), 1);
+    EXPECT_EQ(roundEntries("teilnehmer_id = 1 and pistolenbewerb_id = 1 and mannschaft_id is null "
+                           "and scheibe_von = 0 and scheibe_bis = 0"),
+              3);
+    ASSERT_EQ(q->RecordCount(), 1) << "both classes of the event leave the list";
+    EXPECT_EQ(q->FieldByName("PISTOLENBEWERB_ID").AsInteger(), 2);
+    EXPECT_TRUE(dlg.ButtonZUORDNEN->isEnabled());
+    EXPECT_EQ(dm().IBODatabase.inTransaction(), false);
+
+    // Meanwhile another workstation entered him in event 2: the stale row is refused.
+    eintrag(1, 2, 1, 1);
+    platform::ScriptedMessages msgs;
+    dlg.ButtonZUORDNENClick();
+    EXPECT_TRUE(msgs.contains(platform::MessageKind::Information,
+                              "Der Schütze nimmt am gewählten Berwerb schon teil!"));
+    EXPECT_EQ(entries("teilnehmer_id = 1"), 2);
+    EXPECT_EQ(roundEntries("teilnehmer_id = 1 and pistolenbewerb_id = 2"), 0);
+}
+
+TEST_F(Entries, DeletingAnEntryTakesItsResultsAndRoundEntriesInOneUnit) {
+    for (int p : {1, 2}) {
+        eintrag(1, p, 1, 1);
+        for (int u = 1; u <= 3; ++u) {
+            rundeneintrag(1, p, u, 1);
+            result(p, u, 1);
+        }
+    }
+    dm().TPistolen_Teilnehmer_Bewerb.Refresh();
+    TfrmFramePistolenTeilnehmer frame;
+    frame.InitStatus(nullptr);
+    ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+    frame.RefreshGrids();
+    ASSERT_EQ(frame.QBewerbe()->RecordCount(), 2);
+    EXPECT_EQ(frame.QRunden()->RecordCount(), 6);
+    EXPECT_TRUE(frame.ButtonBEWERB_LOESCHEN->isEnabled());
+
+    conn().execute("create exception e_eintrag_test 'gesperrt'");
+    conn().execute("create trigger t_eintrag_test for pistolen_teilnehmer_bewerb before delete as "
+                   "begin exception e_eintrag_test; end");
+    {
+        platform::ScriptedMessages msgs;
+        msgs.answer(platform::Answer::Yes);
+        frame.ButtonBEWERB_LOESCHENClick();
+        EXPECT_EQ(msgs.shown().size(), 2) << "the question and the error";
+    }
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(roundEntries(), 6);
+    EXPECT_EQ(count("select count(*) from durchgang3"), 6);
+    conn().execute("drop trigger t_eintrag_test");
+
+    {
+        platform::ScriptedMessages msgs;
+        frame.ButtonBEWERB_LOESCHENClick(); // No
+        EXPECT_EQ(entries(), 2);
+        msgs.answer(platform::Answer::Yes);
+        ASSERT_TRUE(frame.QBewerbe()->Locate("PISTOLENBEWERB_ID", 1));
+        frame.ButtonBEWERB_LOESCHENClick();
+        EXPECT_TRUE(msgs.contains(platform::MessageKind::Question, "Möchten sie den Bewerb löschen?"));
+    }
+    EXPECT_EQ(entries("pistolenbewerb_id = 1"), 0);
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 1"), 0);
+    EXPECT_EQ(count("select count(*) from durchgang3 where pistolenbewerb_id = 1"), 0);
+    EXPECT_EQ(entries("pistolenbewerb_id = 2"), 1);
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 2"), 3);
+    EXPECT_EQ(count("select count(*) from durchgang3 where pistolenbewerb_id = 2"), 3);
+    EXPECT_EQ(frame.QBewerbe()->RecordCount(), 1);
+}
+
+TEST_F(Entries, ChangingTheClassOffersTheOtherClassesAndKeepsTheResults) {
+    eintrag(1, 1, 1, 1);
+    eintrag(1, 2, 1, 1);
+    result(1, 1, 1, 570);
+    {
+        TfrmPistolenbewerbAendern dlg;
+        dlg.SetParam(1, 2, 1, 1);
+        EXPECT_FALSE(dlg.ButtonAENDERN->isEnabled()) << "event 2 has one class";
+    }
+    TfrmPistolenbewerbAendern dlg;
+    dlg.SetParam(1, 1, 1, 1);
+    ASSERT_TRUE(dlg.ButtonAENDERN->isEnabled());
+    ASSERT_EQ(dlg.QKlassen()->RecordCount(), 1);
+    dlg.ButtonAENDERNClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(entries("pistolenbewerb_id = 1 and pistolenklassen_id = 2"), 1);
+    EXPECT_EQ(entries("pistolenbewerb_id = 2 and pistolenklassen_id = 1"), 1);
+    EXPECT_EQ(count("select summe60 from durchgang3"), 570);
+}
+
+TEST_F(Entries, TargetNumbersTakeDigitsOnlyAndAnEmptyFieldIsZero) {
+    eintrag(1, 1, 1, 1);
+    rundeneintrag(1, 1, 2, 1, {}, 4, 5);
+    auto stored = [&] {
+        return conn()
+            .selectValue("select scheibe_von || '/' || scheibe_bis from pistolenmannschaftteilnehmer "
+                         "where unterbewerb_id = 2")
+            .toString();
+    };
+    {
+        TfrmEditPistolenScheibenNummer dlg;
+        dlg.SetParam(1, 1, 1, 2);
+        EXPECT_EQ(dlg.LabelPISTOLENBEWERB->text(), "Pokal SGKP");
+        EXPECT_EQ(dlg.LabelRUNDE->text(), "Runde 2");
+        EXPECT_EQ(dlg.EditSCHEIBE_VON->text(), "4");
+        dlg.EditSCHEIBE_VON->clear();
+        QTest::keyClicks(dlg.EditSCHEIBE_VON, "1a2b345678901");
+        EXPECT_EQ(dlg.EditSCHEIBE_VON->text(), "1234567890") << "letters and an 11th digit are not taken";
+        dlg.ButtonABBRUCH->click();
+        EXPECT_EQ(stored(), "4/5");
+    }
+    TfrmEditPistolenScheibenNummer dlg;
+    dlg.SetParam(1, 1, 1, 2);
+    dlg.EditSCHEIBE_VON->setText("12");
+    dlg.EditSCHEIBE_BIS->clear();
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "12/0");
+}
+
+TEST_F(Entries, InsertingAParticipantOpensTheChooserAndLocksTheListButtonsUntilPostOrCancel) {
+    TfrmFramePistolenTeilnehmer frame;
+    frame.show();
+    frame.InitStatus(nullptr);
+    EXPECT_TRUE(frame.ToolButtonSUCHEN->isEnabled());
+    EXPECT_TRUE(frame.ButtonBEWERB_HINZUFUEGEN->isEnabled());
+    bool chooser = false;
+    testsupport::whenModal<QDialog>([&](QDialog* d) {
+        chooser = true;
+        d->reject();
+    });
+    frame.DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_TRUE(chooser);
+    EXPECT_TRUE(frame.PanelTEILNEHMER->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             frame.ToolButtonSUCHEN, frame.ToolButtonTEILNEHMERLISTE, frame.ButtonBEWERB_HINZUFUEGEN,
+             frame.ButtonBEWERB_LOESCHEN, frame.ButtonKLASSE_WECHSELN})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    frame.DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbCancel);
+    EXPECT_FALSE(frame.PanelTEILNEHMER->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             frame.ToolButtonSUCHEN, frame.ToolButtonTEILNEHMERLISTE, frame.ButtonBEWERB_HINZUFUEGEN,
+             frame.ButtonBEWERB_LOESCHEN, frame.ButtonKLASSE_WECHSELN})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    frame.Exit();
+}
+
+namespace {
+
+// Event 1 with teams 1 to 3 (class 1); participants 1 to 4 entered, round
+// entries in rounds 1 and 2 with targets; participant 4 has none in round 1.
+class Teams : public Entries {
+protected:
+    void SetUp() override {
+        Entries::SetUp();
+        teilnehmer(1, 3, "Zorn", "Eva");
+        teilnehmer(1, 4, "Adler", "Tom");
+        for (int t = 1; t <= 4; ++t)
+            eintrag(1, 1, t, 1);
+        for (int m = 1; m <= 3; ++m)
+            team(1, 1, m, 1, QString("Team %1").arg(m));
+        for (int u : {1, 2}) {
+            rundeneintrag(1, 1, u, 1, 3, 10 + u, 10 + u);
+            rundeneintrag(1, 1, u, 2, 3, 20 + u, 20 + u);
+            rundeneintrag(1, 1, u, 3, 1, 30 + u, 30 + u);
+        }
+        rundeneintrag(1, 1, 2, 4, 2);
+        rundeneintrag(1, 2, 1, 1, 1); // another event
+        oeffne(1);
+        frame = std::make_unique<TfrmFramePistolenMannschaft>();
+        frame->show();
+        frame->InitStatus(nullptr);
+    }
+    void TearDown() override {
+        if (frame) frame->Exit();
+        frame.reset();
+        Entries::TearDown();
+    }
+    std::unique_ptr<TfrmFramePistolenMannschaft> frame;
+};
+
+} // namespace
+
+TEST_F(Teams, AParticipantWithoutRoundEntryIsUnassignedAndAssigningInsertsHisRoundEntry) {
+    EXPECT_EQ(frame->Runde(), 1);
+    ASSERT_TRUE(dm().TPistolenMannschaft.Locate("MANNSCHAFT_ID", 2));
+    frame->RefreshMitglieder();
+    data::Dataset* frei = frame->QNichtZugeordnet();
+    EXPECT_EQ(frame->QMitglieder()->RecordCount(), 0);
+    ASSERT_EQ(frei->RecordCount(), 1);
+    EXPECT_EQ(frei->FieldByName("ZUNAME").AsString(), "Adler");
+    frame->ButtonZUORDNEN->click();
+    EXPECT_EQ(roundEntries(
+                  "unterbewerb_id = 1 and teilnehmer_id = 4 and mannschaft_id = 2 and pistolenbewerb_id = 1"),
+              1);
+    EXPECT_EQ(frame->QMitglieder()->RecordCount(), 1);
+    EXPECT_EQ(frame->QNichtZugeordnet()->RecordCount(), 0);
+
+    frame->ButtonENTFERNEN->click();
+    EXPECT_EQ(roundEntries("unterbewerb_id = 1 and teilnehmer_id = 4 and mannschaft_id is null"), 1);
+}
+
+TEST_F(Teams, ResettingClearsTheChosenEventAndRoundOnly) {
+    platform::ScriptedMessages msgs;
+    msgs.answer(platform::Answer::Yes);
+    frame->ToolButtonZURUECKSETZEN->click();
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 1 and unterbewerb_id = 1 and mannschaft_id is not null"), 0);
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 1 and unterbewerb_id = 2 and mannschaft_id is not null"), 4);
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 2 and mannschaft_id = 1"), 1);
+}
+
+TEST_F(Teams, ADeletedTeamTakesItsRoundEntriesOfTheChosenRoundAndIsForgottenElsewhere) {
+    ASSERT_TRUE(dm().TPistolenMannschaft.Locate("MANNSCHAFT_ID", 3));
+    frame->DBNavigatorSTAMMDATEN->ConfirmDelete = false;
+    frame->DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(count("select count(*) from pistolenmannschaft where mannschaft_id = 3"), 0);
+    EXPECT_EQ(roundEntries("pistolenbewerb_id = 1 and unterbewerb_id = 1 and teilnehmer_id in (1, 2)"), 0);
+    EXPECT_EQ(roundEntries("unterbewerb_id = 2 and teilnehmer_id in (1, 2) and mannschaft_id is null "
+                           "and scheibe_von in (12, 22)"),
+              2);
+    EXPECT_EQ(roundEntries("mannschaft_id = 3"), 0);
+
+    frame->DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
+    dm().TPistolenMannschaft.FieldByName("BEZEICHNUNG").setValue("Neu");
+    dm().TPistolenMannschaft.FieldByName("PISTOLENKLASSEN_ID").setValue(1);
+    frame->DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(
+        conn().selectValue("select mannschaft_id from pistolenmannschaft where bezeichnung = 'Neu'").toInt(),
+        3);
+    frame->RefreshMitglieder();
+    EXPECT_EQ(frame->QMitglieder()->RecordCount(), 0);
+}
+
+TEST_F(Teams, ATypedLetterMovesToTheFirstSurnameWithIt) {
+    ASSERT_TRUE(dm().TPistolenMannschaft.Locate("MANNSCHAFT_ID", 3));
+    frame->RefreshMitglieder();
+    data::Dataset* m = frame->QMitglieder();
+    ASSERT_EQ(m->RecordCount(), 2);
+    QTest::keyClick(frame->DBGridMITGLIEDER, Qt::Key_M);
+    EXPECT_EQ(m->FieldByName("ZUNAME").AsString(), "Maier");
+    QTest::keyClick(frame->DBGridMITGLIEDER, Qt::Key_B);
+    EXPECT_EQ(m->FieldByName("ZUNAME").AsString(), "Berger");
+}

@@ -1,0 +1,402 @@
+// The competition import: insert and merge by the competition's identity,
+// the master data matched by name, the rows of every kind's tables, and the
+// files that are refused or fail, each leaving the database as it was.
+#include "ExchangeFixture.h"
+
+#include "exchange/BewerbExport.h"
+#include "exchange/BewerbImportieren.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using platform::MessageKind;
+
+class BewerbImport : public ExchangeDb {
+protected:
+    // A fresh transfer file from the build's template, open for filling.
+    QString newFile(const QString& name = "transfer.FDB") {
+        const QString f = dir.filePath(name);
+        QFile::remove(f);
+        EXPECT_TRUE(bewerbexport::CopyTemplate(templateFile, f).isEmpty());
+        return f;
+    }
+    void put(data::Connection& c, const QString& table, const QVariantMap& v) {
+        testsupport::insertRow(c, table, v);
+    }
+    // A competition with its identity, one class, one club, members and participants.
+    void competition(data::Connection& c, int id, int art, int orig = 0,
+                     const QString& name = "Kreismeisterschaft") {
+        put(c, "BEWERB",
+            {{"BEWERB_ID", id},
+             {"BEW_ART_ID", art},
+             {"BEZEICHNUNG", name},
+             {"BEWERB_ORIG", orig ? orig : id},
+             {"LAND_ORIG", "01.02.2020 10:00:00"},
+             {"BEZIRK_ORIG", "PC-A"},
+             {"FAKTOR_PISTOLE", 2.75},
+             {"FINALE", "F"},
+             {"SCHUSS_BILD", "N"},
+             {"MANNSCHAFTSWERTUNG", "S"}});
+    }
+    void people(data::Connection& c, int bewerbId, int n = 2) {
+        put(c, "KLASSEN", {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
+        put(c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+        put(c, "TURNIERKLASSEN",
+            {{"BEWERB_ID", bewerbId},
+             {"TURNIERKLASSEN_ID", 1},
+             {"KLASSEN_ID", 40},
+             {"MIT_ZUSCHLAG", "F"},
+             {"TEILERWERTUNG", "T"}});
+        for (int i = 1; i <= n; ++i) {
+            put(c, "SCHUETZEN",
+                {{"SCHUETZEN_ID", 100 + i},
+                 {"ZUNAME", QString("Schütze%1").arg(i)},
+                 {"VORNAME", "Max"},
+                 {"GEB_DATUM", QDateTime(QDate(1970, 1, i), QTime())},
+                 {"VEREIN_ID", 30},
+                 {"STATUS", "A"}});
+            put(c, "TEILNEHMER",
+                {{"BEWERB_ID", bewerbId},
+                 {"TEILNEHMER_ID", i},
+                 {"SCHUETZEN_ID", 100 + i},
+                 {"SCHUETZEN_NR", i},
+                 {"TURNIERKLASSEN_ID", 1},
+                 {"VEREIN_ID", 30}});
+        }
+    }
+    // Runs the dialog on the file; sub: the answer of the sub-competition choice.
+    std::unique_ptr<TfrmBewerbImportieren> import(const QString& f, int sub = 0) {
+        auto d = std::make_unique<TfrmBewerbImportieren>();
+        d->FormShow();
+        d->GetUnterbewerb = [sub](int) { return sub; };
+        d->EditPFAD->setText(f);
+        d->BitBtnIMPORTClick();
+        return d;
+    }
+    int n(const QString& sql, const QVariantMap& p = {}) { return conn().selectValue(sql, p).toInt(); }
+    QStringList lines(TfrmBewerbImportieren& d) {
+        QStringList out;
+        for (int i = 0; i < d.ListBoxSTATUS->count(); ++i)
+            out << d.ListBoxSTATUS->item(i)->text();
+        return out;
+    }
+};
+
+TEST_F(BewerbImport, InsertsThenUpdatesTheSameCompetition) {
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        competition(*c, 7, 1);
+        people(*c, 7);
+        for (int e : {1, 2})
+            put(*c, "EHRENBEWERB",
+                {{"BEWERB_ID", 7}, {"EHRENBEWERB_ID", e}, {"BEZEICHNUNG", QString("Scheibe %1").arg(e)}});
+        for (int t : {1, 2})
+            put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
+    }
+    platform::ScriptedMessages msgs;
+    auto d = import(f);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."})
+        << lines(*d).join("\n").toStdString();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    ASSERT_EQ(n("select count(*) from bewerb"), 1);
+    const int id = n("select bewerb_id from bewerb");
+    EXPECT_EQ(n("select bewerb_orig from bewerb"), 7);
+    EXPECT_EQ(rows(conn(), "select bezeichnung from ehrenbewerb where bewerb_id = :B", {{"B", id}}),
+              (QStringList{"Scheibe 1", "Scheibe 2"}));
+    EXPECT_EQ(n("select count(*) from teilnehmer where bewerb_id = :B", {{"B", id}}), 2);
+    EXPECT_EQ(n("select count(*) from durchgang where bewerb_id = :B", {{"B", id}}), 2);
+    EXPECT_EQ(n("select count(*) from schuetzen"), 2);
+    EXPECT_EQ(n("select count(*) from ereignis where bewerb_id = :B", {{"B", id}}), 1);
+
+    {
+        auto c = openFile(f);
+        c->execute("delete from durchgang where teilnehmer_id = 2");
+        c->execute("delete from teilnehmer where teilnehmer_id = 2");
+        c->execute("update durchgang set summe60 = 555");
+    }
+    msgs.clear();
+    import(f);
+    EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    EXPECT_EQ(n("select count(*) from bewerb"), 1);
+    EXPECT_EQ(rows(conn(), "select teilnehmer_id, summe60 from durchgang"), QStringList{"1|555"})
+        << "emptied first";
+    EXPECT_EQ(n("select count(*) from teilnehmer"), 2) << "a participant deleted in the source stays";
+    EXPECT_EQ(n("select count(*) from schuetzen"), 2);
+}
+
+TEST_F(BewerbImport, ARoundTripUpdatesTheOriginalAndACopysFileIsInsertedEachTime) {
+    // Here is installation A with its original, id 1.
+    competition(conn(), 1, 1, 1, "Original");
+    DM1->TBewerb.Refresh();
+    // B's copy of it (id 3 there) comes back.
+    const QString fromB = newFile("b.FDB");
+    {
+        auto c = openFile(fromB);
+        competition(*c, 3, 1, 1, "Aus B");
+        people(*c, 3, 1);
+    }
+    for (int round = 0; round < 2; ++round) {
+        platform::ScriptedMessages msgs;
+        import(fromB);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Aus B\" wurde importiert."});
+        EXPECT_EQ(
+            rows(conn(), "select bewerb_id, bewerb_orig, land_orig, bezirk_orig, bezeichnung from bewerb"),
+            QStringList{"1|1|01.02.2020 10:00:00|PC-A|Aus B"})
+            << "round " << round;
+    }
+    // In a third installation C the copy's file is new each time.
+    for (const char* t :
+         {"teilnehmer", "turnierklassen", "ehrenbewerb", "schuetzen_ereignis", "ereignis", "bewerb"})
+        conn().execute(QString("delete from ") + t);
+    DM1->TBewerb.Refresh();
+    for (int round = 0; round < 2; ++round) {
+        platform::ScriptedMessages msgs;
+        import(fromB);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Aus B\" wurde importiert."});
+    }
+    EXPECT_EQ(rows(conn(), "select bewerb_orig from bewerb"), (QStringList{"3", "3"}));
+}
+
+TEST_F(BewerbImport, APistolUpdateReplacesOnlyTheChosenRound) {
+    auto pistol = [&](data::Connection& c, int id, int summe) {
+        competition(c, id, 13, 1);
+        people(c, id);
+        for (int u : {1, 2})
+            put(c, "UNTERBEWERB",
+                {{"BEWERB_ID", id}, {"UNTERBEWERB_ID", u}, {"BEZEICHNUNG", QString("Runde %1").arg(u)}});
+        for (int e : {1, 2})
+            put(c, "PISTOLENBEWERB",
+                {{"BEWERB_ID", id}, {"PISTOLENBEWERB_ID", e}, {"BEZEICHNUNG", "LP"}, {"ART", "STD"}});
+        for (int u : {1, 2})
+            for (int e : {1, 2})
+                put(c, "DURCHGANG3",
+                    {{"BEWERB_ID", id},
+                     {"PISTOLENBEWERB_ID", e},
+                     {"UNTERBEWERB_ID", u},
+                     {"TEILNEHMER_ID", 1},
+                     {"SUMME60", summe + 10 * u + e}});
+    };
+    pistol(conn(), 5, 100);
+    DM1->TBewerb.Refresh();
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        pistol(*c, 1, 300);
+        c->execute("drop table finale2013");
+    }
+    platform::ScriptedMessages msgs;
+    import(f, 2);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    EXPECT_EQ(
+        rows(conn(), "select unterbewerb_id, pistolenbewerb_id, summe60 from durchgang3 where bewerb_id = 5"),
+        (QStringList{"1|1|111", "1|2|112", "2|1|321", "2|2|322"}));
+    EXPECT_EQ(n("select faktor_pistole * 100 from bewerb where bewerb_id = 5"), 275);
+
+    // No round chosen (a local copy without rounds): no result row deleted or copied.
+    conn().execute("update durchgang3 set summe60 = 1");
+    msgs.clear();
+    import(f, 0);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    EXPECT_EQ(n("select count(*) from durchgang3 where summe60 = 1"), 4);
+}
+
+TEST_F(BewerbImport, AFileWithoutCompetitionChangesNothing) {
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        people(*c, 7);
+    }
+    const int vereine = n("select count(*) from vereine"), klassen = n("select count(*) from klassen");
+    platform::ScriptedMessages msgs;
+    auto d = import(f);
+    EXPECT_EQ(msgs.texts(), (QStringList{"Die Exportdatei enthält keine Daten!",
+                                         "Beim Importieren der Daten ist ein schwerer Fehler aufgetreten"}));
+    EXPECT_EQ(lines(*d).mid(lines(*d).size() - 2), (QStringList{"", "FEHLER: Import fehlgeschlagen!"}));
+    EXPECT_EQ(n("select count(*) from vereine"), vereine);
+    EXPECT_EQ(n("select count(*) from klassen"), klassen);
+    EXPECT_EQ(n("select count(*) from schuetzen"), 0);
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->BitBtnIMPORT->isEnabled());
+}
+
+TEST_F(BewerbImport, AFailureInTheLastTableLeavesNothing) {
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        competition(*c, 7, 1);
+        people(*c, 7);
+        put(*c, "EHRENBEWERB", {{"BEWERB_ID", 7}, {"EHRENBEWERB_ID", 1}, {"BEZEICHNUNG", "Rot"}});
+        put(*c, "EHRENSCHUSS",
+            {{"BEWERB_ID", 7}, {"EHRENBEWERB_ID", 1}, {"TEILNEHMER_ID", 1}, {"SCHUSS_NR", 1}});
+    }
+    conn().execute("create exception zelvo_testfehler 'Testfehler'");
+    conn().execute("create trigger zelvo_testfehler_t for ehrenschuss before insert as begin exception "
+                   "zelvo_testfehler; end");
+    platform::ScriptedMessages msgs;
+    auto d = import(f);
+    ASSERT_EQ(msgs.texts().size(), 2);
+    EXPECT_EQ(msgs.texts()[0], "Beim Importieren der Daten ist ein schwerer Fehler aufgetreten");
+    EXPECT_TRUE(msgs.texts()[1].contains("Testfehler"));
+    for (const char* t : {"BEWERB", "TEILNEHMER", "SCHUETZEN", "TURNIERKLASSEN", "EHRENBEWERB", "EREIGNIS"})
+        EXPECT_EQ(n(QString("select count(*) from ") + t), 0) << t;
+    EXPECT_EQ(n("select count(*) from vereine where bezeichnung = 'SV Musterdorf'"), 0);
+    EXPECT_TRUE(DM1->TBewerb.IsEmpty());
+}
+
+TEST_F(BewerbImport, MasterDataIsMatchedExactlyByName) {
+    row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "Sv Musterdorf"}});
+    row("VEREINE", {{"VEREIN_ID", 2}, {"BEZEICHNUNG", "Gilde"}});
+    row("SCHUETZEN", {{"SCHUETZEN_ID", 1},
+                      {"ZUNAME", "Huber"},
+                      {"VORNAME", "Anna"},
+                      {"VEREIN_ID", 1},
+                      {"STATUS", "A"},
+                      {"GEB_DATUM", QDateTime(QDate(1980, 5, 5), QTime())},
+                      {"TITEL", "alt"},
+                      {"ANREDE_ID", 2}});
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        competition(*c, 7, 1);
+        people(*c, 7, 1);
+        c->execute("alter table turnierklassen alter mit_zuschlag type varchar(10)");
+        const QStringList values{"true", "Yes", "y", "ja", ""};
+        for (int i = 0; i < values.size(); ++i)
+            put(*c, "TURNIERKLASSEN",
+                {{"BEWERB_ID", 7},
+                 {"TURNIERKLASSEN_ID", 10 + i},
+                 {"KLASSEN_ID", 40},
+                 {"MIT_ZUSCHLAG", values[i]},
+                 {"TEILERWERTUNG", values[i].left(1)}});
+        put(*c, "VEREINE", {{"VEREIN_ID", 31}, {"BEZEICHNUNG", "Gilde"}});
+        // Huber: another birth date, no salutation, no place, no own club text.
+        put(*c, "SCHUETZEN",
+            {{"SCHUETZEN_ID", 200},
+             {"ZUNAME", "Huber"},
+             {"VORNAME", "Anna"},
+             {"VEREIN_ID", 99},
+             {"STATUS", "P"},
+             {"GEB_DATUM", QDateTime(QDate(1975, 1, 1), QTime())},
+             {"TITEL", "neu"}});
+        put(*c, "TEILNEHMER",
+            {{"BEWERB_ID", 7},
+             {"TEILNEHMER_ID", 2},
+             {"SCHUETZEN_ID", 200},
+             {"SCHUETZEN_NR", 2},
+             {"TURNIERKLASSEN_ID", 1},
+             {"VEREIN_ID", 31}});
+    }
+    platform::ScriptedMessages msgs;
+    import(f);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    EXPECT_EQ(n("select count(*) from vereine where bezeichnung = 'SV Musterdorf'"), 1) << "case counts";
+    EXPECT_EQ(n("select count(*) from vereine where bezeichnung = 'Gilde'"), 1);
+    EXPECT_EQ(
+        rows(conn(),
+             "select turnierklassen_id, mit_zuschlag from turnierklassen where turnierklassen_id >= 10"),
+        (QStringList{"10|T", "11|T", "12|T", "13|F", "14|F"}));
+    EXPECT_EQ(
+        rows(conn(),
+             "select s.geb_datum, s.titel, s.status, s.anrede_id, s.orte_id, v.bezeichnung from schuetzen s "
+             "join vereine v on v.verein_id = s.verein_id where s.schuetzen_id = 1"),
+        QStringList{"05.05.1980|neu|P|<null>|<null>|Gilde"});
+    EXPECT_EQ(n("select count(*) from schuetzen"), 2);
+    EXPECT_EQ(n("select count(*) from teilnehmer t join schuetzen s on s.schuetzen_id = t.schuetzen_id where "
+                "s.zuname = 'Huber'"),
+              1);
+}
+
+TEST_F(BewerbImport, DamagedFilesAreRefusedOrFailWithoutAChange) {
+    const QString good = newFile("gut.FDB");
+    {
+        auto c = openFile(good);
+        competition(*c, 7, 10);
+        people(*c, 7);
+    }
+    const QString sp = "Die Exportdatei enthält unzulässige Datenbankobjekte!";
+    const QString refusal = "Die Datei ist keine gültige Exportdatei: ";
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+        QString message; // the start of the last box, empty: any
+    };
+    auto sql = [this](const QStringList& statements) {
+        return [this, statements](const QString& f) {
+            auto c = openFile(f);
+            for (const QString& s : statements)
+                c->execute(s);
+        };
+    };
+    const QList<Case> cases{
+        {"random bytes",
+         [](const QString& f) {
+             QFile file(f);
+             file.open(QIODevice::WriteOnly);
+             QByteArray b(70000, '\0');
+             for (int i = 0; i < b.size(); ++i)
+                 b[i] = char((i * 7919) % 251);
+             file.write(b);
+         },
+         refusal},
+        {"a text file",
+         [](const QString& f) {
+             QFile file(f);
+             file.open(QIODevice::WriteOnly);
+             file.write("Kein Wettkampf;sondern Text\n");
+         },
+         refusal},
+        {"cut in half",
+         [](const QString& f) {
+             QFile file(f);
+             file.open(QIODevice::ReadWrite);
+             file.resize(file.size() / 2);
+         },
+         {}},
+        {"no FINALE", sql({"drop table finale"}), refusal + "FINALE"},
+        {"SCHUETZEN without a column", sql({"alter table punkte drop punkte"}), refusal + "PUNKTE.PUNKTE"},
+        {"a text where a number belongs",
+         sql({"alter table bewerb drop faktor_pistole", "alter table bewerb add faktor_pistole varchar(10)"}),
+         refusal + "BEWERB.FAKTOR_PISTOLE"},
+        {"a text longer than ours",
+         sql({"alter table turnierklassen alter disziplin type varchar(400)",
+              "update turnierklassen set disziplin = lpad('', 300, 'x')"}),
+         {}},
+        {"a null key",
+         sql({"alter table festmannschaftteilnehmer alter teilnehmer_id drop not null",
+              "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id) values (7, 1, "
+              "1)"}),
+         {}},
+        {"a stored procedure", sql({"create procedure p as begin end"}), sp},
+        {"a trigger", sql({"create trigger t for vereine before insert as begin end"}), sp},
+    };
+    const int vereine = n("select count(*) from vereine");
+    for (const Case& c : cases) {
+        const QString f = dir.filePath(QString("kaputt.FDB"));
+        QFile::remove(f);
+        ASSERT_TRUE(QFile::copy(good, f));
+        QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        c.damage(f);
+        platform::ScriptedMessages msgs;
+        auto d = import(f);
+        const QStringList texts = msgs.texts();
+        ASSERT_GE(texts.size(), 2) << c.name;
+        EXPECT_EQ(texts[0], "Beim Importieren der Daten ist ein schwerer Fehler aufgetreten") << c.name;
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(texts.last().startsWith(c.message)) << c.name << ": " << texts.last().toStdString();
+        }
+        EXPECT_EQ(lines(*d).last(), "FEHLER: Import fehlgeschlagen!") << c.name;
+        EXPECT_EQ(n("select count(*) from bewerb"), 0) << c.name;
+        EXPECT_EQ(n("select count(*) from schuetzen"), 0) << c.name;
+        EXPECT_EQ(n("select count(*) from vereine"), vereine) << c.name;
+    }
+}
+
+TEST_F(BewerbImport, AMissingFileIsRefused) {
+    platform::ScriptedMessages msgs;
+    import(dir.filePath("gibtsnicht.FDB"));
+    import("");
+    EXPECT_EQ(msgs.texts(), (QStringList{"Die Exportdatei wurde nicht gefunden!",
+                                         "Die Exportdatei wurde nicht gefunden!"}));
+}
