@@ -327,7 +327,8 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
             data::Dataset& st = DM1->TScheibentyp;
             SchussBild(report, *bild, anzahl, feld(k, "BAND").AsInteger(), feld(st, "MAXIMAL").AsInteger(),
                        feld(st, "DIFFERENZ").AsInteger(), feld(st, "MAX_RINGE").AsInteger(), feld(st, "FAKTOR").AsFloat(),
-                       feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString());
+                       feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString(),
+                       ZelvoSchussBildMassstab(feld(st, "KURZBEZ").AsString()));
         }
         sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
                                            ? palette().color(QPalette::WindowText)

@@ -127,8 +127,21 @@ bool LG_Element_Sichtbar(int x, int y, int schussNr, int maximal);
 // Adds the picture band with all its elements hidden (for report forms).
 report::Band& AddSchussBildBand(report::Report& report, report::BandType type, double height);
 void InitSchussBild(report::Report& report);
-// Draws shots 1..anzahl of the buffer; scaling and the strip angle come
-// from the settings, read once per picture.
+// How a picture is scaled and turned: with skalieren the rings, marks and
+// positions grow by faktor / 2; winkel turns band targets.
+struct SchussBildMassstab {
+    bool skalieren = false;
+    int faktor = 2;
+    int winkel = 90;
+};
+// Zelvo's settings for the target's short name (rifle "LG" or the pistol
+// scale); the defaults above without the settings object.
+SchussBildMassstab ZelvoSchussBildMassstab(const QString& kurzbez);
+// Draws shots 1..anzahl of the buffer at the given scale and angle.
+void SchussBild(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
+                int differenz, int maxRinge, double faktor, double faktorDisag, const QString& kurzbez,
+                const SchussBildMassstab& massstab);
+// The same at Zelvo's settings, read once per picture.
 void SchussBild(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
                 int differenz, int maxRinge, double faktor, double faktorDisag, const QString& kurzbez);
 // One series held at positions 1..anzahl, as markers 10(serie-1)+n; with

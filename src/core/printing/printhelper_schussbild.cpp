@@ -47,28 +47,13 @@ report::Element* named(report::Band& band, const QString& prefix, int n) {
     return band.element(prefix + QString::number(n));
 }
 
-struct Settings {
-    bool skalieren = false;
-    int faktor = 2;
-    int winkel = 90;
-};
-
-Settings readSettings(bool lg) {
-    Settings s;
-    if (!ZelvoConfig) return s;
-    s.skalieren = lg ? ZelvoConfig->GetLG_Skalieren() : ZelvoConfig->GetLP_Skalieren();
-    s.faktor = lg ? ZelvoConfig->GetLG_Faktor() : ZelvoConfig->GetLP_Faktor();
-    s.winkel = ZelvoConfig->GetWinkel_Band();
-    return s;
-}
-
 // serie 0: the whole result (shot n is marker n); else one series held at
 // positions 1..anzahl (shot n is marker 10(serie-1)+n).
 void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
-                 int differenz, int maxRinge, double faktor, const QString& kurzbez, int serie) {
+                 int differenz, int maxRinge, double faktor, const QString& kurzbez, int serie,
+                 const SchussBildMassstab& set) {
     report::Band* b = report.band(kBand, Qt::CaseInsensitive);
     const bool lg = kurzbez == QLatin1String("LG");
-    const Settings set = readSettings(lg);
     int durchmesser = 15, radius = 7;
     if (set.skalieren) {
         durchmesser = roundEven(set.faktor * 15 / 2.0);
@@ -251,13 +236,31 @@ void InitSchussBild(report::Report& report) {
     for (int k = 1; k <= 60; ++k) hideElement(b->element(QStringLiteral("RLDrawRingR%1").arg(k), Qt::CaseSensitive));
 }
 
+SchussBildMassstab ZelvoSchussBildMassstab(const QString& kurzbez) {
+    SchussBildMassstab s;
+    if (!ZelvoConfig) return s;
+    const bool lg = kurzbez == QLatin1String("LG");
+    s.skalieren = lg ? ZelvoConfig->GetLG_Skalieren() : ZelvoConfig->GetLP_Skalieren();
+    s.faktor = lg ? ZelvoConfig->GetLG_Faktor() : ZelvoConfig->GetLP_Faktor();
+    s.winkel = ZelvoConfig->GetWinkel_Band();
+    return s;
+}
+
 void SchussBild(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
-                int differenz, int maxRinge, double faktor, double /*faktorDisag*/, const QString& kurzbez) {
-    drawPicture(report, buffer, anzahl, band, maximal, differenz, maxRinge, faktor, kurzbez, 0);
+                int differenz, int maxRinge, double faktor, double /*faktorDisag*/, const QString& kurzbez,
+                const SchussBildMassstab& massstab) {
+    drawPicture(report, buffer, anzahl, band, maximal, differenz, maxRinge, faktor, kurzbez, 0, massstab);
+}
+
+void SchussBild(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
+                int differenz, int maxRinge, double faktor, double faktorDisag, const QString& kurzbez) {
+    SchussBild(report, buffer, anzahl, band, maximal, differenz, maxRinge, faktor, faktorDisag, kurzbez,
+               ZelvoSchussBildMassstab(kurzbez));
 }
 
 void SchussBildSerie(report::Report& report, const SchussArray& buffer, int anzahl, int band, int maximal,
                      int differenz, int maxRinge, double faktor, double /*faktorDisag*/, const QString& kurzbez,
                      int serie) {
-    drawPicture(report, buffer, anzahl, band, maximal, differenz, maxRinge, faktor, kurzbez, std::max(serie, 1));
+    drawPicture(report, buffer, anzahl, band, maximal, differenz, maxRinge, faktor, kurzbez, std::max(serie, 1),
+                ZelvoSchussBildMassstab(kurzbez));
 }
