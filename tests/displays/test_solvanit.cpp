@@ -245,6 +245,9 @@ TEST_F(Replay, LogoAfterElevenEmptyTicks) {
 // The window, offscreen.
 class Window : public ::testing::Test {
 protected:
+    // A free port of its own, so that a display test running beside it (or a
+    // real display on this machine) never holds the one the window binds.
+    void SetUp() override { writePort(freeUdpPort()); }
     void writePort(quint16 port) { platform::openUserKey(kSchussAnzeigeKey)->setValue("Port", port); }
     testsupport::IsolatedSettings settings;
 };
