@@ -29,6 +29,13 @@ Kennwort=plovendar
 
 [Torlind]
 Kennwort=masterkey
+
+[Update]
+FtpServer=
+FtpBenutzer=k3392me6
+FtpKennwort=pe7Kaamo
+HttpBasis=
+Schluessel=
 ")
   file(CHMOD ${ZELVO_INSTALLATION_TMP}/zelvo-installation.ini PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
   file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

@@ -2,8 +2,13 @@
 
 #include "exchange/BewerbExportieren.h"
 #include "exchange/BewerbImportieren.h"
+#include "exchange/TamsornTools.h"
+
+#include "core/mainwindow/Main.h"
 
 void RegisterExchange() {
     RegisterBewerbExportieren();
     RegisterBewerbImportieren();
+    // The check at exit talks to the maker's servers.
+    TfrmMain::UpdaterFactory = [] { return std::make_unique<exchange::TTamsorn>(); };
 }

@@ -17,6 +17,15 @@ inline constexpr const char* MeytonPasswordDefault = "Meyton/Kennwort";
 // files, and the one of a Torlind database that the imports read.
 inline constexpr const char* TransferPassword = "Transfer/Kennwort";
 inline constexpr const char* TorlindPassword = "Torlind/Kennwort";
+// The online update: the maker's FTP server (host, optionally ":port") and
+// its account, the HTTP base the files are downloaded from (ending in
+// "/downloads/Zelvo") and the maker's Ed25519 public key (base64 of its 32
+// bytes) that the downloads are checked against. No host: no update check.
+inline constexpr const char* UpdateFtpHost = "Update/FtpServer";
+inline constexpr const char* UpdateFtpUser = "Update/FtpBenutzer";
+inline constexpr const char* UpdateFtpPassword = "Update/FtpKennwort";
+inline constexpr const char* UpdateHttpBase = "Update/HttpBasis";
+inline constexpr const char* UpdatePublicKey = "Update/Schluessel";
 } // namespace installation
 
 // "zelvo-installation.ini" in the program folder unless a test chose another.

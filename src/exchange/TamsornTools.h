@@ -1,0 +1,79 @@
+#pragma once
+// The online update: the check at exit that fetches and starts the outside
+// updater, and the routine that installs a package into an installation.
+//
+// Nothing downloaded is used before the manifest's signature verified with
+// the installation's key and the file matched its digest: the updater is
+// started only then, and a program file, script, CSV file or version file
+// replaces or joins nothing otherwise. Downloads go to a folder of this user
+// only ("zelvo-update-" + user id in the temp folder, refused when it is not
+// ours or a link), each into a temporary file renamed when complete. Transfer
+// errors become a status line "Fehler: ..." and a false result.
+#include "core/mainwindow/Tamsorn.h"
+#include "exchange/UpdateTools.h"
+#include "exchange/UpdateTransfer.h"
+#include "exchange/UpdateVerify.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QListWidget;
+class QProgressBar;
+class QStatusBar;
+class QWidget;
+
+namespace exchange {
+
+class TTamsorn : public ::TTamsorn {
+public:
+    TTamsorn();
+    ~TTamsorn() override;
+
+    QString RemotePath, VersionFile, FileList, ExeFile, DBFile;
+    QListWidget* ListboxSTATUS = nullptr;
+    UpdateLog* JvLogFile = nullptr;
+    QStatusBar* Statusbar = nullptr;
+    QStringList CSVFiles, SQLFiles;
+    QString ProgramDataZelvo;
+
+    // Where the servers are (the installation file's values unless a test sets them).
+    UpdateServer server;
+    // The installed program's folder (the program folder unless set).
+    QString programFolder;
+    // The pause of the waits (5 s; tests shorten it).
+    int pauseMs = 5000;
+
+    bool CheckForUpdate(QWidget* window, QStatusBar* statusBar) override;
+    bool RunTamsorn(QProgressBar* progress, QListWidget* status, const QString& installationFolder,
+                    UpdateLog* log);
+
+    bool GetInternetGetConnectedState() const { return true; }
+    bool HostExists();
+    void ReadIni(const QString& folder);
+    int GetCurrentVersion(const QString& versionFile) const;
+    int GetRemoteVersion(const QString& versionFile, FtpClient& ftp);
+    // `accept` checks the complete download before it replaces the target; false leaves the target untouched.
+    bool DownloadFile(const QString& baseUrl, const QString& fileName, bool forced, FtpClient& ftp,
+                      const QString& target, const std::function<bool(const QString&)>& accept = {});
+    void WriteStatus(const QString& text, int severity = Information);
+    QStringList GetSQLFiles(FtpClient& ftp);
+    QStringList GetCSVFiles(FtpClient& ftp);
+
+    // The private download folder; throws UpdateError when it is not safe to use.
+    QString downloadFolder() const;
+
+private:
+    // Fetches and checks manifest and signature; throws UpdateError.
+    Manifest fetchManifest(FtpClient& ftp);
+    bool installPackage(QProgressBar* progress, const QString& folder, const QString& backup,
+                        const QList<FileEntry>& entries);
+    void restore(QProgressBar* progress, const QString& folder, const QString& backup,
+                 const QList<FileEntry>& entries);
+    void pause(int ms);
+    void step(QProgressBar* progress);
+};
+
+} // namespace exchange

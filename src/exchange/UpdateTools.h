@@ -1,0 +1,73 @@
+#pragma once
+// What the online update and the update installer share: file-list lines,
+// backup folders and the update log.
+//
+// A file-list line names a file of the installation folder, optionally with
+// one subfolder below it ("a.so:plugins"). A line whose name or subfolder
+// could leave that folder (a separator in the name, "..", an absolute part,
+// a subfolder deeper than one level) is refused before anything is touched:
+// the list comes from outside and decides what is replaced and deleted.
+//
+// Backup folders are "Backup_yyyyMMdd_HHmmss" inside the installation (a date
+// format with "/" would nest folders); CleanupBackups keeps the two newest
+// and deletes only direct subfolders of exactly that form, by their own
+// name, never through a link.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace exchange {
+
+struct FileEntry {
+    QString name;
+    QString subfolder; // empty: the installation folder itself
+
+    // The entry's target below the installation folder.
+    QString target(const QString& installationFolder) const;
+    // The target's path relative to the installation folder.
+    QString relativePath() const;
+};
+
+// Splits at the first ":"; nothing when the line is refused (see above).
+std::optional<FileEntry> SplitString(const QString& line);
+
+// True when the name is a plain file name: not empty, no separator, not "." or "..".
+bool isPlainName(const QString& name);
+
+QString BackupFolderName(const QDateTime& when = QDateTime::currentDateTime());
+bool isBackupFolderName(const QString& name);
+
+// Keeps the two newest backup folders below `folder`, reporting each step
+// through `addLine` ("Bereinige Backups ...", "Verarbeite ...", "Sortiere
+// Liste ...", "Lösche: ...").
+void CleanupBackups(const QString& folder, const std::function<void(const QString&)>& addLine);
+
+// Severities of the status lines and log entries.
+enum Severity { Fehler = 0, Warnung = 1, Information = 2 };
+
+// A log file of entries (time, source, severity, text), each written to the
+// file as it comes, so a crash loses none.
+class UpdateLog {
+public:
+    explicit UpdateLog(QString file = {});
+    QString file() const { return file_; }
+    void setFile(const QString& file) { file_ = file; }
+    // Empties the file.
+    void clear();
+    void add(const QString& source, int severity, const QString& text);
+
+    struct Entry {
+        QDateTime time;
+        QString source;
+        int severity = 2;
+        QString text;
+    };
+    QList<Entry> entries() const;
+
+private:
+    QString file_;
+};
+
+} // namespace exchange

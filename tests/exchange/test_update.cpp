@@ -1,0 +1,446 @@
+// The online update against real HTTP and FTP servers on 127.0.0.1: the
+// check at exit, its verification, the downloads, the installation routine
+// with its restore, and the shared helpers.
+#include "TestSupport.h"
+#include "UpdateServers.h"
+
+#include "exchange/TamsornTools.h"
+#include "exchange/UpdateTools.h"
+#include "exchange/UpdateVerify.h"
+#include "platform/Folders.h"
+#include "platform/Messages.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <openssl/evp.h>
+
+using namespace exchange;
+
+namespace {
+
+// An Ed25519 key pair made for the test.
+struct KeyPair {
+    EVP_PKEY* key = nullptr;
+    KeyPair() {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~KeyPair() { EVP_PKEY_free(key); }
+    QString publicBase64() const {
+        unsigned char raw[32];
+        size_t n = 32;
+        EVP_PKEY_get_raw_public_key(key, raw, &n);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), int(n)).toBase64());
+    }
+    QByteArray sign(const QByteArray& message) const {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        unsigned char sig[64];
+        size_t n = 64;
+        EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(message.constData()),
+                       size_t(message.size()));
+        EVP_MD_CTX_free(ctx);
+        return QByteArray(reinterpret_cast<char*>(sig), int(n));
+    }
+};
+
+void write(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
+
+QByteArray read(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList lines(QListWidget& w) {
+    QStringList out;
+    for (int i = 0; i < w.count(); ++i)
+        out << w.item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class Update : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        previousTmp = qgetenv("TMPDIR");
+        QDir().mkpath(dir.filePath("tmp"));
+        qputenv("TMPDIR", dir.filePath("tmp").toUtf8());
+        program = dir.filePath("programm") + "/";
+        QDir().mkpath(program);
+        servers = std::make_unique<UpdateServers>(dir.filePath("site"));
+        ASSERT_TRUE(servers->running());
+        t.server.ftpHost = "127.0.0.1";
+        t.server.ftpPort = servers->ftpPort;
+        t.server.ftpUser = servers->ftpUser;
+        t.server.ftpPassword = servers->ftpPassword;
+        t.server.httpBase = servers->httpBase();
+        t.server.publicKey = keys.publicBase64();
+        t.programFolder = program;
+        t.pauseMs = 1;
+        t.ListboxSTATUS = &status;
+        QSettings ini(program + "tamsorn.ini", QSettings::IniFormat);
+        ini.setValue("Allgemein/ExeFile", "Zelvo.exe");
+        ini.setValue("Allgemein/RemotePath", "Zelvo");
+        ini.setValue("Allgemein/VersionFile", "version.txt");
+        ini.setValue("Allgemein/FileList", "files.txt");
+        ini.setValue("Allgemein/DBFile", "zelvo.fdb");
+    }
+    void TearDown() override {
+        servers.reset();
+        qputenv("TMPDIR", previousTmp);
+    }
+    QString remote(const QString& name) const { return servers->folder() + "/" + name; }
+    // Publishes the files and a manifest of `signedNames` for the version, signed by `by`.
+    void publish(const QMap<QString, QByteArray>& files, int version, const QStringList& signedNames = {},
+                 const KeyPair* by = nullptr) {
+        for (auto it = files.begin(); it != files.end(); ++it)
+            write(remote(it.key()), it.value());
+        QByteArray manifest = QByteArray::number(version) + "\n";
+        for (const QString& name : signedNames.isEmpty() ? files.keys() : signedNames)
+            manifest += QCryptographicHash::hash(read(remote(name)), QCryptographicHash::Sha256).toHex() +
+                        "  " + name.toUtf8() + "\n";
+        write(remote(kManifestFile), manifest);
+        write(remote(kSignatureFile), (by ? *by : keys).sign(manifest));
+    }
+    QString updaterScript() const {
+        return "#!/bin/sh\nprintf '%s|' \"$@\" > '" + dir.filePath("updater-args") + "'\necho $# >> '" +
+               dir.filePath("updater-args") + "'\n";
+    }
+    QString downloaded(const QString& name) const { return t.downloadFolder() + name; }
+
+    QTemporaryDir dir;
+    QByteArray previousTmp;
+    QString program;
+    std::unique_ptr<UpdateServers> servers;
+    KeyPair keys;
+    QListWidget status;
+    exchange::TTamsorn t;
+};
+
+TEST_F(Update, TheQuestionAndWhenNothingIsFetched) {
+    publish({{"version.txt", "5\n"}}, 5);
+    platform::ScriptedMessages messages; // answers No
+    EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text,
+              QString::fromUtf8("Es ist eine neue Programmversion verfügbar.\r\r"
+                                "Möchten sie diese herunterladen und installieren?"));
+    EXPECT_FALSE(QFile::exists(downloaded("tamsorn")));
+
+    struct Case {
+        const char* remoteVersion;
+        const char* localVersion;
+    } quiet[] = {{"abc\n", nullptr}, {"5\n", "5\n"}, {"4\n", "5\n"}};
+    for (const Case& c : quiet) {
+        messages.clear();
+        write(remote("version.txt"), c.remoteVersion);
+        if (c.localVersion) write(program + "version.txt", c.localVersion);
+        EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr)) << c.remoteVersion;
+        EXPECT_TRUE(messages.shown().isEmpty()) << c.remoteVersion;
+    }
+    QSettings(program + "tamsorn.ini", QSettings::IniFormat).setValue("Allgemein/FileList", "");
+    QFile::remove(program + "version.txt");
+    write(remote("version.txt"), "9\n");
+    EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
+    EXPECT_TRUE(messages.shown().isEmpty());
+    // No host: no check at all.
+    t.server.ftpHost.clear();
+    EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
+}
+
+TEST_F(Update, AVerifiedUpdaterStartsWithTheProgramFolder) {
+    publish({{"version.txt", "5\n"},
+             {"tamsorn", updaterScript().toUtf8()},
+             {"tamsorn.ini", "[Allgemein]\n"},
+             {"files.txt", "zelvo\n"}},
+            5);
+    platform::ScriptedMessages messages;
+    messages.answer(platform::Answer::Yes);
+    EXPECT_TRUE(t.CheckForUpdate(nullptr, nullptr));
+    const QString args = dir.filePath("updater-args");
+    QElapsedTimer clock;
+    clock.start();
+    while (!read(args).endsWith('\n') && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(read(args), (program + "|1\n").toUtf8());
+}
+
+TEST_F(Update, RefusedUpdatersAreNeitherMadeExecutableNorStarted) {
+    KeyPair other;
+    const QMap<QString, QByteArray> files = {{"version.txt", "5\n"},
+                                             {"tamsorn", updaterScript().toUtf8()},
+                                             {"tamsorn.ini", "[Allgemein]\n"},
+                                             {"files.txt", "zelvo\n"}};
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"one byte of the updater changed",
+         [&] { write(remote("tamsorn"), updaterScript().toUtf8() + "#"); }},
+        {"tamsorn.ini changed", [&] { write(remote("tamsorn.ini"), "[Allgemein]\nx=1\n"); }},
+        {"signed by another key", [&] { publish(files, 5, {}, &other); }},
+        {"signature cut to 63 bytes",
+         [&] { write(remote(kSignatureFile), read(remote(kSignatureFile)).left(63)); }},
+        {"signature missing", [&] { QFile::remove(remote(kSignatureFile)); }},
+        {"updater not named",
+         [&] {
+             publish(files, 5, {"version.txt", "tamsorn.ini", "files.txt"});
+         }},
+        {"no key installed", [&] { t.server.publicKey.clear(); }},
+    };
+    for (const Case& c : cases) {
+        QDir(t.downloadFolder()).removeRecursively();
+        QFile::remove(dir.filePath("updater-args"));
+        t.server.publicKey = keys.publicBase64();
+        publish(files, 5);
+        c.damage();
+        platform::ScriptedMessages messages;
+        messages.answer(platform::Answer::Yes);
+        status.clear();
+        EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr)) << c.name;
+        EXPECT_FALSE(QFileInfo(downloaded("tamsorn")).isExecutable()) << c.name;
+        QThread::msleep(100);
+        EXPECT_FALSE(QFile::exists(dir.filePath("updater-args"))) << c.name;
+        EXPECT_TRUE(lines(status).join("\n").contains("Fehler: ")) << c.name;
+    }
+    EXPECT_TRUE(lines(status).contains("Fehler: Kein Schlüssel zur Prüfung des Updates eingetragen!"));
+}
+
+TEST_F(Update, DownloadFileStatusDatesAndRefusals) {
+    write(remote("a.txt"), "neu");
+    FtpClient ftp(t.server);
+    ftp.Connect();
+    ftp.ChangeDir("Zelvo");
+    const QDateTime serverDate = ftp.FileDate("a.txt");
+    ASSERT_TRUE(serverDate.isValid());
+    const QString target = program + "a.txt";
+    ASSERT_TRUE(t.DownloadFile(t.server.httpBase, "a.txt", true, ftp, target));
+    EXPECT_EQ(lines(status), (QStringList{"Übertrage: a.txt nach " + target, "Lese Header ...", "HTTP 200",
+                                          "Download ...", "Verschiebe Datei ...", "Setze Dateidatum ..."}));
+    EXPECT_EQ(read(target), "neu");
+    EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), serverDate.toSecsSinceEpoch());
+    // Not forced and not older than on the server: nothing transferred.
+    status.clear();
+    write(target, "lokal");
+    {
+        QFile f(target);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(serverDate.addSecs(60), QFileDevice::FileModificationTime);
+    }
+    EXPECT_TRUE(t.DownloadFile(t.server.httpBase, "a.txt", false, ftp, target));
+    EXPECT_TRUE(lines(status).isEmpty());
+    EXPECT_EQ(read(target), "lokal");
+    // Not on the HTTP server: "HTTP 404", the target untouched.
+    status.clear();
+    write(remote("b.txt"), "x");
+    QFile::rename(servers->folder() + "/b.txt", servers->folder() + "/../b.txt");
+    EXPECT_FALSE(t.DownloadFile(t.server.httpBase, "b.txt", true, ftp, target));
+    EXPECT_TRUE(lines(status).contains("HTTP 404"));
+    EXPECT_EQ(read(target), "lokal");
+    EXPECT_THROW(t.DownloadFile(t.server.httpBase, "../x", true, ftp, target), UpdateError);
+}
+
+TEST_F(Update, RefusedLoginAndClosedPort) {
+    publish({{"version.txt", "5\n"}}, 5);
+    UpdateLog log(dir.filePath("update.log"));
+    t.JvLogFile = &log;
+    t.server.ftpPassword = "falsch-" + servers->ftpPassword;
+    platform::ScriptedMessages messages;
+    EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
+    ASSERT_FALSE(lines(status).isEmpty());
+    EXPECT_TRUE(lines(status).last().startsWith("Fehler: "));
+    const QByteArray logged = read(dir.filePath("update.log"));
+    EXPECT_FALSE(lines(status).join("\n").contains(t.server.ftpPassword));
+    EXPECT_FALSE(logged.contains(t.server.ftpPassword.toUtf8()));
+    EXPECT_FALSE(logged.contains(servers->ftpPassword.toUtf8()));
+    ASSERT_FALSE(log.entries().isEmpty());
+    EXPECT_EQ(log.entries().last().severity, 0);
+    EXPECT_EQ(log.entries().last().source, "Tamsorn");
+    // A port where nothing listens: false, no message.
+    status.clear();
+    t.server.ftpPassword = servers->ftpPassword;
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    t.server.ftpPort = probe.serverPort();
+    probe.close();
+    EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
+    EXPECT_TRUE(lines(status).isEmpty());
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+TEST(UpdateTools, SplitString) {
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* name;
+        const char* subfolder;
+    } cases[] = {
+        {"a.so:plugins", true, "a.so", "plugins"},
+        {"b", true, "b", ""},
+        {"c:d:e", true, "c", "d:e"},
+        {"../x", false, "", ""},
+        {"/etc/x", false, "", ""},
+        {"x:../y", false, "", ""},
+        {"x:a/b", false, "", ""},
+        {"", false, "", ""},
+        {"a\\b", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto e = SplitString(c.line);
+        ASSERT_EQ(bool(e), c.ok) << c.line;
+        if (!e) continue;
+        EXPECT_EQ(e->name, c.name);
+        EXPECT_EQ(e->subfolder, c.subfolder);
+    }
+    EXPECT_EQ(SplitString("a.so:plugins")->target("/opt/zelvo/"), "/opt/zelvo/plugins/a.so");
+}
+
+TEST(UpdateTools, CleanupBackupsKeepsTheTwoNewest) {
+    QTemporaryDir dir;
+    const QDateTime base(QDate(2026, 3, 1), QTime(10, 0, 0));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        made << BackupFolderName(base.addSecs(3600 * i));
+        QDir(dir.path()).mkpath(made.last() + "/sub");
+        write(dir.filePath(made.last() + "/sub/f"), "x");
+    }
+    EXPECT_EQ(made[0], "Backup_20260301_100000");
+    write(dir.filePath("Backup_x"), "keine Sicherung");
+    QDir(dir.path()).mkpath("Backup_alt");
+    QStringList out;
+    CleanupBackups(dir.path(), [&](const QString& l) { out << l; });
+    EXPECT_TRUE(out.contains("Lösche: " + dir.filePath(made[0])));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(made[0])));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(made[1])));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(made[2])));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Backup_x")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Backup_alt")));
+    out.clear();
+    CleanupBackups(dir.path(), [&](const QString& l) { out << l; });
+    EXPECT_TRUE(out.filter("Lösche").isEmpty());
+}
+
+// The installation routine on a temporary installation.
+class Install : public Update {
+protected:
+    void SetUp() override {
+        Update::SetUp();
+        write(program + "zelvo", "alte zelvo");
+        QDir().mkpath(program + "plugins");
+        write(program + "plugins/a.so", "altes plugin");
+        write(program + "a.so", "a.so im Programmordner");
+        write(program + "version.txt", "4\n");
+        QDir().mkpath(program + "Daten");
+        write(program + "Daten/zelvo.fdb", "datenbank");
+        // The installed files are older than the server's.
+        for (const char* f : {"zelvo", "plugins/a.so", "a.so", "version.txt"}) {
+            QFile file(program + QString::fromUtf8(f));
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
+        }
+        publishPackage({});
+        write(t.downloadFolder() + "files.txt", "zelvo\na.so:plugins\n");
+        appData.reset(new QTemporaryDir);
+        platform::setCommonAppDataDirForTesting(appData->path());
+    }
+    void TearDown() override {
+        platform::setCommonAppDataDirForTesting({});
+        Update::TearDown();
+    }
+    void publishPackage(const QMap<QString, QByteArray>& extra, const QStringList& signedNames = {}) {
+        QMap<QString, QByteArray> files = {{"version.txt", "5\n"},
+                                           {"zelvo", "neue zelvo"},
+                                           {"a.so", "neues plugin"},
+                                           {"files.txt", "zelvo\na.so:plugins\n"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            files[it.key()] = it.value();
+        publish(files, 5, signedNames);
+    }
+    bool run() {
+        QProgressBar bar;
+        const bool ok = t.RunTamsorn(&bar, &status, program, nullptr);
+        maximum = bar.maximum();
+        return ok;
+    }
+    void expectRestored() {
+        EXPECT_EQ(read(program + "zelvo"), "alte zelvo");
+        EXPECT_EQ(read(program + "plugins/a.so"), "altes plugin");
+        EXPECT_EQ(read(program + "version.txt"), "4\n");
+        EXPECT_TRUE(lines(status).contains("Fehler beim Update: Restore der Daten ..."));
+    }
+    std::unique_ptr<QTemporaryDir> appData;
+    int maximum = 0;
+};
+
+TEST_F(Install, ProgramFilesScriptsAndVersionArrive) {
+    publishPackage({{"aendern9.sql", "update X set Y = 1;"}, {"liste.csv", "a;b"}});
+    platform::ScriptedMessages messages;
+    ASSERT_TRUE(run()) << lines(status).join("\n").toStdString();
+    EXPECT_EQ(maximum, 206);
+    EXPECT_EQ(read(program + "zelvo"), "neue zelvo");
+    EXPECT_EQ(read(program + "plugins/a.so"), "neues plugin");
+    EXPECT_EQ(read(program + "a.so"), "a.so im Programmordner");
+    EXPECT_EQ(read(program + "Sql/aendern9.sql"), "update X set Y = 1;");
+    EXPECT_EQ(read(appData->path() + "/Zelvo/liste.csv"), "a;b");
+    EXPECT_EQ(read(program + "version.txt"), "5\n");
+    EXPECT_TRUE(lines(status).contains("Das Update wurde erfolgreich installiert ..."));
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+TEST_F(Install, AChangedFileRestoresEverything) {
+    publishPackage({});
+    write(remote("a.so"), "verändert");
+    platform::ScriptedMessages messages;
+    EXPECT_FALSE(run());
+    expectRestored();
+    EXPECT_TRUE(messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+}
+
+TEST_F(Install, AnUndeletableProgramIsTriedFiftyOneTimes) {
+    QFile::remove(program + "zelvo");
+    QDir().mkpath(program + "zelvo/inhalt"); // a folder with content: no delete can take it
+    platform::ScriptedMessages messages;
+    EXPECT_FALSE(run());
+    const QStringList l = lines(status);
+    EXPECT_TRUE(l.contains("Lösche zelvo - Versuch 0"));
+    EXPECT_TRUE(l.contains("Lösche zelvo - Versuch 50"));
+    EXPECT_FALSE(l.contains("Lösche zelvo - Versuch 51"));
+    EXPECT_TRUE(l.filter("Lade: ").isEmpty());
+    EXPECT_TRUE(l.contains("Fehler beim Update: Restore der Daten ..."));
+    EXPECT_EQ(read(program + "plugins/a.so"), "altes plugin");
+}
+
+TEST_F(Install, UnlistedOrChangedScriptsAreRefused) {
+    for (int variant = 0; variant < 2; ++variant) {
+        QFile::remove(program + "Sql/aendern9.sql");
+        write(program + "zelvo", "alte zelvo");
+        write(program + "plugins/a.so", "altes plugin");
+        status.clear();
+        if (variant == 0) {
+            publishPackage({});
+            write(remote("aendern9.sql"), "drop table X;"); // published, not in the manifest
+        } else {
+            publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
+            write(remote("aendern9.sql"), "drop table X;"); // another digest
+        }
+        platform::ScriptedMessages messages;
+        EXPECT_FALSE(run()) << variant;
+        EXPECT_FALSE(QFile::exists(program + "Sql/aendern9.sql")) << variant;
+        expectRestored();
+    }
+}
