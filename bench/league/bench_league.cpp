@@ -9,6 +9,8 @@
 // most 1.5).
 //
 //   build/bench-bin/bench_league
+#include "competitions/championship/BesterTeiler.h"
+#include "competitions/championship/Rangliste.h"
 #include "competitions/league/RundenListen.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -127,6 +130,59 @@ struct Fixture {
             kTeilnehmer * kRunden)
             throw std::runtime_error("wrong row count");
         return s;
+    }
+
+    double teiler() {
+        DM1->TBewerb.Locate("BEWERB_ID", 1);
+        league::RundenAuftrag a;
+        a.bewerbId = 1;
+        a.runde = QStringLiteral("Alle Runden");
+        a.csv = QStringLiteral("TEILERWERTUNG.CSV");
+        const auto t0 = std::chrono::steady_clock::now();
+        league::SchleckerwertungBerechnen(a);
+        championship::TfrmReportBesterTeiler form;
+        form.Setup(DM1->TBewerb);
+        form.RLLabelRUNDE->setText(a.runde);
+        form.Open();
+        championship::ExportListCsv(*form.QEhrenaus, a.csv);
+        const double s = seconds(t0);
+        if (form.QEhrenaus->RecordCount() != kTeilnehmer) throw std::runtime_error("wrong row count");
+        return s;
+    }
+
+    // The best-Teiler candidates and a row per participant into EHRENAUS.
+    double teilerFloor() {
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("delete from ehrenaus where bewerb_id = 2");
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::array<QVariant, 7>> gelesen;
+        {
+            data::Query q(c, league::SchleckerQuelleSQL(true));
+            q.bind("B", 1).bind("KEIN", 9999.9).exec();
+            int letzter = -1;
+            while (q.next()) {
+                if (q.value(1).toInt() == letzter) continue;
+                letzter = q.value(1).toInt();
+                std::array<QVariant, 7> r;
+                for (int i = 0; i < 7; ++i)
+                    r[size_t(i)] = q.value(i);
+                gelesen.push_back(r);
+            }
+        }
+        c.startTransaction();
+        data::Query ins(c,
+                        "insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, summe, rang) "
+                        "values (2, :T, :N, :V, :T1, :T2, :S, 1)");
+        for (const auto& r : gelesen)
+            ins.bind("T", r[1])
+                .bind("N", r[2])
+                .bind("V", r[3])
+                .bind("T1", r[4])
+                .bind("T2", r[6])
+                .bind("S", r[4].toDouble() + r[6].toDouble())
+                .exec();
+        c.commit();
+        return seconds(t0);
     }
 
     // The 40,000 result rows with what the standing joins, a RNDDATEN row
@@ -414,6 +470,18 @@ Fixture& fixture() {
     static Fixture f;
     return f;
 }
+
+void BM_Runden_Teiler(benchmark::State& state) {
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        floor += fixture().teilerFloor();
+        ours += fixture().teiler();
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Runden_Teiler)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 TeamFixture& teams() {
     fixture();

@@ -1,82 +1,120 @@
 #include "competitions/championship/BesterTeiler.h"
 
 #include "competitions/championship/Fortschritt.h"
-#include "core/widgets/GridTools.h"
+#include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
+#include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
 #include "data/NumberFormat.h"
 #include "data/Query.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStatusBar>
 
 namespace championship {
 
 QString TfrmReportBesterTeiler::QueryText() {
     // Rows equal in T1, T2 and SUMME keep one order: by participant.
-    return QStringLiteral("select e.bewerb_id, e.teilnehmer_id, e.name, e.verein, e.t1, e.t2, e.t3, e.t4, e.t5, "
-                          "e.summe, e.rang, t.schuetzen_nr, t.klasse as klasse_bezeichnung from ehrenaus e "
-                          "left join teilnehmer_v1 t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = "
-                          "e.teilnehmer_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+    return QStringLiteral(
+        "select e.bewerb_id, e.teilnehmer_id, e.name, e.verein, e.t1, e.t2, e.t3, e.t4, e.t5, "
+        "e.summe, e.rang, t.schuetzen_nr, t.klasse as klasse_bezeichnung from ehrenaus e "
+        "left join teilnehmer_v1 t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = "
+        "e.teilnehmer_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+}
+
+QString SchleckerQuelleSQL() {
+    // Name and club have the width of their EHRENAUS columns: the longest
+    // name of the register (20 + 1 + 20) and club name (50) fit whole.
+    return QStringLiteral(
+        "select distinct t.bewerb_id, t.teilnehmer_id, "
+        "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(50)) as name, "
+        "cast(t.verein_bezeichnung as varchar(50)) as verein, d.schlecker, s.kurzbez, "
+        "d.schlecker2, t.klasse from teilnehmer_v1 t "
+        "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
+        "join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "
+        "t.turnierklassen_id join scheibentyp s on s.scheibentyp_id = tk.scheiben_type_id "
+        "where t.bewerb_id = :B and d.schlecker is not null and d.schlecker < :KEIN "
+        "and tk.teilerwertung = 'T'");
 }
 
 void SchleckerwertungBerechnen(QProgressBar* progress, QStatusBar* status) {
+    SchleckerwertungBerechnen(SchleckerQuelleSQL(), {}, progress, status);
+}
+
+void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params, QProgressBar* progress,
+                               QStatusBar* status) {
     data::Connection& c = DM1->IBODatabase;
     data::Dataset& bewerb = DM1->TBewerb;
     const int bewerbId = bewerb.FieldByName("BEWERB_ID").AsInteger();
     const double faktor = bewerb.FieldByName("FAKTOR_PISTOLE").AsFloat();
     Fortschritt pacer(progress);
-    if (status) status->showMessage(QStringLiteral("Ermittle Daten ..."));
-    DM1->RunInTransaction([&] {
-        EmptyTable(QStringLiteral("EHRENAUS"));
-        // Name and club have the width of their EHRENAUS columns: the longest
-        // name of the register (20 + 1 + 20) and club name (50) fit whole.
-        data::Query q(c, QStringLiteral(
-                             "select distinct t.bewerb_id, t.teilnehmer_id, "
-                             "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(50)) as name, "
-                             "cast(t.verein_bezeichnung as varchar(50)) as verein, d.schlecker, s.kurzbez, "
-                             "d.schlecker2, t.klasse from teilnehmer_v1 t "
-                             "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
-                             "join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = "
-                             "t.turnierklassen_id join scheibentyp s on s.scheibentyp_id = tk.scheiben_type_id "
-                             "where t.bewerb_id = :B and d.schlecker is not null and d.schlecker < :KEIN "
-                             "and tk.teilerwertung = 'T'"));
-        q.bind("B", bewerbId).bind("KEIN", KeinTeiler).exec();
-        data::Query ins(c, QStringLiteral("insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, summe) "
-                                          "values (:B, :T, :NAME, :VEREIN, :T1, :T2, :SUMME)"));
-        while (q.next()) {
-            double t1 = q.value(4).toDouble();
-            double t2 = q.isNull(6) ? 0.0 : q.value(6).toDouble();
-            // Pistol Teilers count on the rifle scale; a missing Teiler stays missing.
-            if (q.value(5).toString() == QLatin1String("LP") && faktor != 0) {
-                t1 /= faktor;
-                if (t2 < KeinTeiler) t2 /= faktor;
+    const auto zeige = [status](const QString& text) {
+        if (status) status->showMessage(text.isEmpty() ? text : TranslateString(text));
+    };
+    zeige(QStringLiteral("Ermittle Daten ..."));
+    try {
+        DM1->RunInTransaction([&] {
+            EmptyTable(QStringLiteral("EHRENAUS"));
+            data::Query q(c, quelle);
+            QVariantMap p = params;
+            p.insert(QStringLiteral("B"), bewerbId);
+            p.insert(QStringLiteral("KEIN"), KeinTeiler);
+            q.bind(p).exec();
+            data::Query ins(
+                c, QStringLiteral("insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, "
+                                  "summe) values (:B, :T, :NAME, :VEREIN, :T1, :T2, :SUMME)"));
+            // One row per participant: the first the source gives for him.
+            QSet<int> gesehen;
+            while (q.next()) {
+                if (gesehen.contains(q.value(1).toInt())) continue;
+                gesehen.insert(q.value(1).toInt());
+                double t1 = q.value(4).toDouble();
+                double t2 = q.isNull(6) ? 0.0 : q.value(6).toDouble();
+                // Pistol Teilers count on the rifle scale; a missing Teiler stays missing.
+                if (q.value(5).toString() == QLatin1String("LP") && faktor != 0) {
+                    t1 /= faktor;
+                    if (t2 < KeinTeiler) t2 /= faktor;
+                }
+                ins.bind("B", q.value(0))
+                    .bind("T", q.value(1))
+                    .bind("NAME", q.value(2))
+                    .bind("VEREIN", q.value(3))
+                    .bind("T1", t1)
+                    .bind("T2", t2)
+                    .bind("SUMME", t1 + t2);
+                ins.exec();
+                pacer.step();
             }
-            ins.bind("B", q.value(0)).bind("T", q.value(1)).bind("NAME", q.value(2)).bind("VEREIN", q.value(3))
-                .bind("T1", t1).bind("T2", t2).bind("SUMME", t1 + t2);
-            ins.exec();
-            pacer.step();
-        }
-        q.close();
-        if (status) status->showMessage(QStringLiteral("Berechne Rang ..."));
-        data::Query order(c, QStringLiteral("select bewerb_id, teilnehmer_id from ehrenaus order by t1, t2, summe, "
-                                            "teilnehmer_id"));
-        order.exec();
-        QList<QPair<int, int>> rows;
-        while (order.next()) rows.append({order.value(0).toInt(), order.value(1).toInt()});
-        order.close();
-        pacer.start(int(rows.size()));
-        data::Query rang(c, QStringLiteral("update ehrenaus set rang = :R where bewerb_id = :B and teilnehmer_id = :T"));
-        int r = 0;
-        for (const auto& [b, t] : rows) {
-            rang.bind("R", ++r).bind("B", b).bind("T", t).exec();
-            pacer.step();
-        }
-    });
-    if (status) status->showMessage(QString());
+            q.close();
+            zeige(QStringLiteral("Berechne Rang ..."));
+            data::Query order(
+                c, QStringLiteral("select bewerb_id, teilnehmer_id from ehrenaus order by t1, t2, summe, "
+                                  "teilnehmer_id"));
+            order.exec();
+            QList<QPair<int, int>> rows;
+            while (order.next())
+                rows.append({order.value(0).toInt(), order.value(1).toInt()});
+            order.close();
+            pacer.start(int(rows.size()));
+            data::Query rang(
+                c,
+                QStringLiteral("update ehrenaus set rang = :R where bewerb_id = :B and teilnehmer_id = :T"));
+            int r = 0;
+            for (const auto& [b, t] : rows) {
+                rang.bind("R", ++r).bind("B", b).bind("T", t).exec();
+                pacer.step();
+            }
+        });
+    } catch (...) {
+        zeige(QString());
+        pacer.finish();
+        throw;
+    }
+    zeige(QString());
     pacer.finish();
 }
 
@@ -94,9 +132,13 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
     titel.setAlignment(Qt::AlignCenter);
     QString datum = bewerb.FieldByName("DATUM_VON").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (!bewerb.FieldByName("DATUM_BIS").IsNull())
-        datum += QStringLiteral(" - ") + bewerb.FieldByName("DATUM_BIS").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
+        datum += QStringLiteral(" - ") +
+                 bewerb.FieldByName("DATUM_BIS").AsDate().toString(QStringLiteral("dd.MM.yyyy"));
     head.addLabel({110, 22, w - 220, 16}, datum).setAlignment(Qt::AlignCenter);
     head.addLabel({0, 60, 300, 16}, QStringLiteral("Bester Teiler")).setBold(true);
+    RLLabelRUNDE = &head.addLabel({110, 40, w - 220, 16}, QString());
+    RLLabelRUNDE->setName(QStringLiteral("RLLabelRUNDE"));
+    RLLabelRUNDE->setAlignment(Qt::AlignCenter);
 
     auto& cols = r.addBand(report::BandType::ColumnHeader, 18, QStringLiteral("Spalten"));
     auto& row = r.addBand(report::BandType::Detail, 15, QStringLiteral("Zeile"));
@@ -105,9 +147,9 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
         const char* field;
         double width;
         bool number;
-    } columns[] = {{"Rang", "RANG", 40, true},   {"S. Nr.", "SCHUETZEN_NR", 62, true},
-                   {"Name", "NAME", 170, false}, {"Klasse", "KLASSE_BEZEICHNUNG", 148, false},
-                   {"T1", "T1", 60, true},       {"T2", "T2", 72, true},
+    } columns[] = {{"Rang", "RANG", 40, true},      {"S. Nr.", "SCHUETZEN_NR", 62, true},
+                   {"Name", "NAME", 170, false},    {"Klasse", "KLASSE_BEZEICHNUNG", 148, false},
+                   {"T1", "T1", 60, true},          {"T2", "T2", 72, true},
                    {"Verein", "VEREIN", 166, false}};
     double x = 0;
     for (std::size_t i = 0; i < std::size(columns); ++i) {
@@ -134,7 +176,8 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
     }
     auto& footer = r.addBand(report::BandType::PageFooter, 18, QStringLiteral("Fuss"));
     footer.addSystemText({w / 3, 2, w / 3, 16}, QStringLiteral("Seite {page}")).setAlignment(Qt::AlignCenter);
-    footer.addSystemText({2 * w / 3, 2, w / 3, 16}, QStringLiteral("{date}")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    footer.addSystemText({2 * w / 3, 2, w / 3, 16}, QStringLiteral("{date}"))
+        .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QString name = bewerb.FieldByName("BEZEICHNUNG").AsString();
     r.setAfterPrint([name](report::Report& rep) { DM1->Insert_ReportLog_Report(name, QString(), rep); });
 }

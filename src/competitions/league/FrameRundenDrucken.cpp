@@ -102,14 +102,15 @@ TfrmFrameRundenDrucken::TfrmFrameRundenDrucken(QWidget* parent) : TfrmFrameStand
     right->addStretch();
     main->addLayout(right, 1);
 
-    // The lists; the ones still to come do nothing.
-    Routinen.fill([](const RundenAuftrag&) {});
+    // The lists by the dispatch table's routine.
     Routinen[size_t(Routine::RundenAuswertung)] = league::RundenAuswertung;
     Routinen[size_t(Routine::RundenGesamt)] = league::RundenGesamt;
     Routinen[size_t(Routine::RundenGesamtPunkte)] = league::RundenGesamtPunkte;
     Routinen[size_t(Routine::Mannschaftsauswertung)] = league::Mannschaftsauswertung;
     Routinen[size_t(Routine::MannschaftGesamt)] = league::MannschaftGesamt;
     Routinen[size_t(Routine::MannschaftGesamtPunkte)] = league::MannschaftGesamtPunkte;
+    Routinen[size_t(Routine::Schleckerwertung)] = league::Schleckerwertung;
+    Routinen[size_t(Routine::Finale)] = league::Finale;
     Routinen[size_t(Routine::DreiStellungMannschaftGesamt)] = league::DreiStellungMannschaftGesamt;
     Routinen[size_t(Routine::Ehrenscheiben)] = [](const RundenAuftrag& a) {
         EhrenscheibenAuswertung(a.bewerbId, a.ehrenbewerbId, nullptr, a.status);

@@ -121,4 +121,15 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& auftrag);
 QString MannschaftGesamtPunkteSQL();
 void MannschaftGesamtPunkte(const RundenAuftrag& auftrag);
 
+// Item 4: the best-Teiler list of the chosen round (or of all rounds) on
+// the championship's list; the candidates for :B, :KEIN (and :U).
+QString SchleckerQuelleSQL(bool alleRunden);
+void SchleckerwertungBerechnen(const RundenAuftrag& auftrag);
+void Schleckerwertung(const RundenAuftrag& auftrag);
+// Item 5 under the old final rules: the qualifiers' final rows completed
+// with their league total and ranked per class; rows of participants no
+// longer qualified go. FINALE.TURNIERKLASSEN_ID stays the class id.
+void FinaleBerechnen(const RundenAuftrag& auftrag);
+void Finale(const RundenAuftrag& auftrag);
+
 } // namespace league
