@@ -80,6 +80,32 @@ const QStringList kMemberColumns = {"SCHUETZEN_NR", "ZUNAME", "VORNAME", "BEZEIC
 
 } // namespace
 
+QHBoxLayout* mannschaft::MemberLists(QObject* filter, TDBGrid*& members, QPushButton*& plus, QPushButton*& minus,
+                                     TDBGrid*& others) {
+    auto* lists = new QHBoxLayout;
+    auto* membersBox = new QGroupBox("Mitglieder");
+    members = new TDBGrid;
+    (new QVBoxLayout(membersBox))->addWidget(members);
+    auto* buttons = new QVBoxLayout;
+    plus = new QPushButton("Zuordnen");
+    minus = new QPushButton("Entfernen");
+    buttons->addStretch();
+    buttons->addWidget(plus);
+    buttons->addWidget(minus);
+    buttons->addStretch();
+    auto* othersBox = new QGroupBox("Nicht zugeordnet");
+    others = new TDBGrid;
+    (new QVBoxLayout(othersBox))->addWidget(others);
+    lists->addWidget(membersBox);
+    lists->addLayout(buttons);
+    lists->addWidget(othersBox);
+    for (TDBGrid* g : {members, others}) {
+        g->setReadOnly(true);
+        g->installEventFilter(filter);
+    }
+    return lists;
+}
+
 TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(QWidget* parent) : TfrmFrameMeisterMannschaft(false, parent) {}
 
 TfrmFrameVorderladerMannschaft::TfrmFrameVorderladerMannschaft(QWidget* parent)
@@ -118,28 +144,7 @@ TfrmFrameMeisterMannschaft::TfrmFrameMeisterMannschaft(bool vorderlader, QWidget
     top->addWidget(DBComboBoxTYP, 2, 1);
     edit->addWidget(PanelOBEN);
 
-    auto* lists = new QHBoxLayout;
-    auto* members = new QGroupBox("Mitglieder");
-    DBGridMITGLIEDER = new TDBGrid;
-    (new QVBoxLayout(members))->addWidget(DBGridMITGLIEDER);
-    auto* buttons = new QVBoxLayout;
-    ButtonPLUS = new QPushButton("Zuordnen");
-    ButtonMINUS = new QPushButton("Entfernen");
-    buttons->addStretch();
-    buttons->addWidget(ButtonPLUS);
-    buttons->addWidget(ButtonMINUS);
-    buttons->addStretch();
-    auto* others = new QGroupBox("Nicht zugeordnet");
-    DBGrid1 = new TDBGrid;
-    (new QVBoxLayout(others))->addWidget(DBGrid1);
-    lists->addWidget(members);
-    lists->addLayout(buttons);
-    lists->addWidget(others);
-    edit->addLayout(lists);
-    for (TDBGrid* g : {DBGridMITGLIEDER, DBGrid1}) {
-        g->setReadOnly(true);
-        g->installEventFilter(this);
-    }
+    edit->addLayout(mannschaft::MemberLists(this, DBGridMITGLIEDER, ButtonPLUS, ButtonMINUS, DBGrid1));
 
     DBGridMANNSCHAFT = new TDBGrid;
     DBGridMANNSCHAFT->setReadOnly(true);

@@ -19,7 +19,9 @@
 #include <QVariant>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
+class QObject;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
@@ -41,6 +43,11 @@ void Zuordnen(data::Connection& c, int bewerbId, int teilnehmerId, int mannschaf
 void Entfernen(data::Connection& c, int bewerbId, int teilnehmerId);
 void MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId);
 void AlleFreigeben(data::Connection& c, int bewerbId);
+// The team frames' edit page below its top panel: "Mitglieder" and "Nicht
+// zugeordnet" as read-only grids whose keys go to filter, with "Zuordnen" and
+// "Entfernen" between them.
+QHBoxLayout* MemberLists(QObject* filter, TDBGrid*& members, QPushButton*& plus, QPushButton*& minus,
+                         TDBGrid*& others);
 } // namespace mannschaft
 
 class TfrmFrameMeisterMannschaft : public TfrmFrameStandard {

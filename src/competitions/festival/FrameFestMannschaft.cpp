@@ -110,28 +110,7 @@ TfrmFrameFestMannschaft::TfrmFrameFestMannschaft(QWidget* parent) : TfrmFrameSta
     top->addWidget(DBLookupComboBoxKLASSE, 2, 1);
     edit->addWidget(PanelOBEN);
 
-    auto* lists = new QHBoxLayout;
-    auto* members = new QGroupBox("Mitglieder");
-    DBGridMITGLIEDER = new TDBGrid;
-    (new QVBoxLayout(members))->addWidget(DBGridMITGLIEDER);
-    auto* buttons = new QVBoxLayout;
-    ButtonPLUS = new QPushButton("Zuordnen");
-    ButtonMINUS = new QPushButton("Entfernen");
-    buttons->addStretch();
-    buttons->addWidget(ButtonPLUS);
-    buttons->addWidget(ButtonMINUS);
-    buttons->addStretch();
-    auto* others = new QGroupBox("Nicht zugeordnet");
-    DBGrid1 = new TDBGrid;
-    (new QVBoxLayout(others))->addWidget(DBGrid1);
-    lists->addWidget(members);
-    lists->addLayout(buttons);
-    lists->addWidget(others);
-    edit->addLayout(lists);
-    for (TDBGrid* g : {DBGridMITGLIEDER, DBGrid1}) {
-        g->setReadOnly(true);
-        g->installEventFilter(this);
-    }
+    edit->addLayout(mannschaft::MemberLists(this, DBGridMITGLIEDER, ButtonPLUS, ButtonMINUS, DBGrid1));
 
     DBNavigatorSTAMMDATEN->BeforeAction = [this](TNavigateBtn b) { DBNavigatorBeforeAction(b); };
     connect(DBLookupComboBoxUNTERBEWERB, &QComboBox::currentIndexChanged, this,
