@@ -202,8 +202,8 @@ QList<QPair<QString, QStringList>> readTables() {
     add("TURNIER", expand(kTurnierColumns) << "WETTBEWERBS_NR");
     add("TEILNEHM", expand(kTeilnehmColumns) << "WETTBEWERBS_NR");
     add("VEREIN", {"VEREINS_NR", "BEZEICHNUNG"});
-    add("ANREDE", {"ANREDE_NR", "BEZEICHNUNG"});
-    add("ORTE", {"ORTE_NR", "PLZ", "ORT", "NATION"});
+    add("ANREDE", {"ANREDE_NR", "TEXT"});
+    add("ORTE", {"ORTE_NR", "PLZ", "BEZEICHNUNG", "NATION"});
     add("EHREN", expand(kEhrenColumns) << "WETTBEWERBS_NR");
     for (const Step* s : {&kRunden, &kMannschaft, &kUnterbewerbe, &kFestKlassen, &kFestMannschaft, &kFestTeka,
                           &kFestMtei, &kRndMtei, &kDurchg, &kDurchg2, &kSerien, &kAbzeichenZu,
@@ -377,7 +377,7 @@ struct TTorlindImport::Impl {
         TMemberWriter members(dm);
         const int n = eachRow(
             "SELECT " + cols.join(", ") +
-                ", v.BEZEICHNUNG AS VEREIN, a.BEZEICHNUNG AS ANREDE, o.PLZ, o.ORT, o.NATION FROM TEILNEHM t "
+                ", v.BEZEICHNUNG AS VEREIN, a.TEXT AS ANREDE, o.PLZ, o.BEZEICHNUNG AS ORT, o.NATION FROM TEILNEHM t "
                 "JOIN VEREIN "
                 "v ON v.VEREINS_NR = t.VEREINS_NR LEFT JOIN ANREDE a ON a.ANREDE_NR = t.ANREDE_NR LEFT JOIN "
                 "ORTE o ON "
@@ -493,9 +493,9 @@ void TTorlindImport::Close() {
     d->file.close();
 }
 
-QString TTorlindImport::CheckFile(data::Connection& file) {
+QString TTorlindImport::CheckTables(data::Connection& file, const QList<QPair<QString, QStringList>>& tables) {
     data::Schema& s = file.schema();
-    for (const auto& [table, cols] : readTables()) {
+    for (const auto& [table, cols] : tables) {
         const data::TableInfo* info = s.findTable(table);
         if (!info) return kRefusal + table;
         for (const QString& c : cols)
@@ -504,24 +504,33 @@ QString TTorlindImport::CheckFile(data::Connection& file) {
     return {};
 }
 
-QString TTorlindImport::Open(const QString& path) {
-    Close();
+QString TTorlindImport::CheckFile(data::Connection& file) {
+    return CheckTables(file, readTables());
+}
+
+QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
+                                 const QList<QPair<QString, QStringList>>& tables) {
+    file.close();
     data::ConnectionParams p;
     p.file = path;
     p.user = QStringLiteral("sysdba");
     p.password = platform::installationValue(platform::installation::TorlindPassword);
     p.mainDatabase = false;
     p.databaseTriggers = false;
-    d->file.setParams(p);
+    file.setParams(p);
     try {
-        d->file.open();
+        file.open();
     } catch (const data::DbError& e) {
-        d->file.close();
+        file.close();
         return kRefusal + e.message();
     }
-    const QString refusal = CheckFile(d->file);
-    if (!refusal.isEmpty()) Close();
+    const QString refusal = CheckTables(file, tables);
+    if (!refusal.isEmpty()) file.close();
     return refusal;
+}
+
+QString TTorlindImport::Open(const QString& path) {
+    return OpenFile(d->file, path, readTables());
 }
 
 QList<TTorlindImport::Bewerb> TTorlindImport::Bewerbe() {
