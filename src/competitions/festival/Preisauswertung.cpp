@@ -84,7 +84,6 @@ TfrmPreisauswertung::TfrmPreisauswertung(QWidget* parent) : QDialog(parent) {
     DBGridBEWERBE->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridBEWERBE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridBEWERBE->verticalHeader()->hide();
-    DBGridBEWERBE->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     DBGridBEWERBE->setMinimumSize(520, 260);
     LabelBEWERBE->setBuddy(DBGridBEWERBE);
     // The grid and the query share one current row.
@@ -138,6 +137,8 @@ void TfrmPreisauswertung::FormShow() {
         platform::showError(data::errorText(e));
         return;
     }
+    // The name takes the width the other columns leave.
+    if (model_->columnCount() > 1) DBGridBEWERBE->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     if (bewerbe_->RecordCount() > 0) DBGridBEWERBE->setCurrentIndex(model_->index(bewerbe_->currentRow(), 0));
 }
 
