@@ -1,16 +1,24 @@
-// The master-data import of a member list of 20,000 lines into a register of
-// 20,000 members, half of the lines matching one, against a floor measured
-// in the same run through the same layer: reading the same file and
-// inserting 20,000 rows with one prepared statement in one transaction.
-// Reported as "x_floor".
+// The master data against floors measured in the same run through the same
+// layer, reported as "x_floor":
+// - the export of a register of 20,000 members to CSV and to SpreadsheetML;
+//   floor: the same SELECT plus CsvWriter rows of the same cells;
+// - the import of a member list of 20,000 lines into that register, half of
+//   the lines matching a member; floor: reading the same file and inserting
+//   20,000 rows with one prepared statement in one transaction.
 //
 //   build/bench-bin/bench_stammdaten
 #include "core/datamodule/dm.h"
+#include "core/tools/CsvWriter.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Field.h"
 #include "data/Query.h"
 #include "exchange/MemberImport.h"
 #include "exchange/MemberList.h"
+#include "exchange/StammdatenExport.h"
+#include "platform/Messages.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDateTime>
@@ -107,6 +115,43 @@ struct Fixture {
         return s;
     }
 
+    double exportFloorOnce() {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto q = data::Dataset::query(
+            DM1->IBODatabase,
+            "select schuetzen_id, zuname, vorname, geb_datum, anrede, titel, strasse, nation, "
+            "plz, ort, tel_privat, tel_firma, erf_datum, aen_datum, verein, bank, blz, "
+            "kto_nr, abbucher, schuetzen_nummer, fax, mobil, email, status, ausweisnummer "
+            "from schuetzen_v1 order by zuname, vorname, geb_datum");
+        q->Open();
+        std::unique_ptr<CsvWriter> w = CsvWriter::create(dir.filePath(QStringLiteral("floor.csv")));
+        const int n = q->FieldCount() - 1;
+        QStringList cells;
+        for (int i = 0; i < n; ++i)
+            cells << q->Fields(i).FieldName();
+        w->writeRow(cells);
+        for (q->First(); !q->Eof(); q->Next()) {
+            cells.clear();
+            for (int i = 0; i < n; ++i)
+                cells << q->Fields(i).AsString();
+            w->writeRow(cells);
+        }
+        w->commit();
+        return seconds(t0);
+    }
+
+    // The dialog's grid filled, then its export into the named file.
+    double exportOnce(const QString& name) {
+        const auto t0 = std::chrono::steady_clock::now();
+        platform::ScriptedMessages quiet; // the confirmation
+        TfrmStammdatenExport d;
+        d.EditDATEI->setText(dir.filePath(name));
+        d.BttonEXPORTClick();
+        const double s = seconds(t0);
+        if (!QFile::exists(dir.filePath(name))) throw std::runtime_error("export failed");
+        return s;
+    }
+
     double importOnce() {
         const auto t0 = std::chrono::steady_clock::now();
         TMemberImport import(*DM1, {});
@@ -133,6 +178,20 @@ void BM_Floor_ReadFileAndInsert(benchmark::State& state) {
     state.counters["floor_s"] = total / n;
 }
 BENCHMARK(BM_Floor_ReadFileAndInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_StammdatenExport_20000(benchmark::State& state) {
+    Fixture& f = fixture();
+    const double floor = f.exportFloorOnce();
+    double csv = 0, xml = 0;
+    for (auto _ : state) {
+        csv = f.exportOnce(QStringLiteral("export.csv"));
+        xml = f.exportOnce(QStringLiteral("export.xls"));
+    }
+    state.counters["floor_s"] = floor;
+    state.counters["csv_x_floor"] = csv / floor;
+    state.counters["spreadsheetml_x_floor"] = xml / floor;
+}
+BENCHMARK(BM_StammdatenExport_20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StammdatenImport_List20000(benchmark::State& state) {
     Fixture& f = fixture();
