@@ -8,7 +8,6 @@
 // files, "run20_vs_run1" the twentieth evaluation against the first.
 // BM_Fest_Mannschaftswertung does the same for the team lists (below).
 //
-//
 // The prize list of 20 ticked festivals with 2,000 entries and 3 honour
 // targets each: its query against a plain SELECT of the entry and
 // honour-result rows it reads ("x_floor", goal at most 1.5), and the layout
