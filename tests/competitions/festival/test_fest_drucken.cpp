@@ -143,6 +143,9 @@ TEST_F(FrameFestDrucken, ShowingSetsTheDefaultsAndEachListEnablesItsChoices) {
     for (int i = 0; i < frame->JvDBSearchComboBoxKLASSEN->count(); ++i)
         klassen << frame->JvDBSearchComboBoxKLASSEN->itemText(i);
     EXPECT_EQ(klassen, (QStringList{"Damen", "Herren"}));
+    frame->JvDBSearchComboBoxUNTERBEWERB->activated(1); // "Zimmerstutzen", no classes
+    EXPECT_EQ(dm().TUnterbewerb.FieldByName("UNTERBEWERB_ID").AsInteger(), 2);
+    EXPECT_EQ(frame->JvDBSearchComboBoxKLASSEN->count(), 0);
 
     const char* erwartet[] = {"001001", "101001", "000001", "000001", "000001", "010001",
                               "000111", "000111", "000111", "000001", "000001"};
