@@ -124,7 +124,19 @@ bool TextElement::prepare() {
 }
 
 void TextElement::draw(detail::PaintContext& c, const QRectF& rect) {
-    detail::drawText(c, rect, font(), color_, textFlags(), printed_, background_, borders_, borderWidth_);
+    if (angle_ == 0) {
+        detail::drawText(c, rect, font(), color_, textFlags(), printed_, background_, borders_, borderWidth_);
+        return;
+    }
+    QPainter& p = c.painter();
+    p.save();
+    p.translate(rect.center());
+    p.rotate(-angle_);
+    const QRectF upright(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+    detail::drawText(c, upright, font(), color_, textFlags(), printed_, background_, borders_, borderWidth_);
+    p.restore();
+    // The restore set the painter's pen and font back behind the context's back.
+    c.forget();
 }
 
 // ---- Label, FieldText
