@@ -62,8 +62,15 @@ bool DbError::isConnectionLost() const {
 }
 
 DbError DbError::withContext(const QString& context) const {
-    return DbError(message_, sqlCode_, codes_,
-                   context_.isEmpty() ? context : context_ + QLatin1Char('\n') + context);
+    DbError e(message_, sqlCode_, codes_, context_.isEmpty() ? context : context_ + QLatin1Char('\n') + context);
+    e.statement_ = statement_;
+    return e;
+}
+
+DbError DbError::withStatement(const QString& statement) const {
+    DbError e = *this;
+    e.statement_ = statement;
+    return e;
 }
 
 } // namespace data

@@ -57,14 +57,23 @@ public:
 
     DbError withContext(const QString& context) const;
 
+    // The statement that failed, as the script runner ran it; empty when the
+    // error came from elsewhere.
+    const QString& statement() const { return statement_; }
+    DbError withStatement(const QString& statement) const;
+
 private:
     QString message_;
     QString context_;
+    QString statement_;
     int sqlCode_ = 0;
     QList<Code> codes_;
 };
 
 // The text to show for any error: the engine's message of a DbError, else what().
 QString errorText(const std::exception& error);
+
+// The engine's own text for an SQLCODE ("Dynamic SQL Error" for -104); empty for 0.
+QString sqlCodeText(int sqlCode);
 
 } // namespace data

@@ -83,3 +83,14 @@ DbError toError(const FbException& e, const QString& context) {
 }
 
 } // namespace data::fb
+
+namespace data {
+
+QString sqlCodeText(int sqlCode) {
+    if (sqlCode == 0) return {};
+    char buf[1024] = {};
+    isc_sql_interprete(short(sqlCode), buf, short(sizeof buf - 1));
+    return QString::fromUtf8(buf).trimmed();
+}
+
+} // namespace data

@@ -161,7 +161,7 @@ int runScript(Connection& connection, const QString& text, const ScriptOptions& 
             ++count;
         } catch (const DbError& e) {
             connection.rollback();
-            throw e.withContext(where);
+            throw e.withContext(where).withStatement(s.sql);
         }
     }
     if (own) {
@@ -169,8 +169,10 @@ int runScript(Connection& connection, const QString& text, const ScriptOptions& 
             connection.commit();
         } catch (const DbError& e) {
             connection.rollback();
-            throw e.withContext(options.name.isEmpty() ? QStringLiteral("COMMIT")
-                                                       : options.name + QStringLiteral(": COMMIT"));
+            throw e
+                .withContext(options.name.isEmpty() ? QStringLiteral("COMMIT")
+                                                    : options.name + QStringLiteral(": COMMIT"))
+                .withStatement(QStringLiteral("COMMIT"));
         }
     }
     return count;

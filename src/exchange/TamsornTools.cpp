@@ -23,34 +23,12 @@
 namespace exchange {
 namespace {
 
-QString withSlash(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
-}
-
 int firstLineNumber(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
     bool ok = false;
     const int v = QString::fromUtf8(f.readLine()).trimmed().toInt(&ok);
     return ok ? v : 0;
-}
-
-// Copies over an existing file; false when it failed.
-bool copyOver(const QString& from, const QString& to) {
-    if (QFileInfo::exists(to) && !QFile::remove(to)) return false;
-    return QFile::copy(from, to);
-}
-
-// Running processes whose executable lies in the folder and has this file name.
-QList<qint64> processesIn(const QString& folder, const QString& name) {
-    QList<qint64> out;
-    const QString dir = QDir(folder).canonicalPath();
-    for (const platform::ProcessEntry& p : platform::processList()) {
-        const QFileInfo exe(p.executable);
-        if (exe.fileName().compare(name, Qt::CaseInsensitive) == 0 && exe.absolutePath() == dir) out << p.pid;
-    }
-    return out;
 }
 
 } // namespace
@@ -71,14 +49,7 @@ void TTamsorn::WriteStatus(const QString& text, int severity) {
     }
 }
 
-void TTamsorn::pause(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, ms - t.elapsed())));
-    }
-}
+void TTamsorn::pause(int ms) { pauseWithEvents(ms); }
 
 void TTamsorn::step(QProgressBar* progress) {
     if (progress) progress->setValue(progress->value() + 1);
@@ -382,20 +353,10 @@ bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, con
         for (qint64 pid : running)
             ::kill(pid_t(pid), SIGTERM);
     }
-    // The backup: each entry's file of the installation folder, and a target in a
-    // subfolder also under its own path, so the restore can put it back.
+    const StatusLine status = [this](const QString& text, int severity) { WriteStatus(text, severity); };
     for (const FileEntry& e : entries) {
         step(progress);
-        WriteStatus(QStringLiteral("Kopiere: ") + e.name + QStringLiteral(" nach ") + backup + e.name);
-        if (QFileInfo::exists(folder + e.name)) copyOver(folder + e.name, backup + e.name);
-        if (!e.subfolder.isEmpty() && QFileInfo::exists(e.target(folder))) {
-            QDir().mkpath(backup + e.subfolder);
-            if (!copyOver(e.target(folder), backup + e.relativePath())) {
-                WriteStatus(QStringLiteral("Fehler: %1 kann nicht gesichert werden.").arg(e.target(folder)),
-                            Fehler);
-                return false;
-            }
-        }
+        if (!backupEntry(folder, backup, e, status)) return false;
     }
     const QStringList extra = {VersionFile, FileList};
     for (const QString& name : extra) {
@@ -414,16 +375,7 @@ bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, con
     const QString exe = ExeFile.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
                             ? platform::executableName(ExeFile)
                             : ExeFile;
-    if (!isPlainName(exe)) return false;
-    bool gone = !QFileInfo::exists(folder + exe);
-    for (int attempt = 0; attempt <= 50 && !gone; ++attempt) {
-        WriteStatus(QStringLiteral("Lösche ") + exe + QStringLiteral(" - Versuch ") +
-                    QString::number(attempt));
-        QFile::remove(folder + exe);
-        gone = !QFileInfo::exists(folder + exe);
-        QCoreApplication::processEvents();
-        pause(pauseMs);
-    }
+    const bool gone = deleteProgramFile(folder, exe, status, [this] { pause(pauseMs); });
     QFile::remove(folder + platform::executableName(QStringLiteral("tamsorn.exe")));
     return gone;
 }
@@ -433,22 +385,10 @@ void TTamsorn::restore(QProgressBar* progress, const QString& folder, const QStr
     WriteStatus(QString());
     WriteStatus(QStringLiteral("Fehler beim Update: Restore der Daten ..."));
     WriteStatus(QString());
+    const StatusLine status = [this](const QString& text, int severity) { WriteStatus(text, severity); };
     for (const FileEntry& e : entries) {
         step(progress);
-        const QString target = e.target(folder);
-        const QString dir = QFileInfo(target).absolutePath();
-        if (!QFileInfo::exists(dir)) {
-            WriteStatus(QStringLiteral("Erzeuge Verzeichnis: ") + dir);
-            QDir().mkpath(dir);
-        }
-        WriteStatus(QStringLiteral("Kopiere: ") + e.name + QStringLiteral(" nach ") + target);
-        const QString saved = backup + e.relativePath();
-        if (QFileInfo::exists(saved))
-            copyOver(saved, target);
-        else if (e.subfolder.isEmpty() && QFileInfo::exists(backup + e.name))
-            copyOver(backup + e.name, target);
-        else
-            QFile::remove(target); // it was not there before the update
+        restoreEntry(folder, backup, e, status);
     }
     step(progress);
     if (isPlainName(DBFile) && QFileInfo::exists(backup + DBFile)) {

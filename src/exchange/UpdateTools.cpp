@@ -1,10 +1,15 @@
 #include "exchange/UpdateTools.h"
 
+#include "platform/Processes.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 
 namespace exchange {
@@ -67,6 +72,87 @@ void CleanupBackups(const QString& folder, const std::function<void(const QStrin
         const QFileInfo info(path);
         if (!info.isSymLink() && info.isDir()) QDir(path).removeRecursively();
     }
+}
+
+QString withSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+bool copyOver(const QString& from, const QString& to, QString* error) {
+    if (QFileInfo::exists(to) && !QFile::remove(to)) {
+        if (error) *error = QStringLiteral("%1 kann nicht ersetzt werden.").arg(to);
+        return false;
+    }
+    QFile source(from);
+    if (source.copy(to)) return true;
+    if (error) *error = source.errorString();
+    return false;
+}
+
+QList<qint64> processesIn(const QString& folder, const QString& name) {
+    QList<qint64> out;
+    const QString dir = QDir(folder).canonicalPath();
+    if (dir.isEmpty()) return out;
+    for (const platform::ProcessEntry& p : platform::processList()) {
+        const QFileInfo exe(p.executable);
+        if (exe.fileName().compare(name, Qt::CaseInsensitive) == 0 && exe.absolutePath() == dir) out << p.pid;
+    }
+    return out;
+}
+
+bool backupEntry(const QString& folder, const QString& backup, const FileEntry& e, const StatusLine& status) {
+    status(QStringLiteral("Kopiere: ") + e.name + QStringLiteral(" nach ") + backup + e.name, Information);
+    if (QFileInfo::exists(folder + e.name)) copyOver(folder + e.name, backup + e.name);
+    if (!e.subfolder.isEmpty() && QFileInfo::exists(e.target(folder))) {
+        QDir().mkpath(backup + e.subfolder);
+        if (!copyOver(e.target(folder), backup + e.relativePath())) {
+            status(QStringLiteral("Fehler: %1 kann nicht gesichert werden.").arg(e.target(folder)), Fehler);
+            return false;
+        }
+    }
+    return true;
+}
+
+void restoreEntry(const QString& folder, const QString& backup, const FileEntry& e, const StatusLine& status) {
+    const QString target = e.target(folder);
+    const QString dir = QFileInfo(target).absolutePath();
+    if (!QFileInfo::exists(dir)) {
+        status(QStringLiteral("Erzeuge Verzeichnis: ") + dir, Information);
+        QDir().mkpath(dir);
+    }
+    status(QStringLiteral("Kopiere: ") + e.name + QStringLiteral(" nach ") + target, Information);
+    const QString saved = backup + e.relativePath();
+    if (QFileInfo::exists(saved))
+        copyOver(saved, target);
+    else if (e.subfolder.isEmpty() && QFileInfo::exists(backup + e.name))
+        copyOver(backup + e.name, target);
+    else
+        QFile::remove(target); // it was not there before the update
+}
+
+void pauseWithEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, ms - t.elapsed())));
+    }
+}
+
+bool deleteProgramFile(const QString& folder, const QString& name, const StatusLine& status,
+                       const std::function<void()>& pause) {
+    if (!isPlainName(name)) return false;
+    bool gone = !QFileInfo::exists(folder + name);
+    for (int attempt = 0; attempt <= 50 && !gone; ++attempt) {
+        status(QStringLiteral("Lösche ") + name + QStringLiteral(" - Versuch ") + QString::number(attempt),
+               Information);
+        QFile::remove(folder + name);
+        gone = !QFileInfo::exists(folder + name);
+        QCoreApplication::processEvents();
+        pause();
+    }
+    return gone;
 }
 
 UpdateLog::UpdateLog(QString file) : file_(std::move(file)) {}

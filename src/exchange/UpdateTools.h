@@ -47,6 +47,39 @@ void CleanupBackups(const QString& folder, const std::function<void(const QStrin
 // Severities of the status lines and log entries.
 enum Severity { Fehler = 0, Warnung = 1, Information = 2 };
 
+// A status line with its severity.
+using StatusLine = std::function<void(const QString& text, int severity)>;
+
+// The folder with one trailing "/".
+QString withSlash(QString folder);
+
+// Copies over an existing file; false when it failed (the reason in *error).
+bool copyOver(const QString& from, const QString& to, QString* error = nullptr);
+
+// Running processes whose executable lies in the folder and has this file
+// name (case ignored): the installation's own program, not a namesake
+// elsewhere on the computer.
+QList<qint64> processesIn(const QString& folder, const QString& name);
+
+// Saves an entry's files before the update replaces them: the file of that
+// name in the installation folder into the backup folder ("Kopiere: " + name
+// + " nach " + backup + name; a missing one is skipped), and a target in a
+// subfolder also under its relative path, so the restore can put it back.
+// False (with a status line) when that target cannot be saved.
+bool backupEntry(const QString& folder, const QString& backup, const FileEntry& entry, const StatusLine& status);
+
+// Puts an entry's target back from the backup folder ("Kopiere: " + name +
+// " nach " + target); a target that was not there before the update is removed.
+void restoreEntry(const QString& folder, const QString& backup, const FileEntry& entry, const StatusLine& status);
+
+// Waits ms milliseconds while pending events run.
+void pauseWithEvents(int ms);
+
+// Deletes folder + name in at most 51 attempts ("Lösche " + name + " - Versuch "
+// + 0 ... 50), each followed by pause(); true when the file is gone.
+bool deleteProgramFile(const QString& folder, const QString& name, const StatusLine& status,
+                       const std::function<void()>& pause);
+
 // A log file of entries (time, source, severity, text), each written to the
 // file as it comes, so a crash loses none.
 class UpdateLog {

@@ -1155,6 +1155,9 @@ INSERT INTO ZAEHLER VALUES (2, 'Grüße');
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isKeyViolation());
         EXPECT_TRUE(e.context().contains("Zeile 2")) << e.what();
+        EXPECT_EQ(e.statement(), "INSERT INTO ZAEHLER VALUES (10, 'y')");
+        EXPECT_EQ(e.sqlCode(), -803);
+        EXPECT_FALSE(data::sqlCodeText(e.sqlCode()).isEmpty());
     }
     EXPECT_EQ(count(conn(), "ZAEHLER", "ID = 10"), 0);
     EXPECT_FALSE(conn().inTransaction());

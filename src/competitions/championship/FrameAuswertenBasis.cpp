@@ -10,6 +10,7 @@
 #include "data/Field.h"
 
 #include <QEvent>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -193,6 +194,9 @@ void TfrmFrameAuswertenBasis::EditSCHUETZEN_NRExit() {
 }
 
 void TfrmFrameAuswertenBasis::BitBtnAUSWERTENClick() {
+    // Enter in the number edit leaves it no more than the dialog does: the
+    // list and the name box go to the typed shooter as when the edit is left.
+    if (QApplication::focusWidget() == EditSCHUETZEN_NR) EditSCHUETZEN_NRExit();
     if (Suchen()) ErgebnisDialog();
     // Back from the dialog or the message, the next number typed replaces
     // this one (the window coming back does not always select it).

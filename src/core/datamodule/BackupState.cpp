@@ -2,6 +2,7 @@
 
 #include "core/tools/ToolUnit.h"
 #include "data/Connection.h"
+#include "data/Error.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -184,6 +185,99 @@ bool clearBackupMark(const QString& file, QString* error) {
     const bool ok = ::pwrite(fd, bytes, 2, kFlagsOffset) == 2 && ::fsync(fd) == 0;
     ::close(fd);
     return ok ? true : fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QString copyToTemporary(const QString& source, const QString& target, const std::function<void(int)>& progress) {
+    QFile in(source);
+    struct stat srcSt {};
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &srcSt) != 0) return {};
+    const QString temp = copyFileName(target, ::getpid());
+    const QByteArray tempName = QFile::encodeName(temp);
+    ::unlink(tempName.constData());
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    auto fail = [&] {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return QString();
+    };
+    const qint64 total = in.size();
+    if (progress) progress(0);
+    QByteArray buffer;
+    qint64 done = 0;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        for (qsizetype off = 0; off < buffer.size();) {
+            const ssize_t n = ::write(fd, buffer.constData() + off, size_t(buffer.size() - off));
+            if (n <= 0) return fail();
+            off += n;
+        }
+        done += buffer.size();
+        if (progress && total > 0) progress(int(done * 100 / total));
+    }
+    if (in.error() != QFileDevice::NoError) return fail();
+    // The copy holds what the database holds (passwords among it): the
+    // database file's permissions and group, never wider.
+    if (::fchown(fd, uid_t(-1), srcSt.st_gid) != 0) srcSt.st_mode &= ~mode_t(S_IRWXG);
+    if (::fchmod(fd, srcSt.st_mode & 0777) != 0 || ::fsync(fd) != 0) return fail();
+    if (::close(fd) != 0) {
+        ::unlink(tempName.constData());
+        return {};
+    }
+    return temp;
+}
+
+namespace {
+// Makes the copy a database of its own, checks that it opens, and removes the
+// record of the backup that made it (it was taken while the record stood).
+bool finishCopy(const QString& temp) {
+    if (!clearBackupMark(temp)) return false;
+    try {
+        data::ConnectionParams p;
+        p.file = temp;
+        p.mainDatabase = false;
+        data::Connection copy(p);
+        copy.open();
+        forget(copy);
+        copy.close();
+    } catch (const data::DbError&) {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+DatabaseCopy copyDatabase(data::Connection& connection, const QString& source, const QString& target,
+                          const std::function<void(int)>& progress,
+                          const std::function<void(const std::optional<Holder>&)>& leftModeEnded) {
+    DatabaseCopy out;
+    const RecoveryResult left = recover(connection);
+    if (left.result == Recovery::HeldByRunning) {
+        out.result = CopyResult::HeldByRunning;
+        out.holder = left.holder;
+        return out;
+    }
+    if (left.result == Recovery::Ended && leftModeEnded) leftModeEnded(left.holder);
+    // Copies left by backups killed while copying go first.
+    removeLeftCopies(QFileInfo(target).absolutePath());
+    begin(connection);
+    QString temp;
+    try {
+        temp = copyToTemporary(source, target, progress);
+        end(connection);
+    } catch (...) {
+        if (!temp.isEmpty()) QFile::remove(temp);
+        try {
+            end(connection);
+        } catch (const data::DbError&) {
+            // The first failure is the one reported; a mode left behind is ended by the next backup.
+        }
+        throw;
+    }
+    const bool copied = !temp.isEmpty() && finishCopy(temp) &&
+                        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!copied && !temp.isEmpty()) QFile::remove(temp);
+    out.result = copied ? CopyResult::Copied : CopyResult::Failed;
+    return out;
 }
 
 } // namespace backupstate

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace data {
@@ -77,6 +78,30 @@ QString copyFileName(const QString& target, qint64 pid);
 // regular files of this user; never a live process's copy, never through a
 // link. Returns how many it removed.
 int removeLeftCopies(const QString& folder);
+
+// Copies source into its temporary file beside target (copyFileName, this
+// process), which only its owner may read until it gets the source's
+// permissions and group (never wider). progress gets 0..100. Returns the
+// temporary file's name; empty on failure, and nothing is left then.
+QString copyToTemporary(const QString& source, const QString& target,
+                        const std::function<void(int percent)>& progress = {});
+
+// The database file `source`, copied to `target` while `connection` (open,
+// on that file, outside a transaction) holds the backup mode: a mode left by
+// a killed backup is ended first (leftModeEnded is told whose it was), a
+// running backup is not disturbed (HeldByRunning, nothing copied), copies of
+// killed backups beside the target go; the copy is made in its temporary
+// file, made a database of its own (mark and record cleared, opened once)
+// and renamed to target only when complete. Throws DbError when the
+// database refuses the mode; the temporary file is gone then.
+enum class CopyResult { Copied, HeldByRunning, Failed };
+struct DatabaseCopy {
+    CopyResult result = CopyResult::Failed;
+    std::optional<Holder> holder; // HeldByRunning: the running backup
+};
+DatabaseCopy copyDatabase(data::Connection& connection, const QString& source, const QString& target,
+                          const std::function<void(int percent)>& progress = {},
+                          const std::function<void(const std::optional<Holder>&)>& leftModeEnded = {});
 
 // Resets the backup mark in the header page of a copied database file.
 // False with a reason when the file is no database of ours or the mark is

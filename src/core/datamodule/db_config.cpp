@@ -10,7 +10,7 @@ const char* const kKey = "Software\\Zelvo";
 }
 
 TDbConfig::TDbConfig() {
-    ReadConfig();
+    read_at_start = ReadConfig();
     do_update = false;
 }
 
@@ -18,21 +18,23 @@ TDbConfig::~TDbConfig() { WriteConfig(); }
 
 QString TDbConfig::DefaultDatabaseFile() { return GetHomeDir() + "daten/zelvo.fdb"; }
 
-void TDbConfig::ReadConfig() {
+bool TDbConfig::ReadConfig() {
     auto key = platform::openUserKey(kKey);
     server_name = key->value("SERVER_NAME", QString()).toString();
     database_name = key->value("DATABASE_NAME", DefaultDatabaseFile()).toString();
     bool ok = false;
     const int update = key->value("UPDATE", "0").toString().trimmed().toInt(&ok);
     do_update = ok && update != 0;
+    return key->status() == QSettings::NoError;
 }
 
-void TDbConfig::WriteConfig() {
+bool TDbConfig::WriteConfig() {
     auto key = platform::openUserKey(kKey);
     key->setValue("SERVER_NAME", server_name);
     key->setValue("DATABASE_NAME", database_name);
     key->setValue("UPDATE", do_update ? "1" : "0");
     key->sync();
+    return key->status() == QSettings::NoError;
 }
 
 QString TDbConfig::GetDatabaseName() const {

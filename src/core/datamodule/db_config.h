@@ -10,8 +10,12 @@ public:
     TDbConfig(const TDbConfig&) = delete;
     TDbConfig& operator=(const TDbConfig&) = delete;
 
-    void ReadConfig();
-    void WriteConfig();
+    // False when the store could not be read or written (the values in
+    // memory stay as they are).
+    bool ReadConfig();
+    bool WriteConfig();
+    // Whether the store could be read when the object was made.
+    bool ReadAtStart() const { return read_at_start; }
 
     QString GetDatabaseName() const;
     void SetDatabaseName(const QString& serverName, const QString& databaseName);
@@ -26,6 +30,7 @@ private:
     QString server_name;
     QString database_name;
     bool do_update = false;
+    bool read_at_start = true;
 };
 
 extern TDbConfig* DbConfig;

@@ -1,0 +1,469 @@
+// The update installer on a private database copy, a temporary installation
+// holding a program file "zelvo" and an unpacked package beside it.
+#include "CoreFixture.h"
+#include "TestSupport.h"
+
+#include "core/datamodule/db_config.h"
+#include "data/Error.h"
+#include "exchange/UpdateTools.h"
+#include "installer/Tesquin.h"
+#include "platform/Folders.h"
+#include "platform/Messages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+using platform::MessageKind;
+using tesquin::TfrmMain;
+
+namespace {
+
+void write(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
+
+QByteArray read(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList backupFolders(const QString& folder) {
+    return QDir(folder).entryList({"Backup_*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class Tesquin : public CoreDb {
+protected:
+    void SetUp() override {
+        CoreDb::SetUp();
+        platform::setComputerNameForTesting("TESTPC");
+        install = dir.filePath("inst") + "/";
+        package = dir.filePath("paket") + "/";
+        write(install + "zelvo", "alte zelvo");
+        write(install + "a.so", "alte a");
+        write(install + "version.txt", "7\n");
+        write(package + "zelvo", "neue zelvo");
+        write(package + "a.so", "neue a");
+        write(package + "x.so", "neue x");
+        write(package + "version.txt", "8\n");
+        write(package + "files.txt", "zelvo\na.so\nx.so:plugins\n");
+        QDir().mkpath(dir.filePath("daten/Zelvo"));
+        platform::setCommonAppDataDirForTesting(dir.filePath("daten"));
+        withConnection([&](data::Connection& c) {
+            c.execute("insert into konfig (pc, var, wert) values ('TESTPC', 'ZELVO_PFAD', :W)",
+                      {{"W", install}});
+            c.execute("insert into vereine (verein_id, bezeichnung) values (1, 'SV Nord')");
+        });
+        setLastSql("7");
+        window = std::make_unique<TfrmMain>();
+        tesquin::TUpdateInstaller& t = window->Installer;
+        t.packageFolder = package;
+        t.searchRoots = {};
+        t.pauseMs = 1;
+        t.JvLogFile.setFile(dir.filePath("ZelvoUpdate.Log"));
+    }
+    void TearDown() override {
+        window.reset();
+        platform::setCommonAppDataDirForTesting({});
+        platform::setComputerNameForTesting({});
+        CoreDb::TearDown();
+    }
+
+    void setLastSql(const QVariant& value) {
+        withConnection([&](data::Connection& c) {
+            c.execute("delete from konfig where var = 'LAST_SQL'");
+            if (!value.isNull())
+                c.execute("insert into konfig (pc, var, wert) values ('$$GLOBAL$$', 'LAST_SQL', :W)",
+                          {{"W", value.toString()}});
+        });
+    }
+    QVariant lastSql() {
+        QVariant v;
+        withConnection([&](data::Connection& c) {
+            v = c.selectValue("select wert from konfig where var = 'LAST_SQL' and pc = '$$GLOBAL$$'");
+        });
+        return v.isNull() ? QVariant() : QVariant(v.toString());
+    }
+    bool hasRelation(const QString& name) {
+        bool found = false;
+        withConnection([&](data::Connection& c) {
+            found = c.selectValue("select count(*) from rdb$relations where rdb$relation_name = :N",
+                                  {{"N", name}})
+                        .toInt() > 0;
+        });
+        return found;
+    }
+    bool hasColumn(const QString& table, const QString& column) {
+        bool found = false;
+        withConnection([&](data::Connection& c) {
+            found = c.selectValue("select count(*) from rdb$relation_fields where rdb$relation_name = :T and "
+                                  "rdb$field_name = :C",
+                                  {{"T", table}, {"C", column}})
+                        .toInt() > 0;
+        });
+        return found;
+    }
+    // A change script of the package ("SQL"), copied into the installation by the run.
+    void packageScript(int n, const QByteArray& text) {
+        write(package + "SQL/aendern" + QByteArray::number(n) + ".sql", text);
+    }
+    // A change script already in the installation (for the script run alone).
+    void installedScript(int n, const QByteArray& text) {
+        write(install + "Sql/aendern" + QByteArray::number(n) + ".sql", text);
+    }
+    static QByteArray createTable(int n) {
+        return "CREATE TABLE T" + QByteArray::number(n) + " (ID INTEGER);\n";
+    }
+
+    bool run() { return window->Installer.InstallUpdate(); }
+    // The script run alone, on an open database.
+    bool runScripts() {
+        window->Installer.OpenDatabase();
+        const bool ok = window->Installer.RunSqlScripts(install);
+        window->Installer.CloseDatabase();
+        return ok;
+    }
+    QStringList lines() const {
+        QStringList out;
+        for (int i = 0; i < window->ListBoxSTATUS->count(); ++i)
+            out << window->ListBoxSTATUS->item(i)->text();
+        return out;
+    }
+
+    platform::ScriptedMessages messages;
+    QString install, package;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// Script 8: a new column filled by an UPDATE, a ";" inside a string, both
+// comment forms and a trigger whose body holds ";" under another terminator.
+constexpr const char* kScriptEight = R"(/* Kurzname der Vereine; neu */
+ALTER TABLE VEREINE ADD KURZ VARCHAR(20);
+-- füllen; alle Zeilen
+UPDATE VEREINE SET KURZ = 'k;' || BEZEICHNUNG;
+SET TERM ^ ;
+CREATE TRIGGER VEREINE_KURZ FOR VEREINE BEFORE INSERT AS
+BEGIN
+  IF (NEW.KURZ IS NULL) THEN NEW.KURZ = 'x;y';
+END^
+SET TERM ; ^
+INSERT INTO VEREINE (VEREIN_ID, BEZEICHNUNG) VALUES (2, 'SV Süd');
+)";
+
+TEST_F(Tesquin, ASuccessfulRunInstallsThePackageAndRunsTheNewScripts) {
+    write(dir.filePath("ZelvoUpdate.Log"), "alter Eintrag\n");
+    for (const char* old : {"Backup_20240101_100000", "Backup_20250101_100000", "Backup_20260101_100000"})
+        QDir().mkpath(install + old);
+    packageScript(8, kScriptEight);
+    packageScript(9, createTable(9));
+    write(install + "Sql/aendern3.sql", "alt");
+
+    EXPECT_TRUE(run());
+
+    const QStringList l = lines();
+    EXPECT_EQ(l.first(), "Überprüfe Installation ...");
+    EXPECT_TRUE(l.contains("Installiere nach: " + install));
+    EXPECT_TRUE(l.contains("Erzeuge Verzeichnis: " + install + "plugins"));
+    EXPECT_TRUE(l.contains("LastSQL = 7"));
+    EXPECT_TRUE(l.contains("Setze LastSQL auf 9"));
+    EXPECT_EQ(l.last(), "Das Update wurde erfolgreich installiert ...");
+    EXPECT_EQ(window->ListBoxSTATUS->currentRow(), window->ListBoxSTATUS->count() - 1);
+    EXPECT_EQ(read(install + "zelvo"), "neue zelvo");
+    EXPECT_EQ(read(install + "a.so"), "neue a");
+    EXPECT_EQ(read(install + "plugins/x.so"), "neue x");
+    EXPECT_EQ(read(install + "version.txt"), "8\n");
+    EXPECT_FALSE(QFileInfo::exists(install + "Sql/aendern3.sql")); // the old scripts went
+    EXPECT_TRUE(QFileInfo::exists(install + "Sql/aendern9.sql"));
+
+    EXPECT_EQ(lastSql(), "9");
+    EXPECT_TRUE(hasRelation("T9"));
+    withConnection([&](data::Connection& c) {
+        EXPECT_EQ(c.selectValue("select kurz from vereine where verein_id = 1").toString(), "k;SV Nord");
+        EXPECT_EQ(c.selectValue("select kurz from vereine where verein_id = 2").toString(), "x;y");
+    });
+    EXPECT_TRUE(messages.contains(MessageKind::Information, "Datenbank Update OK"));
+    EXPECT_EQ(window->windowTitle(), "Datenbank Update OK");
+
+    // The two newest backups remain, the new one among them.
+    const QStringList backups = backupFolders(install);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_EQ(backups[0], "Backup_20260101_100000");
+    EXPECT_EQ(read(install + backups[1] + "/zelvo"), "alte zelvo");
+
+    // The log was emptied; its entries carry time, source, severity and text.
+    const QList<exchange::UpdateLog::Entry> log = window->Installer.JvLogFile.entries();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().text, "Überprüfe Installation ...");
+    EXPECT_EQ(log.first().source, "Zelvo Update");
+    EXPECT_EQ(log.first().severity, 2);
+    EXPECT_TRUE(log.first().time.isValid());
+    EXPECT_EQ(log.last().source, "Datenbank Update OK");
+    EXPECT_TRUE(window->ButtonABBRUCH->isEnabled());
+    EXPECT_TRUE(window->ButtonSHOWLOG->isEnabled());
+    EXPECT_FALSE(window->Installer.IBODatabase.isOpen());
+}
+
+TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
+    packageScript(8, kScriptEight);
+    packageScript(9, "CREATE TABLE T9 (ID INTEGER);\nINSERT INTO GIBTSNICHT VALUES (1);\n");
+    packageScript(10, createTable(10));
+
+    EXPECT_FALSE(run());
+
+    // The script's own box: message, the engine's text for the SQL code, statement.
+    ASSERT_GE(messages.shown().size(), 3);
+    const QString box = messages.shown()[0].text;
+    const QStringList parts = box.split("\r\r");
+    ASSERT_EQ(parts.size(), 3) << box.toStdString();
+    EXPECT_TRUE(parts[0].startsWith("Fehler: ")) << box.toStdString();
+    EXPECT_TRUE(parts[0].contains("GIBTSNICHT")) << box.toStdString();
+    EXPECT_EQ(parts[1], "SQL: " + data::sqlCodeText(-204));
+    EXPECT_NE(data::sqlCodeText(-204), "");
+    EXPECT_EQ(parts[2], "Statement: INSERT INTO GIBTSNICHT VALUES (1)");
+    EXPECT_EQ(messages.shown()[1].text, "Fehler beim Update der Datenbank!");
+    EXPECT_EQ(messages.shown().last().text, "Beim Update ist ein Fehler aufgetreten!");
+    EXPECT_TRUE(lines().contains(box));
+    EXPECT_EQ(window->windowTitle(), "Fehler beim Update der Datenbank!");
+    EXPECT_EQ(window->Installer.JvLogFile.entries().last().source, "Fehler beim Update der Datenbank!");
+
+    // Files and database are the backup's.
+    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    EXPECT_EQ(read(install + "a.so"), "alte a");
+    EXPECT_FALSE(QFileInfo::exists(install + "plugins/x.so"));
+    EXPECT_EQ(read(install + "version.txt"), "7\n");
+    EXPECT_EQ(lastSql(), "7");
+    EXPECT_FALSE(hasColumn("VEREINE", "KURZ"));
+    EXPECT_FALSE(hasRelation("T9"));
+    EXPECT_FALSE(hasRelation("T10"));
+    EXPECT_EQ(backupFolders(install).size(), 1); // no clean-up after a failure
+    EXPECT_TRUE(window->ButtonABBRUCH->isEnabled());
+}
+
+TEST_F(Tesquin, TheDatabaseIsNotPutBackWhileAnotherProgramUsesIt) {
+    packageScript(8, "ALTER TABLE VEREINE ADD KURZ VARCHAR(20);\nINSERT INTO GIBTSNICHT VALUES (1);\n");
+    data::ConnectionParams p;
+    p.file = file;
+    data::Connection other(p);
+    other.open();
+
+    EXPECT_FALSE(run());
+
+    other.close();
+    const QStringList l = lines();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
+        return s.startsWith("Die Datenbank wird noch benutzt und wird nicht zurückgeschrieben");
+    }));
+    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    const QStringList backups = backupFolders(install);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QFileInfo(install + backups[0] + "/zelvo.fdb").size() > 0); // the copy stays
+}
+
+TEST_F(Tesquin, ScriptsRunFromTheNumberAfterLastSqlUpToTheFirstGap) {
+    struct Case {
+        QVariant last;      // the stored LAST_SQL; null: no row
+        QList<int> scripts; // script files present
+        bool index;         // the index of the early databases exists
+        QList<int> ran;     // scripts expected to have run
+        QVariant stored;    // LAST_SQL afterwards
+        bool okBox;
+    };
+    const QList<Case> cases = {
+        {"7", {8, 9}, false, {8, 9}, "9", true},  {"7", {9}, false, {}, "7", false},
+        {"500", {501}, false, {}, "500", false},  {"abc", {1, 2}, false, {1, 2}, "2", true},
+        {"2", {3, 4, 5}, true, {5}, "5", true},   {"2", {3}, false, {3}, "3", true},
+        {QVariant(), {1}, false, {1}, "1", true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(round);
+        QDir(install + "Sql").removeRecursively();
+        // Each round has tables of its own.
+        for (int n : c.scripts)
+            installedScript(n, "CREATE TABLE R" + QByteArray::number(round) + "_" + QByteArray::number(n) +
+                                   " (ID INTEGER);\n");
+        withConnection([&](data::Connection& db) {
+            const bool has = db.selectValue("select count(*) from rdb$indices "
+                                            "where rdb$index_name = 'FESTABZEICHENTEILNEHMER_FK3'")
+                                 .toInt() > 0;
+            if (has && !c.index) db.execute("drop index festabzeichenteilnehmer_fk3");
+            if (!has && c.index)
+                db.execute("create index festabzeichenteilnehmer_fk3 on festabzeichenteilnehmer (bewerb_id)");
+        });
+        setLastSql(c.last);
+        messages.clear();
+        window->ListBoxSTATUS->clear();
+
+        EXPECT_TRUE(runScripts());
+
+        for (int n : c.scripts)
+            EXPECT_EQ(hasRelation(QString("R%1_%2").arg(round).arg(n)), c.ran.contains(n)) << n;
+        EXPECT_EQ(lastSql(), c.stored);
+        EXPECT_EQ(messages.contains(MessageKind::Information, "Datenbank Update OK"), c.okBox);
+        if (c.index) {
+            EXPECT_TRUE(lines().contains("LastSQL = 4"));
+        }
+        ++round;
+    }
+}
+
+TEST_F(Tesquin, FindingTheInstallation) {
+    // Stored only for another computer: the search finds it below the second root.
+    withConnection([&](data::Connection& c) {
+        c.execute("update konfig set pc = 'ANDERERPC' where var = 'ZELVO_PFAD'");
+    });
+    const QString first = dir.filePath("wurzel1"), second = dir.filePath("wurzel2");
+    QDir().mkpath(first + "/leer");
+    write(second + "/programme/zelvo/zelvo", "x");
+    // The package below a root brings a program file of that name too: not an installation.
+    write(first + "/paket/zelvo", "neu");
+    window->Installer.packageFolder = first + "/paket/";
+    window->Installer.searchRoots = {first, second};
+    window->Installer.OpenDatabase();
+    EXPECT_EQ(window->Installer.FindInstallation(), second + "/programme/zelvo");
+
+    // A stored folder without the program file counts as none.
+    withConnection([&](data::Connection& c) {
+        c.execute("update konfig set pc = 'TESTPC', wert = :W where var = 'ZELVO_PFAD'",
+                  {{"W", first + "/leer/"}});
+    });
+    EXPECT_EQ(window->Installer.FindInstallation(), second + "/programme/zelvo");
+    window->Installer.CloseDatabase();
+
+    // Nothing anywhere: the box and the line, and nothing made.
+    window->Installer.searchRoots = {first};
+    EXPECT_FALSE(run());
+    const QString text = "Update nicht möglich, Zelvo wurde nicht gefunden!";
+    EXPECT_TRUE(messages.contains(MessageKind::Error, text));
+    EXPECT_TRUE(lines().contains(text));
+    EXPECT_TRUE(backupFolders(install).isEmpty());
+    EXPECT_TRUE(backupFolders(first + "/leer").isEmpty());
+    EXPECT_TRUE(window->ButtonABBRUCH->isEnabled());
+}
+
+TEST_F(Tesquin, ADatabaseThatDoesNotOpenIsReportedAndTheRunGoesOn) {
+    delete DbConfig;
+    setLocation("", dir.filePath("fehlt/zelvo.fdb"));
+    DbConfig = new TDbConfig;
+    window->Installer.searchRoots = {dir.path()}; // the package below it is skipped
+
+    EXPECT_FALSE(run());
+
+    const QString text = "Fehler beim öffnen der Datenbank!";
+    EXPECT_TRUE(messages.contains(MessageKind::Error, text));
+    const QStringList l = lines();
+    EXPECT_TRUE(l.contains(text));
+    EXPECT_TRUE(l.contains("Installiere nach: " + install));
+    // Without a database the scripts cannot run: the files are put back.
+    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+}
+
+TEST_F(Tesquin, WaitsWhileTheInstallationsProgramRuns) {
+    QFile::remove(install + "zelvo");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", install + "zelvo"));
+    QProcess zelvo;
+    zelvo.start(install + "zelvo", {"0.6"});
+    ASSERT_TRUE(zelvo.waitForStarted());
+    ASSERT_FALSE(exchange::processesIn(install, "zelvo").isEmpty());
+    bool stillRunningAtDelete = true;
+    auto show = window->Installer.onStatusLine;
+    window->Installer.onStatusLine = [&](const QString& line) {
+        if (line.startsWith("Lösche zelvo - Versuch 0"))
+            stillRunningAtDelete = !exchange::processesIn(install, "zelvo").isEmpty();
+        show(line);
+    };
+    QElapsedTimer clock;
+    clock.start();
+
+    EXPECT_TRUE(run());
+
+    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_FALSE(stillRunningAtDelete);
+    EXPECT_EQ(read(install + "zelvo"), "neue zelvo");
+    zelvo.waitForFinished();
+}
+
+TEST_F(Tesquin, CopyFailuresRestoreTheInstallation) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool ok;
+    };
+    const QString shared = dir.filePath("daten/Zelvo");
+    const QList<Case> cases = {
+        {"a CSV file for the shared data folder", [&] { write(package + "Schuetzen.CSV", "a;b\n"); }, true},
+        {"a CSV file and no shared data folder",
+         [&] {
+             write(package + "Schuetzen.csv", "a;b\n");
+             QDir(shared).removeRecursively();
+         },
+         false},
+        {"a listed file missing in the package", [&] { QFile::remove(package + "a.so"); }, false},
+        {"a files.txt line leaving the installation",
+         [&] { write(package + "files.txt", "zelvo\n../a.so\n"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray files = read(package + "files.txt"), a = read(package + "a.so");
+        QDir().mkpath(shared);
+        write(install + "zelvo", "alte zelvo");
+        write(install + "a.so", "alte a");
+        for (const QString& b : backupFolders(install))
+            QDir(install + b).removeRecursively();
+        c.prepare();
+        messages.clear();
+
+        EXPECT_EQ(run(), c.ok);
+
+        if (c.ok) {
+            EXPECT_EQ(read(shared + "/Schuetzen.CSV"), "a;b\n");
+        } else {
+            EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+            EXPECT_EQ(read(install + "a.so"), "alte a");
+            EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+        }
+        QFile::remove(package + "Schuetzen.CSV");
+        QFile::remove(package + "Schuetzen.csv");
+        write(package + "files.txt", files);
+        write(package + "a.so", a);
+    }
+}
+
+TEST_F(Tesquin, TheRunStartsOnceAfterShowAndEndsWithTheButtonsEnabled) {
+    QFile::remove(package + "files.txt");
+    window->Timer->setInterval(20);
+    window->show();
+    EXPECT_FALSE(window->ButtonABBRUCH->isEnabled());
+    window->reject(); // Esc before the end does nothing
+    EXPECT_TRUE(window->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->ButtonABBRUCH->isEnabled() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window->ButtonABBRUCH->isEnabled());
+    EXPECT_TRUE(window->ButtonSHOWLOG->isEnabled());
+    const int count = window->ListBoxSTATUS->count();
+    const QStringList l = lines();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
+        return s.startsWith("Fehler: Die Datei") && s.contains("files.txt");
+    }));
+    EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    QTest::qWait(100);
+    EXPECT_EQ(window->ListBoxSTATUS->count(), count); // no second run
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+}
