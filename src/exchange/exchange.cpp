@@ -2,6 +2,7 @@
 
 #include "exchange/BewerbExportieren.h"
 #include "exchange/BewerbImportieren.h"
+#include "exchange/StammdatenImport.h"
 #include "exchange/TamsornTools.h"
 #include "exchange/Torlind_Bewerbe_Import.h"
 
@@ -11,6 +12,7 @@ void RegisterExchange() {
     RegisterBewerbExportieren();
     RegisterBewerbImportieren();
     RegisterTorlindBewerbeImport();
+    RegisterStammdatenImport();
     // The check at exit talks to the maker's servers.
     TfrmMain::UpdaterFactory = [] { return std::make_unique<exchange::TTamsorn>(); };
 }
