@@ -8,12 +8,20 @@
 // files, "run20_vs_run1" the twentieth evaluation against the first.
 // BM_Fest_Mannschaftswertung does the same for the team lists (below).
 //
+// The prize list of 20 ticked festivals with 2,000 entries and 3 honour
+// targets each: its query against a plain SELECT of the entry and
+// honour-result rows it reads ("x_floor", goal at most 1.5), and the layout
+// of the report without preview ("layout_ms").
+//
 //   build/bench-bin/bench_festival
 #include "competitions/festival/FestGesamt.h"
 #include "competitions/festival/FestMannschaftswertung.h"
+#include "competitions/festival/FestPreise.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "data/Dataset.h"
 #include "data/Query.h"
+#include "report/Report.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -109,6 +117,96 @@ struct Fixture {
         OpenBenchListFolders(dir, c);
     }
     ~Fixture() { CloseBenchDm(); }
+
+    // Festivals 101 to 120 for the prize list, made on first use: 2,000 entries in 10 classes of 3 prizes
+    // each, every entry ranked in its class, and 3 honour targets of 10 prizes with every participant ranked.
+    QList<int> preisBewerbe() {
+        if (!preise_.isEmpty()) return preise_;
+        data::Connection& c = DM1->IBODatabase;
+        c.startTransaction();
+        data::Query tn(c, "insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                          "turnierklassen_id, verein_id, zuschlag) values (:B, :T, :T, :T, 1, 1, 0)");
+        data::Query en(
+            c, "insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+               "mannschaft, ist_kombiniert, rang) values (:B, 1, :T, :K, 'F', 'F', :R)");
+        data::Query er(c, "insert into ehrenergebnis (bewerb_id, ehrenbewerb_id, teilnehmer_id, rang) "
+                          "values (:B, :E, :T, :R)");
+        for (int b = 101; b <= 120; ++b) {
+            c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
+                      "schuss_bild, mannschaftswertung, wertungsart, zuschlag_art) values (:B, 'Fest', 10, 'F', 1, "
+                      "'F', 'N', 'A', 'G')",
+                      {{"B", b}});
+            c.execute("insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, wertungs_art, "
+                      "schuss_pro_serie, serien_erlaubt, serien_gewertet, min_serien, zehntel, scheibentyp_id, "
+                      "band, schuss_pro_scheibe) values (:B, 1, 'Luftgewehr', '1', 10, 40, 10, 0, 'N', 1, 1, 1)",
+                      {{"B", b}});
+            for (int k = 1; k <= kKlassen; ++k)
+                c.execute("insert into festklassen (bewerb_id, unterbewerb_id, festklassen_id, klassen_id, "
+                          "zuschlag, zuschlag_art, mit_zuschlag, export_anzahl, anzahl_preise) "
+                          "values (:B, 1, :K, :K, 0, 'G', 'F', 0, 3)",
+                          {{"B", b}, {"K", k}});
+            for (int e = 1; e <= 3; ++e)
+                c.execute("insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
+                          "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "
+                          "ehren_anzahl_gesamt, faktor_pistole, bezugsteiler, anzahl_preise) "
+                          "values (:B, :E, 'Ehrenscheibe', 3, 1, 1, 1, '+', 1, 2, 2.9, 0, 10)",
+                          {{"B", b}, {"E", e}});
+            for (int t = 1; t <= kTeilnehmer; ++t) {
+                tn.bind("B", b).bind("T", t);
+                tn.exec();
+                en.bind("B", b).bind("T", t).bind("K", 1 + t % kKlassen).bind("R", 1 + (t - 1) / kKlassen);
+                en.exec();
+                for (int e = 1; e <= 3; ++e) {
+                    er.bind("B", b).bind("E", e).bind("T", t).bind("R", 1 + (t + 97 * e) % kTeilnehmer);
+                    er.exec();
+                }
+            }
+            preise_ << b;
+        }
+        c.commit();
+        return preise_;
+    }
+
+    // The entry and honour-result rows of the festivals, read plainly.
+    double preisFloor() {
+        data::Connection& c = DM1->IBODatabase;
+        const auto t0 = std::chrono::steady_clock::now();
+        QStringList p;
+        QVariantMap v;
+        for (int i = 0; i < preise_.size(); ++i) {
+            p << QStringLiteral(":B%1").arg(i);
+            v.insert(QStringLiteral("B%1").arg(i), preise_[i]);
+        }
+        const QString in = " in (" + p.join(", ") + ")";
+        qint64 n = 0;
+        for (const QString& sql :
+             {"select bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, rang from festteilnehmerklassen "
+              "where bewerb_id" + in,
+              "select bewerb_id, ehrenbewerb_id, teilnehmer_id, rang from ehrenergebnis where bewerb_id" + in}) {
+            data::Query q(c, sql);
+            q.bind(v);
+            q.exec();
+            while (q.next())
+                n += q.value(3).toLongLong();
+        }
+        if (n == 0) throw std::runtime_error("no rows");
+        return seconds(t0);
+    }
+
+    // The dialog's query, opened; then its layout without preview.
+    std::pair<double, double> preisListe() {
+        TfrmReportPreisauswertung form(preise_);
+        const auto t0 = std::chrono::steady_clock::now();
+        form.Open();
+        const double query = seconds(t0);
+        if (form.QPreise().RecordCount() != preise_.size() * (kKlassen * 3 + 3 * 10))
+            throw std::runtime_error("wrong prize count");
+        const auto t1 = std::chrono::steady_clock::now();
+        form.RLReport().prepare();
+        return {query, seconds(t1)};
+    }
+
+    QList<int> preise_;
 
     double run() {
         festgesamt::Lauf l;
@@ -413,6 +511,22 @@ void BM_Fest_Mannschaftswertung(benchmark::State& state) {
     state.counters["whole_ms"] = teamFixture().whole() * 1e3;
 }
 BENCHMARK(BM_Fest_Mannschaftswertung)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Fest_Preisauswertung(benchmark::State& state) {
+    fixture().preisBewerbe();
+    double ours = 0, floor = 0, layout = 0;
+    for (auto _ : state) {
+        floor += fixture().preisFloor();
+        const auto [query, lay] = fixture().preisListe();
+        ours += query;
+        layout += lay;
+    }
+    state.counters["x_floor"] = ours / floor;
+    state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
+    state.counters["query_ms"] = ours / double(state.iterations()) * 1e3;
+    state.counters["layout_ms"] = layout / double(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_Fest_Preisauswertung)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

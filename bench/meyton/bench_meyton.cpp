@@ -76,6 +76,11 @@ struct Fixture {
     }
     ~Fixture() {
         CloseBenchDm();
+        try {
+            removeStartliste();
+        } catch (const std::exception&) {
+            // The server went away: nothing to clean up there.
+        }
         QSqlDatabase::database(seed, false).close();
         QSqlDatabase::removeDatabase(seed);
     }
@@ -112,6 +117,8 @@ struct Fixture {
             if (!q.exec(QString::fromLatin1(sql))) throw std::runtime_error(q.lastError().text().toStdString());
         liste = 900000 + int(QCoreApplication::applicationPid() % 90000);
         startliste = TMeytonImport::StartlistenName(QStringLiteral("Meyton Bank 1"));
+        // A run that ended early left its start list: the import would find two.
+        removeStartliste();
         db.transaction();
         QSqlQuery s(db), t(db);
         s.prepare("INSERT INTO SSMDB2.Scheiben (starterliste, starterlistenID, disziplin, StartNr, Nachname, "
@@ -135,6 +142,19 @@ struct Fixture {
             }
         }
         db.commit();
+    }
+
+    // The targets and hits of this benchmark's start list, so that the next
+    // run on the same server finds only its own.
+    void removeStartliste() {
+        QSqlQuery q(meyton());
+        q.prepare("DELETE FROM SSMDB2.Treffer WHERE ScheibenID IN "
+                  "(SELECT ScheibenID FROM SSMDB2.Scheiben WHERE starterliste = ?)");
+        q.addBindValue(startliste);
+        exec(q);
+        q.prepare("DELETE FROM SSMDB2.Scheiben WHERE starterliste = ?");
+        q.addBindValue(startliste);
+        exec(q);
     }
 
     // The floor: the same hits in one SELECT, and as many result rows posted

@@ -55,6 +55,12 @@ struct Fixture {
         c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, turnierklassen_id, "
                   "verein_id, zuschlag) values (1, 1, 1, 1, 1, 1, 0)");
         c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (1, 1)");
+        // The floor's own row: its plain UPDATE must not touch the row the
+        // read-outs edit through the open result table (their post would
+        // then rightly report a change by another station).
+        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, turnierklassen_id, "
+                  "verein_id, zuschlag) values (1, 2, 2, 2, 1, 1, 0)");
+        c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (1, 2)");
         for (data::Dataset* d : {&DM1->TBewerb, &DM1->TScheibentyp, &DM1->TTurnierklassen, &DM1->TTeilnehmer,
                                  &DM1->THandeingabe, &DM1->TSchuss_Log})
             d->Open();
@@ -84,13 +90,14 @@ struct Fixture {
         DM1->Commit();
     }
 
-    // The floor: one prepared UPDATE of the 240 shot columns (values changed each time).
+    // The floor: one prepared UPDATE of the 240 shot columns (values changed
+    // each time), on a row of its own.
     double floor() {
         if (floorSeconds > 0) return floorSeconds;
         QString set;
         for (int n = 1; n <= 60; ++n)
             set += QStringLiteral("%1r%2 = :R%2, t%2 = :T%2, x%2 = :X%2, y%2 = :Y%2").arg(n == 1 ? "" : ", ").arg(n);
-        data::Query q(DM1->IBODatabase, "update durchgang set " + set + " where bewerb_id = 1 and teilnehmer_id = 1");
+        data::Query q(DM1->IBODatabase, "update durchgang set " + set + " where bewerb_id = 1 and teilnehmer_id = 2");
         double total = 0;
         const int runs = 20;
         for (int i = 0; i < runs; ++i) {

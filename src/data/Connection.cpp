@@ -253,7 +253,10 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
     qint64 n = 0;
     if (s->isDdl(tx.get())) {
         // Prepared statements of this attachment keep their tables in use;
-        // the shared ones are not needed by anybody now.
+        // the shared ones are not needed by anybody now, nor those the
+        // datasets keep for their posts (prepared again at the next one).
+        for (Dataset* d : datasets_)
+            d->releaseStatements();
         for (auto it = cache_.begin(); it != cache_.end();) {
             if (it->second != s && it->second.use_count() == 1) {
                 it->second->release();

@@ -7,12 +7,13 @@
 #include "data/SqlText.h"
 #include "data/Statement.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 
 namespace data {
 namespace {
@@ -229,6 +230,10 @@ Field& Dataset::addLookupField(const QString& name, FieldType type, const QStrin
 }
 
 Field* Dataset::FindField(const QString& name) {
+    auto it = fieldByName_.constFind(name);
+    if (it == fieldByName_.constEnd()) it = fieldByName_.constFind(name.toUpper());
+    if (it != fieldByName_.constEnd()) return fields_[size_t(*it)].get();
+    // Names whose case folding differs from upper-casing.
     for (auto& f : fields_)
         if (f->name_.compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;
@@ -249,11 +254,16 @@ QStringList Dataset::FieldNames() const {
 
 void Dataset::renumber() {
     int data = 0, calc = 0;
+    fieldByName_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         Field& f = *fields_[i];
         f.index_ = int(i);
         f.slot_ = f.isData() ? data++ : calc++;
+        const QString upper = f.name_.toUpper();
+        if (!fieldByName_.contains(upper)) fieldByName_.insert(upper, int(i));
     }
+    dropRowIndexes();
+    writes_.clear();
     dataCount_ = data;
     calcCount_ = calc;
 }
@@ -496,6 +506,7 @@ void Dataset::readRows() {
         rows.push_back(std::move(r));
     }
     tx.commit();
+    dropRowIndexes();
     rows_ = std::move(rows);
 }
 
@@ -515,6 +526,7 @@ void Dataset::Open() {
         readRows();
     } catch (...) {
         rows_.clear();
+        dropRowIndexes();
         emitReset(false);
         throw;
     }
@@ -533,6 +545,7 @@ void Dataset::Close() {
     if (BeforeClose) BeforeClose(*this);
     emitReset(true);
     rows_.clear();
+    dropRowIndexes();
     buffer_ = Row();
     setState(DatasetState::Inactive);
     current_ = -1;
@@ -553,6 +566,7 @@ void Dataset::requery(bool keepPosition) {
         readRows();
     } catch (...) {
         rows_.clear();
+        dropRowIndexes();
         current_ = -1;
         bof_ = eof_ = true;
         emitReset(false);
@@ -714,13 +728,10 @@ bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOption
     CheckBrowseMode();
     const QList<int> idx = fieldIndexes(fields);
     const QVariantList want = searchValues(idx, values);
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        if (matches(rows_[size_t(r)], idx, want, options)) {
-            moveTo(r);
-            return true;
-        }
-    }
-    return false;
+    const int r = findRow(idx, want, options);
+    if (r < 0) return false;
+    moveTo(r);
+    return true;
 }
 
 QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
@@ -728,15 +739,110 @@ QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, co
     const QList<int> idx = fieldIndexes(keyFields);
     const QVariantList want = searchValues(idx, keyValues);
     const QList<int> result = fieldIndexes(resultFields);
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        if (!matches(rows_[size_t(r)], idx, want, {})) continue;
-        if (result.size() == 1) return valueAt(r, result.first());
-        QVariantList out;
-        for (int i : result)
-            out.append(valueAt(r, i));
-        return out;
+    const int r = findRow(idx, want, {});
+    if (r < 0) return {};
+    if (result.size() == 1) return valueAt(r, result.first());
+    QVariantList out;
+    for (int i : result)
+        out.append(valueAt(r, i));
+    return out;
+}
+
+namespace {
+// Values that an exact locate takes as equal get the same key: numbers by
+// their value whatever their type, text as it is, null apart from all.
+void appendKeyPart(QByteArray& key, const QVariant& v, FieldType type) {
+    if (v.isNull()) {
+        key.append('n');
+        return;
     }
-    return {};
+    if (isNumberType(type) || type == FieldType::Boolean) {
+        double d = v.toDouble();
+        if (d == 0) d = 0; // -0.0 and 0.0 match
+        key.append('d');
+        key.append(reinterpret_cast<const char*>(&d), sizeof d);
+        return;
+    }
+    const QString text = v.toString();
+    const qsizetype n = text.size();
+    key.append('s');
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key.append(reinterpret_cast<const char*>(text.constData()), n * qsizetype(sizeof(QChar)));
+}
+} // namespace
+
+QByteArray Dataset::indexKey(const QVector<QVariant>& values, const QList<int>& fields) const {
+    QByteArray key;
+    for (int i : fields) {
+        const Field& f = *fields_[size_t(i)];
+        appendKeyPart(key, values.value(f.slot_), f.type_);
+    }
+    return key;
+}
+
+int Dataset::findRow(const QList<int>& fields, const QVariantList& want, LocateOptions options) {
+    bool indexable = options == LocateOptions();
+    for (int i : fields)
+        indexable = indexable && fields_[size_t(i)]->isData();
+    if (!indexable) {
+        for (int r = 0; r < int(rows_.size()); ++r)
+            if (matches(rows_[size_t(r)], fields, want, options)) return r;
+        return -1;
+    }
+    auto it = rowIndexes_.find(fields);
+    if (it == rowIndexes_.end()) {
+        QHash<QByteArray, QVector<int>> index;
+        index.reserve(qsizetype(rows_.size()));
+        for (int r = 0; r < int(rows_.size()); ++r)
+            index[indexKey(rows_[size_t(r)].v, fields)].append(r);
+        it = rowIndexes_.insert(fields, std::move(index));
+    }
+    QByteArray key;
+    for (int i = 0; i < fields.size(); ++i)
+        appendKeyPart(key, want[i], fields_[size_t(fields[i])]->type_);
+    const auto bucket = it->constFind(key);
+    if (bucket == it->constEnd()) return -1;
+    for (int r : *bucket)
+        if (matches(rows_[size_t(r)], fields, want, options)) return r;
+    return -1;
+}
+
+void Dataset::indexRowReplaced(int row, const QVector<QVariant>& old) {
+    for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it) {
+        const QByteArray before = indexKey(old, it.key());
+        const QByteArray after = indexKey(rows_[size_t(row)].v, it.key());
+        if (before == after) continue;
+        auto b = it->find(before);
+        if (b != it->end()) {
+            b->removeOne(row);
+            if (b->isEmpty()) it->erase(b);
+        }
+        QVector<int>& into = (*it)[after];
+        into.insert(std::lower_bound(into.begin(), into.end(), row), row);
+    }
+}
+
+void Dataset::indexRowAppended(int row) {
+    if (row != int(rows_.size()) - 1) {
+        dropRowIndexes();
+        return;
+    }
+    for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it)
+        (*it)[indexKey(rows_[size_t(row)].v, it.key())].append(row);
+}
+
+void Dataset::indexRowRemoved(int row) {
+    // Called before the row is erased.
+    if (row != int(rows_.size()) - 1) {
+        dropRowIndexes();
+        return;
+    }
+    for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it) {
+        auto b = it->find(indexKey(rows_[size_t(row)].v, it.key()));
+        if (b == it->end()) continue;
+        b->removeOne(row);
+        if (b->isEmpty()) it->erase(b);
+    }
 }
 
 Dataset::Bookmark Dataset::GetBookmark() const {
@@ -880,6 +986,7 @@ void Dataset::insertRow(bool append) {
     r.calc.resize(calcCount_);
     notify([&](DatasetObserver* o) { o->rowsAboutToBeInserted(pos, pos); });
     rows_.insert(rows_.begin() + pos, r);
+    indexRowAppended(pos);
     notify([&](DatasetObserver* o) { o->rowsInserted(); });
     current_ = pos;
     buffer_ = r;
@@ -948,6 +1055,7 @@ void Dataset::Cancel() {
     if (inserting) {
         const int pos = current_;
         notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
+        indexRowRemoved(pos);
         rows_.erase(rows_.begin() + pos);
         notify([&](DatasetObserver* o) { o->rowsRemoved(); });
         current_ = rows_.empty() ? -1 : qBound(0, beforeInsertRow_, int(rows_.size()) - 1);
@@ -988,8 +1096,24 @@ QVariantList Dataset::keyOf(const Row& row) const {
 }
 
 int Dataset::findKey(const QVariantList& key) const {
-    for (int r = 0; r < int(rows_.size()); ++r)
-        if (keyOf(rows_[size_t(r)]) == key) return r;
+    // The key's slots once (as keyOf finds them), then the rows by them.
+    QVector<int> keySlots;
+    const QStringList keys = keyFieldNames();
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys)
+            for (const auto& f : fields_)
+                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) keySlots.append(f->slot_);
+    } else if (dbKeySlot_ >= 0) {
+        keySlots.append(dbKeySlot_);
+    }
+    if (keySlots.size() != key.size()) return -1;
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const QVector<QVariant>& v = rows_[size_t(r)].v;
+        bool same = true;
+        for (int i = 0; i < keySlots.size() && same; ++i)
+            same = v.value(keySlots[i]) == key[i];
+        if (same) return r;
+    }
     return -1;
 }
 
@@ -1021,13 +1145,17 @@ void Dataset::Post() {
     QDeadlineTimer retryUntil(qMax(0, keyRule_.retryMilliseconds));
     auto restart = [&](int attempt) {
         // Start the post again from the row as it was, with a key allocated
-        // anew, after a random pause that grows with the attempts, so that
-        // workstations which keep choosing the same key fall out of step.
+        // anew. The first retry goes at once: its read of the largest key
+        // waits for the rows other workstations are inserting, so it mostly
+        // lands beyond them. Later ones pause at random, a ceiling that
+        // doubles from 2 ms up to 100 ms, so that workstations which keep
+        // choosing the same key fall out of step.
         buffer_ = snapshot;
         assigned_ = assignedSnapshot;
         modified_ = modifiedSnapshot;
-        const unsigned ceiling = unsigned(qMin(100, 2 << qMin(attempt, 6)));
-        QThread::msleep(QRandomGenerator::global()->bounded(ceiling + 1));
+        if (attempt < 2) return;
+        const unsigned ceiling = unsigned(qMin(100, 1 << qMin(attempt - 1, 7)));
+        QThread::usleep(QRandomGenerator::global()->bounded(ceiling * 1000 + 1));
     };
     try {
         for (int attempt = 1;; ++attempt) {
@@ -1070,8 +1198,12 @@ void Dataset::Post() {
         if (OnPostError) OnPostError(*this);
         throw;
     }
-    rows_[size_t(current_)] = buffer_;
-    rows_[size_t(current_)].calcValid = false;
+    {
+        const QVector<QVariant> old = rows_[size_t(current_)].v;
+        rows_[size_t(current_)] = buffer_;
+        rows_[size_t(current_)].calcValid = false;
+        if (!rowIndexes_.isEmpty()) indexRowReplaced(current_, old);
+    }
     buffer_ = Row();
     setState(DatasetState::Browse);
     modified_ = false;
@@ -1087,97 +1219,133 @@ void Dataset::Post() {
 
 void Dataset::writeRow(bool inserting) {
     if (!info_) throw DbError(QStringLiteral("Die Abfrage hat keine Ziel-Tabelle."));
-    const QString table = sql::quoted(info_->name);
-    auto columnName = [&](const Field& f) {
-        const ColumnInfo* c = info_->column(f.name_);
-        return sql::quoted(c ? c->name : f.name_);
-    };
-    QList<const Field*> returned;
-    for (const auto& f : fields_)
-        if (f->isData() && f->updatable_) returned.append(f.get());
-    QStringList ret;
-    for (const Field* f : returned)
-        ret.append(columnName(*f));
-    if (dbKeySlot_ >= 0) ret.append(kDbKey);
-    QVariantMap params;
-    QString sql;
     const QStringList keys = keyFieldNames();
-    if (inserting) {
-        QStringList cols, vals;
-        for (const Field* f : returned) {
-            const QVariant& v = buffer_.v[f->slot_];
-            if (!assigned_.value(f->slot_) && v.isNull()) continue;
-            const QString p = QStringLiteral("P%1").arg(cols.size());
-            cols.append(columnName(*f));
-            vals.append(QLatin1Char(':') + p);
-            params.insert(p, v);
-        }
-        sql = QStringLiteral("INSERT INTO ") + table +
-              (cols.isEmpty()
-                   ? QStringLiteral(" DEFAULT VALUES")
-                   : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                         vals.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    } else {
-        const Row& old = rows_[size_t(current_)];
-        QStringList sets;
-        for (const Field* f : returned) {
-            if (!assigned_.value(f->slot_) || sameValue(buffer_.v[f->slot_], old.v[f->slot_])) continue;
-            const QString p = QStringLiteral("P%1").arg(sets.size());
-            sets.append(columnName(*f) + QStringLiteral(" = :") + p);
-            params.insert(p, buffer_.v[f->slot_]);
-        }
-        if (sets.isEmpty()) return; // nothing changed: nothing to write
-        QStringList where;
-        if (!keys.isEmpty()) {
-            for (const QString& k : keys) {
-                const Field* f = FindField(k);
-                const QString p = QStringLiteral("K%1").arg(where.size());
-                where.append(columnName(*f) + QStringLiteral(" = :") + p);
-                params.insert(p, old.v[f->slot_]);
-            }
-            // A column this post changes must still hold what was read:
-            // another workstation's change of it is reported, not overwritten.
-            for (const Field* f : returned) {
-                if (!assigned_.value(f->slot_) || sameValue(buffer_.v[f->slot_], old.v[f->slot_]) ||
-                    !exactlyComparable(f->type_) || keys.contains(f->name_, Qt::CaseInsensitive))
-                    continue;
-                const QString p = QStringLiteral("W%1").arg(where.size());
-                where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
-                params.insert(p, old.v[f->slot_]);
-            }
-        } else if (dbKeySlot_ >= 0) {
-            where.append(kDbKey + QStringLiteral(" = :K0"));
-            params.insert(QStringLiteral("K0"), old.v[dbKeySlot_]);
-            for (const Field* f : returned) {
-                if (!exactlyComparable(f->type_)) continue;
-                const QString p = QStringLiteral("W%1").arg(where.size());
-                where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
-                params.insert(p, old.v[f->slot_]);
-            }
-        } else {
-            throw DbError(
-                QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht geändert werden.")
-                    .arg(info_->name));
-        }
-        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-              QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const Row* old = inserting ? nullptr : &rows_[size_t(current_)];
+    // The columns this post writes decide the statement: its text is built
+    // and prepared once per set of columns and kept with the dataset.
+    QByteArray signature;
+    signature.append(inserting ? 'I' : 'U');
+    for (const auto& f : fields_) {
+        if (!f->isData() || !f->updatable_) continue;
+        const QVariant& v = buffer_.v[f->slot_];
+        const bool written = inserting ? (assigned_.value(f->slot_) || !v.isNull())
+                                       : (assigned_.value(f->slot_) && !sameValue(v, old->v[f->slot_]));
+        if (!written) continue;
+        const int slot = f->slot_;
+        signature.append(reinterpret_cast<const char*>(&slot), sizeof slot);
     }
-    if (!ret.isEmpty()) sql += QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
+    if (!inserting && signature.size() == 1) return; // nothing changed: nothing to write
+    if (!inserting && keys.isEmpty() && dbKeySlot_ < 0)
+        throw DbError(
+            QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht geändert werden.")
+                .arg(info_->name));
+    auto cached = writes_.find(signature);
+    if (cached == writes_.end()) {
+        WriteStatement w;
+        const QString table = sql::quoted(info_->name);
+        auto columnName = [&](const Field& f) {
+            const ColumnInfo* c = info_->column(f.name_);
+            return sql::quoted(c ? c->name : f.name_);
+        };
+        QList<const Field*> returned;
+        for (const auto& f : fields_)
+            if (f->isData() && f->updatable_) returned.append(f.get());
+        QStringList ret;
+        for (const Field* f : returned) {
+            ret.append(columnName(*f));
+            w.returned.append(f->slot_);
+        }
+        if (dbKeySlot_ >= 0) ret.append(kDbKey);
+        QVector<int> writtenSlots;
+        for (qsizetype i = 1; i < signature.size(); i += qsizetype(sizeof(int))) {
+            int slot;
+            std::memcpy(&slot, signature.constData() + i, sizeof slot);
+            writtenSlots.append(slot);
+        }
+        auto fieldOfSlot = [&](int slot) -> const Field* {
+            for (const Field* f : returned)
+                if (f->slot_ == slot) return f;
+            return nullptr;
+        };
+        QString sql;
+        if (inserting) {
+            QStringList cols, vals;
+            for (int slot : writtenSlots) {
+                const QString p = QStringLiteral("P%1").arg(cols.size());
+                cols.append(columnName(*fieldOfSlot(slot)));
+                vals.append(QLatin1Char(':') + p);
+                w.binds.append({slot, false});
+            }
+            sql = QStringLiteral("INSERT INTO ") + table +
+                  (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                  : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                                        QStringLiteral(") VALUES (") + vals.join(QStringLiteral(", ")) +
+                                        QLatin1Char(')'));
+        } else {
+            QStringList sets;
+            for (int slot : writtenSlots) {
+                const QString p = QStringLiteral("P%1").arg(sets.size());
+                sets.append(columnName(*fieldOfSlot(slot)) + QStringLiteral(" = :") + p);
+                w.binds.append({slot, false});
+            }
+            QStringList where;
+            if (!keys.isEmpty()) {
+                for (const QString& k : keys) {
+                    const Field* f = FindField(k);
+                    const QString p = QStringLiteral("K%1").arg(where.size());
+                    where.append(columnName(*f) + QStringLiteral(" = :") + p);
+                    w.binds.append({f->slot_, true});
+                }
+                // A column this post changes must still hold what was read:
+                // another workstation's change of it is reported, not overwritten.
+                for (int slot : writtenSlots) {
+                    const Field* f = fieldOfSlot(slot);
+                    if (!exactlyComparable(f->type_) || keys.contains(f->name_, Qt::CaseInsensitive))
+                        continue;
+                    const QString p = QStringLiteral("W%1").arg(where.size());
+                    where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+                    w.binds.append({slot, true});
+                }
+            } else {
+                where.append(kDbKey + QStringLiteral(" = :K0"));
+                w.binds.append({dbKeySlot_, true});
+                for (const Field* f : returned) {
+                    if (!exactlyComparable(f->type_)) continue;
+                    const QString p = QStringLiteral("W%1").arg(where.size());
+                    where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+                    w.binds.append({f->slot_, true});
+                }
+            }
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                  where.join(QStringLiteral(" AND "));
+        }
+        if (!ret.isEmpty()) sql += QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
+        w.statement = std::make_shared<Statement>(connection_, sql);
+        cached = writes_.insert(signature, std::move(w));
+    }
+    const WriteStatement& w = *cached;
+    Statement& st = *w.statement;
     TxScope tx(connection_);
-    auto st = connection_.sharedStatement(sql);
-    st->clearBindings();
-    for (auto it = params.begin(); it != params.end(); ++it)
-        st->bind(it.key(), it.value());
-    const qint64 n = st->execute(tx.get());
+    // Each parameter is used once, in the order of the binds.
+    for (int i = 0; i < w.binds.size(); ++i) {
+        const auto& b = w.binds[i];
+        st.bindAt(i, b.old ? old->v[b.slot] : buffer_.v[b.slot]);
+    }
+    const qint64 n = st.execute(tx.get());
     if (!inserting && n == 0)
         throw DbError(
             QStringLiteral(
                 "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
                 .arg(info_->name));
-    for (int i = 0; i < returned.size(); ++i)
-        buffer_.v[returned[i]->slot_] = st->value(i);
-    if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st->value(int(returned.size()));
+    for (int i = 0; i < w.returned.size(); ++i)
+        buffer_.v[w.returned[i]] = st.value(i);
+    if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st.value(int(w.returned.size()));
     tx.commit();
+}
+
+void Dataset::releaseStatements() {
+    writes_.clear();
 }
 
 void Dataset::Delete() {
@@ -1245,6 +1413,7 @@ void Dataset::Delete() {
     buffer_ = Row();
     modified_ = false;
     notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
+    indexRowRemoved(pos);
     rows_.erase(rows_.begin() + pos);
     notify([&](DatasetObserver* o) { o->rowsRemoved(); });
     current_ = rows_.empty() ? -1 : qMin(pos, int(rows_.size()) - 1);

@@ -29,7 +29,9 @@
 #include "data/KeyAllocation.h"
 #include "data/Types.h"
 
+#include <QByteArray>
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -237,6 +239,8 @@ public:
     QVariant oldFieldValue(const Field& f) const;
     void setFieldValue(Field& f, const QVariant& v);
     void connectionRolledBack();
+    // Frees the statements the dataset keeps for its posts (before DDL).
+    void releaseStatements();
 
 private:
     struct Row {
@@ -274,6 +278,16 @@ private:
     bool matches(const Row& row, const QList<int>& fields, const QVariantList& want, LocateOptions options);
     QVariantList searchValues(const QList<int>& fields, const QVariant& values) const;
     QList<int> fieldIndexes(const QString& fields);
+    // The first row that matches (-1: none); exact searches of data fields go
+    // through an index of the rows for those fields.
+    int findRow(const QList<int>& fields, const QVariantList& want, LocateOptions options);
+    QByteArray indexKey(const QVector<QVariant>& values, const QList<int>& fields) const;
+    void dropRowIndexes() { rowIndexes_.clear(); }
+    // Keeps the indexes in step with a row that changed in place, a row
+    // appended at the end, or the last row removed; other changes drop them.
+    void indexRowReplaced(int row, const QVector<QVariant>& old);
+    void indexRowAppended(int row);
+    void indexRowRemoved(int row);
     void emitReset(bool about);
     template <class F> void notify(F f);
 
@@ -320,6 +334,21 @@ private:
     Row* calcTarget_ = nullptr;
     int disabled_ = 0;
     QList<DatasetObserver*> observers_;
+    // Fields by name as code spells them (and upper case), for FindField.
+    QHash<QString, int> fieldByName_;
+    // Per field list of an exact locate: the rows of each key, ascending.
+    QHash<QList<int>, QHash<QByteArray, QVector<int>>> rowIndexes_;
+    // The statements of posts, by the slots they write (see writeRow).
+    struct WriteStatement {
+        struct Bind {
+            int slot;
+            bool old; // the value as read, not the new one
+        };
+        std::shared_ptr<Statement> statement;
+        QVector<Bind> binds;   // one per parameter, in order
+        QVector<int> returned; // slots of the RETURNING columns
+    };
+    QHash<QByteArray, WriteStatement> writes_;
 };
 
 } // namespace data

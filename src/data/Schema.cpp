@@ -12,7 +12,21 @@ const ColumnInfo* TableInfo::column(const QString& name) const {
     return i < 0 ? nullptr : &columns[i];
 }
 
+namespace {
+bool isAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
 int TableInfo::columnIndex(const QString& name) const {
+    if (!byName.isEmpty()) {
+        auto it = byName.constFind(name);
+        if (it == byName.constEnd()) it = byName.constFind(name.toUpper());
+        if (it != byName.constEnd()) return *it;
+        if (isAscii(name)) return -1;
+    }
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -148,9 +162,14 @@ void Schema::load() {
             it->indexes.last().fields.append(s.value(6).toString());
         }
     }
-    for (TableInfo& t : tables_)
+    for (TableInfo& t : tables_) {
         for (const IndexInfo& ix : t.indexes)
             if (ix.primary) t.primaryKey = ix.fields;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const QString upper = t.columns[i].name.toUpper();
+            if (!t.byName.contains(upper)) t.byName.insert(upper, i);
+        }
+    }
     tx.commit();
     loaded_ = true;
 }

@@ -40,6 +40,8 @@ struct TableInfo {
     QVector<ColumnInfo> columns;
     QStringList primaryKey;
     QList<IndexInfo> indexes;
+    // Column positions by upper-case name (filled by the schema; empty: searched).
+    QHash<QString, int> byName;
 
     // Case-insensitive; nullptr / -1 when absent.
     const ColumnInfo* column(const QString& name) const;

@@ -95,18 +95,11 @@ QString TMeytonImport::OpenDB() {
             CloseDB();
             return text;
         }
-    treffer_ = std::make_unique<QSqlQuery>(db);
-    if (!treffer_->prepare(QStringLiteral("select Treffer, x, y, Ring01, Teiler01 from Treffer "
-                                          "where ScheibenID = ? order by Treffer"))) {
-        const QString text = treffer_->lastError().text();
-        CloseDB();
-        return text;
-    }
     return {};
 }
 
 void TMeytonImport::CloseDB() {
-    treffer_.reset();
+    treffer_.clear();
     if (QSqlDatabase::contains(connection_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -175,8 +168,46 @@ void TMeytonImport::useDatabase() {
     if (!q.exec(QStringLiteral("USE SSMDB2"))) throw data::DbError(q.lastError().text());
 }
 
+void TMeytonImport::leseAlleTreffer(const QList<Scheibe>& scheiben) {
+    treffer_.clear();
+    useDatabase();
+    // In pieces, so that no statement grows beyond what a server takes.
+    constexpr int kProAbfrage = 500;
+    for (int from = 0; from < scheiben.size(); from += kProAbfrage) {
+        const int n = qMin(kProAbfrage, int(scheiben.size()) - from);
+        QStringList marks;
+        for (int i = 0; i < n; ++i)
+            marks.append(QStringLiteral("?"));
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select ScheibenID, Treffer, x, y, Ring01, Teiler01 from Treffer "
+                                      "where ScheibenID in (") +
+                       marks.join(QStringLiteral(", ")) + QStringLiteral(") order by ScheibenID, Treffer")))
+            throw data::DbError(q.lastError().text());
+        for (int i = 0; i < n; ++i)
+            q.addBindValue(scheiben[from + i].scheibenId());
+        run(q);
+        while (q.next()) {
+            Treffer t;
+            t.nr = q.value(1).toInt();
+            t.x = q.value(2).toInt();
+            t.y = q.value(3).toInt();
+            t.ring01 = q.value(4).toInt();
+            t.teiler01 = q.value(5).toInt();
+            treffer_[q.value(0).toLongLong()].append(t);
+        }
+    }
+}
+
+const QVector<TMeytonImport::Treffer>& TMeytonImport::trefferVon(qint64 scheibenId) const {
+    static const QVector<Treffer> keine;
+    const auto it = treffer_.constFind(scheibenId);
+    return it == treffer_.constEnd() ? keine : *it;
+}
+
 void TMeytonImport::walk(const QList<Scheibe>& scheiben) {
     const int bewerb = bewerbId(dm_);
+    leseAlleTreffer(scheiben);
     for (const Scheibe& s : scheiben) {
         QCoreApplication::processEvents();
         const QString wer = QString::number(s.startNr()) + QStringLiteral(", ") + s.nachname() + QLatin1Char(' ') +
@@ -209,13 +240,9 @@ void TMeytonImport::leseTreffer(qint64 scheibenId, int teilnehmerId) {
 void TMeytonImport::ehrenschuss(qint64 scheibenId, int teilnehmerId) {
     const int bewerb = bewerbId(dm_);
     const int ehrenbewerb = ziele_->FieldByName("UNTERBEWERB_ID").AsInteger();
-    useDatabase();
-    treffer_->bindValue(0, scheibenId);
-    run(*treffer_);
-    while (treffer_->next())
-        dm_.InsertMeytonEhrenschuss(bewerb, ehrenbewerb, teilnehmerId, int(scheibenId), treffer_->value(0).toInt(),
-                                    treffer_->value(1).toInt(), treffer_->value(2).toInt(),
-                                    treffer_->value(3).toInt(), treffer_->value(4).toInt());
+    for (const Treffer& t : trefferVon(scheibenId))
+        dm_.InsertMeytonEhrenschuss(bewerb, ehrenbewerb, teilnehmerId, int(scheibenId), t.nr, t.x, t.y, t.ring01,
+                                    t.teiler01);
     if (dm_.TEhrenschuss.Active()) dm_.TEhrenschuss.Refresh();
 }
 
@@ -248,12 +275,9 @@ void TMeytonImport::festserie(qint64 scheibenId, int teilnehmerId) {
     if (importiert || !gemeldet) return;
     ds.Append();
     try {
-        useDatabase();
-        treffer_->bindValue(0, scheibenId);
-        run(*treffer_);
         int stored = 0;
-        while (treffer_->next()) {
-            const int n = treffer_->value(0).toInt();
+        for (const Treffer& t : trefferVon(scheibenId)) {
+            const int n = t.nr;
             if (n < 1 || n > proSerie || n > 60) {
                 fehler = true;
                 status(TranslateString(kZuViele));
@@ -265,11 +289,11 @@ void TMeytonImport::festserie(qint64 scheibenId, int teilnehmerId) {
             ds.FieldByName("KEY_EXTERN").SetAsString(key);
             for (const char* f : {"SCHEIBE_VON", "SCHEIBE_BIS", "ORG_UNTERBEWERB_ID", "ORG_SERIEN_ID"})
                 ds.FieldByName(f).SetAsInteger(0);
-            const double ring = treffer_->value(3).toInt() / 10.0;
+            const double ring = t.ring01 / 10.0;
             felder.need('R', n).SetAsFloat(zehntel ? ring : std::floor(ring));
-            felder.need('X', n).SetAsFloat(treffer_->value(1).toInt());
-            felder.need('Y', n).SetAsFloat(treffer_->value(2).toInt());
-            felder.need('T', n).SetAsFloat(treffer_->value(4).toInt() / 10.0);
+            felder.need('X', n).SetAsFloat(t.x);
+            felder.need('Y', n).SetAsFloat(t.y);
+            felder.need('T', n).SetAsFloat(t.teiler01 / 10.0);
             ++stored;
         }
         // A target without a storable hit makes no empty series.
@@ -323,20 +347,17 @@ void TMeytonImport::ergebnis(qint64 scheibenId, int teilnehmerId) {
             felder.need('Y', n).SetAsFloat(0);
             felder.need('T', n).SetAsFloat(9999.9);
         }
-        useDatabase();
-        treffer_->bindValue(0, scheibenId);
-        run(*treffer_);
-        while (treffer_->next()) {
-            const int n = treffer_->value(0).toInt();
+        for (const Treffer& t : trefferVon(scheibenId)) {
+            const int n = t.nr;
             if (n < 1 || n > schuss || n > 60) {
                 fehler = true;
                 status(TranslateString(kZuViele));
                 continue;
             }
-            felder.need('R', n).SetAsFloat(treffer_->value(3).toInt() / 10.0);
-            felder.need('X', n).SetAsFloat(treffer_->value(1).toInt());
-            felder.need('Y', n).SetAsFloat(treffer_->value(2).toInt());
-            felder.need('T', n).SetAsFloat(treffer_->value(4).toInt() / 10.0);
+            felder.need('R', n).SetAsFloat(t.ring01 / 10.0);
+            felder.need('X', n).SetAsFloat(t.x);
+            felder.need('Y', n).SetAsFloat(t.y);
+            felder.need('T', n).SetAsFloat(t.teiler01 / 10.0);
         }
         if (runden)
             dm_.TDurchgang2CalcFields();

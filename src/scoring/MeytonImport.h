@@ -18,10 +18,12 @@
 // (HANDEINGABE rows), whether a result row is new or imported again.
 #include "scoring/DisagXml.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -84,7 +86,19 @@ public:
     bool fehler = false;
 
 private:
+    // One hit of a target as the import uses it.
+    struct Treffer {
+        int nr = 0; // Treffer
+        int x = 0;
+        int y = 0;
+        int ring01 = 0;
+        int teiler01 = 0;
+    };
     void walk(const QList<Scheibe>& scheiben);
+    // The hits of all the targets, each target's in the order of their
+    // numbers, read in few queries instead of one per target.
+    void leseAlleTreffer(const QList<Scheibe>& scheiben);
+    const QVector<Treffer>& trefferVon(qint64 scheibenId) const;
     void leseTreffer(qint64 scheibenId, int teilnehmerId);
     void ehrenschuss(qint64 scheibenId, int teilnehmerId);
     void festserie(qint64 scheibenId, int teilnehmerId);
@@ -99,5 +113,5 @@ private:
     Status status_;
     std::unique_ptr<data::Dataset> ziele_;
     QString connection_;
-    std::unique_ptr<QSqlQuery> treffer_;
+    QHash<qint64, QVector<Treffer>> treffer_;
 };

@@ -30,7 +30,9 @@
 #include <QSet>
 #include <QTableView>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -482,6 +484,293 @@ TEST_F(DataTest, LocateWithoutCaseAndAsPrefix) {
     EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
     EXPECT_EQ(ds.Lookup("TEILNEHMER_ID", 1, "NAME").toString(), "Müller"); // without moving
     EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+}
+
+// The first row whose values equal want, found by reading every row: what
+// an exact Locate and Lookup must find however the rows changed.
+int firstRowByScan(Dataset& ds, const QStringList& fields, const QVariantList& want) {
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        bool same = true;
+        for (int i = 0; i < fields.size() && same; ++i) {
+            const QVariant have = ds.valueAt(r, ds.FieldByName(fields[i]).Index());
+            const QVariant& w = want[i];
+            if (have.isNull() || w.isNull())
+                same = have.isNull() == w.isNull();
+            else if (have.typeId() == QMetaType::QString)
+                same = have.toString() == w.toString();
+            else
+                same = have.toDouble() == w.toDouble();
+        }
+        if (same) return r;
+    }
+    return -1;
+}
+
+TEST_F(DataTest, ExactLocatesFindTheFirstMatchingRowAfterEveryKindOfChange) {
+    for (int i = 1; i <= 12; ++i) {
+        addTeilnehmer(conn(), 5, i, QStringLiteral("N%1").arg(i % 4), 100 + i);
+        conn().execute("UPDATE TEILNEHMER SET SUMME = :S WHERE TEILNEHMER_ID = :T",
+                       {{"S", i % 3 == 0 ? QVariant() : QVariant(i % 5 + 0.5)}, {"T", i}});
+    }
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    const QList<QStringList> keys = {{"BEWERB_ID", "TEILNEHMER_ID"}, {"NAME"}, {"SUMME"}, {"SCHUETZEN_NR"}};
+    int next = 13;
+    auto append = [&](bool inTheMiddle, bool post) {
+        if (inTheMiddle) {
+            ds.setRecNo(3);
+            ds.Insert();
+        } else {
+            ds.Append();
+        }
+        ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+        ds.FieldByName("TEILNEHMER_ID").SetAsInteger(next);
+        ds.FieldByName("SCHUETZEN_NR").SetAsInteger(100 + next);
+        ds.FieldByName("NAME").SetAsString(QStringLiteral("N%1").arg(next % 4));
+        ++next;
+        post ? ds.Post() : ds.Cancel();
+    };
+    auto edit = [&](int recNo, const QVariant& name, const QVariant& summe) {
+        ds.setRecNo(recNo);
+        ds.Edit();
+        ds.FieldByName("NAME").setValue(name);
+        ds.FieldByName("SUMME").setValue(summe);
+        ds.Post();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"as read", [] {}},
+        {"a name and sum changed", [&] { edit(2, "N9", 7.5); }},
+        {"the first of a name changed away", [&] { edit(1, "N7", QVariant()); }},
+        {"changed back", [&] { edit(1, "N1", 1.5); }},
+        {"a value cleared", [&] { edit(5, QVariant(), QVariant()); }},
+        {"appended", [&] { append(false, true); }},
+        {"appended and cancelled", [&] { append(false, false); }},
+        {"inserted in the middle", [&] { append(true, true); }},
+        {"inserted in the middle and cancelled", [&] { append(true, false); }},
+        {"the last row deleted",
+         [&] {
+             ds.Last();
+             ds.Delete();
+         }},
+        {"a middle row deleted",
+         [&] {
+             ds.setRecNo(4);
+             ds.Delete();
+         }},
+        {"the key of a row changed",
+         [&] {
+             ds.setRecNo(6);
+             ds.Edit();
+             ds.FieldByName("TEILNEHMER_ID").SetAsInteger(99);
+             ds.Post();
+         }},
+        {"changed elsewhere and refreshed",
+         [&] {
+             conn().execute("UPDATE TEILNEHMER SET NAME = 'N2' WHERE TEILNEHMER_ID = 7");
+             ds.Refresh();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_EQ(ds.State(), DatasetState::Browse) << step.what;
+        for (const QStringList& k : keys) {
+            // Every value a row holds, and values no row holds.
+            QList<QVariantList> probes = {QVariantList(k.size(), QVariant()), QVariantList(k.size(), 424242)};
+            for (int r = 0; r < ds.RecordCount(); ++r) {
+                QVariantList p;
+                for (const QString& f : k)
+                    p.append(ds.valueAt(r, ds.FieldByName(f).Index()));
+                probes.append(p);
+            }
+            const QString fields = k.join(';');
+            for (const QVariantList& p : probes) {
+                const int want = firstRowByScan(ds, k, p);
+                const QVariant value = k.size() == 1 ? p.first() : QVariant(p);
+                const QVariant id = ds.Lookup(fields, value, "TEILNEHMER_ID");
+                EXPECT_EQ(id,
+                          want < 0 ? QVariant() : ds.valueAt(want, ds.FieldByName("TEILNEHMER_ID").Index()))
+                    << step.what << " " << fields.toStdString();
+                EXPECT_EQ(ds.Locate(fields, value), want >= 0) << step.what << " " << fields.toStdString();
+                if (want >= 0) {
+                    EXPECT_EQ(ds.RecNo(), want + 1) << step.what << " " << fields.toStdString();
+                }
+            }
+        }
+    }
+    // A value given in another type finds its row.
+    ds.First();
+    ASSERT_TRUE(ds.Locate("SUMME", QVariant(7.5f)));
+    EXPECT_EQ(ds.FieldByName("SUMME").AsFloat(), 7.5);
+    ASSERT_TRUE(ds.Locate("BEWERB_ID;SCHUETZEN_NR", QVariantList{5.0, qint64(108)}));
+    EXPECT_EQ(ds.FieldByName("SCHUETZEN_NR").AsInteger(), 108);
+}
+
+// The same posts through a dataset (with and without a rule in BeforePost)
+// and through plain prepared statements into two competitions store the
+// same rows.
+TEST_F(DataTest, PostsThroughADatasetStoreWhatPlainStatementsStore) {
+    int bewerb = 1;
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setKeyRule([&] {
+        data::KeyRule r = teilnehmerRule(bewerb);
+        r.onlyWhenEmpty = true;
+        return r;
+    }());
+    bool rule = false;
+    ds.BeforePost = [&](Dataset& d) {
+        if (rule) d.FieldByName("ABBUCHER").SetAsString(d.FieldByName("NAME").AsString().left(1));
+    };
+    ds.setFilter("BEWERB_ID = :B", {{"B", 1}});
+    ds.Open();
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    struct Case {
+        const char* what;
+        bool rule;
+        std::function<void()> throughDataset;
+        QString sql;
+        QVariantMap params;
+    };
+    auto set = [&](const QVariantMap& values) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            ds.FieldByName(it.key()).setValue(it.value());
+    };
+    auto insert = [&](const QVariantMap& values) {
+        return [&, values] {
+            ds.Append();
+            ds.FieldByName("BEWERB_ID").SetAsInteger(1);
+            set(values);
+            ds.Post();
+        };
+    };
+    auto edit = [&](int id, const QVariantMap& values) {
+        return [&, id, values] {
+            ASSERT_TRUE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, id}));
+            ds.Edit();
+            set(values);
+            ds.Post();
+        };
+    };
+    auto remove = [&](int id) {
+        return [&, id] {
+            ASSERT_TRUE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, id}));
+            ds.Delete();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"insert with its key",
+         false,
+         insert({{"TEILNEHMER_ID", 1}, {"SCHUETZEN_NR", 11}, {"NAME", "Anna"}, {"SUMME", 10.5}}),
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME, SUMME) VALUES (:B, 1, 11, "
+         "'Anna', "
+         "10.5)",
+         {}},
+        {"insert with an allocated key",
+         false,
+         insert({{"SCHUETZEN_NR", 12}, {"NAME", "Bert"}, {"DATUM", when}}),
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME, DATUM) VALUES (:B, 2, 12, "
+         "'Bert', :D)",
+         {{"D", when}}},
+        {"insert with a rule",
+         true,
+         insert({{"SCHUETZEN_NR", 13}, {"NAME", "Carla"}, {"TEILER", 3.25}}),
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME, TEILER, ABBUCHER) VALUES "
+         "(:B, 3, 13, "
+         "'Carla', 3.25, 'C')",
+         {}},
+        {"edit of two columns",
+         false,
+         edit(1, {{"NAME", "Änne"}, {"TEILER", 1.5}}),
+         "UPDATE TEILNEHMER SET NAME = 'Änne', TEILER = 1.5 WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 1",
+         {}},
+        {"edit that clears one and repeats another",
+         false,
+         edit(1, {{"SUMME", QVariant()}, {"NAME", "Änne"}}),
+         "UPDATE TEILNEHMER SET SUMME = NULL WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 1",
+         {}},
+        {"edit with a rule",
+         true,
+         edit(2, {{"NAME", "Dora"}, {"NOTIZ", "Grüße"}}),
+         "UPDATE TEILNEHMER SET NAME = 'Dora', NOTIZ = 'Grüße', ABBUCHER = 'D' WHERE BEWERB_ID = :B AND "
+         "TEILNEHMER_ID = 2",
+         {}},
+        {"the same columns of another row",
+         false,
+         edit(3, {{"NAME", "Emil"}, {"TEILER", 2.0}}),
+         "UPDATE TEILNEHMER SET NAME = 'Emil', TEILER = 2.0 WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 3",
+         {}},
+        {"edit of the key",
+         false,
+         edit(3, {{"TEILNEHMER_ID", 7}}),
+         "UPDATE TEILNEHMER SET TEILNEHMER_ID = 7 WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 3",
+         {}},
+        {"insert after a gap",
+         false,
+         insert({{"SCHUETZEN_NR", 18}, {"NAME", "Fritz"}}),
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME) VALUES (:B, 8, 18, 'Fritz')",
+         {}},
+        {"delete", false, remove(2), "DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 2", {}},
+        {"delete with a rule",
+         true,
+         remove(8),
+         "DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B AND TEILNEHMER_ID = 8",
+         {}},
+    };
+    auto rows = [&](int b) {
+        data::Query q(conn(),
+                      "SELECT TEILNEHMER_ID, SCHUETZEN_NR, NAME, FINALE, ABBUCHER, SUMME, TEILER, DATUM, "
+                      "GEB, NOTIZ, BILD FROM TEILNEHMER WHERE BEWERB_ID = :B ORDER BY TEILNEHMER_ID");
+        q.bind("B", b);
+        q.exec();
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < 11; ++i)
+                r.append(q.value(i));
+            out.append(r);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        rule = c.rule;
+        c.throughDataset();
+        QVariantMap p = c.params;
+        p.insert("B", 2);
+        conn().execute(c.sql, p);
+        EXPECT_EQ(rows(1), rows(2)) << c.what;
+        EXPECT_EQ(ds.State(), DatasetState::Browse) << c.what;
+    }
+    EXPECT_EQ(rows(1).size(), 2);
+
+    // Another station's change of a column this post changes is reported;
+    // of another column it stays.
+    auto other = db.connect();
+    other->execute(
+        "UPDATE TEILNEHMER SET NAME = 'anders', SUMME = 4 WHERE BEWERB_ID = 1 AND TEILNEHMER_ID = 1");
+    ASSERT_TRUE(ds.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, 1}));
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("meins");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "a changed row was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("von einer anderen Station geändert")) << e.message().toStdString();
+    }
+    ds.Cancel();
+    ds.Edit();
+    ds.FieldByName("TEILER").SetAsFloat(9.75);
+    ds.Post();
+    EXPECT_EQ(conn()
+                  .selectValue("SELECT NAME FROM TEILNEHMER WHERE BEWERB_ID = 1 AND TEILNEHMER_ID = 1")
+                  .toString(),
+              "anders");
+    EXPECT_EQ(conn()
+                  .selectValue("SELECT TEILER FROM TEILNEHMER WHERE BEWERB_ID = 1 AND TEILNEHMER_ID = 1")
+                  .toDouble(),
+              9.75);
 }
 
 TEST_F(DataTest, ABeforePostAbortLeavesTheRowInEditAndWritesNothing) {

@@ -5,6 +5,7 @@
 #include "core/mainwindow/DatenbankDialoge.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/mainwindow/FrameKonfiguration.h"
+#include "core/masterdata/FrameEreignisTeilnehmer.h"
 #include "core/masterdata/FrameSchuetzen.h"
 #include "core/widgets/FrameStandard.h"
 #include "core/widgets/GridTools.h"
@@ -267,6 +268,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     }
     PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
     PlaceFrame("Schuetzen", new TfrmFrameSchuetzen);
+    PlaceFrame("EreignisTeilnehmer", new TfrmFrameEreignisTeilnehmer);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())
         if (factory) PlaceFrame(page, factory());

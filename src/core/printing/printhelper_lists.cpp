@@ -1,6 +1,7 @@
 // The lists several competition kinds share: participants, members,
 // achievement badges, ammunition sales and the 24-shot final.
 #include "core/printing/printhelper.h"
+#include "core/printing/ReportEreignisTeilnehmer.h"
 
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -44,8 +45,9 @@ StandardList makeList(const QString& sql, const QVariantMap& params, const QStri
     return l;
 }
 
-// Title band: the list's title, the lines below it, the competition's logo on the right.
-void addTitle(StandardList& l, const QString& title, const QStringList& lines) {
+// Title band: the list's title, the lines below it, a logo on the right (by
+// default the competition's).
+void addTitle(StandardList& l, const QString& title, const QStringList& lines, const QString* logoFile = nullptr) {
     report::Report& r = *l.report;
     const double w = r.bodyWidth();
     auto& band = r.addBand(report::BandType::Title, 34 + 18 * lines.size(), QStringLiteral("Titel"));
@@ -58,7 +60,9 @@ void addTitle(StandardList& l, const QString& title, const QStringList& lines) {
     l.logo->setScaling(report::ImageElement::Scaling::KeepAspect);
     l.logo->setAlignment(Qt::AlignRight | Qt::AlignTop);
     l.logo->setName(QStringLiteral("Logo"));
-    const QString logo = DM1->TBewerb.Active() ? DM1->TBewerb.FieldByName("LOGO").AsString() : QString();
+    const QString logo = logoFile                ? *logoFile
+                         : DM1->TBewerb.Active() ? DM1->TBewerb.FieldByName("LOGO").AsString()
+                                                 : QString();
     if (!logo.isEmpty() && QFileInfo(logo).isFile()) l.logo->loadFile(logo);
 
     auto& footer = r.addBand(report::BandType::PageFooter, 18);
@@ -111,6 +115,20 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
     auto& line = head.addLine({0, 18, r.bodyWidth(), 2});
     line.setLineWidth(1);
     return row;
+}
+
+// The columns of the member lists.
+QList<Column> memberColumns() {
+    return {{"ID", "SCHUETZEN_NUMMER", 40},
+            {"Zuname", "ZUNAME", 90},
+            {"Vorname", "VORNAME", 80},
+            {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+            {"Straße", "STRASSE", 88},
+            {"Nat.", "NATION", 36},
+            {"PLZ.", "PLZ", 45},
+            {"Ort", "ORT", 85},
+            {"Verein", "VEREIN", 86},
+            {"Telefon", "TEL_PRIVAT", 80}};
 }
 
 } // namespace
@@ -169,19 +187,36 @@ StandardList BuildMitgliederListe(QChar status) {
                        "order by zuname, vorname, geb_datum"),
         {{"STATUS", QString(status)}}, QStringLiteral("Mitgliederliste"));
     addTitle(l, QStringLiteral("Mitgliederliste"), {label});
-    addColumns(*l.report, {{"ID", "SCHUETZEN_NUMMER", 40},
-                           {"Zuname", "ZUNAME", 90},
-                           {"Vorname", "VORNAME", 80},
-                           {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
-                           {"Straße", "STRASSE", 88},
-                           {"Nat.", "NATION", 36},
-                           {"PLZ.", "PLZ", 45},
-                           {"Ort", "ORT", 85},
-                           {"Verein", "VEREIN", 86},
-                           {"Telefon", "TEL_PRIVAT", 80}});
+    addColumns(*l.report, memberColumns());
     l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION",
                               "PLZ", "ORT", "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT"};
     l.csvName = QStringLiteral("MITGLIEDER.CSV");
+    return l;
+}
+
+StandardList BuildEreignisTeilnehmer(const QList<int>& ereignisIds) {
+    // One marker per event, the ids bound.
+    QStringList markers;
+    QVariantMap params;
+    for (int i = 0; i < ereignisIds.size(); ++i) {
+        markers << QStringLiteral(":E%1").arg(i);
+        params.insert(QStringLiteral("E%1").arg(i), ereignisIds[i]);
+    }
+    if (markers.isEmpty()) markers << QStringLiteral("null");
+    StandardList l = makeList(
+        QStringLiteral("select s.schuetzen_id, s.zuname, s.vorname, s.geb_datum, s.strasse, s.nation, s.plz, s.ort, "
+                       "s.verein, s.schuetzen_nummer, s.status, s.tel_privat, s.titel, s.tel_firma, s.anrede "
+                       "from schuetzen_v1 s where coalesce(s.status, '') not in ('', 'V', 'I') and exists (select 1 "
+                       "from schuetzen_ereignis se where se.schuetzen_id = s.schuetzen_id and se.ereignis_id in "
+                       "(%1)) order by s.zuname, s.vorname, s.geb_datum")
+            .arg(markers.join(QStringLiteral(", "))),
+        params, QStringLiteral("Ereignisteilnehmer"));
+    const QString logo = ZelvoConfig ? ZelvoConfig->GetLogo() : QString();
+    addTitle(l, QStringLiteral("Ereignisteilnehmer"), {}, &logo);
+    addColumns(*l.report, memberColumns());
+    l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION", "PLZ", "ORT",
+                              "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT", "TITEL", "TEL_FIRMA", "ANREDE"};
+    l.csvName = QStringLiteral("EREIGNISTEILNEHMER.CSV");
     return l;
 }
 

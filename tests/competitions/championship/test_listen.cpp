@@ -153,6 +153,10 @@ TEST_F(LongTexts, EveryListShowsTheLongestClubClassAndNameWhole) {
         for (const InspectedPage& page : shown.pages) {
             words << page.words();
             EXPECT_EQ(crowdedTexts(page, left, right), QStringList());
+            for (const DrawnShape& shape : page.shapes) {
+                EXPECT_GE(shape.rect.left(), left - 0.5);
+                EXPECT_LE(shape.rect.right(), right + 0.5);
+            }
         }
         // The wrapped lines of a club hold all its words.
         const QString all = words.join(' ');
