@@ -6,6 +6,7 @@
 #include "competitions/festival/FestGesamt.h"
 #include "competitions/festival/FestListen.h"
 #include "competitions/festival/FestMannschaftswertung.h"
+#include "competitions/festival/FestPreise.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/mainwindow/Main.h"
@@ -160,6 +161,7 @@ TfrmFrameFestDrucken::TfrmFrameFestDrucken(QWidget* parent) : TfrmFrameStandard(
     Liste.munition = [](const QDate& von, const QDate& bis) { ::Munition(von, bis); };
     Liste.serien = [](const QDate& von, const QDate& bis) { festlisten::Serien(von, bis); };
     Liste.teilnehmer = [](int sort) { PrintTeilnehmerliste(sort); };
+    Liste.preise = [this] { Preisauswertung(bewerbId()); };
 
     connect(liste_, &QButtonGroup::idClicked, this, [this] { guarded([this] { RadioGroupListeClick(); }); });
     connect(CheckBoxVorschau, &QCheckBox::clicked, this,

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -228,6 +229,12 @@ TEST_F(FrameFestDrucken, ATeamListRunsEndToEndAndKeepsTheSubCompetition) {
     EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportFestMannschaftsListe'"), 1);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("FESTMANNSCHAFT.CSV")));
     EXPECT_EQ(frame->JvDBSearchComboBoxUNTERBEWERB->currentText(), "Luftgewehr");
+
+    // The prize list of the competition prints from the same page.
+    frame->SetItemIndex(10);
+    frame->ButtonDRUCKEN->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_GT(QFileInfo(dir.filePath("liste.pdf")).size(), 0);
 }
 
 // ------------------------------------------------------------------ the forms
