@@ -57,8 +57,8 @@ struct Fixture {
         for (int k = 1; k <= kKlassen; ++k)
             c.execute(
                 "insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, anzahl_im_finale, "
-                "klassen_id, disziplin, schuss_pro_scheibe, zehntel, sortierung, zuschlag_art) "
-                "values (1, :K, 40, :F, 8, 7, 'LG', 1, :Z, :K, 'F')",
+                "klassen_id, disziplin, schuss_pro_scheibe, zehntel, sortierung, zuschlag_art, teilerwertung) "
+                "values (1, :K, 40, :F, 8, 7, 'LG', 1, :Z, :K, 'F', 'T')",
                 {{"K", k}, {"F", k <= 4 ? "T" : "F"}, {"Z", k % 2 ? "T" : "F"}});
         c.startTransaction();
         for (int r = 1; r <= kRunden; ++r)
@@ -71,8 +71,8 @@ struct Fixture {
                           "turnierklassen_id, verein_id, zuschlag) values (1, :T, :T, :T, :K, 900, :Z)");
         data::Query dg(
             c, "insert into durchgang2 (bewerb_id, unterbewerb_id, teilnehmer_id, summe1, summe2, summe3, "
-               "summe4, summe40, summe60, anz_iz, anz10, anz9) values (1, :R, :T, :S1, :S2, :S3, :S4, "
-               ":S, :S, :IZ, :A10, :A9)");
+               "summe4, summe40, summe60, anz_iz, anz10, anz9, schlecker) values (1, :R, :T, :S1, :S2, :S3, "
+               ":S4, :S, :S, :IZ, :A10, :A9, :TEILER)");
         QRandomGenerator rnd(11);
         const QDateTime geb(QDate(1980, 1, 1), QTime());
         for (int t = 1; t <= kTeilnehmer; ++t) {
@@ -92,7 +92,8 @@ struct Fixture {
                 dg.bind("S", s)
                     .bind("IZ", rnd.bounded(20))
                     .bind("A10", rnd.bounded(30))
-                    .bind("A9", rnd.bounded(10));
+                    .bind("A9", rnd.bounded(10))
+                    .bind("TEILER", 5 + rnd.bounded(5000) / 10.0);
                 dg.exec();
             }
         }

@@ -154,7 +154,19 @@ void TextElement::draw(detail::PaintContext& c, const QRectF& rect) {
     if (shrink_ && !printed_.isEmpty() && rect.width() > 0)
         while (f.pixelSize() > 1 && QFontMetricsF(f).horizontalAdvance(printed_) > rect.width())
             f.setPixelSize(f.pixelSize() - 1);
-    detail::drawText(c, rect, f, color_, textFlags(), printed_, background_, borders_, borderWidth_);
+    if (angle_ == 0) {
+        detail::drawText(c, rect, f, color_, textFlags(), printed_, background_, borders_, borderWidth_);
+        return;
+    }
+    QPainter& p = c.painter();
+    p.save();
+    p.translate(rect.center());
+    p.rotate(-angle_);
+    const QRectF upright(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+    detail::drawText(c, upright, f, color_, textFlags(), printed_, background_, borders_, borderWidth_);
+    p.restore();
+    // The restore set the painter's pen and font back behind the context's back.
+    c.forget();
 }
 
 // ---- Label, FieldText

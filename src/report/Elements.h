@@ -114,6 +114,10 @@ public:
         borderWidth_ = width;
     }
 
+    // Turns the box about its centre, counter-clockwise by `degrees` (0: upright).
+    void setAngle(double degrees) { angle_ = degrees; }
+    double angle() const { return angle_; }
+
     void setBeforePrintText(TextHook hook) { textHook_ = std::move(hook); }
     // The text of the last print of this element.
     QString printedText() const { return printed_; }
@@ -139,6 +143,7 @@ protected:
     QColor background_;  // invalid: none
     int borders_ = NoBorder;
     double borderWidth_ = 1.0;
+    double angle_ = 0;
     TextHook textHook_;
     QString printed_;
 };

@@ -298,56 +298,62 @@ void TfrmMeisterAuswerten::NachSpeichern() {
 void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
     Berechnen();
     auto sheet = std::make_unique<TfrmReportMeisterSchussblatt>(this);
-    report::Report& report = sheet->RLReport();
+    SchussblattDrucken(sheet.get(), sheet->RLReport(), [&] { SchussblattFuellen(*sheet); });
+    sheet.reset();
+    WriteSchussLog();
+    CheckHandeingabe();
+}
+
+QString TfrmMeisterAuswerten::SchussblattScheiben() const { return ScheibenText(); }
+
+QString TfrmMeisterAuswerten::SchussblattTeam() const { return SchussblattMannschaft(); }
+
+void TfrmMeisterAuswerten::SchussblattFuellen(TfrmReportMeisterSchussblatt& sheet) {
+    report::Report& report = sheet.RLReport();
     data::Dataset& d = durchgang();
     data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& b = DM1->TBewerb;
     data::Dataset& k = DM1->TTurnierklassen;
-    SchussblattDrucken(sheet.get(), report, [&] {
-        InitSchussBild(report);
+    InitSchussBild(report);
 
-        const int anzahl = feld(k, "SCHUSS").AsInteger();
-        if (feld(b, "SCHUSS_BILD").AsBoolean() && DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger())) {
-            // The row's shots, the rest zero, for the shot picture.
-            auto bild = std::make_unique<SchussArray>();
-            const SchussFelder shots(d);
-            for (int n = 1; n <= std::min(anzahl, 60); ++n) {
-                schuss& s = (*bild)[n];
-                s.x = shots.need('X', n).AsFloat();
-                s.y = shots.need('Y', n).AsFloat();
-                s.ring = shots.need('R', n).AsFloat();
-                s.teiler = shots.need('T', n).AsFloat();
-            }
-            // Inner tens only mean something on targets with tenths.
-            const QColor izFarbe = ZehntelScheibe(feld(DM1->TScheibentyp, "KURZBEZ").AsString())
-                                       ? palette().color(QPalette::WindowText)
-                                       : QColor(Qt::white);
-            sheet->RLLabelIZ->setColor(izFarbe);
-            sheet->RLDBTextIZ->setColor(izFarbe);
-            data::Dataset& st = DM1->TScheibentyp;
-            SchussBild(report, *bild, anzahl, feld(k, "BAND").AsInteger(), feld(st, "MAXIMAL").AsInteger(),
-                       feld(st, "DIFFERENZ").AsInteger(), feld(st, "MAX_RINGE").AsInteger(), feld(st, "FAKTOR").AsFloat(),
-                       feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString(),
-                       ZelvoSchussBildMassstab(feld(st, "KURZBEZ").AsString()));
+    const int anzahl = feld(k, "SCHUSS").AsInteger();
+    if (feld(b, "SCHUSS_BILD").AsBoolean() && DM1->LocateScheibenTyp(feld(k, "SCHEIBEN_TYPE_ID").AsInteger())) {
+        // The row's shots, the rest zero, for the shot picture.
+        auto bild = std::make_unique<SchussArray>();
+        const SchussFelder shots(d);
+        for (int n = 1; n <= std::min(anzahl, 60); ++n) {
+            schuss& s = (*bild)[n];
+            s.x = shots.need('X', n).AsFloat();
+            s.y = shots.need('Y', n).AsFloat();
+            s.ring = shots.need('R', n).AsFloat();
+            s.teiler = shots.need('T', n).AsFloat();
         }
-        sheet->RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
-                                           ? palette().color(QPalette::WindowText)
-                                           : QColor(Qt::white));
-        sheet->RLLabelMANNSCHAFT->setText(SchussblattMannschaft());
+        // Inner tens only mean something on targets with tenths.
+        const QColor izFarbe = ZehntelScheibe(feld(DM1->TScheibentyp, "KURZBEZ").AsString())
+                                   ? palette().color(QPalette::WindowText)
+                                   : QColor(Qt::white);
+        sheet.RLLabelIZ->setColor(izFarbe);
+        sheet.RLDBTextIZ->setColor(izFarbe);
+        data::Dataset& st = DM1->TScheibentyp;
+        SchussBild(report, *bild, anzahl, feld(k, "BAND").AsInteger(), feld(st, "MAXIMAL").AsInteger(),
+                   feld(st, "DIFFERENZ").AsInteger(), feld(st, "MAX_RINGE").AsInteger(), feld(st, "FAKTOR").AsFloat(),
+                   feld(st, "FAKTOR_DISAG").AsFloat(), feld(st, "KURZBEZ").AsString(),
+                   ZelvoSchussBildMassstab(feld(st, "KURZBEZ").AsString()));
+    }
+    sheet.RLLabelVEREIN->setColor(DM1->LocateVerein(feld(t, "VEREIN_ID").AsInteger())
+                                      ? palette().color(QPalette::WindowText)
+                                      : QColor(Qt::white));
+    sheet.RLLabelMANNSCHAFT->setText(SchussblattTeam());
 
-        DM1->LocateTurnierklassen(feld(b, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
-        sheet->RLLabelNAME->setText(SchussblattName());
-        sheet->RLLabelSCHEIBE->setText(ScheibenText());
-        sheet->setZeilen56Sichtbar(anzahl > 59);
-        sheet->RLDBTextSUMME60->setVisible(anzahl > 59);
-        if (anzahl > 0) sheet->RLLabelSCHNITT->setText(MeisterSchnittText(Schnitt()));
-        sheet->RLDBTextSCHLECKER->setVisible(!IstKeinTeiler(feld(d, "SCHLECKER").AsFloat()));
-        const QString logo = feld(b, "LOGO").AsString();
-        if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet->RLImageLOGO->loadFile(logo);
-    });
-    sheet.reset();
-    WriteSchussLog();
-    CheckHandeingabe();
+    DM1->LocateTurnierklassen(feld(b, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
+    sheet.RLLabelNAME->setText(SchussblattName());
+    sheet.RLLabelSCHEIBE->setText(SchussblattScheiben());
+    sheet.setZeilen56Sichtbar(anzahl > 59);
+    if (sheet.RLDBTextSUMME60) sheet.RLDBTextSUMME60->setVisible(anzahl > 59);
+    if (anzahl > 0) sheet.RLLabelSCHNITT->setText(MeisterSchnittText(Schnitt()));
+    sheet.RLDBTextSCHLECKER->setVisible(!IstKeinTeiler(feld(d, "SCHLECKER").AsFloat()));
+    const QString logo = feld(b, "LOGO").AsString();
+    if (!logo.isEmpty() && QFileInfo::exists(logo)) sheet.RLImageLOGO->loadFile(logo);
 }
 
 void TfrmMeisterAuswerten::WriteSchussLog() {

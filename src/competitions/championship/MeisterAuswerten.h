@@ -74,6 +74,12 @@ protected:
     void NachSpeichern() override;
     // "&Einlesen" is locked too while a sheet runs.
     void setButtonsEnabled(bool on) override;
+    // The score sheet's texts, shot picture and visibilities from the data
+    // module's current rows, while SchussblattDrucken runs it.
+    void SchussblattFuellen(TfrmReportMeisterSchussblatt& sheet);
+    // The targets and the team the sheet prints: the participant's.
+    virtual QString SchussblattScheiben() const;
+    virtual QString SchussblattTeam() const;
 
 private:
     void Einbuchen();

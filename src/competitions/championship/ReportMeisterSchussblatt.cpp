@@ -35,8 +35,12 @@ QString teilerText(const QVariant& v) {
 } // namespace
 
 TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
+    : TfrmReportMeisterSchussblatt(owner, Form{}) {}
+
+TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner, const Form& form)
     : QObject(owner), report_(std::make_unique<report::Report>(QStringLiteral("Schussblatt"))) {
     setObjectName(QStringLiteral("frmReportMeisterSchussblatt"));
+    ergebnisse_ = form.ergebnisse ? form.ergebnisse : (DM1 ? &DM1->TDurchgang : nullptr);
     report::Report& r = *report_;
     r.setMargins({15, 10, 10, 10});
     r.setHtmlExport(true);
@@ -69,6 +73,16 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     head.addLabel({420, 96, 60, 18}, QStringLiteral("Klasse"));
     auto& klasse = head.addLabel({480, 96, w - 480, 18}, {});
     klasse.setBold(true);
+    if (form.runde) {
+        // Below the class, beside the team and the targets, turned up a little.
+        RLLabelRUNDE = &head.addLabel({w - 290, 112, 290, 28}, {});
+        RLLabelRUNDE->setName(QStringLiteral("RLLabelRUNDE"));
+        RLLabelRUNDE->setBold(true);
+        RLLabelRUNDE->setFontSize(10);
+        RLLabelRUNDE->setClip(false);
+        RLLabelRUNDE->setAlignment(Qt::AlignCenter);
+        RLLabelRUNDE->setAngle(8);
+    }
     r.setBeforePrint([this, &bewerb, &datum, &nummer, &klasse](report::Report&) {
         if (!DM1) return;
         bewerb.setText(current(DM1->TBewerb, "BEZEICHNUNG"));
@@ -83,7 +97,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         klasse.setText(current(DM1->TTurnierklassen, "BEZEICHNUNG"));
 
         // The participant's honour targets; a block without a sum shows no "=".
-        data::Dataset& d = DM1->TDurchgang;
+        data::Dataset& d = *ergebnisse_;
         const bool mitErgebnis = d.Active() && !d.IsEmpty();
         const int bewerbId = mitErgebnis ? d.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger() : 0;
         const int teilnehmerId = mitErgebnis ? d.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger() : 0;
@@ -93,11 +107,12 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     // Result: six rows of ten rings with their series sums, totals, counts.
     const double cell = 44, rowH = 20, left = 40, top = 24;
     report::Band& result = r.addBand(report::BandType::Detail, 256, QStringLiteral("RLBandERGEBNIS"));
+    result_ = &result;
     result.addLine({0, 0, w, 2}).setLineWidth(2);
     for (int c = 1; c <= 10; ++c)
         result.addLabel({left + (c - 1) * cell, 4, cell, 18}, QString::number(c)).setAlignment(Qt::AlignCenter);
     const double sumLeft = left + 10 * cell + 8;
-    for (int row = 1; row <= 6; ++row) {
+    for (int row = 1; row <= form.reihen; ++row) {
         const double y = top + (row - 1) * rowH;
         auto& head = result.addLabel({0, y, left - 4, rowH}, QString::number(row));
         for (int c = 1; c <= 10; ++c) {
@@ -127,19 +142,26 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         return &t;
     };
     total("SUMME40", top + 3 * rowH);
-    RLDBTextSUMME60 = total("SUMME60", top + 5 * rowH);
-    // The handicapped total only where a handicap changed the sum.
-    auto& zuschlagCaption = result.addLabel({sumLeft + 122, top + 4 * rowH, 70, rowH}, QStringLiteral("Zuschlag"));
-    zuschlagCaption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto& zuschlag = result.addField({sumLeft + 122, top + 5 * rowH, 70, rowH}, QStringLiteral("SUMME_ZUSCHLAG"));
-    zuschlag.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    zuschlag.setName(QStringLiteral("RLDBTextSUMME_ZUSCHLAG"));
-    sums_.push_back(&zuschlag);
-    auto differs = [&r] {
-        return r.value(QStringLiteral("SUMME_ZUSCHLAG")).toDouble() != r.value(QStringLiteral("SUMME60")).toDouble();
-    };
-    zuschlagCaption.setBeforePrint([differs](report::Element&, bool& print) { print = print && differs(); });
-    zuschlag.setBeforePrint([differs](report::Element&, bool& print) { print = print && differs(); });
+    if (form.reihen > 4) {
+        RLDBTextSUMME60 = total("SUMME60", top + 5 * rowH);
+        // The handicapped total only where a handicap changed the sum.
+        RLLabelZUSCHLAG =
+            &result.addLabel({sumLeft + 122, top + 4 * rowH, 70, rowH}, QStringLiteral("Zuschlag"));
+        RLLabelZUSCHLAG->setName(QStringLiteral("RLLabelZUSCHLAG"));
+        RLLabelZUSCHLAG->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        RLDBTextSUMME_ZUSCHLAG =
+            &result.addField({sumLeft + 122, top + 5 * rowH, 70, rowH}, QStringLiteral("SUMME_ZUSCHLAG"));
+        RLDBTextSUMME_ZUSCHLAG->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        RLDBTextSUMME_ZUSCHLAG->setName(QStringLiteral("RLDBTextSUMME_ZUSCHLAG"));
+        sums_.push_back(RLDBTextSUMME_ZUSCHLAG);
+        auto differs = [&r] {
+            return r.value(QStringLiteral("SUMME_ZUSCHLAG")).toDouble() !=
+                   r.value(QStringLiteral("SUMME60")).toDouble();
+        };
+        RLLabelZUSCHLAG->setBeforePrint([differs](report::Element&, bool& print) { print = print && differs(); });
+        RLDBTextSUMME_ZUSCHLAG->setBeforePrint(
+            [differs](report::Element&, bool& print) { print = print && differs(); });
+    }
 
     const double countsTop = top + 6 * rowH + 10;
     double x = 0;
@@ -159,10 +181,14 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     RLLabelIZ = iz.first;
     RLLabelIZ->setName(QStringLiteral("RLLabelIZ"));
     RLDBTextIZ = iz.second;
-    result.addLabel({0, countsTop + 22, 90, 18}, QStringLiteral("Beste Teiler"));
+    RLLabelBESTE_TEILER = &result.addLabel({0, countsTop + 22, 90, 18}, QStringLiteral("Beste Teiler"));
+    RLLabelBESTE_TEILER->setName(QStringLiteral("RLLabelBESTE_TEILER"));
     RLDBTextSCHLECKER = &result.addField({90, countsTop + 22, 60, 18}, QStringLiteral("SCHLECKER"));
+    RLDBTextSCHLECKER->setName(QStringLiteral("RLDBTextSCHLECKER"));
     RLDBTextSCHLECKER->setFormatter(teilerText);
-    result.addField({156, countsTop + 22, 60, 18}, QStringLiteral("SCHLECKER2")).setFormatter(teilerText);
+    RLDBTextSCHLECKER2 = &result.addField({156, countsTop + 22, 60, 18}, QStringLiteral("SCHLECKER2"));
+    RLDBTextSCHLECKER2->setName(QStringLiteral("RLDBTextSCHLECKER2"));
+    RLDBTextSCHLECKER2->setFormatter(teilerText);
     result.addLabel({260, countsTop + 22, 60, 18}, QStringLiteral("Schnitt"));
     RLLabelSCHNITT = &result.addLabel({320, countsTop + 22, 80, 18}, {});
     RLLabelSCHNITT->setName(QStringLiteral("RLLabelSCHNITT"));
@@ -171,7 +197,14 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     const double ehrenTop = countsTop + 46;
     result.addLine({0, ehrenTop, w, 1});
     const double blockW = w / 3;
+    static const char* const kFarben[] = {"Rot", "Grün", "Blau"};
     for (int i = 0; i < 3; ++i) {
+        // With colour captions the title moves right of its caption.
+        const double caption = form.runde ? 40 : 0;
+        if (form.runde) {
+            auto& farbe = result.addLabel({i * blockW, ehrenTop + 6, caption, 18}, QString::fromUtf8(kFarben[i]));
+            farbe.setName(QStringLiteral("RLLabelFARBE%1").arg(i + 1));
+        }
         const double bx = i * blockW;
         EhrenBlock& e = Ehrenbloecke[size_t(i)];
         auto named = [&](const QRectF& g, const char* what, Qt::Alignment a) {
@@ -180,7 +213,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
             l.setAlignment(a | Qt::AlignVCenter);
             return &l;
         };
-        e.titel = named({bx, ehrenTop + 6, blockW - 8, 18}, "TITEL", Qt::AlignLeft);
+        e.titel = named({bx + caption, ehrenTop + 6, blockW - 8 - caption, 18}, "TITEL", Qt::AlignLeft);
         e.titel->setBold(true);
         e.teiler1 = named({bx, ehrenTop + 26, 48, 18}, "TEILER1", Qt::AlignRight);
         e.teiler2 = named({bx + 56, ehrenTop + 26, 48, 18}, "TEILER2", Qt::AlignRight);
@@ -190,10 +223,11 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     result.addLine({0, ehrenTop + 50, w, 2}).setLineWidth(2);
 
     // Sums by the class's tenths mask, rings with tenths or cut to whole rings.
-    result.setBeforePrint([this, &r](report::Band&, bool&) {
-        const bool zehntel = klasseMitZehntel();
+    const int ringe = form.reihen * 10;
+    result.setBeforePrint([this, &r, ringe](report::Band&, bool&) {
+        const bool zehntel = klassenZehntel_ && klasseMitZehntel();
         for (report::FieldText* f : sums_) SetFormatMask(*f, zehntel);
-        for (int n = 1; n <= 60; ++n)
+        for (int n = 1; n <= ringe; ++n)
             FormatRingLabel(*rings_[size_t(n)], r.value(QStringLiteral("R%1").arg(n)).toDouble(), zehntel);
     });
 
@@ -203,8 +237,8 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
     r.addBand(report::BandType::PageFooter, 20).addSystemText({w - 200, 0, 200, 18}, QStringLiteral("{date}"))
         .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // One record: the result row the caller filtered DURCHGANG to.
-    if (DM1) r.setRowSource(std::make_unique<DatasetRowSource>(DM1->TDurchgang));
+    // One record: the result row the caller filtered the results to.
+    if (ergebnisse_) r.setRowSource(std::make_unique<DatasetRowSource>(*ergebnisse_));
 }
 
 TfrmReportMeisterSchussblatt::~TfrmReportMeisterSchussblatt() = default;
@@ -224,8 +258,10 @@ void TfrmReportMeisterSchussblatt::FillEhrenbloecke(const std::array<EhrenBlock,
 }
 
 void TfrmReportMeisterSchussblatt::setZeilen56Sichtbar(bool visible) {
-    for (report::TextElement* e : rowHeads56_) e->setVisible(visible);
-    for (report::TextElement* e : cells56_) e->setVisible(visible);
+    for (report::TextElement* e : rowHeads56_)
+        if (e) e->setVisible(visible);
+    for (report::TextElement* e : cells56_)
+        if (e) e->setVisible(visible);
 }
 
-bool TfrmReportMeisterSchussblatt::Zeilen56Sichtbar() const { return rowHeads56_[0]->isVisible(); }
+bool TfrmReportMeisterSchussblatt::Zeilen56Sichtbar() const { return rowHeads56_[0] && rowHeads56_[0]->isVisible(); }

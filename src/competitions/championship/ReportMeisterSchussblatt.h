@@ -8,12 +8,21 @@
 // current rows when the sheet is laid out; below the counts three blocks show
 // the participant's Teilers on the honour targets 1, 2 and 3. The preview can
 // save the sheet as PDF and as HTML.
+//
+// The sheets of a league round and of a three-position competition are this
+// sheet on the round's result (DURCHGANG2) with a round label at an angle in
+// the header, the honour lines captioned by colour, and for three positions
+// four rows with SUMME40 as the only total (Form).
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <memory>
 #include <vector>
 
+namespace data {
+class Dataset;
+}
 namespace report {
 class Band;
 class FieldText;
@@ -40,7 +49,12 @@ public:
     report::FieldText* RLDBTextIZ = nullptr;  // inner-ten value
     report::Label* RLLabelVEREIN = nullptr;   // club value
     report::FieldText* RLDBTextSCHLECKER = nullptr;
-    report::FieldText* RLDBTextSUMME60 = nullptr;
+    report::FieldText* RLDBTextSCHLECKER2 = nullptr;
+    report::Label* RLLabelBESTE_TEILER = nullptr; // "Beste Teiler"
+    report::FieldText* RLDBTextSUMME60 = nullptr;  // nullptr on a sheet of four rows
+    report::Label* RLLabelZUSCHLAG = nullptr;      // "Zuschlag" with
+    report::FieldText* RLDBTextSUMME_ZUSCHLAG = nullptr;
+    report::Label* RLLabelRUNDE = nullptr;         // the round, at an angle; nullptr without round
     report::ImageElement* RLImageLOGO = nullptr;
     // Row heads, ring cells and series sums of rows 5 and 6.
     void setZeilen56Sichtbar(bool visible);
@@ -63,10 +77,24 @@ public:
     // a block without a sum shows no "=". Other score sheets fill theirs with it too.
     static void FillEhrenbloecke(const std::array<EhrenBlock, 3>& bloecke, int bewerbId, int teilnehmerId);
 
+protected:
+    struct Form {
+        data::Dataset* ergebnisse = nullptr; // the result rows; nullptr: the data module's DURCHGANG
+        int reihen = 6;                      // rows of ten: 6, or 4 with SUMME40 the only total
+        bool runde = false;                  // round label, honour lines "Rot", "Grün", "Blau"
+    };
+    TfrmReportMeisterSchussblatt(QObject* owner, const Form& form);
+    // The band of the rings, sums, counts and honour targets.
+    report::Band& ergebnisBand() const { return *result_; }
+    // Off: rings print as whole numbers and sums by "##0" whatever the class says.
+    bool klassenZehntel_ = true;
+
 private:
+    data::Dataset* ergebnisse_ = nullptr;
+    report::Band* result_ = nullptr;
     std::unique_ptr<report::Report> report_;
-    std::array<report::TextElement*, 2> rowHeads56_{};
+    std::array<report::TextElement*, 2> rowHeads56_{}; // null on a sheet of four rows
     std::array<report::TextElement*, 22> cells56_{}; // rings 41..60, SUMME5, SUMME6
-    std::array<report::Label*, 61> rings_{};         // 1..60
+    std::array<report::Label*, 61> rings_{};         // 1..60 (1..40 on four rows)
     std::vector<report::FieldText*> sums_;
 };

@@ -436,8 +436,8 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
 
 int AnzSerien(data::Dataset& l) {
     int n = 0;
-    for (int i = 1; i <= kSlots; ++i)
-        if (l.FieldByName(QStringLiteral("S%1").arg(i)).AsFloat() != 0) ++n;
+    for (int i = 1; i <= 50; ++i)
+        if (l.FieldByName(QStringLiteral("S%1").arg(i)).AsFloat() > 0) ++n;
     return n;
 }
 

@@ -86,8 +86,8 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf);
 // list query in the export folder: Windows-1252, "," between quoted values.
 void ExportFestGesamt(data::Dataset& liste, const QString& folder);
 
-// The computed columns of the list rows: series with a value, and "J" for a
-// rank up to the class's positive EXPORT_ANZAHL.
+// The computed columns of the list rows: how many of S1..S50 are above 0,
+// and "J" for a rank up to the class's positive EXPORT_ANZAHL.
 int AnzSerien(data::Dataset& liste);
 QString DruckKennung(data::Dataset& liste);
 

@@ -1,9 +1,11 @@
 #include "competitions/festival/festival.h"
 
 #include "competitions/festival/EhrenscheibenEinlesen.h"
+#include "competitions/festival/FestListen.h"
 #include "competitions/festival/FrameEhrenscheibenBewerbe.h"
 #include "competitions/festival/FrameFestAuswerten.h"
 #include "competitions/festival/FrameFestBewerbe.h"
+#include "competitions/festival/FrameFestDrucken.h"
 #include "competitions/festival/FrameFestKlassen.h"
 #include "competitions/festival/FrameFestKonfiguration.h"
 #include "competitions/festival/FrameFestMannschaft.h"
@@ -19,6 +21,9 @@ void RegisterFestival() {
     RegisterFrame(QStringLiteral("FestMannschaft"), [] { return new TfrmFrameFestMannschaft; });
     RegisterFrame(QStringLiteral("FestTeilnehmer"), [] { return new TfrmFrameFestTeilnehmer; });
     RegisterFrame(QStringLiteral("FestAuswerten"), [] { return new TfrmFrameFestAuswerten; });
+    RegisterFrame(QStringLiteral("FestDrucken"), [] { return new TfrmFrameFestDrucken; });
+    // The overall and team evaluations print through the festival's list forms.
+    festlisten::InstallFestListen();
     RegisterFrame(QStringLiteral("Ehrenscheibenbewerbe"), [] { return new TfrmFrameEhrenscheibenBewerbe; });
     // The result views of every kind open the honour-target capture of one participant.
     RegisterDialog(QStringLiteral("EhrenscheibenEinlesen"), [](QWidget* owner, const QVariantList& args) {

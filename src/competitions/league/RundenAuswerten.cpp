@@ -2,6 +2,7 @@
 
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterErgebnis.h"
+#include "competitions/league/ReportRundenSchussblatt.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/widgets/DBControls.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/dialoge.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
+#include "report/Elements.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -25,6 +28,28 @@ data::Field& feld(data::Dataset& ds, const char* name) {
 
 bool editing(const data::Dataset& ds) {
     return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
+}
+
+// The current participant's assignment in the round made current in TRndmtei; false without one.
+bool zuordnung(int unterbewerbId) {
+    data::Dataset& r = DM1->TRndmtei;
+    if (!r.Active()) r.Open();
+    data::Dataset& t = DM1->TTeilnehmer;
+    return DM1->LocateRndMtei(feld(t, "BEWERB_ID").AsInteger(), unterbewerbId, feld(t, "TEILNEHMER_ID").AsInteger());
+}
+
+// The team of the assignment made current, empty when it has none or it is not found.
+QString zuordnungsTeam() {
+    data::Dataset& r = DM1->TRndmtei;
+    if (feld(r, "MANNSCHAFT_ID").IsNull() ||
+        !DM1->LocateMannschaft(feld(r, "BEWERB_ID").AsInteger(), feld(r, "MANNSCHAFT_ID").AsInteger()))
+        return {};
+    return feld(DM1->TMannschaft, "BEZEICHNUNG").AsString();
+}
+
+QString datum(data::Dataset& ds, const char* name) {
+    const QDate d = feld(ds, name).AsDate();
+    return d.isValid() && !data::isNoDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 } // namespace
@@ -56,19 +81,14 @@ void TfrmRundenAuswerten::FormShow() {
     TfrmMeisterAuswerten::FormShow();
     LabelRUNDE->setText(runde_);
     // Targets and team are the round assignment's, not the participant's.
-    data::Dataset& t = DM1->TTeilnehmer;
     data::Dataset& r = DM1->TRndmtei;
-    if (!r.Active()) r.Open();
-    const int bewerbId = feld(t, "BEWERB_ID").AsInteger();
-    const bool zuordnung =
-        DM1->LocateRndMtei(bewerbId, Tabelle.unterbewerbId, feld(t, "TEILNEHMER_ID").AsInteger());
-    LabelSCHEIBE->setText(zuordnung ? feld(r, "SCHEIBE_VON").AsString() + QStringLiteral("-") +
-                                          feld(r, "SCHEIBE_BIS").AsString()
-                                    : QString());
-    const bool mitMannschaft = zuordnung && !feld(r, "MANNSCHAFT_ID").IsNull() &&
-                               DM1->LocateMannschaft(bewerbId, feld(r, "MANNSCHAFT_ID").AsInteger());
-    DBTextMANNSCHAFT->setVisible(mitMannschaft);
-    DBTextMANNSCHAFT->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
+    const bool zugeordnet = zuordnung(Tabelle.unterbewerbId);
+    LabelSCHEIBE->setText(zugeordnet ? feld(r, "SCHEIBE_VON").AsString() + QStringLiteral("-") +
+                                           feld(r, "SCHEIBE_BIS").AsString()
+                                     : QString());
+    const QString team = zugeordnet ? zuordnungsTeam() : QString();
+    DBTextMANNSCHAFT->setVisible(!team.isEmpty());
+    DBTextMANNSCHAFT->setText(team);
     SpeedButtonKOMBINIEREN->setVisible(feld(DM1->TBewerb, "BEW_ART_ID").AsInteger() == 6);
 }
 
@@ -100,14 +120,35 @@ void TfrmRundenAuswerten::BitBtnDRUCKENClick() {
     CheckHandeingabe();
 }
 
+QString TfrmRundenAuswerten::SchussblattScheiben() const {
+    if (!zuordnung(Tabelle.unterbewerbId)) return {};
+    data::Dataset& r = DM1->TRndmtei;
+    return feld(r, "SCHEIBE_VON").AsString() + QStringLiteral(" - ") + feld(r, "SCHEIBE_BIS").AsString();
+}
+
+QString TfrmRundenAuswerten::SchussblattTeam() const {
+    return zuordnung(Tabelle.unterbewerbId) ? zuordnungsTeam() : QString();
+}
+
 void TfrmRundenAuswerten::RundenSchussBlatt() {
-    data::Dataset& d = durchgang();
-    if (editing(d)) d.Post();
-    ErgebnisZeileBearbeiten(Tabelle);
+    auto sheet = std::make_unique<TfrmReportRundenSchussblatt>(this);
+    SchussblattDrucken(sheet.get(), sheet->RLReport(), [&] {
+        SchussblattFuellen(*sheet);
+        data::Dataset& u = DM1->TUnterbewerb;
+        sheet->RLLabelRUNDE->setText(runde_ + QStringLiteral(" ") + datum(u, "DATUM_VON") + QStringLiteral(" - ") +
+                                     datum(u, "DATUM_BIS"));
+    });
 }
 
 void TfrmRundenAuswerten::DreiSchussBlatt() {
-    RundenSchussBlatt();
+    auto sheet = std::make_unique<TfrmReportDreistellungSchussblatt>(this);
+    SchussblattDrucken(sheet.get(), sheet->RLReport(), [&] {
+        SchussblattFuellen(*sheet);
+        sheet->RLLabelRUNDE->setText(runde_);
+        data::Dataset& t = DM1->TTeilnehmer;
+        sheet->setPositionen(
+            LesePositionssummen(*DM1, feld(t, "BEWERB_ID").AsInteger(), feld(t, "TEILNEHMER_ID").AsInteger()));
+    });
 }
 
 void TfrmRundenAuswerten::SpeedButtonKOMBINIERENClick() {

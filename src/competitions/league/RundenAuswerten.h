@@ -31,12 +31,18 @@ public:
     // A typed ring has no Teiler and no position.
     void RingGetippt(int schuss);
 
-    // The shot sheets; they post the row first.
-    virtual void RundenSchussBlatt();
-    virtual void DreiSchussBlatt();
+    // The shot sheets of a league round and of a three-position round, by
+    // the result dialogs' SchussblattDrucken (row posted, buttons locked,
+    // results filtered to the row; afterwards the filter back, the row in
+    // edit). Neither is logged nor written as CSV.
+    void RundenSchussBlatt();
+    void DreiSchussBlatt();
 
 protected:
     QString RundenName() const override { return runde_; }
+    // Targets "von - bis" and team of the round assignment.
+    QString SchussblattScheiben() const override;
+    QString SchussblattTeam() const override;
     // The inner tens stay: the row becomes one of typed totals.
     void Loeschen() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,7 @@
 
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/ReportMeisterSchussblatt.h"
-#include "report/PreviewDialog.h"
+#include "SchussblattHilfen.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -35,14 +35,7 @@ protected:
     }
     // Closes the sheet's preview when it appears, after looking at the sheet.
     void beimVorschau(std::function<void(TfrmReportMeisterSchussblatt&)> look = {}) {
-        testsupport::whenModal<report::PreviewDialog>([this, look](report::PreviewDialog* preview) {
-            if (look) {
-                TfrmReportMeisterSchussblatt* sheet = dlg->Schussblatt();
-                EXPECT_NE(sheet, nullptr);
-                if (sheet) look(*sheet);
-            }
-            preview->reject();
-        });
+        schussblatt::beimVorschau<TfrmReportMeisterSchussblatt>([this] { return dlg->Schussblatt(); }, look);
     }
     int schussLogs() { return count("select count(*) from schuss_log"); }
     data::Dataset& d() { return dm().TDurchgang; }

@@ -42,17 +42,10 @@ protected:
         return n;
     }
     void ehrenbewerb(int id, int wertArt, const QString& titel) {
-        conn().execute("insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
-                       "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "
-                       "ehren_anzahl_gesamt, faktor_pistole) values (1, :E, :N, 1, 1, 1, :ART, '+', 1, 2, 1)",
-                       {{"E", id}, {"N", titel}, {"ART", wertArt}});
+        schussblatt::ehrenbewerb(conn(), id, wertArt, titel);
     }
     void ehrenschuesse(int ehrenbewerbId, QList<double> teiler) {
-        int nr = 0;
-        for (double t : teiler)
-            conn().execute("insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr, r, t, x, y) "
-                           "values (1, :E, 2, :N, 10, :T, 1, 1)",
-                           {{"E", ehrenbewerbId}, {"N", ++nr}, {"T", t}});
+        schussblatt::ehrenschuesse(conn(), ehrenbewerbId, teiler);
     }
     // Rings of the first series; the other shots stay 0.
     void ersteSerie(const QList<double>& ringe) {

@@ -5,14 +5,17 @@
 // double for TYP 0 to 4.
 #include "LeagueFixture.h"
 #include "ReaderDouble.h"
+#include "TestSupport.h"
 
 #include "competitions/league/RundenAuswerten.h"
 #include "core/datamodule/global.h"
 #include "core/mainwindow/readers.h"
+#include "SchussblattHilfen.h"
 
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class RundenAuswertenTest : public LeagueDb {
@@ -72,6 +75,10 @@ protected:
         dlg->SetRunde("Runde 2");
         dlg->show();
         return *dlg;
+    }
+    // Closes the sheet's preview when it appears, after looking at the sheet.
+    void beimVorschau(std::function<void(TfrmReportMeisterSchussblatt&)> look = {}) {
+        schussblatt::beimVorschau<TfrmReportMeisterSchussblatt>([this] { return dlg->Schussblatt(); }, look);
     }
     QVariant stored(const QString& column) {
         return conn().selectValue(

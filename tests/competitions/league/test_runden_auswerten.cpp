@@ -257,6 +257,7 @@ TEST_F(RundenAuswertenTest, ThePrintButtonStoresTheRowAndTheCombiningIsOfferedTo
     TfrmRundenAuswerten& f = zeige();
     EXPECT_FALSE(f.SpeedButtonKOMBINIEREN->isVisible());
     d().FieldByName("R1").SetAsFloat(9);
+    beimVorschau();
     f.BitBtnDRUCKEN->click();
     EXPECT_DOUBLE_EQ(stored("r1").toDouble(), 9.0);
     EXPECT_EQ(d().State(), data::DatasetState::Edit);
