@@ -57,6 +57,85 @@ int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, co
     return id;
 }
 
+// The register's members by names and birth date for the list import: read
+// once, then kept up to date with what the import writes, so that a line asks
+// the database nothing to find its member. Compares as the match query does:
+// exact names, trailing blanks not counting; twins: the smallest id.
+class MemberIndex {
+public:
+    explicit MemberIndex(data::Connection& c) : find_(c, QString::fromLatin1(kExactMatch)) {
+        data::Query q(c, "select schuetzen_id, zuname, vorname, cast(geb_datum as date), anrede_id, "
+                         "tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from schuetzen");
+        q.exec();
+        for (int i = kFirstStored; i < q.columnCount(); ++i)
+            columns_ << q.columnName(i).toUpper();
+        while (q.next()) {
+            QVariantList stored;
+            stored.reserve(columns_.size());
+            for (int i = kFirstStored; i < q.columnCount(); ++i)
+                stored << q.value(i);
+            add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDate(),
+                std::move(stored));
+        }
+    }
+
+    // The member's id (0: none) and his stored values by column.
+    int find(const QString& zuname, const QString& vorname, const QDate& geb, QVariantMap& stored) {
+        // Too long for the query's comparison: let it refuse the line as before.
+        if (zuname.size() > 255 || vorname.size() > 255)
+            return exactMatch(find_, zuname, vorname, geb, stored);
+        const auto it = byKey_.constFind(Key{padless(zuname), padless(vorname), geb});
+        if (it == byKey_.constEnd()) return 0;
+        const QVariantList& values = stored_[*it];
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            stored.insert(columns_[i], values[i]);
+        return *it;
+    }
+
+    // A member the import added, by his names as stored.
+    void inserted(int id, const QString& zuname, const QString& vorname, const QDate& geb,
+                  const QVariantMap& values) {
+        QVariantList stored;
+        for (const QString& column : std::as_const(columns_))
+            stored << values.value(column);
+        add(id, zuname, vorname, geb, std::move(stored));
+    }
+
+    void updated(int id, const QVariantMap& values) {
+        QVariantList& stored = stored_[id];
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            if (const auto v = values.constFind(columns_[i]); v != values.constEnd()) stored[i] = *v;
+    }
+
+private:
+    struct Key {
+        QString zuname, vorname;
+        QDate geb;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.zuname, k.vorname, k.geb); }
+
+    static QString padless(const QString& s) {
+        qsizetype n = s.size();
+        while (n > 0 && s.at(n - 1) == u' ')
+            --n;
+        return n == s.size() ? s : s.left(n);
+    }
+
+    void add(int id, const QString& zuname, const QString& vorname, const QDate& geb, QVariantList stored) {
+        stored_.insert(id, std::move(stored));
+        int& twin = byKey_[Key{padless(zuname), padless(vorname), geb}];
+        if (twin == 0 || id < twin) twin = id;
+    }
+
+    // The columns of the match query after id, names and birth date.
+    static constexpr int kFirstStored = 4;
+    data::Query find_;
+    QStringList columns_;
+    QHash<Key, int> byKey_;
+    QHash<int, QVariantList> stored_;
+};
+
 QString cut(const QString& text, int size) {
     return size > 0 && text.size() > size ? text.left(size) : text;
 }
@@ -87,10 +166,19 @@ void TMemberImport::CSV_Import(const QString& fileName) {
         Status("Fehler: " + refusal);
         throw std::runtime_error(refusal.toStdString());
     }
-    data::Connection& c = dm_.IBODatabase;
-    data::Query find(c, QString::fromLatin1(kExactMatch));
+    MemberIndex index(dm_.IBODatabase);
     TMemberWriter members(dm_);
     const QDateTime now = platform::now();
+    // Salutations, places and clubs by name, each asked of the data module
+    // once (which adds what is missing).
+    QHash<QString, int> anreden, vereine;
+    QHash<QStringList, int> orte;
+    auto cached = [](auto& cache, const auto& key, auto get) {
+        if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+        const int id = get();
+        cache.insert(key, id);
+        return id;
+    };
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (ui_.progressStep) ui_.progressStep();
         try {
@@ -100,28 +188,47 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             Status("Importiere " + e.zuname + " " + e.vorname + " ...");
             if (e.gebDatum.isNull()) e.gebDatum = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
             QVariantMap stored;
-            const int id = exactMatch(find, e.zuname, e.vorname, e.gebDatum.date(), stored);
+            const int id = index.find(e.zuname, e.vorname, e.gebDatum.date(), stored);
             ReadColumns(line, stored, id == 0, now, e);
+            QVariantMap& m = e.columns;
+            int added = 0;
             dm_.RunInTransaction([&] {
-                QVariantMap& m = e.columns;
-                if (e.anrede) m["ANREDE_ID"] = dm_.GetAnrede_IDFromName(*e.anrede);
-                if (e.place)
-                    m["ORTE_ID"] = dm_.GetOrte_IDFromName(e.place->nation, e.place->plz, e.place->ort);
-                if (e.verein) m["VEREIN_ID"] = dm_.GetVerein_IDFromName(*e.verein);
+                if (e.anrede)
+                    m["ANREDE_ID"] =
+                        cached(anreden, *e.anrede, [&] { return dm_.GetAnrede_IDFromName(*e.anrede); });
+                if (e.place) {
+                    const Place& p = *e.place;
+                    m["ORTE_ID"] = cached(orte, QStringList{p.nation, p.plz, p.ort},
+                                          [&] { return dm_.GetOrte_IDFromName(p.nation, p.plz, p.ort); });
+                }
+                if (e.verein)
+                    m["VEREIN_ID"] =
+                        cached(vereine, *e.verein, [&] { return dm_.GetVerein_IDFromName(*e.verein); });
                 if (id != 0) {
                     members.Update(id, m);
                 } else {
                     m["ZUNAME"] = e.zuname;
                     m["VORNAME"] = e.vorname;
                     m["GEB_DATUM"] = e.gebDatum;
-                    members.Insert(m);
+                    added = members.Insert(m);
                 }
             });
+            if (id != 0) {
+                index.updated(id, m);
+            } else {
+                QVariantMap names{{"ZUNAME", e.zuname}, {"VORNAME", e.vorname}};
+                members.Prepare(names); // as stored
+                index.inserted(added, names.value("ZUNAME").toString(), names.value("VORNAME").toString(),
+                               e.gebDatum.date(), m);
+            }
         } catch (const std::exception& ex) {
             Status("Fehler: " + data::errorText(ex));
             // A place or club made for the dropped line went with it.
             for (data::Dataset* d : {&dm_.TOrte, &dm_.TVereine})
                 if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
+            anreden.clear();
+            orte.clear();
+            vereine.clear();
         }
     }
     members.Finish();

@@ -27,7 +27,7 @@ data::Query& TMemberWriter::statement(const QString& sql) {
     return *q;
 }
 
-void TMemberWriter::prepare(QVariantMap& values) const {
+void TMemberWriter::Prepare(QVariantMap& values) const {
     for (const char* name : {"ZUNAME", "VORNAME"}) {
         auto it = values.find(QLatin1String(name));
         if (it != values.end() && !it->isNull()) *it = it->toString().trimmed();
@@ -53,7 +53,7 @@ int TMemberWriter::Insert(QVariantMap values) {
                                         {"ERF_DATUM", now},
                                         {"AEN_DATUM", now}})
         if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), value);
-    prepare(values);
+    Prepare(values);
     values.remove("SCHUETZEN_ID");
     const QStringList columns = values.keys();
     data::Query& q = statement("insert into schuetzen (schuetzen_id, " + columns.join(", ") +
@@ -79,7 +79,7 @@ int TMemberWriter::Insert(QVariantMap values) {
 }
 
 void TMemberWriter::Update(int schuetzenId, QVariantMap values) {
-    prepare(values);
+    Prepare(values);
     values.remove("SCHUETZEN_ID");
     if (values.isEmpty()) return;
     QStringList sets;

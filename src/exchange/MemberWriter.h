@@ -33,10 +33,11 @@ public:
     bool HasNummer(int nummer);
     // Reads the register again when anything was written.
     void Finish();
+    // The values as they are written: names trimmed, texts cut to their columns.
+    void Prepare(QVariantMap& values) const;
 
 private:
     data::Query& statement(const QString& sql);
-    void prepare(QVariantMap& values) const;
 
     TDM1& dm_;
     QHash<QString, int> textSize_;

@@ -107,6 +107,23 @@ TEST_F(StammdatenImport, AliasesDefaultsAndWhatAMatchedMemberKeeps) {
               QStringList{"F|2|Neudorf"});
 }
 
+TEST_F(StammdatenImport, TwinsTrailingBlanksAndMembersAnEarlierLineAdded) {
+    schuetze(5, "Zwilling", "Zora", QDate(1980, 1, 1));
+    schuetze(3, "Zwilling", "Zora", QDate(1980, 1, 1));
+    list("ZUNAME;VORNAME;GEBURTSDATUM;TELEFON;TEL_PRIVAT;VEREIN\n"
+         "Zwilling  ;Zora;01.01.1980;111;;\n"
+         "Doppelt;Dora;02.02.1982;222;;Neuverein\n"
+         "Doppelt ;Dora;02.02.1982;;333;Neuverein\n");
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(rows(conn(), "select schuetzen_id, coalesce(tel_privat, '-') from schuetzen where zuname = "
+                           "'Zwilling' order by schuetzen_id"),
+              (QStringList{"3|111", "5|-"}))
+        << "trailing blanks do not count; of twins the smallest id";
+    EXPECT_EQ(rows(conn(), "select tel_privat from schuetzen where zuname = 'Doppelt'"), QStringList{"222"})
+        << "the member the second line added is the third's, his phone kept";
+    EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Neuverein'"), 1);
+}
+
 TEST_F(StammdatenImport, FaultyLinesAreReportedAndSkippedTheRestImported) {
     const QStringList status = list("ZUNAME;VORNAME;GEBURTSDATUM;STRASSE\n"
                                     "Erst;Emil;01.01.1960;Weg 1\n"
