@@ -27,7 +27,7 @@ run: programs
 	tools/make-database $(BUILD)
 	$(BUILD)/bin/zelvo
 
-# The fuzzers of the report stream and of the Disag XML reader: their own
+# The fuzzers of the report stream, the Disag XML reader and the member lists: their own
 # clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from
 # their saved inputs; fails when one finds a crash, a sanitizer report, an
 # input over a second or over the memory limit.
@@ -38,10 +38,11 @@ FUZZ_JOBS ?= 4
 fuzz:
 	tools/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVO_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report fuzz_disagxml
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report fuzz_disagxml fuzz_memberlist
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
 	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_report
 	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_disagxml
+	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_memberlist
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

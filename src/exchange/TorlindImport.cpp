@@ -7,7 +7,9 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
+#include "platform/Clock.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
 
@@ -200,8 +202,8 @@ QList<QPair<QString, QStringList>> readTables() {
     add("TURNIER", expand(kTurnierColumns) << "WETTBEWERBS_NR");
     add("TEILNEHM", expand(kTeilnehmColumns) << "WETTBEWERBS_NR");
     add("VEREIN", {"VEREINS_NR", "BEZEICHNUNG"});
-    add("ANREDE", {"ANREDE_NR", "BEZEICHNUNG"});
-    add("ORTE", {"ORTE_NR", "PLZ", "ORT", "NATION"});
+    add("ANREDE", {"ANREDE_NR", "TEXT"});
+    add("ORTE", {"ORTE_NR", "PLZ", "BEZEICHNUNG", "NATION"});
     add("EHREN", expand(kEhrenColumns) << "WETTBEWERBS_NR");
     for (const Step* s : {&kRunden, &kMannschaft, &kUnterbewerbe, &kFestKlassen, &kFestMannschaft, &kFestTeka,
                           &kFestMtei, &kRndMtei, &kDurchg, &kDurchg2, &kSerien, &kAbzeichenZu,
@@ -372,11 +374,10 @@ struct TTorlindImport::Impl {
         for (const QString& c : expand(kTeilnehmColumns))
             cols << "t." + c;
         const QDateTime von = bewerb.value("DATUM_VON").toDateTime();
-        data::Dataset& s = dm.TSchuetzen;
-        if (!s.Active()) s.Open();
+        TMemberWriter members(dm);
         const int n = eachRow(
             "SELECT " + cols.join(", ") +
-                ", v.BEZEICHNUNG AS VEREIN, a.BEZEICHNUNG AS ANREDE, o.PLZ, o.ORT, o.NATION FROM TEILNEHM t "
+                ", v.BEZEICHNUNG AS VEREIN, a.TEXT AS ANREDE, o.PLZ, o.BEZEICHNUNG AS ORT, o.NATION FROM TEILNEHM t "
                 "JOIN VEREIN "
                 "v ON v.VEREINS_NR = t.VEREINS_NR LEFT JOIN ANREDE a ON a.ANREDE_NR = t.ANREDE_NR LEFT JOIN "
                 "ORTE o ON "
@@ -384,36 +385,30 @@ struct TTorlindImport::Impl {
             [&](const QVariantMap& in) {
                 const QString verein = in.value("VEREIN").toString();
                 const int vereinId = dm.GetVerein_IDFromName(verein);
-                const int found =
-                    dm.FindSchuetze(in.value("ZUNAME").toString(), in.value("VORNAME").toString(),
-                                    in.value("GEB_DATUM").toDateTime().date());
-                bool located = found > 0 && dm.FindSchuetze(found);
-                if (found > 0 && !located) {
-                    s.Refresh();
-                    located = dm.FindSchuetze(found);
-                }
-                int schuetze = found;
-                const QVariant aen = located ? s.FieldByName("AEN_DATUM").Value() : QVariant();
-                const bool write = !located || aen.isNull() || aen.toDateTime() < von;
-                if (write) {
-                    if (located) {
-                        s.Edit();
-                    } else {
-                        s.Append();
-                        s.FieldByName("STATUS").SetAsString("F");
-                    }
+                int schuetze = dm.FindSchuetze(in.value("ZUNAME").toString(), in.value("VORNAME").toString(),
+                                               in.value("GEB_DATUM").toDateTime().date());
+                const QVariant aen =
+                    schuetze > 0
+                        ? main().selectValue("SELECT AEN_DATUM FROM SCHUETZEN WHERE SCHUETZEN_ID = :I",
+                                             {{"I", schuetze}})
+                        : QVariant();
+                if (schuetze <= 0 || aen.isNull() || aen.toDateTime() < von) {
+                    QVariantMap m;
                     for (const char* c : {"ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "TEL_PRIVAT",
                                           "TEL_FIRMA", "FAX", "MOBIL", "EMAIL"})
-                        s.FieldByName(QString::fromLatin1(c)).setValue(in.value(QString::fromLatin1(c)));
-                    s.FieldByName("ANREDE_ID")
-                        .SetAsInteger(dm.GetAnrede_IDFromName(in.value("ANREDE").toString()));
+                        m.insert(QString::fromLatin1(c), in.value(QString::fromLatin1(c)));
+                    m.insert("ANREDE_ID", dm.GetAnrede_IDFromName(in.value("ANREDE").toString()));
                     if (!in.value("ORTE_NR").isNull())
-                        s.FieldByName("ORTE_ID").SetAsInteger(
-                            dm.GetOrte_IDFromName(in.value("NATION").toString(), in.value("PLZ").toString(),
-                                                  in.value("ORT").toString()));
-                    s.FieldByName("VEREIN_ID").SetAsInteger(vereinId);
-                    s.Post();
-                    schuetze = s.FieldByName("SCHUETZEN_ID").AsInteger();
+                        m.insert("ORTE_ID", dm.GetOrte_IDFromName(in.value("NATION").toString(),
+                                                                  in.value("PLZ").toString(),
+                                                                  in.value("ORT").toString()));
+                    m.insert("VEREIN_ID", vereinId);
+                    if (schuetze > 0) {
+                        m.insert("AEN_DATUM", platform::now());
+                        members.Update(schuetze, m);
+                    } else {
+                        schuetze = members.Insert(m);
+                    }
                 }
                 QVariantMap out{{"BEWERB_ID", id},
                                 {"TEILNEHMER_ID", in.value("TEILNEHMER_NR")},
@@ -434,6 +429,7 @@ struct TTorlindImport::Impl {
                 out["MANNSCHAFT_ID"] = in.value("MANNSCHAFTS_NR");
                 w.write(out);
             });
+        members.Finish();
         converted(n);
     }
 
@@ -497,9 +493,9 @@ void TTorlindImport::Close() {
     d->file.close();
 }
 
-QString TTorlindImport::CheckFile(data::Connection& file) {
+QString TTorlindImport::CheckTables(data::Connection& file, const QList<QPair<QString, QStringList>>& tables) {
     data::Schema& s = file.schema();
-    for (const auto& [table, cols] : readTables()) {
+    for (const auto& [table, cols] : tables) {
         const data::TableInfo* info = s.findTable(table);
         if (!info) return kRefusal + table;
         for (const QString& c : cols)
@@ -508,24 +504,33 @@ QString TTorlindImport::CheckFile(data::Connection& file) {
     return {};
 }
 
-QString TTorlindImport::Open(const QString& path) {
-    Close();
+QString TTorlindImport::CheckFile(data::Connection& file) {
+    return CheckTables(file, readTables());
+}
+
+QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
+                                 const QList<QPair<QString, QStringList>>& tables) {
+    file.close();
     data::ConnectionParams p;
     p.file = path;
     p.user = QStringLiteral("sysdba");
     p.password = platform::installationValue(platform::installation::TorlindPassword);
     p.mainDatabase = false;
     p.databaseTriggers = false;
-    d->file.setParams(p);
+    file.setParams(p);
     try {
-        d->file.open();
+        file.open();
     } catch (const data::DbError& e) {
-        d->file.close();
+        file.close();
         return kRefusal + e.message();
     }
-    const QString refusal = CheckFile(d->file);
-    if (!refusal.isEmpty()) Close();
+    const QString refusal = CheckTables(file, tables);
+    if (!refusal.isEmpty()) file.close();
     return refusal;
+}
+
+QString TTorlindImport::Open(const QString& path) {
+    return OpenFile(d->file, path, readTables());
 }
 
 QList<TTorlindImport::Bewerb> TTorlindImport::Bewerbe() {

@@ -14,6 +14,8 @@
 // throws on any failure.
 #include <QDate>
 #include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -52,6 +54,15 @@ public:
 
     // Empty when the open file may be read, else the German refusal.
     static QString CheckFile(data::Connection& file);
+
+    // A Torlind file (of competitions or of members) opened by the rules
+    // above, checked for the tables and columns given: empty on success,
+    // else the German refusal ("Die Datei ist keine gültige
+    // Torlind-Datenbank: " + what is missing, or the engine's reason), the
+    // file closed again.
+    static QString OpenFile(data::Connection& file, const QString& path,
+                            const QList<QPair<QString, QStringList>>& tables);
+    static QString CheckTables(data::Connection& file, const QList<QPair<QString, QStringList>>& tables);
 
 private:
     struct Impl;

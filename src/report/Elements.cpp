@@ -6,6 +6,7 @@
 #include "report/Units.h"
 
 #include <QLocale>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
 
@@ -106,7 +107,7 @@ void TextElement::setFontSize(double points) {
 }
 
 int TextElement::textFlags() const {
-    int flags = int(alignment_) | (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+    int flags = int(alignment_) | (wordWrap_ || grow_ ? Qt::TextWordWrap : Qt::TextSingleLine);
     if (!clip_) flags |= Qt::TextDontClip;
     return flags;
 }
@@ -120,11 +121,40 @@ bool TextElement::prepare() {
     QString t = print || textHook_ ? text() : QString();
     if (textHook_) textHook_(*this, t, print);
     printed_ = print ? t : QString();
+    grownHeight_ = 0;
+    grownFont_.reset();
+    if (grow_ && !printed_.isEmpty()) {
+        // A word wider than the box would be broken inside: the font gets
+        // smaller until the longest word fits.
+        QFont f = font();
+        QString longest;
+        for (const QString& word : printed_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (QFontMetricsF(f).horizontalAdvance(word) > QFontMetricsF(f).horizontalAdvance(longest)) longest = word;
+        if (QFontMetricsF(f).horizontalAdvance(longest) > width()) {
+            while (f.pixelSize() > 1 && QFontMetricsF(f).horizontalAdvance(longest) > width())
+                f.setPixelSize(f.pixelSize() - 1);
+            grownFont_ = f;
+        }
+        // Text layouts measure with the font's pixel size, as the page is drawn.
+        // One line keeps the box; each further line adds its height below.
+        const QFontMetricsF fm(f);
+        const QRectF box(0, 0, width(), 1e6);
+        const int flags = textFlags() & ~Qt::AlignVertical_Mask;
+        const double wrapped = fm.boundingRect(box, flags, printed_).height();
+        const double oneLine = fm.boundingRect(box, (flags & ~Qt::TextWordWrap) | Qt::TextSingleLine, printed_).height();
+        if (wrapped > oneLine + 0.5) grownHeight_ = height() + wrapped - oneLine;
+    }
     return print;
 }
 
+double TextElement::printedHeight() const { return qMax(height(), grownHeight_); }
+
 void TextElement::draw(detail::PaintContext& c, const QRectF& rect) {
-    detail::drawText(c, rect, font(), color_, textFlags(), printed_, background_, borders_, borderWidth_);
+    QFont f = grownFont_ ? *grownFont_ : font();
+    if (shrink_ && !printed_.isEmpty() && rect.width() > 0)
+        while (f.pixelSize() > 1 && QFontMetricsF(f).horizontalAdvance(printed_) > rect.width())
+            f.setPixelSize(f.pixelSize() - 1);
+    detail::drawText(c, rect, f, color_, textFlags(), printed_, background_, borders_, borderWidth_);
 }
 
 // ---- Label, FieldText

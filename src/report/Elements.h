@@ -61,6 +61,10 @@ public:
 
     void setBeforePrint(Hook hook) { beforePrint_ = std::move(hook); }
 
+    // The height the element takes with the record just prepared: its own,
+    // unless it grows with its content.
+    virtual double printedHeight() const { return geometry_.height(); }
+
 protected:
     Element(Band& band, const QRectF& geometry);
     // Runs the hooks for the current record; true when the element prints.
@@ -79,7 +83,8 @@ private:
 
 // Common look of texts: font (the report's default font unless set), colour,
 // alignment, background, borders. Text that does not fit is cut at the box
-// unless clipping is switched off.
+// unless clipping is switched off, or, for a growing text, wraps onto further
+// lines below the box, and its band grows with it.
 class TextElement : public Element {
 public:
     // Sees the text about to print and may change it or leave the element out.
@@ -96,6 +101,13 @@ public:
     void setAlignment(Qt::Alignment a) { alignment_ = a; }
     void setWordWrap(bool on) { wordWrap_ = on; }
     void setClip(bool on) { clip_ = on; }
+    // Wraps at word boundaries and grows downwards as far as the text needs:
+    // a column that must show its longest value whole.
+    void setGrow(bool on) { grow_ = on; }
+    // A text wider than the box is drawn in a smaller font that fits it on
+    // one line: a caption with other elements below it.
+    void setShrinkToFit(bool on) { shrink_ = on; }
+    double printedHeight() const override;
     void setBackground(const QColor& color) { background_ = color; }
     void setBorders(int borders, double width = 1.0) {
         borders_ = borders;
@@ -120,6 +132,10 @@ protected:
     Qt::Alignment alignment_;
     bool wordWrap_ = false;
     bool clip_ = true;
+    bool grow_ = false;
+    bool shrink_ = false;
+    double grownHeight_ = 0;        // of the last prepared text, when it grows
+    std::optional<QFont> grownFont_;  // smaller, when a word of it is wider than the box
     QColor background_;  // invalid: none
     int borders_ = NoBorder;
     double borderWidth_ = 1.0;

@@ -128,8 +128,11 @@ bool Engine::evaluate(Band& band, double& height, std::vector<Element*>& printed
     for (const auto& e : band.elements_)
         if (e->prepare()) printed.push_back(e.get());
     height = qMax(0.0, band.height_);
-    if (band.autoHeight_)
-        for (Element* e : printed) height = qMax(height, e->geometry().bottom());
+    for (Element* e : printed) {
+        if (band.autoHeight_) height = qMax(height, e->geometry().bottom());
+        // A growing text takes the band down with it.
+        if (e->printedHeight() > e->height()) height = qMax(height, e->top() + e->printedHeight());
+    }
     return true;
 }
 
@@ -141,7 +144,11 @@ void Engine::place(Band& band, double top, double height, const std::vector<Elem
         p.save();
         p.setClipRect(QRectF(0, top, pageSize_.width(), qMax(0.0, limit() - top)));
     }
-    for (Element* e : printed) e->draw(*context_, e->geometry().translated(body_.left(), top));
+    for (Element* e : printed) {
+        QRectF r = e->geometry().translated(body_.left(), top);
+        r.setHeight(e->printedHeight());
+        e->draw(*context_, r);
+    }
     if (cut) {
         p.restore();
         context_->forget();

@@ -20,7 +20,7 @@ public:
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QFont f = item.font();
-        page_.texts.append({item.text(), transform_.map(p), f.pixelSize(), f.bold()});
+        page_.texts.append({item.text(), transform_.map(p), f.pixelSize(), f.bold(), item.width() * transform_.m11()});
     }
     void drawRects(const QRectF* rects, int count) override {
         for (int i = 0; i < count; ++i) add(DrawnShape::Rect, rects[i]);
@@ -99,6 +99,26 @@ QList<QRectF> InspectedPage::shapesOf(DrawnShape::Kind kind) const {
     for (const auto& s : shapes)
         if (s.kind == kind) list.append(s.rect);
     return list;
+}
+
+QStringList crowdedTexts(const InspectedPage& page, double left, double right) {
+    QStringList out;
+    const double eps = 0.5;
+    for (qsizetype i = 0; i < page.texts.size(); ++i) {
+        const DrawnText& a = page.texts[i];
+        const double aEnd = a.baseline.x() + a.width;
+        if (a.baseline.x() < left - eps) out << a.text + QStringLiteral(": before the left edge");
+        if (aEnd > right + eps)
+            out << a.text + QStringLiteral(": ends at %1, the printable width ends at %2").arg(aEnd).arg(right);
+        for (qsizetype j = i + 1; j < page.texts.size(); ++j) {
+            const DrawnText& b = page.texts[j];
+            if (qAbs(a.baseline.y() - b.baseline.y()) > a.pixelSize * 0.5) continue;
+            const double bEnd = b.baseline.x() + b.width;
+            if (a.baseline.x() < bEnd - eps && b.baseline.x() < aEnd - eps)
+                out << a.text + QStringLiteral(": runs into ") + b.text;
+        }
+    }
+    return out;
 }
 
 InspectedPage inspectPage(const report::PreparedReport& report, int index) {

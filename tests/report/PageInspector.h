@@ -15,6 +15,7 @@ struct DrawnText {
     QPointF baseline;  // start of the baseline
     int pixelSize;
     bool bold;
+    double width = 0;  // advance of the whole text, page units
 };
 
 struct DrawnShape {
@@ -31,6 +32,12 @@ struct InspectedPage {
     const DrawnText* find(const QString& text) const;
     QList<QRectF> shapesOf(DrawnShape::Kind kind) const;
 };
+
+// The texts of a page that cross the left or right edge of the printable
+// area, or run into another text on their line (a text cut at its box is
+// recorded whole, so it reaches past the box into its neighbour or the
+// margin). Each as "text: reason".
+QStringList crowdedTexts(const InspectedPage& page, double left, double right);
 
 InspectedPage inspectPage(const report::PreparedReport& report, int index);
 QList<InspectedPage> inspectAll(const report::PreparedReport& report);

@@ -849,6 +849,45 @@ TEST(ReportElements, FontsAreSizedInReportUnitsWhateverTheySayInPoints) {
     EXPECT_EQ(page.find("Zwölf")->pixelSize, 16);     // 12 pt
 }
 
+// A long club in a narrow column: a growing text wraps and takes its row
+// down with it, a shrinking caption takes a smaller font on one line; a short
+// text keeps the row's height and font.
+TEST(ReportElements, LongTextsGrowOrShrinkInsteadOfBeingCut) {
+    const QString lang = QString::fromUtf8("Schützengesellschaft Großgmain-Oberföhring e.V. 12");
+    MemoryRowSource source({"VEREIN"}, {{lang}, {"SV Tell"}, {"SV Tell"}});
+    Report r;
+    auto& row = r.addBand(BandType::Detail, 16);
+    row.addField({0, 0, 150, 16}, "VEREIN").setGrow(true);
+    row.addField({160, 0, 150, 16}, "VEREIN").setShrinkToFit(true);
+    row.addField({320, 0, 150, 16}, "VEREIN");  // cut at its box, as before
+    r.setRowSource(&source);
+    const InspectedPage page = inspectPage(r.prepare(), 0);
+    const double left = r.bodyRect().left();
+    QList<const DrawnText*> grown, shrunk, cut, tell;
+    for (const DrawnText& t : page.texts) {
+        const double x = t.baseline.x() - left;
+        if (t.text == "SV Tell") tell.append(&t);
+        else if (x < 155) grown.append(&t);
+        else if (x < 315) shrunk.append(&t);
+        else cut.append(&t);
+    }
+    ASSERT_GE(grown.size(), 2) << "wrapped onto further lines";
+    ASSERT_EQ(shrunk.size(), 1);
+    ASSERT_EQ(cut.size(), 1);
+    ASSERT_EQ(tell.size(), 6);
+    for (const DrawnText* t : grown) EXPECT_LE(t->baseline.x() - left + t->width, 150.5) << t->text.toStdString();
+    EXPECT_LE(shrunk[0]->baseline.x() - left + shrunk[0]->width, 310.5);
+    EXPECT_LT(shrunk[0]->pixelSize, cut[0]->pixelSize);
+    EXPECT_GT(cut[0]->baseline.x() - left + cut[0]->width, 470) << "the plain field draws its text whole, clipped";
+    // The first row took the wrapped lines; the short rows keep 16 units.
+    const double lines = grown.last()->baseline.y() - grown.first()->baseline.y();
+    EXPECT_NEAR(tell[0]->baseline.y() - cut[0]->baseline.y(), 16 + lines, 0.5);
+    EXPECT_NEAR(tell[3]->baseline.y() - tell[0]->baseline.y(), 16, 0.01);
+    EXPECT_EQ(tell[0]->pixelSize, cut[0]->pixelSize);
+    // The page checker finds the cut one (it runs past the printable width).
+    EXPECT_EQ(crowdedTexts(page, left, left + 470).size(), 1);
+}
+
 // ---------------------------------------------------------------- output
 
 

@@ -147,10 +147,10 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
         const char* field;
         double width;
         bool number;
-    } columns[] = {{"Rang", "RANG", 40, true},      {"S. Nr.", "SCHUETZEN_NR", 62, true},
+    } columns[] = {{"Rang", "RANG", 44, true},      {"S. Nr.", "SCHUETZEN_NR", 58, true},
                    {"Name", "NAME", 170, false},    {"Klasse", "KLASSE_BEZEICHNUNG", 148, false},
-                   {"T1", "T1", 60, true},          {"T2", "T2", 72, true},
-                   {"Verein", "VEREIN", 166, false}};
+                   {"T1", "T1", 58, true},          {"T2", "T2", 70, true},
+                   {"Verein", "VEREIN", 170, false}};
     double x = 0;
     for (std::size_t i = 0; i < std::size(columns); ++i) {
         const auto& c = columns[i];
@@ -164,6 +164,9 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
         if (c.number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            // The longest name, class or club wraps onto further lines.
+            f.setGrow(true);
         }
         if (QByteArray(c.field).startsWith("T"))
             f.setBeforePrintText([](report::TextElement& self, QString& text, bool& print) {

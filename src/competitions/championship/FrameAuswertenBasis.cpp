@@ -4,11 +4,13 @@
 #include "competitions/championship/SuchBox.h"
 #include "competitions/championship/TeilnehmerFinden.h"
 #include "core/widgets/DBControls.h"
+#include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
 #include <QEvent>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -192,10 +194,45 @@ void TfrmFrameAuswertenBasis::EditSCHUETZEN_NRExit() {
 }
 
 void TfrmFrameAuswertenBasis::BitBtnAUSWERTENClick() {
+    // Enter in the number edit leaves it no more than the dialog does: the
+    // list and the name box go to the typed shooter as when the edit is left.
+    if (QApplication::focusWidget() == EditSCHUETZEN_NR) EditSCHUETZEN_NRExit();
     if (Suchen()) ErgebnisDialog();
     // Back from the dialog or the message, the next number typed replaces
     // this one (the window coming back does not always select it).
     EditSCHUETZEN_NR->selectAll();
+}
+
+void TfrmFrameAuswertenBasis::EhrenUndAnlagen() {
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), GroupBoxAUSWERTEN);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        Buttons->addWidget(b);
+        return b;
+    };
+    BitBtnEHRENSCHEIBEN = button("BitBtnEHRENSCHEIBEN", "Ehrenscheiben auswerten");
+    BitBtnELEKTRONISCHE = button("BitBtnELEKTRONISCHE", "Elektronische Anlagen");
+    connect(BitBtnEHRENSCHEIBEN, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtnEHRENSCHEIBENClick(); }); });
+    connect(BitBtnELEKTRONISCHE, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtnELEKTRONISCHEClick(); }); });
+}
+
+void TfrmFrameAuswertenBasis::BitBtnEHRENSCHEIBENClick() {
+    const QString nr = EditSCHUETZEN_NR->text().trimmed();
+    bool ok = false;
+    const int n = nr.toInt(&ok);
+    if (ok && DM1->LocateTeilnehmerSchuetzen_Nr(bewerbId(), n))
+        Call_EhrenscheibenEinlesen(this, bewerbId(),
+                                   DM1->TTeilnehmer.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger());
+    else
+        TeilnehmerNichtGefunden();
+    EditSCHUETZEN_NR->setFocus();
+}
+
+void TfrmFrameAuswertenBasis::BitBtnELEKTRONISCHEClick() {
+    Call_ElektronischeAnlagen();
 }
 
 void TfrmFrameAuswertenBasis::DBGridTEILNEHMERDblClick() {

@@ -14,7 +14,8 @@
 // "Serien auswerten" (also Enter anywhere in the group and a double click on
 // the grid) makes the participant of the typed numbers the data module's
 // current TEILNEHMER (TeilnehmerFinden.h) and then opens the kind's result
-// dialog, which a derived frame supplies.
+// dialog, which a derived frame supplies. A kind with honour targets adds
+// "Ehrenscheiben auswerten" and "Elektronische Anlagen" (EhrenUndAnlagen).
 #include "core/widgets/FrameStandard.h"
 
 #include <memory>
@@ -43,6 +44,10 @@ public:
     void DBGridTEILNEHMERDblClick();
     void dsTeilnehmerDataChange();
     void EditSCHUETZEN_NRExit();
+    // "Ehrenscheiben auswerten": for the participant of the typed shooter
+    // number; the focus goes back to the shooter number either way.
+    void BitBtnEHRENSCHEIBENClick();
+    void BitBtnELEKTRONISCHEClick();
 
     // The participant list (TEILNEHMER_V1 of the competition by name); open between InitStatus and Exit.
     data::Dataset* QTeilnehmer() const { return teilnehmer_.get(); }
@@ -55,6 +60,9 @@ public:
     TNumEdit* EditSCHEIBEN_NUMMER;
     TDBSearchComboBox* JvDBSearchComboBoxZUNAME;
     QPushButton* BitBtnAUSWERTEN;
+    // Only where the kind adds them (EhrenUndAnlagen); nullptr otherwise.
+    QPushButton* BitBtnEHRENSCHEIBEN = nullptr;
+    QPushButton* BitBtnELEKTRONISCHE = nullptr;
     TDBGrid* DBGridTEILNEHMER;
     // Set while the frame moves the list itself.
     bool suche = false;
@@ -70,6 +78,8 @@ protected:
     // Makes the participant of the typed numbers current; false (after the
     // warnings) when there is none.
     virtual bool Suchen();
+    // Adds "Ehrenscheiben auswerten" and "Elektronische Anlagen" after "Serien auswerten".
+    void EhrenUndAnlagen();
     // The buttons' row of the group, for a kind's own buttons after "Serien auswerten".
     QHBoxLayout* Buttons;
     // The row of the numbers and the name, for a kind's own selectors before them.

@@ -10,14 +10,6 @@ class TfrmFrameMeisterAuswerten : public TfrmFrameAuswertenBasis {
 public:
     explicit TfrmFrameMeisterAuswerten(QWidget* parent = nullptr);
 
-    // "Ehrenscheiben auswerten": for the participant of the typed shooter
-    // number; the focus goes back to the shooter number either way.
-    void BitBtnEHRENSCHEIBENClick();
-    void BitBtnELEKTRONISCHEClick();
-
-    QPushButton* BitBtnEHRENSCHEIBEN;
-    QPushButton* BitBtnELEKTRONISCHE;
-
 protected:
     // The dialog (global frmMeisterAuswerten while it is shown), owned by the
     // frame, translated, modal, freed afterwards.

@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
@@ -71,11 +72,26 @@ TfrmFrameMeisterTeilnehmer::TfrmFrameMeisterTeilnehmer(Art art, QWidget* parent)
     ToolButtonLEERBLATT = tool("ToolButtonLEERBLATT", "Leerblatt drucken");
     ToolButtonLEERBLATT_SERIENDRUCK = tool("ToolButtonLEERBLATT_SERIENDRUCK", "Leerblatt Seriendruck");
     ToolButtonTEILNEHMERLISTE = tool("ToolButtonTEILNEHMERLISTE", "Teilnehmerliste drucken");
-    ToolButtonSCHUETZE_WAEHLEN = tool("ToolButtonSCHUETZE_WAEHLEN", "Schütze auswählen");
-    ToolButtonSCHUETZE_BEARBEITEN = tool("ToolButtonSCHUETZE_BEARBEITEN", "Schütze bearbeiten");
     layout->addWidget(ToolBar);
 
     PageControl = new QTabWidget(this);
+    // The shooter's buttons stand beside the page tabs: in the tool bar they
+    // would go behind its overflow at the main window's smallest width.
+    auto* schuetze = new QWidget(PageControl);
+    auto* schuetzeZeile = new QHBoxLayout(schuetze);
+    schuetzeZeile->setContentsMargins(0, 0, 0, 0);
+    auto shooterTool = [&](const char* name, const char* hint) {
+        auto* b = new QToolButton(schuetze);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(hint));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setAutoRaise(true);
+        schuetzeZeile->addWidget(b);
+        return b;
+    };
+    ToolButtonSCHUETZE_WAEHLEN = shooterTool("ToolButtonSCHUETZE_WAEHLEN", "Schütze auswählen");
+    ToolButtonSCHUETZE_BEARBEITEN = shooterTool("ToolButtonSCHUETZE_BEARBEITEN", "Schütze bearbeiten");
+    PageControl->setCornerWidget(schuetze, Qt::TopRightCorner);
     TabSheetBEARBEITEN = new QWidget;
     TabSheetBEARBEITEN->setObjectName(QStringLiteral("TabSheetBEARBEITEN"));
     TabSheetUEBERSICHT = new QWidget;

@@ -19,8 +19,8 @@ TfrmKombinieren* frmKombinieren = nullptr;
 
 namespace {
 
-// The result columns a combined row takes from the championship row.
-QStringList ergebnisSpalten() {
+// The result columns a combined row takes from its source row.
+QString ergebnisSpalten() {
     QStringList cols;
     for (const char* kind : {"X", "Y", "R", "T"})
         for (int n = 1; n <= 60; ++n) cols << QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(n);
@@ -28,85 +28,92 @@ QStringList ergebnisSpalten() {
     cols << QStringLiteral("SUMME40") << QStringLiteral("SUMME60");
     for (int ring = 10; ring >= 1; --ring) cols << QStringLiteral("ANZ%1").arg(ring);
     cols << QStringLiteral("ANZ_IZ") << QStringLiteral("SCHLECKER") << QStringLiteral("SCHLECKER2");
-    return cols;
+    return cols.join(QStringLiteral(", "));
 }
 
-QVariantMap zielParameter(const KombinierenZiel& ziel) {
+// "A = :pA and B = :pB" over the key columns, their values under prefixed
+// parameter names into `params`.
+QString bedingung(const QVariantMap& keys, const QString& prefix, QVariantMap& params) {
+    QStringList parts;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        parts << it.key() + QStringLiteral(" = :") + prefix + it.key();
+        params.insert(prefix + it.key(), it.value());
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+QVariantMap zielSchluessel(const KombinierenZiel& ziel) {
     return {{QStringLiteral("BEWERB_ID"), ziel.bewerbId},
             {QStringLiteral("UNTERBEWERB_ID"), ziel.unterbewerbId},
             {QStringLiteral("TEILNEHMER_ID"), ziel.teilnehmerId}};
 }
 
-int gewaehlt(const QComboBox* box) {
-    const QVariant v = box->currentData();
-    return v.isValid() ? v.toInt() : 0;
-}
-
 } // namespace
 
-int GespeicherteErgebnisse(TDM1& dm, const KombinierenZiel& ziel) {
+int GespeicherteErgebnisse(TDM1& dm, const QString& table, const QVariantMap& keys) {
+    QVariantMap p;
+    const QString where = bedingung(keys, QStringLiteral("K_"), p);
     return dm.IBODatabase
-        .selectValue("select count(*) from durchgang2 where bewerb_id = :BEWERB_ID and "
-                     "unterbewerb_id = :UNTERBEWERB_ID and teilnehmer_id = :TEILNEHMER_ID and summe60 is not null",
-                     zielParameter(ziel))
+        .selectValue(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + where +
+                         QStringLiteral(" and summe60 is not null"),
+                     p)
         .toInt();
+}
+
+void ErsetzeErgebnis(TDM1& dm, const QString& quelle, const QVariantMap& quellSchluessel, const QString& ziel,
+                     const QVariantMap& zielSchluessel) {
+    static const QString cols = ergebnisSpalten();
+    QVariantMap z;
+    const QString zielWo = bedingung(zielSchluessel, QStringLiteral("Z_"), z);
+    dm.IBODatabase.execute(QStringLiteral("delete from ") + ziel + QStringLiteral(" where ") + zielWo, z);
+    QVariantMap p = z;
+    const QString quellWo = bedingung(quellSchluessel, QStringLiteral("Q_"), p);
+    QStringList keyCols, keyValues;
+    for (auto it = zielSchluessel.begin(); it != zielSchluessel.end(); ++it) {
+        keyCols << it.key();
+        keyValues << QStringLiteral("cast(:Z_%1 as integer)").arg(it.key());
+    }
+    dm.IBODatabase.execute(QStringLiteral("insert into ") + ziel + QStringLiteral(" (") +
+                               keyCols.join(QStringLiteral(", ")) + QStringLiteral(", ") + cols +
+                               QStringLiteral(") select ") + keyValues.join(QStringLiteral(", ")) +
+                               QStringLiteral(", ") + cols + QStringLiteral(" from ") + quelle +
+                               QStringLiteral(" where ") + quellWo,
+                           p);
+}
+
+int GespeicherteErgebnisse(TDM1& dm, const KombinierenZiel& ziel) {
+    return GespeicherteErgebnisse(dm, QStringLiteral("DURCHGANG2"), zielSchluessel(ziel));
 }
 
 void KombiniereErgebnis(TDM1& dm, int meisterBewerbId, int meisterTeilnehmerId, const KombinierenZiel& ziel,
                         const QVariant& scheibeVon, const QVariant& scheibeBis) {
-    static const QString cols = ergebnisSpalten().join(QStringLiteral(", "));
-    QVariantMap p = zielParameter(ziel);
-    dm.StartTransaction();
-    try {
-        dm.IBODatabase.execute("delete from durchgang2 where bewerb_id = :BEWERB_ID and "
-                               "unterbewerb_id = :UNTERBEWERB_ID and teilnehmer_id = :TEILNEHMER_ID",
-                               p);
-        QVariantMap copy = p;
-        copy.insert(QStringLiteral("M_BEWERB_ID"), meisterBewerbId);
-        copy.insert(QStringLiteral("M_TEILNEHMER_ID"), meisterTeilnehmerId);
-        dm.IBODatabase.execute("insert into durchgang2 (bewerb_id, unterbewerb_id, teilnehmer_id, " + cols +
-                                   ") select cast(:BEWERB_ID as integer), cast(:UNTERBEWERB_ID as integer), "
-                                   "cast(:TEILNEHMER_ID as integer), " +
-                                   cols +
-                                   " from durchgang where bewerb_id = :M_BEWERB_ID and "
-                                   "teilnehmer_id = :M_TEILNEHMER_ID",
-                               copy);
+    dm.RunInTransaction([&] {
+        const QVariantMap keys = zielSchluessel(ziel);
+        ErsetzeErgebnis(dm, QStringLiteral("DURCHGANG"),
+                        {{QStringLiteral("BEWERB_ID"), meisterBewerbId},
+                         {QStringLiteral("TEILNEHMER_ID"), meisterTeilnehmerId}},
+                        QStringLiteral("DURCHGANG2"), keys);
+        QVariantMap p = keys;
         p.insert(QStringLiteral("SCHEIBE_VON"), scheibeVon);
         p.insert(QStringLiteral("SCHEIBE_BIS"), scheibeBis);
         dm.IBODatabase.execute("update rndmtei set scheibe_von = :SCHEIBE_VON, scheibe_bis = :SCHEIBE_BIS "
                                "where bewerb_id = :BEWERB_ID and unterbewerb_id = :UNTERBEWERB_ID and "
                                "teilnehmer_id = :TEILNEHMER_ID",
                                p);
-        dm.Commit();
-    } catch (...) {
-        dm.Rollback();
-        throw;
-    }
+    });
 }
 
-TfrmKombinieren::TfrmKombinieren(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmKombinieren"));
-    setWindowTitle(QStringLiteral("Schussdaten mit Runde kombinieren"));
-    auto* grid = new QGridLayout(this);
-    auto row = [&](int r, const char* caption, QWidget* w) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        grid->addWidget(w, r, 1);
-    };
+// --- the shared dialog ---
+
+TKombinierenBasis::TKombinierenBasis(QWidget* owner, const QString& caption) : QDialog(owner) {
+    setWindowTitle(caption);
+    grid_ = new QGridLayout(this);
     LabelSCHUETZE = new QLabel(this);
     LabelSCHUETZE->setObjectName(QStringLiteral("LabelSCHUETZE"));
-    row(0, "Schütze:", LabelSCHUETZE);
-    auto combo = [this](const char* name) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setMinimumWidth(300);
-        return c;
-    };
-    ComboBewerb = combo("ComboBewerb");
-    ComboTeilnehmer = combo("ComboTeilnehmer");
-    ComboUnterbewerb = combo("ComboUnterbewerb");
-    row(1, "Bewerb:", ComboBewerb);
-    row(2, "Schütze:", ComboTeilnehmer);
-    row(3, "Runde:", ComboUnterbewerb);
+    grid_->addWidget(new QLabel(QString::fromUtf8("Schütze:"), this), rows_, 0);
+    grid_->addWidget(LabelSCHUETZE, rows_++, 1);
+    ComboBewerb = weitereWahl("ComboBewerb", "Bewerb:");
+    ComboTeilnehmer = weitereWahl("ComboTeilnehmer", "Schütze:");
     auto* buttons = new QHBoxLayout;
     ButtonOK = new QPushButton(QStringLiteral("OK"), this);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
@@ -116,10 +123,115 @@ TfrmKombinieren::TfrmKombinieren(QWidget* owner) : QDialog(owner) {
     buttons->addStretch();
     buttons->addWidget(ButtonOK);
     buttons->addWidget(ButtonABBRUCH);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    connect(ButtonOK, &QPushButton::clicked, this, &TfrmKombinieren::ButtonOKClick);
-    connect(ButtonABBRUCH, &QPushButton::clicked, this, &TfrmKombinieren::ButtonABBRUCHClick);
+    grid_->addLayout(buttons, 10, 0, 1, 2);
+    connect(ButtonOK, &QPushButton::clicked, this, &TKombinierenBasis::ButtonOKClick);
+    connect(ButtonABBRUCH, &QPushButton::clicked, this, &TKombinierenBasis::ButtonABBRUCHClick);
     connect(ComboBewerb, &QComboBox::currentIndexChanged, this, [this] { RefreshSchuetze(); });
+    connect(ComboTeilnehmer, &QComboBox::currentIndexChanged, this, [this] { okFolgen(); });
+}
+
+TKombinierenBasis::~TKombinierenBasis() = default;
+
+QComboBox* TKombinierenBasis::weitereWahl(const char* name, const char* caption) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setMinimumWidth(300);
+    grid_->addWidget(new QLabel(QString::fromUtf8(caption), this), rows_, 0);
+    grid_->addWidget(c, rows_++, 1);
+    return c;
+}
+
+int TKombinierenBasis::gewaehlt(const QComboBox* box) {
+    const QVariant v = box->currentData();
+    return v.isValid() ? v.toInt() : 0;
+}
+
+void TKombinierenBasis::OkNurMitZiel() {
+    okNurMitZiel_ = true;
+    okFolgen();
+}
+
+void TKombinierenBasis::okFolgen() {
+    if (okNurMitZiel_) ButtonOK->setEnabled(ZielGewaehlt());
+}
+
+bool TKombinierenBasis::ZielGewaehlt() const {
+    return gewaehlt(ComboBewerb) != 0 && ComboTeilnehmer->currentIndex() >= 0;
+}
+
+void TKombinierenBasis::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void TKombinierenBasis::FormShow() {
+    LabelSCHUETZE->setText(QString::number(schuetzenNr_) + QStringLiteral(" ") + vorname_ + QStringLiteral(" ") +
+                           zuname_);
+    const QSignalBlocker block(ComboBewerb);
+    ComboBewerb->clear();
+    data::Query q(DM1->IBODatabase, BewerbeSql());
+    q.bind("BEWERB_ID", bewerbId_);
+    q.exec();
+    while (q.next()) ComboBewerb->addItem(q.value(1).toString(), q.value(0));
+    ComboBewerb->setCurrentIndex(ComboBewerb->count() > 0 ? 0 : -1);
+    RefreshSchuetze();
+}
+
+void TKombinierenBasis::RefreshSchuetze() {
+    const int bewerb = gewaehlt(ComboBewerb);
+    {
+        const QSignalBlocker block(ComboTeilnehmer);
+        ComboTeilnehmer->clear();
+        data::Query t(DM1->IBODatabase,
+                      "select teilnehmer_id, schuetzen_nr, zuname, vorname, klasse from teilnehmer_v1 "
+                      "where bewerb_id = :BEWERB_ID order by zuname, vorname");
+        t.bind("BEWERB_ID", bewerb);
+        t.exec();
+        int gleicherName = -1;
+        while (t.next()) {
+            const QString zuname = t.value(2).toString();
+            const QString vorname = t.value(3).toString();
+            if (gleicherName < 0 && zuname == zuname_ && vorname == vorname_)
+                gleicherName = ComboTeilnehmer->count();
+            ComboTeilnehmer->addItem(t.value(1).toString() + QStringLiteral(", ") + zuname + QStringLiteral(" ") +
+                                         vorname + QStringLiteral(", ") + t.value(4).toString(),
+                                     t.value(0));
+        }
+        ComboTeilnehmer->setCurrentIndex(gleicherName >= 0 ? gleicherName
+                                                           : (ComboTeilnehmer->count() > 0 ? 0 : -1));
+    }
+    ZielGeladen(bewerb);
+    okFolgen();
+}
+
+bool TKombinierenBasis::Kombinieren() {
+    // Nothing chosen: nothing to copy.
+    if (!ZielGewaehlt()) return true;
+    if (Gespeichert() > 0 &&
+        !platform::askYesNo(TranslateString(QString::fromUtf8(
+            "Achtung! Es snd bereits Schussdaten vorhanden!\r\rMöchten sie diese wirklich überschreiben?"))))
+        return false;
+    try {
+        DM1->RunInTransaction([this] { Kopieren(); });
+    } catch (const std::exception& e) {
+        ShowDataError(e);
+        return false;
+    }
+    return true;
+}
+
+void TKombinierenBasis::ButtonOKClick() {
+    if (Kombinieren()) accept();
+}
+
+void TKombinierenBasis::ButtonABBRUCHClick() { reject(); }
+
+// --- championship → league round ---
+
+TfrmKombinieren::TfrmKombinieren(QWidget* owner)
+    : TKombinierenBasis(owner, QStringLiteral("Schussdaten mit Runde kombinieren")) {
+    setObjectName(QStringLiteral("frmKombinieren"));
+    ComboUnterbewerb = weitereWahl("ComboUnterbewerb", "Runde:");
 }
 
 TfrmKombinieren::~TfrmKombinieren() {
@@ -140,76 +252,35 @@ void TfrmKombinieren::ShowModalparam(int bewerbId, int schuetzenNr, int teilnehm
     exec();
 }
 
-void TfrmKombinieren::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+QString TfrmKombinieren::BewerbeSql() const {
+    return QStringLiteral(
+        "select b.bewerb_id, b.bezeichnung from bewerb b where b.bewerb_id <> :BEWERB_ID and "
+        "b.bew_art_id = 6 and exists (select 1 from unterbewerb u where u.bewerb_id = b.bewerb_id) "
+        "order by b.bezeichnung");
 }
 
-void TfrmKombinieren::FormShow() {
-    LabelSCHUETZE->setText(QString::number(schuetzenNr_) + QStringLiteral(" ") + vorname_ + QStringLiteral(" ") +
-                           zuname_);
-    const QSignalBlocker block(ComboBewerb);
-    ComboBewerb->clear();
-    data::Query q(DM1->IBODatabase,
-                  "select b.bewerb_id, b.bezeichnung from bewerb b where b.bewerb_id <> :BEWERB_ID and "
-                  "b.bew_art_id = 6 and exists (select 1 from unterbewerb u where u.bewerb_id = b.bewerb_id) "
-                  "order by b.bezeichnung");
-    q.bind("BEWERB_ID", bewerbId_);
-    q.exec();
-    while (q.next()) ComboBewerb->addItem(q.value(1).toString(), q.value(0));
-    ComboBewerb->setCurrentIndex(ComboBewerb->count() > 0 ? 0 : -1);
-    RefreshSchuetze();
-}
-
-void TfrmKombinieren::RefreshSchuetze() {
-    const int liga = gewaehlt(ComboBewerb);
-    ComboTeilnehmer->clear();
-    data::Query t(DM1->IBODatabase,
-                  "select teilnehmer_id, schuetzen_nr, zuname, vorname, klasse from teilnehmer_v1 "
-                  "where bewerb_id = :BEWERB_ID order by zuname, vorname");
-    t.bind("BEWERB_ID", liga);
-    t.exec();
-    int gleicherName = -1;
-    while (t.next()) {
-        const QString zuname = t.value(2).toString();
-        const QString vorname = t.value(3).toString();
-        if (gleicherName < 0 && zuname == zuname_ && vorname == vorname_) gleicherName = ComboTeilnehmer->count();
-        ComboTeilnehmer->addItem(t.value(1).toString() + QStringLiteral(", ") + zuname + QStringLiteral(" ") +
-                                     vorname + QStringLiteral(", ") + t.value(4).toString(),
-                                 t.value(0));
-    }
-    ComboTeilnehmer->setCurrentIndex(gleicherName >= 0 ? gleicherName : (ComboTeilnehmer->count() > 0 ? 0 : -1));
-
+void TfrmKombinieren::ZielGeladen(int bewerbId) {
     ComboUnterbewerb->clear();
     data::Query u(DM1->IBODatabase, "select unterbewerb_id, bezeichnung from unterbewerb "
                                     "where bewerb_id = :BEWERB_ID order by bezeichnung");
-    u.bind("BEWERB_ID", liga);
+    u.bind("BEWERB_ID", bewerbId);
     u.exec();
     while (u.next()) ComboUnterbewerb->addItem(u.value(1).toString(), u.value(0));
     ComboUnterbewerb->setCurrentIndex(ComboUnterbewerb->count() > 0 ? 0 : -1);
 }
 
-bool TfrmKombinieren::Kombinieren() {
-    const KombinierenZiel ziel{gewaehlt(ComboBewerb), gewaehlt(ComboUnterbewerb), gewaehlt(ComboTeilnehmer)};
-    // Nothing chosen: nothing to copy.
-    if (ziel.bewerbId == 0 || ziel.unterbewerbId == 0 || ComboTeilnehmer->currentIndex() < 0) return true;
-    if (GespeicherteErgebnisse(*DM1, ziel) > 0 &&
-        !platform::askYesNo(TranslateString(QString::fromUtf8(
-            "Achtung! Es snd bereits Schussdaten vorhanden!\r\rMöchten sie diese wirklich überschreiben?"))))
-        return false;
+KombinierenZiel TfrmKombinieren::ziel() const {
+    return {gewaehlt(ComboBewerb), gewaehlt(ComboUnterbewerb), gewaehlt(ComboTeilnehmer)};
+}
+
+bool TfrmKombinieren::ZielGewaehlt() const {
+    return TKombinierenBasis::ZielGewaehlt() && gewaehlt(ComboUnterbewerb) != 0;
+}
+
+int TfrmKombinieren::Gespeichert() { return GespeicherteErgebnisse(*DM1, ziel()); }
+
+void TfrmKombinieren::Kopieren() {
     data::Dataset& t = DM1->TTeilnehmer;
-    try {
-        KombiniereErgebnis(*DM1, bewerbId_, teilnehmerId_, ziel, t.FieldByName(QStringLiteral("SCHEIBE_VON")).Value(),
-                           t.FieldByName(QStringLiteral("SCHEIBE_BIS")).Value());
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-        return false;
-    }
-    return true;
+    KombiniereErgebnis(*DM1, bewerbId_, teilnehmerId_, ziel(), t.FieldByName(QStringLiteral("SCHEIBE_VON")).Value(),
+                       t.FieldByName(QStringLiteral("SCHEIBE_BIS")).Value());
 }
-
-void TfrmKombinieren::ButtonOKClick() {
-    if (Kombinieren()) accept();
-}
-
-void TfrmKombinieren::ButtonABBRUCHClick() { reject(); }

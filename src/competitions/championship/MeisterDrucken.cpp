@@ -5,6 +5,7 @@
 #include "competitions/championship/MeisterMannschaft.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
@@ -57,11 +58,15 @@ void run(const MeisterDruckAuftrag& a) {
             MannschaftsVergleichskampf(a.progress);
         break;
     case 3:
-        if (bewerb.FieldByName("BEW_ART_ID").AsInteger() == 1)
-            PrintFinale(bewerb.FieldByName("BEWERB_ID").AsInteger(), -1);
-        else
+        // The final of the rules the competition uses: a copy may hold the
+        // rows of the other rules too.
+        if (bewerb.FieldByName("BEW_ART_ID").AsInteger() != 1)
             platform::showInformation(
                 TranslateString("Diese Liste ist bei dieser Bewerbsart nicht möglich!"));
+        else if (IsFinale2013())
+            PrintFinale(bewerb.FieldByName("BEWERB_ID").AsInteger(), -1);
+        else
+            PrintFinaleAlt(bewerb.FieldByName("BEWERB_ID").AsInteger());
         break;
     case 4:
         EhrenscheibenAuswertung(bewerb.FieldByName("BEWERB_ID").AsInteger(), a.ehrenbewerbId, a.progress,

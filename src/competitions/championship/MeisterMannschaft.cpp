@@ -321,7 +321,9 @@ void TfrmReportMeisterMannschaft::Setup(data::Dataset& bewerb, bool klassenGrupp
 
     auto& row = r.addBand(report::BandType::Detail, 115, QStringLiteral("Zeile"));
     row.addField({0, 0, 40, 16}, QStringLiteral("RANG")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row.addField({50, 0, w - 210, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
+    auto& team = row.addField({50, 0, w - 210, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
     auto& gesamt = row.addField({w - 150, 0, 70, 16}, QStringLiteral("GESAMT"));
     gesamt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gesamt.setBold(true);
@@ -487,12 +489,13 @@ TeamList BuildVergleichskampfReport() {
     auto& team = r.addGroup(QStringLiteral("H_MANNSCHAFT"));
     team.setNewPageAfter(true);
     auto& th = team.addHeader(40, QStringLiteral("Mannschaften"));
-    th.addLabel({0, 0, 120, 16}, QStringLiteral("Heimmannschaft")).setBold(true);
-    th.addField({120, 0, w / 2 - 120, 16}, QStringLiteral("H_MANNSCHAFT"));
-    th.addField({120, 18, w / 2 - 120, 16}, QStringLiteral("H_DISZIPLIN"));
-    th.addLabel({w / 2, 0, 120, 16}, QStringLiteral("Gastmannschaft")).setBold(true);
-    th.addField({w / 2 + 120, 0, w / 2 - 120, 16}, QStringLiteral("G_MANNSCHAFT"));
-    th.addField({w / 2 + 120, 18, w / 2 - 120, 16}, QStringLiteral("G_DISZIPLIN"));
+    // The bold captions take 130 units; the team and its discipline the rest of each half.
+    th.addLabel({0, 0, 130, 16}, QStringLiteral("Heimmannschaft")).setBold(true);
+    th.addField({136, 0, w / 2 - 140, 16}, QStringLiteral("H_MANNSCHAFT")).setShrinkToFit(true);
+    th.addField({136, 18, w / 2 - 140, 16}, QStringLiteral("H_DISZIPLIN")).setShrinkToFit(true);
+    th.addLabel({w / 2, 0, 130, 16}, QStringLiteral("Gastmannschaft")).setBold(true);
+    th.addField({w / 2 + 136, 0, w / 2 - 136, 16}, QStringLiteral("G_MANNSCHAFT")).setShrinkToFit(true);
+    th.addField({w / 2 + 136, 18, w / 2 - 136, 16}, QStringLiteral("G_DISZIPLIN")).setShrinkToFit(true);
 
     // Each side's tenths flag stays from the last line where the side had a member.
     auto flags = std::make_shared<std::array<bool, 2>>();
@@ -517,9 +520,9 @@ TeamList BuildVergleichskampfReport() {
                     {"Geb.", "GEBJAHR"},
                     {"Scheiben Nr.", "SCHEIBE_VON"}};
         for (int i = 0; i < 5; ++i) {
-            row.addLabel({x, 16.0 * i, 80, 15}, QString::fromUtf8(info[i].label));
-            row.addField({x + 80, 16.0 * i, half - 200, 15},
-                         side + QLatin1Char('_') + QLatin1String(info[i].field));
+            row.addLabel({x, 16.0 * i, 88, 15}, QString::fromUtf8(info[i].label));
+            row.addField({x + 92, 16.0 * i, half - 212, 15}, side + QLatin1Char('_') + QLatin1String(info[i].field))
+                .setShrinkToFit(true);
         }
         auto& status = row.addLabel({x + half - 120, 0, 115, 15}, {});
         status.setName(side + QStringLiteral("_STATUS"));
@@ -606,8 +609,10 @@ TeamList BuildMannschaftslisteReport() {
     r.band(QStringLiteral("Kopf"))->addLabel({0, 78, w, 16}, unterbewerb);
     auto& row = r.addBand(report::BandType::Detail, 20, QStringLiteral("Zeile"));
     row.setAutoHeight(true);
-    row.addField({0, 2, w / 2, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
-    row.addField({w / 2, 2, w / 2, 16}, QStringLiteral("KLASSEN_BEZEICHNUNG"));
+    auto& team = row.addField({0, 2, w / 2, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
+    row.addField({w / 2, 2, w / 2, 16}, QStringLiteral("KLASSEN_BEZEICHNUNG")).setShrinkToFit(true);
     // The members under the team, read for each team before it prints.
     data::Dataset* detail = l.detail.get();
     auto& members = row.addLabel({20, 20, w - 20, 16}, {});

@@ -79,7 +79,9 @@ void ExportListCsv(data::Dataset& ds, const QString& fileName) {
 report::Group& AddTeamClassGroup(report::Report& r) {
     auto& g = r.addGroup(QStringLiteral("TURNIERKLASSEN_ID"));
     g.setName(QStringLiteral("RLGroupKLASSE"));
-    g.addHeader(22, QStringLiteral("Klasse")).addField({0, 2, r.bodyWidth(), 18}, QStringLiteral("KLASSEN_NAME")).setBold(true);
+    auto& name = g.addHeader(22, QStringLiteral("Klasse")).addField({0, 2, r.bodyWidth(), 18}, QStringLiteral("KLASSEN_NAME"));
+    name.setBold(true);
+    name.setShrinkToFit(true);
     return g;
 }
 
@@ -89,7 +91,7 @@ void AddMemberLines(report::Band& row, double left, double top,
     const double col = (row.width() - left) / 3;
     for (int i = 0; i < kMitglieder; ++i) {
         const double x = left + col * (i % 3), y = top + 21.0 * (i / 3);
-        row.addField({x, y, col - 60, 16}, QStringLiteral("T%1").arg(i + 1));
+        row.addField({x, y, col - 60, 16}, QStringLiteral("T%1").arg(i + 1)).setShrinkToFit(true);
         auto& ges = row.addField({x + col - 60, y, 50, 16}, QStringLiteral("GES%1").arg(i + 1));
         ges.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ges.setName(QStringLiteral("GES%1").arg(i + 1));

@@ -78,6 +78,7 @@ void TfrmReportMeisterGesamt::build() {
         headings = &klasse.addHeader(40, QStringLiteral("Klasse"));
         auto& text = headings->addField({0, 2, w, 18}, QStringLiteral("DISZIPLIN"));
         text.setBold(true);
+        text.setShrinkToFit(true);
         text.setName(QStringLiteral("DISZIPLIN"));
         headingTop = 20;
     }
@@ -96,6 +97,8 @@ void TfrmReportMeisterGesamt::build() {
         if (number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            f.setGrow(true);
         }
         x += width;
         return std::pair<report::Label*, report::FieldText*>(&h, &f);

@@ -87,16 +87,7 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
         const bool mitErgebnis = d.Active() && !d.IsEmpty();
         const int bewerbId = mitErgebnis ? d.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger() : 0;
         const int teilnehmerId = mitErgebnis ? d.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger() : 0;
-        for (int i = 0; i < 3; ++i) {
-            QString teiler1, teiler2, summe, titel;
-            if (mitErgebnis) GetEhrenscheibenWerte(teiler1, teiler2, summe, titel, bewerbId, i + 1, teilnehmerId);
-            const EhrenBlock& e = Ehrenbloecke[size_t(i)];
-            e.titel->setText(titel);
-            e.teiler1->setText(teiler1);
-            e.teiler2->setText(teiler2);
-            e.summe->setText(summe);
-            e.gleich->setText(summe.isEmpty() ? QString() : QStringLiteral("="));
-        }
+        FillEhrenbloecke(Ehrenbloecke, mitErgebnis ? bewerbId : 0, mitErgebnis ? teilnehmerId : 0);
     });
 
     // Result: six rows of ten rings with their series sums, totals, counts.
@@ -217,6 +208,20 @@ TfrmReportMeisterSchussblatt::TfrmReportMeisterSchussblatt(QObject* owner)
 }
 
 TfrmReportMeisterSchussblatt::~TfrmReportMeisterSchussblatt() = default;
+
+void TfrmReportMeisterSchussblatt::FillEhrenbloecke(const std::array<EhrenBlock, 3>& bloecke, int bewerbId,
+                                                    int teilnehmerId) {
+    for (int i = 0; i < 3; ++i) {
+        QString teiler1, teiler2, summe, titel;
+        if (bewerbId) GetEhrenscheibenWerte(teiler1, teiler2, summe, titel, bewerbId, i + 1, teilnehmerId);
+        const EhrenBlock& e = bloecke[size_t(i)];
+        e.titel->setText(titel);
+        e.teiler1->setText(teiler1);
+        e.teiler2->setText(teiler2);
+        e.summe->setText(summe);
+        e.gleich->setText(summe.isEmpty() ? QString() : QStringLiteral("="));
+    }
+}
 
 void TfrmReportMeisterSchussblatt::setZeilen56Sichtbar(bool visible) {
     for (report::TextElement* e : rowHeads56_) e->setVisible(visible);

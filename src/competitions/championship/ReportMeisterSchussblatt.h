@@ -59,6 +59,9 @@ public:
     };
     // Honour targets 1, 2 and 3, left to right.
     std::array<EhrenBlock, 3> Ehrenbloecke{};
+    // The blocks of a participant's honour targets 1 to 3 (GetEhrenscheibenWerte);
+    // a block without a sum shows no "=". Other score sheets fill theirs with it too.
+    static void FillEhrenbloecke(const std::array<EhrenBlock, 3>& bloecke, int bewerbId, int teilnehmerId);
 
 private:
     std::unique_ptr<report::Report> report_;

@@ -47,7 +47,10 @@ void TeilnehmerNichtGefunden() {
 }
 
 bool SucheTeilnehmer(TDM1& dm, int bewerbId, const QString& schuetzenNr, const QString& scheibenNr) {
-    const TeilnehmerSuche r = LocateTeilnehmerNummern(dm, bewerbId, schuetzenNr, scheibenNr);
+    return SucheGemeldet(LocateTeilnehmerNummern(dm, bewerbId, schuetzenNr, scheibenNr));
+}
+
+bool SucheGemeldet(TeilnehmerSuche r) {
     if (r == TeilnehmerSuche::Gefunden) return true;
     if (r == TeilnehmerSuche::KeinWert)
         platform::showWarning(TranslateString(QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!")));

@@ -28,6 +28,8 @@ TeilnehmerSuche LocateTeilnehmerNummern(TDM1& dm, int bewerbId, const QString& s
 // gültigen Wert eingegeben!" and then "Der gesuchte Schütze wurde nicht
 // gefunden!", not found the latter alone. True when found.
 bool SucheTeilnehmer(TDM1& dm, int bewerbId, const QString& schuetzenNr, const QString& scheibenNr);
+// Those warnings for the outcome of a look-up (of any kind); true when found.
+bool SucheGemeldet(TeilnehmerSuche ergebnis);
 
 // The warning for a participant that is not found (also the frames' other buttons use it).
 void TeilnehmerNichtGefunden();

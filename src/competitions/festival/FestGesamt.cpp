@@ -110,6 +110,27 @@ void status(const Lauf& lauf, const QString& text) {
 
 } // namespace
 
+std::optional<Zuschlag> FestZuschlag(double eigener, const QString& bewerbTyp, double klasse,
+                                     const QString& klassenTyp) {
+    Zuschlag z{0, QStringLiteral("G")};
+    bool gilt = false;
+    if (const int h = qRound(eigener); h != 0) {
+        z = {h, bewerbTyp};
+        gilt = true;
+    }
+    if (const int h = qRound(klasse); h != 0) {
+        z = {z.wert + h, klassenTyp};
+        gilt = true;
+    }
+    return gilt ? std::optional<Zuschlag>(z) : std::nullopt;
+}
+
+double MitZuschlag(double summe, const std::optional<Zuschlag>& zuschlag, int schussProSerie, bool zehntel) {
+    if (!zuschlag) return summe;
+    return Calc_Zuschlag(summe, zuschlag->wert, zuschlag->typ, schussProSerie, zehntel, true, true,
+                         QStringLiteral("E"));
+}
+
 void SortFloatArray(FloatList& list, int count, int order) {
     count = std::clamp(count, 0, kSlots);
     if (order == 2) {
@@ -258,7 +279,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
     tq.exec();
     QList<Zeile> zeilen;
     QHash<int, int> index;
-    QHash<int, std::pair<int, QString>> zuschlag; // participant: handicap, type; absent: none
+    QHash<int, Zuschlag> zuschlag; // absent: none
     while (tq.next()) {
         const int id = tq.value(0).toInt();
         if (index.contains(id)) continue;
@@ -267,30 +288,18 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         z.zuname = tq.value(1).toString();
         z.vorname = tq.value(2).toString();
         z.verein = tq.value(3).toString();
-        int h = 0;
-        QString typ = QStringLiteral("G");
-        bool gilt = false;
+        std::optional<Zuschlag> zs;
         if (!tq.isNull(5)) {
             z.masterKlasse = tq.value(5).toInt();
             z.disziplin = tq.value(6).toString();
             z.sortierung = tq.value(7).toInt();
             z.exportAnzahl = tq.value(8).toInt();
-            const int eigener = qRound(tq.value(4).toDouble());
-            if (eigener != 0) {
-                h = eigener;
-                typ = zuschlagArt;
-                gilt = true;
-            }
-            const int klasse = qRound(tq.value(9).toDouble());
-            if (klasse != 0) {
-                h += klasse;
-                typ = tq.value(10).toString();
-                gilt = true;
-            }
+            zs = FestZuschlag(tq.value(4).toDouble(), zuschlagArt, tq.value(9).toDouble(),
+                              tq.value(10).toString());
         }
         z.klassenSchluessel = 2147483647 - z.masterKlasse;
         if (lauf.art == 2 && (z.masterKlasse == 0 || z.masterKlasse != lauf.klassenId)) continue;
-        if (gilt) zuschlag.insert(id, {h, typ});
+        if (zs) zuschlag.insert(id, *zs);
         index.insert(id, int(zeilen.size()));
         zeilen.append(z);
     }
@@ -306,6 +315,8 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                           "and serien_id between 1 and :E order by teilnehmer_id, serien_id");
     sq.bind({{"B", bewerbId}, {"U", unterbewerbId}, {"E", e}});
     sq.exec();
+    // Translated once: a translation reads its setting from the database each time.
+    const QString berechne = lauf.status ? TranslateString(QStringLiteral("Berechne")) : QString();
     championship::Fortschritt fortschritt(lauf.progress);
     fortschritt.start(int(zeilen.size()));
     while (sq.next()) {
@@ -320,12 +331,11 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         if (!(v > 0)) continue;
         if (!z.zeile) {
             z.zeile = true;
-            status(lauf,
-                   TranslateString(QStringLiteral("Berechne")) + ": " + z.zuname + " " + z.vorname + " ...");
+            if (lauf.status) lauf.status(berechne + ": " + z.zuname + " " + z.vorname + " ...");
         }
         double wert = v;
         if (const auto zs = zuschlag.constFind(z.teilnehmerId); zs != zuschlag.constEnd())
-            wert = Calc_Zuschlag(v, zs->first, zs->second, schuss, zehntel, true, true, QStringLiteral("E"));
+            wert = MitZuschlag(v, *zs, schuss, zehntel);
         z.s[size_t(n)] = round1(wert);
         if (art != QLatin1String("3") || n == 1) {
             std::array<double, 61> ringe{};
@@ -376,13 +386,22 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
     QStringList iparams;
     for (const QString& col : icols)
         iparams << ":" + col;
+    QStringList anzNamen, sNamen, dNamen;
+    for (int k = 10; k >= 1; --k)
+        anzNamen << QStringLiteral("ANZ_%1ER").arg(k);
+    for (int n = 1; n <= kSlots; ++n) {
+        sNamen << QStringLiteral("S%1").arg(n);
+        dNamen << QStringLiteral("D%1").arg(n);
+    }
     dm.RunInTransaction([&] {
         c.execute("delete from festgesamt");
         data::Query ins(c, "insert into festgesamt (" + icols.join(", ") + ") values (" + iparams.join(", ") +
                                ")");
+        // An entry whose rank stays is not rewritten: each new version of an
+        // entry costs a synchronous page write, a reprint changes few ranks.
         data::Query rang(
             c, "update festteilnehmerklassen set rang = :R where bewerb_id = :B and unterbewerb_id = :U "
-               "and teilnehmer_id = :T");
+               "and teilnehmer_id = :T and rang is distinct from :R");
         const QVariant nullText(QMetaType::fromType<QString>());
         const QVariant nullNumber(QMetaType::fromType<double>());
         for (const Zeile* z : ranked) {
@@ -403,11 +422,10 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                       {"ANZ_IZ", z->anzIz},
                       {"RANG", z->rang}});
             for (int k = 10; k >= 1; --k)
-                ins.bind(QStringLiteral("ANZ_%1ER").arg(k), z->anz[k]);
+                ins.bind(anzNamen[10 - k], z->anz[k]);
             for (int n = 1; n <= kSlots; ++n) {
-                ins.bind(QStringLiteral("S%1").arg(n),
-                         z->s[size_t(n)] ? QVariant(*z->s[size_t(n)]) : nullNumber);
-                ins.bind(QStringLiteral("D%1").arg(n), z->hatD[n] ? QVariant(z->d[size_t(n)]) : nullText);
+                ins.bind(sNamen[n - 1], z->s[size_t(n)] ? QVariant(*z->s[size_t(n)]) : nullNumber);
+                ins.bind(dNamen[n - 1], z->hatD[n] ? QVariant(z->d[size_t(n)]) : nullText);
             }
             ins.exec();
             rang.bind({{"R", z->rang}, {"B", bewerbId}, {"U", unterbewerbId}, {"T", z->teilnehmerId}});

@@ -35,6 +35,18 @@ void SortFloatArray(FloatList& list, int count, int order);
 // Six blocks of four digits, the 10-shot block sums times 10, block 6 first.
 QString DeckKey(const std::array<double, 61>& ringe);
 
+// A participant's handicap: his own (a whole number, of the competition's
+// type) plus his class's (a whole number, of the class's type, which then
+// rules); none when both are 0.
+struct Zuschlag {
+    int wert = 0;
+    QString typ;
+};
+std::optional<Zuschlag> FestZuschlag(double eigener, const QString& bewerbTyp, double klasse,
+                                     const QString& klassenTyp);
+// A series total with the handicap (capped at the series maximum, one decimal).
+double MitZuschlag(double summe, const std::optional<Zuschlag>& zuschlag, int schussProSerie, bool zehntel);
+
 // The list query's select list (without order clause).
 QString BuildGesamtSQL();
 // The order clause of a list under the rule (e allowed, c counted series).

@@ -1,9 +1,11 @@
 #include "competitions/festival/FrameFestAuswerten.h"
 
+#include "competitions/championship/ErgebnisDialog.h"
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/SuchBox.h"
 #include "competitions/festival/FestAuswertenDialoge.h"
 #include "competitions/festival/FestSerien.h"
+#include "competitions/festival/ReportFestSchussblatt.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -38,7 +40,6 @@ QString shotField(char kind, int n) {
 
 TfrmFrameFestAuswerten::TfrmFrameFestAuswerten(QWidget* parent) : TfrmFrameStandard(parent) {
     setObjectName("frmFrameFestAuswerten");
-    SerienDrucken = [](TfrmFrameFestAuswerten&, int, int, bool) {};
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
     EditSCHUETZEN_NR = new TNumEdit;
@@ -521,11 +522,32 @@ void TfrmFrameFestAuswerten::DruckenBereichFragen() {
 }
 
 void TfrmFrameFestAuswerten::Drucken(int n) {
-    SerienDrucken(*this, n, n, n == 0);
+    serienblatt({bewerbId(), unterbewerbId(), teilnehmerId(),
+                 n == 0 ? FestSchussblattAuftrag::Art::Alle : FestSchussblattAuftrag::Art::Serie, n, n});
 }
 
 void TfrmFrameFestAuswerten::DruckenBereich(int von, int bis) {
-    SerienDrucken(*this, von, bis, false);
+    serienblatt(
+        {bewerbId(), unterbewerbId(), teilnehmerId(), FestSchussblattAuftrag::Art::Bereich, von, bis});
+}
+
+void TfrmFrameFestAuswerten::serienblatt(const FestSchussblattAuftrag& auftrag) {
+    if (!auftrag.unterbewerbId || !auftrag.teilnehmerId) return;
+    data::Dataset& s = DM1->TFestserien;
+    PostPending(&s);
+    const int aktuell = hatSerien() ? s.FieldByName("SERIEN_ID").AsInteger() : 0;
+    Buttons(false);
+    // The frame's filter and current series come back whatever the print did.
+    Finally zurueck{[&] {
+        Buttons(true);
+        guarded([&] {
+            filter_.clear();
+            SetFilter();
+            if (aktuell)
+                DM1->LocateFestSerie(auftrag.bewerbId, auftrag.unterbewerbId, auftrag.teilnehmerId, aktuell);
+        });
+    }};
+    FestSchussblattDrucken(auftrag);
 }
 
 void TfrmFrameFestAuswerten::DBNavigatorBeforeAction(TNavigateBtn Button) {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QPushButton;
 class QToolButton;
 class TDataLink;
+struct FestSchussblattAuftrag;
 class TDBGrid;
 class TDBNavigator;
 class TDBSearchComboBox;
@@ -54,9 +55,6 @@ public:
     void DBNavigatorBeforeAction(TNavigateBtn Button);
     void DBNavigatorClick(TNavigateBtn Button);
 
-    // The sheets' printing; replaced by the sheets once they exist.
-    std::function<void(TfrmFrameFestAuswerten&, int von, int bis, bool alle)> SerienDrucken;
-
     TNumEdit* EditSCHUETZEN_NR;
     TDBSearchComboBox* JvDBSearchComboBoxNAME;
     TDBSearchComboBox* JvDBSearchComboBoxBEWERB;
@@ -93,6 +91,7 @@ private:
     int serienErlaubt() const;
     int anzahl() const;
     bool voll();
+    void serienblatt(const FestSchussblattAuftrag& auftrag);
     bool bound_ = false;
     bool init_ = false;
     QString filter_;

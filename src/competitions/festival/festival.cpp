@@ -8,6 +8,7 @@
 #include "competitions/festival/FrameFestKonfiguration.h"
 #include "competitions/festival/FrameFestMannschaft.h"
 #include "competitions/festival/FrameFestTeilnehmer.h"
+#include "competitions/festival/Preisauswertung.h"
 #include "core/mainwindow/FrameRegistry.h"
 #include "core/widgets/dialoge.h"
 
@@ -25,4 +26,7 @@ void RegisterFestival() {
         dlg->SetParam(args.value(0).toInt(), args.value(1).toInt());
         return dlg;
     });
+    // The main menu's prize list over the ticked festivals.
+    RegisterDialog(QStringLiteral("Preisauswertung"),
+                   [](QWidget* owner, const QVariantList&) { return new TfrmPreisauswertung(owner); });
 }

@@ -5,8 +5,10 @@
 #include "core/mainwindow/DatenbankDialoge.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/mainwindow/FrameKonfiguration.h"
+#include "core/masterdata/FrameEreignisTeilnehmer.h"
 #include "core/masterdata/FrameSchuetzen.h"
 #include "core/widgets/FrameStandard.h"
+#include "core/widgets/GridTools.h"
 #include "core/mainwindow/SqlDiagnose.h"
 #include "core/mainwindow/Tamsorn.h"
 #include "core/tools/ToolUnit.h"
@@ -30,6 +32,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QMoveEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -232,8 +236,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     frmMain = this;
     setObjectName("frmMain");
     setWindowTitle("Zelvo");
-    setMinimumSize(1024, 768);
     resize(1024, 768);
+    fitToScreen();
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
@@ -264,6 +268,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     }
     PlaceFrame("Konfiguration", new TfrmFrameKonfiguration);
     PlaceFrame("Schuetzen", new TfrmFrameSchuetzen);
+    PlaceFrame("EreignisTeilnehmer", new TfrmFrameEreignisTeilnehmer);
     // The frames of the competition kinds and other libraries.
     for (const auto& [page, factory] : RegisteredFrames())
         if (factory) PlaceFrame(page, factory());
@@ -818,6 +823,24 @@ void TfrmMain::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
 }
 
+QSize MainWindowMinimum(const QRect& available, const QMargins& frame) {
+    return QSize(1024, 768).boundedTo(available.size()).shrunkBy(frame);
+}
+
+void TfrmMain::fitToScreen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    fittedMargins_ = FrameMargins(this);
+    setMinimumSize(MainWindowMinimum(s->availableGeometry(), fittedMargins_));
+    FitIntoScreen(this);
+}
+
+void TfrmMain::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    // A window manager puts its frame round the window after it is shown.
+    if (FrameMargins(this) != fittedMargins_) fitToScreen();
+}
+
 void TfrmMain::savePlacement() {
     auto key = platform::openUserKey("Software\\Zelvo\\" + objectName());
     key->setValue("Geometry", saveGeometry());
@@ -830,6 +853,10 @@ void TfrmMain::restorePlacement() {
         restoreGeometry(key->value("Geometry").toByteArray());
         restoreState(key->value("State").toByteArray());
     } else if (QScreen* s = screen()) {
-        move(s->availableGeometry().center() - rect().center());
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
     }
+    // A place stored on another (larger) screen comes back inside this one.
+    fitToScreen();
 }

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,10 @@ class QToolBar;
 class QToolBox;
 class TfrmFrameStandard;
 class TTamsorn;
+
+// The main window's smallest inside size: its frame (window border and title
+// bar, frame) is 1024 x 768, or the available screen where that is smaller.
+QSize MainWindowMinimum(const QRect& available, const QMargins& frame);
 
 class TPasswordDlg : public QDialog {
     Q_OBJECT
@@ -99,8 +105,12 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
+    // The minimum from the screen and the frame, and the window inside the
+    // screen; again whenever the frame's margins become known or change.
+    void fitToScreen();
     QAction* addAction(const QString& name, const QString& caption, const QString& hint = {});
     void buildActions();
     void buildMenusAndToolbar();
@@ -111,6 +121,7 @@ private:
     QHash<QString, QAction*> actions;
     bool shown = false;
     bool closed = false;
+    QMargins fittedMargins_;
 };
 
 extern TfrmMain* frmMain;

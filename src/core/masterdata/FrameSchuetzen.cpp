@@ -59,6 +59,14 @@ QString elementName(const QString& title) {
 
 } // namespace
 
+QStringList GridTitles(const TDBGrid& grid) {
+    return titles(grid, visibleColumns(grid));
+}
+
+QStringList GridRowTexts(const TDBGrid& grid, int row) {
+    return rowTexts(grid, visibleColumns(grid), row);
+}
+
 void ExportGridCsv(const TDBGrid& grid, const QString& fileName) {
     const QList<int> columns = visibleColumns(grid);
     std::unique_ptr<CsvWriter> w = CsvWriter::create(fileName);

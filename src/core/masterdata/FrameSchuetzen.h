@@ -24,6 +24,10 @@ QString ExportDateiName(const QString& fileName, bool xml);
 // as XML (one element per row, one child per column title).
 void ExportGridCsv(const TDBGrid& grid, const QString& fileName);
 void ExportGridXml(const TDBGrid& grid, const QString& fileName);
+// What those write, for the other formats: the titles of the visible
+// columns and the texts of one row in them.
+QStringList GridTitles(const TDBGrid& grid);
+QStringList GridRowTexts(const TDBGrid& grid, int row);
 
 class TfrmFrameSchuetzen : public TfrmFrameStandard {
     Q_OBJECT

@@ -95,6 +95,10 @@ StandardList BuildLeistungsabzeichen(const QDate& von, const QDate& bis);
 StandardList BuildMunition(const QDate& von, const QDate& bis);
 // turnierklassenId -1: every class.
 StandardList BuildFinale(int bewerbId, int turnierklassenId);
+// The old-rules final (with shoot-off) of a championship: the finalists of
+// each class as the final frame shows them, by final rank, with their
+// qualification total, final shots, final sum, total and shoot-off sum.
+StandardList BuildFinaleAlt(int bewerbId);
 // The CSV name of the final list of a competition kind.
 QString FinaleCsvName(int bewArtId);
 
@@ -103,6 +107,7 @@ void MitgliederListe(QChar status);  // always in the preview
 void Leistungsabzeichen(const QDate& von, const QDate& bis);
 void Munition(const QDate& von, const QDate& bis);
 void PrintFinale(int bewerbId, int turnierklassenId);
+void PrintFinaleAlt(int bewerbId);
 
 // --- The shot picture (printhelper_schussbild.cpp) ---
 // A band named "RLBandSCHUSSBILD" carries the drawing elements, found by name:

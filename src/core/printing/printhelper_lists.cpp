@@ -1,6 +1,7 @@
 // The lists several competition kinds share: participants, members,
 // achievement badges, ammunition sales and the 24-shot final.
 #include "core/printing/printhelper.h"
+#include "core/printing/ReportEreignisTeilnehmer.h"
 
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -44,8 +45,9 @@ StandardList makeList(const QString& sql, const QVariantMap& params, const QStri
     return l;
 }
 
-// Title band: the list's title, the lines below it, the competition's logo on the right.
-void addTitle(StandardList& l, const QString& title, const QStringList& lines) {
+// Title band: the list's title, the lines below it, a logo on the right (by
+// default the competition's).
+void addTitle(StandardList& l, const QString& title, const QStringList& lines, const QString* logoFile = nullptr) {
     report::Report& r = *l.report;
     const double w = r.bodyWidth();
     auto& band = r.addBand(report::BandType::Title, 34 + 18 * lines.size(), QStringLiteral("Titel"));
@@ -58,7 +60,9 @@ void addTitle(StandardList& l, const QString& title, const QStringList& lines) {
     l.logo->setScaling(report::ImageElement::Scaling::KeepAspect);
     l.logo->setAlignment(Qt::AlignRight | Qt::AlignTop);
     l.logo->setName(QStringLiteral("Logo"));
-    const QString logo = DM1->TBewerb.Active() ? DM1->TBewerb.FieldByName("LOGO").AsString() : QString();
+    const QString logo = logoFile                ? *logoFile
+                         : DM1->TBewerb.Active() ? DM1->TBewerb.FieldByName("LOGO").AsString()
+                                                 : QString();
     if (!logo.isEmpty() && QFileInfo(logo).isFile()) l.logo->loadFile(logo);
 
     auto& footer = r.addBand(report::BandType::PageFooter, 18);
@@ -100,6 +104,8 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
                 });
             e = &f;
         }
+        // A long name, club or class wraps onto further lines of its row.
+        if (c.kind != Kind::Date) e->setGrow(true);
         if (c.name) {
             e->setName(QString::fromLatin1(c.name));
             h.setName(QString::fromLatin1(c.name) + QStringLiteral("Titel"));
@@ -109,6 +115,20 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
     auto& line = head.addLine({0, 18, r.bodyWidth(), 2});
     line.setLineWidth(1);
     return row;
+}
+
+// The columns of the member lists.
+QList<Column> memberColumns() {
+    return {{"ID", "SCHUETZEN_NUMMER", 40},
+            {"Zuname", "ZUNAME", 90},
+            {"Vorname", "VORNAME", 80},
+            {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+            {"Straße", "STRASSE", 88},
+            {"Nat.", "NATION", 36},
+            {"PLZ.", "PLZ", 45},
+            {"Ort", "ORT", 85},
+            {"Verein", "VEREIN", 86},
+            {"Telefon", "TEL_PRIVAT", 80}};
 }
 
 } // namespace
@@ -167,19 +187,36 @@ StandardList BuildMitgliederListe(QChar status) {
                        "order by zuname, vorname, geb_datum"),
         {{"STATUS", QString(status)}}, QStringLiteral("Mitgliederliste"));
     addTitle(l, QStringLiteral("Mitgliederliste"), {label});
-    addColumns(*l.report, {{"ID", "SCHUETZEN_NUMMER", 40},
-                           {"Zuname", "ZUNAME", 90},
-                           {"Vorname", "VORNAME", 80},
-                           {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
-                           {"Straße", "STRASSE", 88},
-                           {"Nat.", "NATION", 36},
-                           {"PLZ.", "PLZ", 45},
-                           {"Ort", "ORT", 85},
-                           {"Verein", "VEREIN", 86},
-                           {"Telefon", "TEL_PRIVAT", 80}});
+    addColumns(*l.report, memberColumns());
     l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION",
                               "PLZ", "ORT", "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT"};
     l.csvName = QStringLiteral("MITGLIEDER.CSV");
+    return l;
+}
+
+StandardList BuildEreignisTeilnehmer(const QList<int>& ereignisIds) {
+    // One marker per event, the ids bound.
+    QStringList markers;
+    QVariantMap params;
+    for (int i = 0; i < ereignisIds.size(); ++i) {
+        markers << QStringLiteral(":E%1").arg(i);
+        params.insert(QStringLiteral("E%1").arg(i), ereignisIds[i]);
+    }
+    if (markers.isEmpty()) markers << QStringLiteral("null");
+    StandardList l = makeList(
+        QStringLiteral("select s.schuetzen_id, s.zuname, s.vorname, s.geb_datum, s.strasse, s.nation, s.plz, s.ort, "
+                       "s.verein, s.schuetzen_nummer, s.status, s.tel_privat, s.titel, s.tel_firma, s.anrede "
+                       "from schuetzen_v1 s where coalesce(s.status, '') not in ('', 'V', 'I') and exists (select 1 "
+                       "from schuetzen_ereignis se where se.schuetzen_id = s.schuetzen_id and se.ereignis_id in "
+                       "(%1)) order by s.zuname, s.vorname, s.geb_datum")
+            .arg(markers.join(QStringLiteral(", "))),
+        params, QStringLiteral("Ereignisteilnehmer"));
+    const QString logo = ZelvoConfig ? ZelvoConfig->GetLogo() : QString();
+    addTitle(l, QStringLiteral("Ereignisteilnehmer"), {}, &logo);
+    addColumns(*l.report, memberColumns());
+    l.csvFields = QStringList{"SCHUETZEN_ID", "ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "NATION", "PLZ", "ORT",
+                              "VEREIN", "SCHUETZEN_NUMMER", "STATUS", "TEL_PRIVAT", "TITEL", "TEL_FIRMA", "ANREDE"};
+    l.csvName = QStringLiteral("EREIGNISTEILNEHMER.CSV");
     return l;
 }
 
@@ -254,6 +291,46 @@ StandardList BuildMunition(const QDate& von, const QDate& bis) {
     return l;
 }
 
+namespace {
+
+// The class group and the columns of a final list, widths in units of a
+// 718-unit page body: texts wrap, numbers print only when not 0.
+struct FinalSpalten {
+    FinalSpalten(report::Report& r, const QString& klassenFeld)
+        : head(r.addBand(report::BandType::ColumnHeader, 20)), scale(r.bodyWidth() / 718.0) {
+        auto& klasse = r.addGroup(QStringLiteral("TURNIERKLASSEN_ID"));
+        auto& text = klasse.addHeader(22).addField({0, 2, r.bodyWidth(), 18}, klassenFeld);
+        text.setBold(true);
+        text.setShrinkToFit(true);
+        row = &r.addBand(report::BandType::Detail, 16);
+        head.addLine({0, 18, r.bodyWidth(), 2});
+    }
+    void text(const char* heading, const char* field, double width) {
+        head.addLabel({x, 0, width * scale - 3, 16}, QString::fromUtf8(heading)).setBold(true);
+        row->addField({x, 0, width * scale - 3, 16}, QString::fromLatin1(field)).setGrow(true);
+        x += width * scale;
+    }
+    void number(const QString& heading, const QString& field, double width) {
+        auto& h = head.addLabel({x, 0, width * scale - 3, 16}, heading);
+        h.setBold(true);
+        h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetFloatFieldHook(row->addNumber({x, 0, width * scale - 3, 16}, field, 1), true);
+        x += width * scale;
+    }
+    report::Band& head;
+    report::Band* row = nullptr;
+    double scale;
+    double x = 0;
+};
+
+QString bewerbName(int bewerbId) {
+    return DM1->IBODatabase
+        .selectValue(QStringLiteral("select bezeichnung from bewerb where bewerb_id = :ID"), {{"ID", bewerbId}})
+        .toString();
+}
+
+} // namespace
+
 QString FinaleCsvName(int bewArtId) {
     switch (bewArtId) {
     case 1: return QStringLiteral("MEISTER_FINALE_2013.CSV");
@@ -280,10 +357,7 @@ StandardList BuildFinale(int bewerbId, int turnierklassenId) {
         where += QStringLiteral(" and f.turnierklassen_id = :TURNIERKLASSEN_ID");
         params.insert(QStringLiteral("TURNIERKLASSEN_ID"), turnierklassenId);
     }
-    const QString bewerb = DM1->IBODatabase
-                               .selectValue(QStringLiteral("select bezeichnung from bewerb where bewerb_id = :ID"),
-                                            {{"ID", bewerbId}})
-                               .toString();
+    const QString bewerb = bewerbName(bewerbId);
     const int art = DM1->IBODatabase
                         .selectValue(QStringLiteral("select bew_art_id from bewerb where bewerb_id = :ID"),
                                      {{"ID", bewerbId}})
@@ -293,35 +367,16 @@ StandardList BuildFinale(int bewerbId, int turnierklassenId) {
                                   .arg(computed.join(QStringLiteral(", ")), where),
                               params, QStringLiteral("Finale"));
     addTitle(l, QStringLiteral("Finale"), {bewerb});
-    report::Report& r = *l.report;
-    auto& klasse = r.addGroup(QStringLiteral("TURNIERKLASSEN_ID"));
-    klasse.addHeader(22).addField({0, 2, r.bodyWidth(), 18}, QStringLiteral("BEZEICHNUNG")).setBold(true);
-    const double scale = r.bodyWidth() / 718.0;
-    auto& head = r.addBand(report::BandType::ColumnHeader, 20);
-    auto& row = r.addBand(report::BandType::Detail, 16);
-    double x = 0;
-    auto text = [&](const char* heading, const char* field, double width) {
-        head.addLabel({x, 0, width * scale - 3, 16}, QString::fromUtf8(heading)).setBold(true);
-        row.addField({x, 0, width * scale - 3, 16}, QString::fromLatin1(field));
-        x += width * scale;
-    };
-    auto number = [&](const QString& heading, const QString& field, double width) {
-        auto& h = head.addLabel({x, 0, width * scale - 3, 16}, heading);
-        h.setBold(true);
-        h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetFloatFieldHook(row.addNumber({x, 0, width * scale - 3, 16}, field, 1), true);
-        x += width * scale;
-    };
-    text("Rang", "RANG", 44);  // wide enough for the bold heading
-    text("Name", "NAME", 140);
-    text("Verein", "VEREIN", 120);
-    number(QStringLiteral("5"), QStringLiteral("SERIE5"), 40);
-    number(QStringLiteral("10"), QStringLiteral("SERIE10"), 40);
+    FinalSpalten c(*l.report, QStringLiteral("BEZEICHNUNG"));
+    c.text("Rang", "RANG", 44);  // wide enough for the bold heading
+    c.text("Name", "NAME", 140);
+    c.text("Verein", "VEREIN", 120);
+    c.number(QStringLiteral("5"), QStringLiteral("SERIE5"), 40);
+    c.number(QStringLiteral("10"), QStringLiteral("SERIE10"), 40);
     for (int n = 12; n <= 24; n += 2)
-        number(QString::number(n), QStringLiteral("SUMME%1").arg(n), 38);
-    number(QStringLiteral("Total"), QStringLiteral("TOTAL"), 68);
-    head.addLine({0, 18, r.bodyWidth(), 2});
-    r.setAfterPrint([bewerb](report::Report& rep) { DM1->Insert_ReportLog_Report(bewerb, QString(), rep); });
+        c.number(QString::number(n), QStringLiteral("SUMME%1").arg(n), 38);
+    c.number(QStringLiteral("Total"), QStringLiteral("TOTAL"), 68);
+    l.report->setAfterPrint([bewerb](report::Report& rep) { DM1->Insert_ReportLog_Report(bewerb, QString(), rep); });
 
     l.csvFields = QStringList{"BEZEICHNUNG", "RANG", "NAME", "VEREIN", "SERIE5", "SERIE10"};
     for (int n = 12; n <= 24; n += 2) l.csvFields.append(QStringLiteral("SUMME%1").arg(n));
@@ -335,6 +390,45 @@ StandardList BuildFinale(int bewerbId, int turnierklassenId) {
                 << QStringLiteral("BEWERB_ID") << QStringLiteral("TURNIERKLASSEN_ID") << QStringLiteral("STANDNUMMER")
                 << QStringLiteral("TEILNEHMER_ID");
     l.csvName = FinaleCsvName(art);
+    return l;
+}
+
+StandardList BuildFinaleAlt(int bewerbId) {
+    // The finalists as the final frame lists them, by class and final rank.
+    QStringList shots;
+    for (int n = 1; n <= 10; ++n) shots << QStringLiteral("f.r%1").arg(n);
+    const QString bewerb = bewerbName(bewerbId);
+    StandardList l = makeList(
+        QStringLiteral("select f.bewerb_id, f.teilnehmer_id, f.turnierklassen_id, t.klasse as KLASSE, "
+                       "f.rang_neu as RANG, cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as "
+                       "varchar(61)) as NAME, t.verein_bezeichnung as VEREIN, f.summe60, %1, f.final_summe, "
+                       "f.total, f.summe_stechen, t.zuname, t.vorname, t.schuetzen_nr from finale f "
+                       "join teilnehmer_v1 t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = f.teilnehmer_id "
+                       "left join turnierklassen tk on tk.bewerb_id = f.bewerb_id and tk.turnierklassen_id = "
+                       "f.turnierklassen_id where f.bewerb_id = :BEWERB_ID and f.finale = 'J' and t.finale = 'T' "
+                       "order by tk.sortierung, f.turnierklassen_id, f.rang_neu, f.total desc, f.summe_stechen "
+                       "desc, f.teilnehmer_id")
+            .arg(shots.join(QStringLiteral(", "))),
+        {{"BEWERB_ID", bewerbId}}, QStringLiteral("Finale"));
+    // Ten final shots beside the names: the page lies on its side.
+    l.report->setOrientation(QPageLayout::Landscape);
+    addTitle(l, QStringLiteral("Finale"), {bewerb});
+    FinalSpalten c(*l.report, QStringLiteral("KLASSE"));
+    c.text("Rang", "RANG", 36);
+    c.text("Name", "NAME", 124);
+    c.text("Verein", "VEREIN", 116);
+    c.number(QStringLiteral("VK"), QStringLiteral("SUMME60"), 46);
+    for (int n = 1; n <= 10; ++n) c.number(QString::number(n), QStringLiteral("R%1").arg(n), 26);
+    c.number(QStringLiteral("Finale"), QStringLiteral("FINAL_SUMME"), 44);
+    c.number(QStringLiteral("Gesamt"), QStringLiteral("TOTAL"), 46);
+    c.number(QStringLiteral("Stechen"), QStringLiteral("SUMME_STECHEN"), 46);
+    l.report->setAfterPrint([bewerb](report::Report& rep) { DM1->Insert_ReportLog_Report(bewerb, QString(), rep); });
+    l.csvFields = QStringList{"KLASSE", "RANG", "NAME", "VEREIN", "SUMME60"};
+    for (int n = 1; n <= 10; ++n) l.csvFields << QStringLiteral("R%1").arg(n);
+    l.csvFields << QStringLiteral("FINAL_SUMME") << QStringLiteral("TOTAL") << QStringLiteral("SUMME_STECHEN")
+                << QStringLiteral("ZUNAME") << QStringLiteral("VORNAME") << QStringLiteral("SCHUETZEN_NR")
+                << QStringLiteral("BEWERB_ID") << QStringLiteral("TURNIERKLASSEN_ID") << QStringLiteral("TEILNEHMER_ID");
+    l.csvName = QStringLiteral("MEISTER_FINALE.CSV");
     return l;
 }
 
@@ -360,5 +454,10 @@ void Munition(const QDate& von, const QDate& bis) {
 
 void PrintFinale(int bewerbId, int turnierklassenId) {
     StandardList l = BuildFinale(bewerbId, turnierklassenId);
+    RunStandardList(l, ZelvoConfig->GetVorschau());
+}
+
+void PrintFinaleAlt(int bewerbId) {
+    StandardList l = BuildFinaleAlt(bewerbId);
     RunStandardList(l, ZelvoConfig->GetVorschau());
 }

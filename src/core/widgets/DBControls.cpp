@@ -166,6 +166,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     link_.OnDataChange = [this] { dataChange(); };
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
+        proposal_ = false;
         if (!link_.Edit()) {
             QApplication::beep();
             link_.Reset();
@@ -192,7 +193,11 @@ void TDBEdit::dataChange() {
     // A change of another field of the row leaves the text, and so the
     // selection and the cursor, as they are.
     const QString shown = f ? f->DisplayText() : QString();
-    if (shown != text()) setText(shown);
+    if (shown != text()) {
+        setText(shown);
+        const data::Dataset* ds = link_.DataSource();
+        proposal_ = ds && ds->State() == data::DatasetState::Insert && !shown.isEmpty();
+    }
     if (f && f->DataType() == data::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
         setMaxLength(f->Size());
     setReadOnly(!link_.CanModify());
@@ -222,6 +227,12 @@ void TDBEdit::focusInEvent(QFocusEvent* e) {
     // A handler that moves the focus here expects typing to replace the value
     // (a new row's proposed number or name); a mouse click places the cursor.
     if (e->reason() == Qt::OtherFocusReason) selectAll();
+    const data::Dataset* ds = link_.DataSource();
+    if (proposal_ && ds && ds->State() == data::DatasetState::Insert && !isReadOnly())
+        // After the click that brought the focus has placed the cursor.
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus() && proposal_) selectAll();
+        });
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
@@ -973,8 +984,12 @@ void TDBGrid::fitTitles() {
     QHeaderView* header = horizontalHeader();
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i)) continue;
-        const int title = header->sectionSizeHint(i);
-        if (header->sectionSize(i) < title) header->resizeSection(i, title);
+        int wanted = header->sectionSizeHint(i);
+        // A text column (a club, a name, a class) widens to its longest
+        // value, as far as the grid's window reaches.
+        if (data::Field* f = model_->fieldAt(i); f && f->DataType() == data::FieldType::String)
+            wanted = qMax(wanted, qMin(sizeHintForColumn(i), viewport()->width()));
+        if (header->sectionSize(i) < wanted) header->resizeSection(i, wanted);
     }
 }
 

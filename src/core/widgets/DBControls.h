@@ -112,7 +112,9 @@ protected:
 };
 
 // A text field. Focus moved here by the program selects the whole text, so
-// typing replaces a proposed value instead of adding to it.
+// typing replaces a proposed value instead of adding to it. On a new row a
+// value the program proposed is selected however the edit gets the focus (a
+// click, the tab key), until the user types into it.
 class TDBEdit : public QLineEdit, public TDataBound {
     Q_OBJECT
 public:
@@ -128,6 +130,7 @@ private:
     void dataChange();
     void updateData();
     bool showing_ = false;
+    bool proposal_ = false;
 };
 
 // Stores ValueChecked / ValueUnchecked in a text column ("T"/"F", "J"/"N"),
@@ -384,7 +387,8 @@ public:
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
 
-    // Widens every column narrower than its title, so no title is cut.
+    // Widens every column narrower than its title, so no title is cut, and
+    // every text column narrower than its longest value, up to the window.
     void fitTitles();
 
 protected:

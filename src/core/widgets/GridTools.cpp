@@ -88,28 +88,36 @@ void FormAsDialog(QWidget* form) {
     }
 }
 
+QRect PlaceFrameInside(QRect frame, const QSize& minimum, const QRect& avail) {
+    frame.setSize(frame.size().boundedTo(avail.size()).expandedTo(minimum));
+    if (avail.contains(frame)) return frame;
+    if (frame.width() <= avail.width() && frame.height() <= avail.height()) {
+        // Shifted in as little as possible.
+        frame.moveLeft(qBound(avail.left(), frame.left(), avail.right() - frame.width() + 1));
+        frame.moveTop(qBound(avail.top(), frame.top(), avail.bottom() - frame.height() + 1));
+    } else {
+        frame.moveCenter(avail.center());
+        frame.moveTopLeft(QPoint(qMax(frame.left(), avail.left()), qMax(frame.top(), avail.top())));
+    }
+    return frame;
+}
+
+QMargins FrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
 void FitIntoScreen(QWidget* window) {
     if (!window || !window->isWindow()) return;
+    if (window->isMaximized() || window->isFullScreen()) return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QRect avail = screen->availableGeometry();
-    const QRect frame = window->frameGeometry(), inner = window->geometry();
-    const QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                     frame.bottom() - inner.bottom());
-    const QSize room = avail.size().shrunkBy(m);
-    if (inner.width() > room.width() || inner.height() > room.height())
-        window->resize(inner.size().boundedTo(room).expandedTo(window->minimumSize()));
-    QRect placed = window->frameGeometry();
-    if (avail.contains(placed)) return;
-    if (placed.width() <= avail.width() && placed.height() <= avail.height()) {
-        // Shifted in as little as possible.
-        placed.moveLeft(qBound(avail.left(), placed.left(), avail.right() - placed.width() + 1));
-        placed.moveTop(qBound(avail.top(), placed.top(), avail.bottom() - placed.height() + 1));
-    } else {
-        placed.moveCenter(avail.center());
-        placed.moveTopLeft(QPoint(qMax(placed.left(), avail.left()), qMax(placed.top(), avail.top())));
-    }
-    window->move(placed.topLeft());
+    const QRect frame = window->frameGeometry();
+    const QMargins m = FrameMargins(window);
+    const QRect placed = PlaceFrameInside(frame, window->minimumSize().grownBy(m), screen->availableGeometry());
+    if (placed.size() != frame.size()) window->resize(placed.size().shrunkBy(m));
+    if (placed.topLeft() != frame.topLeft()) window->move(placed.topLeft());
 }
 
 bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName) {

@@ -1,5 +1,7 @@
 #pragma once
 // Grid, navigator and record helpers the forms and frames share.
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QChar;
@@ -33,6 +35,12 @@ void FormAsDialog(QWidget* form);
 // inside the available geometry of its screen (centred when it cannot stay
 // where it is). Every window of the programs gets this when it is first shown.
 void FitIntoScreen(QWidget* window);
+// The frame a window takes inside avail: no larger than avail (but not below
+// minimum, a frame size), moved in as little as possible, centred when it
+// cannot stay where it is.
+QRect PlaceFrameInside(QRect frame, const QSize& minimum, const QRect& avail);
+// The window frame round a window's inside (zero until a window manager set it).
+QMargins FrameMargins(const QWidget* window);
 // Any of Rn, Tn, Xn, Yn of the row being edited differs from its stored value.
 bool HasSchussChanges(data::Dataset& dataset, int n);
 // True when the dataset has no such field or its value equals the stored one.

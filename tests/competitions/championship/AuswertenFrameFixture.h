@@ -3,49 +3,17 @@
 // window shows it (left again after each test), and a watch that cancels
 // every result dialog the page opens.
 #include "ChampionshipFixture.h"
+#include "DialogWatch.h"
 
 #include "core/widgets/DBControls.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 
 #include <memory>
 
 inline const QString kKeinWert = QString::fromUtf8("Sie haben keinen gültigen Wert eingegeben!");
 inline const QString kNichtGefunden = QString::fromUtf8("Der gesuchte Schütze wurde nicht gefunden!");
-
-// Cancels every dialog D that opens and notes for whom (shooter number) and
-// with which owner it opened, and whether it was the one `global` points to.
-template <class D> struct DialogWatch {
-    struct Seen {
-        int schuetzenNr;
-        QObject* owner;
-        bool global;
-    };
-    QList<Seen> seen;
-    QTimer timer;
-    explicit DialogWatch(D* const* global = nullptr) {
-        QObject::connect(&timer, &QTimer::timeout, [this, global] {
-            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!d) return;
-            seen.append({DM1->TTeilnehmer.FieldByName("SCHUETZEN_NR").AsInteger(), d->parent(),
-                         global && *global == d});
-            d->BitBtnABBRECHEN->click();
-        });
-        timer.start(5);
-    }
-    QList<int> numbers() const {
-        QList<int> n;
-        for (const Seen& s : seen) n << s.schuetzenNr;
-        return n;
-    }
-    QList<QObject*> owners() const {
-        QList<QObject*> o;
-        for (const Seen& s : seen) o << s.owner;
-        return o;
-    }
-};
 
 template <class Frame> class AuswertenFrameDb : public ChampionshipDb {
 protected:

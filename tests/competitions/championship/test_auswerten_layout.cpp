@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -31,8 +32,9 @@ protected:
         });
         RegisterChampionship();
         window = std::make_unique<TfrmMain>();
-        window->resize(window->minimumSize());
         window->show();
+        // Its minimum on a 1024 x 768 screen (the test screen is smaller).
+        window->resize(1024, 768);
         ASSERT_TRUE(DM1 && DM1->Connected());
     }
     void TearDown() override {
@@ -88,3 +90,30 @@ TEST_P(AuswertenLayout, TheGroupsControlsAreWholeAtTheSmallestWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AuswertenLayout, ::testing::Values(1, 12));
+
+// The participant frame's buttons all show at the smallest window: none goes
+// behind the tool bar's overflow, none is cut.
+TEST_P(AuswertenLayout, TheParticipantFramesButtonsShowAtTheSmallestWindow) {
+    DM1->IBODatabase.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
+                             "schuss_bild, mannschaftswertung, wertungsart) values (1, 'Test', :A, 'F', 0, 'N', "
+                             "'N', 'A')",
+                             {{"A", GetParam()}});
+    DM1->TBewerb.Refresh();
+    ASSERT_TRUE(DM1->TBewerb.Locate("BEWERB_ID", 1));
+    window->SetzeBewerb();
+    window->LoadFrame(GetParam() == 12 ? "VorderladerTeilnehmer" : "MeisterTeilnehmer");
+    QWidget* frame = window->NotebookFRAMES->currentWidget()->findChild<TfrmFrameStandard*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(window->width(), 1024);
+    QApplication::processEvents();
+    const QRect shown(frame->mapTo(window.get(), QPoint()), frame->size());
+    for (const char* name : {"ToolButtonSUCHEN", "ToolButtonTEILNEHMERLISTE", "ToolButtonSCHUETZE_WAEHLEN",
+                             "ToolButtonSCHUETZE_BEARBEITEN"}) {
+        SCOPED_TRACE(name);
+        auto* b = frame->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+        EXPECT_TRUE(shown.contains(QRect(b->mapTo(window.get(), QPoint()), b->size())));
+    }
+}

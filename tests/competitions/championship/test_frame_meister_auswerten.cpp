@@ -164,6 +164,20 @@ TEST_F(FrameMeisterAuswerten, EnterAndDoubleClickRunSerienAuswerten) {
     EXPECT_EQ(watch.numbers(), QList<int>({21, 17, 3}));
 }
 
+// Enter after a typed number: the list and the name box show that shooter,
+// not the one shown before.
+TEST_F(FrameMeisterAuswerten, EnterAfterATypedNumberShowsItsShooterInTheNameBox) {
+    Watch watch;
+    frame->EditSCHUETZEN_NR->clear();
+    type(frame->EditSCHUETZEN_NR, "21");
+    QTest::keyClick(frame->EditSCHUETZEN_NR, Qt::Key_Return);
+    EXPECT_EQ(watch.numbers(), QList<int>({21}));
+    EXPECT_EQ(listNr(), 21);
+    EXPECT_TRUE(frame->JvDBSearchComboBoxZUNAME->currentText().startsWith("Zander"))
+        << frame->JvDBSearchComboBoxZUNAME->currentText().toStdString();
+    EXPECT_EQ(frame->EditSCHUETZEN_NR->text(), "21");
+}
+
 TEST_F(FrameMeisterAuswerten, HonourTargetsForTheTypedShooterAndTheScoringSystems) {
     conn().execute("insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
                    "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "

@@ -7,7 +7,9 @@
 #include "data/Dataset.h"
 #include "platform/Messages.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -141,4 +143,29 @@ TEST_F(ClassFrame, TheTargetTypeListOffersTheTargetTypesAndStoresTheChosenOne) {
     emit box->activated(kk);
     frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbPost);
     EXPECT_EQ(conn().selectValue("select scheiben_type_id from turnierklassen where bewerb_id = 1").toInt(), 1);
+}
+
+// The discipline a new class proposes is replaced by what the user types
+// after clicking into it; once typed, a click places the cursor again.
+TEST_F(ClassFrame, TypingIntoTheProposedDisciplineReplacesIt) {
+    frame->resize(700, 500);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
+    TDBEdit* edit = frame->DBEditDISZIPLIN;
+    ASSERT_FALSE(edit->text().isEmpty()) << "a proposal";
+    const auto clickAtTheEnd = [edit] {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+        QApplication::processEvents();
+    };
+    clickAtTheEnd();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, "Luftgewehr");
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("DISZIPLIN").AsString(), "Luftgewehr");
+    frame->DBLookupComboBoxKLASSEN->setFocus();
+    clickAtTheEnd();
+    QTest::keyClicks(edit, " 10m");
+    EXPECT_EQ(dm().TTurnierklassen.FieldByName("DISZIPLIN").AsString(), "Luftgewehr 10m");
+    dm().TTurnierklassen.Cancel();
 }

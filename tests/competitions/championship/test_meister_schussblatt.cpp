@@ -8,6 +8,7 @@
 #include "report/Report.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -187,4 +188,38 @@ TEST_F(SchussblattTest, ThePreviewSavesTheSheetAsPdfAndHtml) {
     QFile htmlFile(out.filePath("blatt.html"));
     ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(htmlFile.readAll().count("src=\"data:image/png;base64,"), 1);
+}
+
+// The shot picture marks the best shot red, over every other marker of its
+// cell (a worse shot on the same place included), on the rendered page.
+TEST_F(SchussblattTest, TheBestShotIsMarkedRedOverTheOtherMarkers) {
+    standard(10);
+    conn().execute("update bewerb set schuss_bild = 'T'");
+    ergebnis(1, 2, 10, 9);  // Teilers 31 .. 40: shot 1 is the best
+    for (int n = 1; n <= 10; ++n)
+        conn().execute(QString("update durchgang set x%1 = :X, y%1 = :Y where teilnehmer_id = 2").arg(n),
+                       // shot 2 on the place of shot 1
+                       {{"X", n <= 2 ? 400 : 400 * n - 1950}, {"Y", n <= 2 ? 300 : -300}});
+    QImage image;
+    QRectF best, other;
+    TfrmMeisterAuswerten& f = zeige();
+    beimVorschau([&](TfrmReportMeisterSchussblatt& s) {
+        report::Report& r = s.RLReport();
+        image = r.prepared().renderPage(0, 1.0);
+        report::Band* b = r.band("RLBandSCHUSSBILD");
+        ASSERT_NE(b, nullptr);
+        const QPointF at(r.bodyRect().left(), b->printedTop());
+        best = b->element("RLShape1")->geometry().translated(at);
+        other = b->element("RLShape5")->geometry().translated(at);
+    });
+    f.BitBtnDRUCKEN->click();
+    f.BitBtnABBRECHEN->click();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(best.width(), 0);
+    const auto red = [&image](const QPointF& p) {
+        const QColor c = image.pixelColor(p.toPoint());
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    EXPECT_TRUE(red(best.center())) << image.pixelColor(best.center().toPoint()).name().toStdString();
+    EXPECT_FALSE(red(other.center())) << "a worse shot stays grey";
 }

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "competitions/championship/championship.h"
+#include "competitions/league/FrameRundenAuswerten.h"
 #include "competitions/league/FrameRundenKlassen.h"
 #include "competitions/league/FrameRundenKonfiguration.h"
 #include "competitions/league/FrameRundenRunden.h"
@@ -104,8 +105,10 @@ TEST_F(LeagueWindow, TheFramesSitOnTheirPagesAndBothPanesOpenThem) {
               nullptr);
     EXPECT_NE(dynamic_cast<TfrmFrameRundenKlassen*>(window->FrameOnPage("RundenKlassen")), nullptr);
     EXPECT_NE(dynamic_cast<TfrmFrameRundenRunden*>(window->FrameOnPage("RundenRunden")), nullptr);
+    EXPECT_NE(dynamic_cast<TfrmFrameRundenAuswerten*>(window->FrameOnPage("RundenAuswerten")), nullptr);
 
     open(1);
+    EXPECT_NE(trigger<TfrmFrameRundenAuswerten>("ActionRundenAuswerten", "RundenAuswerten"), nullptr);
     EXPECT_NE(trigger<TfrmFrameRundenKonfiguration>("ActionRundenKonfiguration", "RundenKonfiguration"),
               nullptr);
     EXPECT_NE(trigger<TfrmFrameRundenKlassen>("ActionRundenKlassen", "RundenKlassen"), nullptr);
@@ -113,6 +116,7 @@ TEST_F(LeagueWindow, TheFramesSitOnTheirPagesAndBothPanesOpenThem) {
     window->Action("ActionRundenVerlassen")->trigger();
 
     open(2);
+    EXPECT_NE(trigger<TfrmFrameRundenAuswerten>("ActionDreistellungAuswerten", "RundenAuswerten"), nullptr);
     EXPECT_NE(trigger<TfrmFrameRundenKonfiguration>("ActionDreistellungKonfiguration", "RundenKonfiguration"),
               nullptr);
     EXPECT_NE(trigger<TfrmFrameRundenKlassen>("ActionDreistellungKlassen", "RundenKlassen"), nullptr);

@@ -3,14 +3,17 @@
 #include "core/mainwindow/Main.h"
 #include "core/mainwindow/Tamsorn.h"
 #include "core/tools/ToolUnit.h"
+#include "core/widgets/GridTools.h"
 #include "core/datamodule/config.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -404,4 +407,47 @@ TEST_F(KindView, HonourTargetCaptureNeedsAnHonourTarget) {
     EXPECT_TRUE(msgs.contains(platform::MessageKind::Warning, "Sie müssen zuerst einen Teilerbewerb anlegen!"));
     EXPECT_FALSE(created);
     RegisterDialog("EhrenscheibenEinlesen", nullptr);
+}
+
+// The minimum is 1024 x 768 for the whole window, border and title bar
+// included, and never more than the screen has room for.
+TEST(MainWindowScreen, TheMinimumHoldsTheFrameInsideTheScreen) {
+    const QMargins titleBar(4, 24, 4, 4);
+    const struct {
+        QRect available;
+        QMargins frame;
+        QSize minimum;
+    } cases[] = {{{0, 0, 1024, 768}, titleBar, {1016, 740}},
+                 {{0, 0, 1024, 728}, titleBar, {1016, 700}},  // a task bar takes 40 pixels
+                 {{0, 0, 1280, 1024}, titleBar, {1016, 740}},
+                 {{0, 0, 1024, 768}, {}, {1024, 768}}};
+    for (const auto& c : cases) {
+        const QSize minimum = MainWindowMinimum(c.available, c.frame);
+        EXPECT_EQ(minimum, c.minimum) << c.available.height();
+        // Placed at its minimum anywhere, the frame comes back inside.
+        const QRect placed = PlaceFrameInside(QRect(QPoint(1500, 900), minimum.grownBy(c.frame)),
+                                              minimum.grownBy(c.frame), c.available);
+        EXPECT_TRUE(c.available.contains(placed)) << c.available.height();
+    }
+    // A window stored on a 1280 x 1024 screen at (1500, 900), back on a 1024 x 768 one.
+    const QRect small(0, 0, 1024, 768);
+    const QRect placed = PlaceFrameInside(QRect(1500, 900, 1200, 900), {1024, 768}, small);
+    EXPECT_EQ(placed, small);
+}
+
+// On the test screen (800 x 800, smaller than 1024 x 768 is wide) the window
+// opens inside it, also from a place stored on a larger screen.
+TEST_F(MainWindow, TheWindowOpensInsideTheScreenAlsoFromAStoredPlaceOutsideIt) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    start();
+    EXPECT_TRUE(avail.contains(window->frameGeometry())) << window->frameGeometry().width();
+    window->move(1500, 900);
+    window->resize(1280, 1000);
+    const QByteArray stored = window->saveGeometry();
+    window.reset();
+    platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Geometry", stored);
+    start();
+    EXPECT_TRUE(avail.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height();
 }

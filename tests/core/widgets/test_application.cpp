@@ -4,7 +4,9 @@
 #include "core/mainwindow/Main.h"
 #include "core/mainwindow/Tamsorn.h"
 #include "core/widgets/Application.h"
+#include "core/printing/printhelper.h"
 #include "core/widgets/DBControls.h"
+#include "data/Dataset.h"
 #include "platform/Messages.h"
 #include "report/PreviewDialog.h"
 
@@ -12,17 +14,25 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 #include <csignal>
+#include <iostream>
+
+namespace {
+// The number and date formats the application object chose for this process.
+QLocale applicationLocale;
+} // namespace
 
 // The core's tests run under the suite's own application object, so that its
 // guard is the one every event passes through.
 namespace testsupport {
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     auto app = std::make_unique<TZelvoApplication>(argc, argv, "Zelvo");
+    applicationLocale = QLocale();
     // Ctrl+C still stops a test run at once.
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
     // The tests choose their number formats themselves, as every other test executable does.
@@ -241,4 +251,66 @@ TEST(Application, WithoutAConfiguredLocaleTheFormatsAreGerman) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(SuiteLocale(QLocale(QLocale::English, QLocale::UnitedStates)).toString(9.43, 'f', 2), "9.43");
     EXPECT_EQ(SuiteLocale(QLocale(QLocale::German, QLocale::Austria)).name(), "de_AT");
+}
+
+// This executable again, with the environment's locale variables as given
+// (all others removed); its child test reports what the application chose.
+namespace {
+
+QString childReport(const QString& lang) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith("LC_") || name == "LANGUAGE" || name == "LANG") env.remove(name);
+    if (!lang.isEmpty()) env.insert("LANG", lang);
+    env.insert("ZELVO_LOCALE_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=LocaleChild.ReportsTheFormatsItUses"});
+    if (!child.waitForFinished(60000)) return "no end";
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("FORMATE ")) return QString::fromUtf8(line.mid(8));
+    return "no report";
+}
+
+} // namespace
+
+// The program's formats on a machine without a configured locale (C/POSIX):
+// German; a configured locale stays. A number typed into a data-aware edit
+// and a CSV copy follow them.
+TEST(ApplicationLocale, WithoutAConfiguredLocaleTheProgramUsesGermanFormats) {
+    EXPECT_EQ(childReport("C"), "de_DE 10.9 9,43");
+    EXPECT_EQ(childReport(""), "de_DE 10.9 9,43");
+    EXPECT_EQ(childReport("en_US.UTF-8"), "en_US refused 9.43");
+    EXPECT_EQ(childReport("de_AT.UTF-8"), "de_AT 10.9 9,43");
+}
+
+// In the child process only: a number typed as text into a number field (as
+// a data-aware edit stores it) and 9.43 in a CSV copy, under the formats the
+// application object chose.
+class LocaleChild : public OpenCoreDb {};
+
+TEST_F(LocaleChild, ReportsTheFormatsItUses) {
+    if (!qEnvironmentVariableIsSet("ZELVO_LOCALE_CHILD")) GTEST_SKIP() << "only in the child process";
+    QLocale::setDefault(applicationLocale);
+    data::Dataset typ(conn(), "SCHEIBENTYP");
+    typ.Open();
+    typ.Edit();
+    QString typed;
+    try {
+        typ.FieldByName("FAKTOR").SetAsString("10,9");
+        typed = QString::number(typ.FieldByName("FAKTOR").AsFloat());
+    } catch (const std::exception&) {
+        typed = "refused";
+    }
+    typ.Cancel();
+    auto q = data::Dataset::query(conn(), "select cast(9.43 as double precision) as wert from rdb$database");
+    q->Open();
+    ExportCsvFile({q.get(), {}}, dir.filePath("wert.csv"));
+    QFile f(dir.filePath("wert.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString wert = QString::fromUtf8(f.readAll().split('\n').value(1)).trimmed();
+    std::cout << "FORMATE " << applicationLocale.name().toStdString() << ' ' << typed.toStdString() << ' '
+              << wert.toStdString() << std::endl;
+    QLocale::setDefault(QLocale::system());
 }

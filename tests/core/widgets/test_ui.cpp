@@ -6,6 +6,7 @@
 #include "data/Error.h"
 #include "platform/Messages.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -476,4 +477,27 @@ TEST_F(UiTest, AnEmptyDateTakesATypedDate) {
         EXPECT_EQ(bewerb.FieldByName("DATUM_VON").AsDate(), QDate(1970, 5, 3)) << typed.toStdString();
     }
     bewerb.Cancel();
+}
+
+// A text column takes the width of its longest value (a long class name),
+// but no more than the grid's window.
+TEST_F(UiTest, GridTextColumnsWidenToTheirLongestValueUpToTheWindow) {
+    klassen->First();
+    klassen->Edit();
+    const QString lang = QString::fromUtf8("Schützengesellschaft Großgmain");
+    klassen->FieldByName("BEZEICHNUNG").setValue(lang);
+    klassen->Post();
+    TDBGrid grid;
+    grid.setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid.setDataSource(klassen.get());
+    grid.resize(900, 300);
+    grid.setColumnWidth(0, 40);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_GE(h->sectionSize(0), QFontMetrics(grid.font()).horizontalAdvance(lang));
+    grid.resize(120, 300);
+    grid.setColumnWidth(0, 40);
+    grid.fitTitles();
+    EXPECT_LE(h->sectionSize(0), grid.viewport()->width());
 }

@@ -319,6 +319,7 @@ void TfrmReportVorderladerGesamt::Setup(data::Dataset& bewerb) {
     auto& head = klasse.addHeader(40, QStringLiteral("Klasse"));
     auto& name = head.addField({0, 2, w, 18}, QStringLiteral("DISZIPLIN"));
     name.setBold(true);
+    name.setShrinkToFit(true);
     name.setName(QStringLiteral("DISZIPLIN"));
     auto& row = r.addBand(report::BandType::Detail, 15, QStringLiteral("Zeile"));
 
@@ -329,6 +330,8 @@ void TfrmReportVorderladerGesamt::Setup(data::Dataset& bewerb) {
         if (zahl) {
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             SetFloatFieldHook(f, zehntel);
+        } else {
+            f.setGrow(true);
         }
         if (!caption.isEmpty()) {
             auto& h = head.addLabel({x, 22, width - 3, 16}, caption);
@@ -370,7 +373,9 @@ void TfrmReportVorderladerMannschaft::Setup(data::Dataset& bewerb, bool klassenG
     auto& rang = row.addField({0, 0, 40, 16}, QStringLiteral("RANG"));
     rang.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetFloatFieldHook(rang, false);
-    row.addField({50, 0, w - 150, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
+    auto& team = row.addField({50, 0, w - 150, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
     auto& gesamt = row.addField({w - 90, 0, 90, 16}, QStringLiteral("GESAMT"));
     gesamt.setName(QStringLiteral("GESAMT"));
     gesamt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);

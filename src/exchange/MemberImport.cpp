@@ -1,0 +1,283 @@
+#include "exchange/MemberImport.h"
+
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "exchange/MemberList.h"
+#include "exchange/MemberWriter.h"
+#include "exchange/TorlindImport.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+// What the import reads of a Torlind member database.
+const QList<QPair<QString, QStringList>> kMemberTables{
+    {"EREIGNIS", {"BEZEICHNUNG", "DATUM_VON", "DATUM_BIS", "SATZNUMMER"}},
+    {"MITGLIED",
+     {"MITGLIEDS_NR", "ZUNAME",       "VORNAME", "GEB_DATUM",  "ANREDE_NR", "TITEL",     "STRASSE",
+      "ORTE_NR",      "FUNKTIONS_NR", "STATUS",  "TEL_PRIVAT", "TEL_FIRMA", "ERF_DATUM", "AEN_DATUM",
+      "VEREINS_NR",   "BANK",         "BLZ",     "KTO_NR",     "ABBUCHER",  "ID_NUMMER", "EMAIL"}},
+    {"VEREIN", {"VEREINS_NR", "BEZEICHNUNG"}},
+    {"ORTE", {"ORTE_NR", "PLZ", "NATION", "BEZEICHNUNG"}},
+    {"ANREDE", {"ANREDE_NR", "TEXT"}},
+    {"FUNKTION", {"FUNKTIONS_NR", "BEZEICHNUNG"}},
+    {"MITEREIG", {"MITGLIEDS_NR", "EREIGNIS_NR"}},
+};
+
+// Names are compared as wide texts: one longer than its column then
+// matches no member instead of failing the statement. No ORDER BY: the
+// engine would walk the key's index for it instead of the names' index.
+const char* const kExactMatch =
+    "select schuetzen_id, anrede_id, tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from "
+    "schuetzen where zuname = cast(:Z as varchar(255)) and vorname = cast(:V as varchar(255)) and "
+    "cast(geb_datum as date) = :D";
+
+// The member with exactly these names and birth date: its id (0: none)
+// and the stored values the rules look at.
+int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, const QDate& geb,
+               QVariantMap& stored) {
+    q.bind("Z", zuname).bind("V", vorname).bind("D", geb);
+    q.exec();
+    // Twins: the smallest id.
+    int id = 0;
+    while (q.next()) {
+        if (id != 0 && q.value(0).toInt() > id) continue;
+        id = q.value(0).toInt();
+        for (int i = 1; i < q.columnCount(); ++i)
+            stored.insert(q.columnName(i).toUpper(), q.value(i));
+    }
+    q.close();
+    return id;
+}
+
+QString cut(const QString& text, int size) {
+    return size > 0 && text.size() > size ? text.left(size) : text;
+}
+
+} // namespace
+
+TMemberImport::TMemberImport(TDM1& dm, Callbacks callbacks) : dm_(dm), ui_(std::move(callbacks)) {}
+
+void TMemberImport::Status(const QString& text) const {
+    if (ui_.status) ui_.status(text);
+}
+
+void TMemberImport::CSV_Import(const QString& fileName) {
+    using namespace memberlist;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
+    const QStringList lines = Lines(DecodeText(f.readAll()));
+    f.close();
+    if (ui_.progressMaximum) ui_.progressMaximum(int(lines.size()));
+    Status("Importiere " + fileName.toUpper() + " ...");
+    Status("Analysiere Kopfzeile ...");
+    const Header header(lines.isEmpty() ? QString() : lines.first());
+    // Another kind of file would import nothing and still report success.
+    if (!header.hasNameColumn()) {
+        const QString refusal = QStringLiteral("Die Kopfzeile enthält keine Namensspalte!");
+        Status("Fehler: " + refusal);
+        throw std::runtime_error(refusal.toStdString());
+    }
+    data::Connection& c = dm_.IBODatabase;
+    data::Query find(c, QString::fromLatin1(kExactMatch));
+    TMemberWriter members(dm_);
+    const QDateTime now = platform::now();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (ui_.progressStep) ui_.progressStep();
+        try {
+            const Line line(header, SplitLine(lines[i]));
+            Entry e = ReadKey(line);
+            if (e.zuname.isEmpty() && e.vorname.isEmpty()) continue;
+            Status("Importiere " + e.zuname + " " + e.vorname + " ...");
+            if (e.gebDatum.isNull()) e.gebDatum = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+            QVariantMap stored;
+            const int id = exactMatch(find, e.zuname, e.vorname, e.gebDatum.date(), stored);
+            ReadColumns(line, stored, id == 0, now, e);
+            dm_.RunInTransaction([&] {
+                QVariantMap& m = e.columns;
+                if (e.anrede) m["ANREDE_ID"] = dm_.GetAnrede_IDFromName(*e.anrede);
+                if (e.place)
+                    m["ORTE_ID"] = dm_.GetOrte_IDFromName(e.place->nation, e.place->plz, e.place->ort);
+                if (e.verein) m["VEREIN_ID"] = dm_.GetVerein_IDFromName(*e.verein);
+                if (id != 0) {
+                    members.Update(id, m);
+                } else {
+                    m["ZUNAME"] = e.zuname;
+                    m["VORNAME"] = e.vorname;
+                    m["GEB_DATUM"] = e.gebDatum;
+                    members.Insert(m);
+                }
+            });
+        } catch (const std::exception& ex) {
+            Status("Fehler: " + data::errorText(ex));
+            // A place or club made for the dropped line went with it.
+            for (data::Dataset* d : {&dm_.TOrte, &dm_.TVereine})
+                if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
+        }
+    }
+    members.Finish();
+}
+
+void TMemberImport::TorlindCS(const QString& fileName) {
+    Status("Importiere Mitglieder ...");
+    data::Connection file;
+    const QString refusal = TTorlindImport::OpenFile(file, fileName, kMemberTables);
+    if (!refusal.isEmpty()) {
+        Status(refusal);
+        throw std::runtime_error(refusal.toStdString());
+    }
+    data::Connection& c = dm_.IBODatabase;
+    const int eventSize = c.schema().table("EREIGNIS").column("BEZEICHNUNG")->size;
+    if (!dm_.TKonvert_Mitglied.Active()) dm_.TKonvert_Mitglied.Open();
+
+    // Events by name and dates.
+    Status("Importiere Ereignis ...");
+    data::Query localEvent(c, "select first 1 ereignis_id from ereignis where bezeichnung = cast(:B as "
+                              "varchar(255)) and datum_von is not distinct from :V and datum_bis is not "
+                              "distinct from :I order by ereignis_id");
+    auto findEvent = [&](const QVariant& name, const QVariant& von, const QVariant& bis) {
+        localEvent.bind("B", cut(name.toString(), eventSize)).bind("V", von).bind("I", bis);
+        localEvent.exec();
+        const int id = localEvent.next() ? localEvent.value(0).toInt() : 0;
+        localEvent.close();
+        return id;
+    };
+    {
+        data::Query events(file,
+                           "SELECT BEZEICHNUNG, DATUM_VON, DATUM_BIS FROM EREIGNIS ORDER BY BEZEICHNUNG");
+        events.exec();
+        data::Dataset& e = dm_.TEreignis;
+        if (!e.Active()) e.Open();
+        while (events.next()) {
+            if (ui_.idle) ui_.idle();
+            if (findEvent(events.value(0), events.value(1), events.value(2)) != 0) continue;
+            e.Append();
+            try {
+                e.FieldByName("BEZEICHNUNG").setValue(events.value(0));
+                e.FieldByName("DATUM_VON").setValue(events.value(1));
+                e.FieldByName("DATUM_BIS").setValue(events.value(2));
+                e.Post();
+            } catch (...) {
+                if (e.State() != data::DatasetState::Browse) e.Cancel();
+                throw;
+            }
+        }
+    }
+
+    // The members, read whole first.
+    QList<QVariantMap> rows;
+    {
+        data::Query q(file,
+                      "SELECT m.MITGLIEDS_NR, m.ZUNAME, m.VORNAME, m.GEB_DATUM, m.ANREDE_NR, m.TITEL, "
+                      "m.STRASSE, m.STATUS, m.TEL_PRIVAT, m.TEL_FIRMA, m.ERF_DATUM, m.AEN_DATUM, m.BANK, "
+                      "m.BLZ, m.KTO_NR, m.ABBUCHER, m.ID_NUMMER, m.EMAIL, v.BEZEICHNUNG AS VEREIN, o.PLZ, "
+                      "o.NATION, o.BEZEICHNUNG AS ORT, a.TEXT AS ANREDE, f.BEZEICHNUNG AS FUNKTION FROM "
+                      "MITGLIED m LEFT JOIN VEREIN v ON v.VEREINS_NR = m.VEREINS_NR LEFT JOIN ORTE o ON "
+                      "o.ORTE_NR = m.ORTE_NR LEFT JOIN ANREDE a ON a.ANREDE_NR = m.ANREDE_NR LEFT JOIN "
+                      "FUNKTION f ON f.FUNKTIONS_NR = m.FUNKTIONS_NR ORDER BY m.ZUNAME, m.VORNAME, "
+                      "m.GEB_DATUM");
+        q.exec();
+        while (q.next()) {
+            QVariantMap r;
+            for (int i = 0; i < q.columnCount(); ++i)
+                r.insert(q.columnName(i).toUpper(), q.value(i));
+            rows << r;
+        }
+    }
+    if (ui_.progressMaximum) ui_.progressMaximum(int(rows.size()));
+
+    data::Query find(c, QString::fromLatin1(kExactMatch));
+    data::Query detail(file,
+                       "SELECT DISTINCT e.BEZEICHNUNG, e.DATUM_VON, e.DATUM_BIS FROM MITEREIG me JOIN "
+                       "EREIGNIS e ON e.SATZNUMMER = me.EREIGNIS_NR WHERE me.MITGLIEDS_NR = :M ORDER BY "
+                       "e.BEZEICHNUNG");
+    TMemberWriter members(dm_);
+    const QDateTime now = platform::now();
+    // The register's "no birth date".
+    const QDateTime noDate(QDate(100, 1, 1), QTime(0, 0));
+    int k = 0;
+    for (const QVariantMap& r : rows) {
+        ++k;
+        Status("Importiere Schützen ...");
+        if (ui_.statusBar) ui_.statusBar(QStringLiteral("%1 / %2").arg(k).arg(rows.size()));
+        if (ui_.progressStep) ui_.progressStep();
+        const QString zuname = r.value("ZUNAME").toString(), vorname = r.value("VORNAME").toString();
+        const QDateTime geb = r.value("GEB_DATUM").isNull() ? noDate : r.value("GEB_DATUM").toDateTime();
+        QVariantMap stored;
+        int id = exactMatch(find, zuname, vorname, geb.date(), stored);
+        const QVariant localAen = stored.value("AEN_DATUM"), torlindAen = r.value("AEN_DATUM");
+        const bool keep = id != 0 && !localAen.isNull() && !torlindAen.isNull() &&
+                          localAen.toDateTime() > torlindAen.toDateTime();
+        if (!keep) {
+            QVariantMap m;
+            if (r.value("ANREDE_NR").toInt() > 0) m["ANREDE_ID"] = r.value("ANREDE_NR").toInt();
+            m["TITEL"] = r.value("TITEL");
+            m["STRASSE"] = r.value("STRASSE");
+            const QString nation = r.value("NATION").toString(), plz = r.value("PLZ").toString(),
+                          ort = r.value("ORT").toString();
+            if (!nation.isEmpty() && !plz.isEmpty() && !ort.isEmpty())
+                m["ORTE_ID"] = dm_.GetOrte_IDFromName(nation, plz, ort);
+            bool numberOk = false;
+            const int nummer = r.value("ID_NUMMER").toString().trimmed().toInt(&numberOk);
+            if (numberOk && !members.HasNummer(nummer)) m["SCHUETZEN_NUMMER"] = nummer;
+            const QString status = r.value("STATUS").toString();
+            m["STATUS"] = status.isEmpty() ? QStringLiteral("F") : status;
+            m["TEL_PRIVAT"] = r.value("TEL_PRIVAT");
+            m["TEL_FIRMA"] = r.value("TEL_FIRMA");
+            // The file's dates are the import's result; now only where none is known.
+            for (const char* d : {"ERF_DATUM", "AEN_DATUM"}) {
+                const QVariant v = r.value(QLatin1String(d));
+                if (!v.isNull())
+                    m[QLatin1String(d)] = v;
+                else if (id == 0 || stored.value(QLatin1String(d)).isNull())
+                    m[QLatin1String(d)] = now;
+            }
+            m["VEREIN_ID"] = dm_.GetVerein_IDFromName(r.value("VEREIN").toString());
+            for (const char* col : {"BANK", "BLZ", "KTO_NR", "ABBUCHER", "EMAIL"})
+                m[QLatin1String(col)] = r.value(QLatin1String(col));
+            if (id != 0) {
+                members.Update(id, m);
+            } else {
+                m["ZUNAME"] = zuname;
+                m["VORNAME"] = vorname;
+                m["GEB_DATUM"] = geb;
+                id = members.Insert(m);
+            }
+        }
+
+        // Torlind_IBDetail: the member's events.
+        Status("Importiere Ereigniszuordnung ...");
+        detail.bind("M", r.value("MITGLIEDS_NR"));
+        detail.exec();
+        QList<int> events;
+        while (detail.next())
+            if (const int e = findEvent(detail.value(0), detail.value(1), detail.value(2)); e != 0)
+                events << e;
+        detail.close();
+        for (int e : events)
+            c.execute(
+                "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) select :S, :E from rdb$database "
+                "where not exists (select 1 from schuetzen_ereignis where schuetzen_id = :S and "
+                "ereignis_id = :E)",
+                {{"S", id}, {"E", e}});
+
+        c.execute("insert into konvert_mitglied (mitglieds_nr, schuetzen_id) select :M, :S from rdb$database "
+                  "where not exists (select 1 from konvert_mitglied where schuetzen_id = :S) and not exists "
+                  "(select 1 from konvert_mitglied where mitglieds_nr = :M)",
+                  {{"M", r.value("MITGLIEDS_NR")}, {"S", id}});
+    }
+    members.Finish();
+    if (ui_.progressMaximum) ui_.progressMaximum(0);
+    for (data::Dataset* d : {&dm_.TKonvert_Mitglied, &dm_.TSchuetzen_Ereignis})
+        if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
+    file.close();
+}

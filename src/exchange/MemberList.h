@@ -1,0 +1,99 @@
+#pragma once
+// Member lists: text files with ";" between fields whose first line names
+// the columns. Reading them needs no database: the encoding, the header, the
+// fields of a line and what a line asks of its member by the column table
+// (names, aliases, defaults). The master-data import resolves the rest
+// (salutation, place and club by name) and writes the member.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+namespace memberlist {
+
+// A faulty line (or header); the message is German.
+class ListError : public std::runtime_error {
+public:
+    explicit ListError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The text of a file: by its byte-order mark UTF-8 or UTF-16 (either byte
+// order), else Windows-1252.
+QString DecodeText(const QByteArray& bytes);
+// Lines at CR LF, LF or CR; the break after the last line starts none.
+QStringList Lines(const QString& text);
+// Fields at ";" ("" inside quotes is one quote); an unterminated quote is refused.
+QStringList SplitLine(const QString& line);
+// "d.m.yyyy", optionally with a time "hh:mm[:ss]"; empty and 30.12.1899 are
+// no date (a null QDateTime); anything else is refused.
+QDateTime ParseDate(const QString& text);
+
+class Header {
+public:
+    // Upper-cased, quotes removed; each field names the column of its position.
+    explicit Header(const QString& line);
+    bool has(const char* name) const {
+        return positions_.contains(QByteArray::fromRawData(name, qstrlen(name)));
+    }
+    int position(const char* name) const {
+        return positions_.value(QByteArray::fromRawData(name, qstrlen(name)), -1);
+    }
+    // "ZUNAME", "VORNAME" or "NAME".
+    bool hasNameColumn() const;
+    // Any of the place columns (nation, postcode, place).
+    bool hasPlace() const;
+
+private:
+    // By the name's UTF-8 bytes: the column table looks names up without
+    // making a string each time.
+    QHash<QByteArray, int> positions_;
+};
+
+// A line read against its header.
+class Line {
+public:
+    Line(const Header& header, QStringList fields) : header_(header), fields_(std::move(fields)) {}
+    // The field of the column; empty when the header does not name it,
+    // refused when the line is too short for it.
+    QString value(const char* column) const;
+    bool has(const char* column) const { return header_.has(column); }
+    const Header& header() const { return header_; }
+
+private:
+    const Header& header_;
+    QStringList fields_;
+};
+
+struct Place {
+    QString nation, plz, ort;
+};
+
+// What one line asks of its member.
+struct Entry {
+    QString zuname, vorname;
+    QDateTime gebDatum; // null: none given
+    // Member columns with the values to write.
+    QVariantMap columns;
+    // Text for the salutation by name ("Herr", "Frau", ...), when one is written.
+    std::optional<QString> anrede;
+    std::optional<Place> place;
+    // Club name ("" stands for "ohne Verein"), when one is written.
+    std::optional<QString> verein;
+};
+
+// Names and birth date: the key a member is matched by.
+Entry ReadKey(const Line& line);
+// The other columns in the order of the table. stored: the matched member's
+// values by column (empty for a new member), for the rules that look at the
+// member's value ("while empty"); now fills the change dates left empty.
+void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const QDateTime& now, Entry& entry);
+// The member columns ReadColumns looks at in stored.
+QStringList StoredColumns();
+
+} // namespace memberlist

@@ -1,0 +1,106 @@
+#include "exchange/MemberWriter.h"
+
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/KeyAllocation.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "platform/Clock.h"
+
+#include <QDeadlineTimer>
+#include <QStringList>
+
+TMemberWriter::TMemberWriter(TDM1& dm) : dm_(dm) {
+    const data::TableInfo& info = dm.IBODatabase.schema().table(QStringLiteral("SCHUETZEN"));
+    for (const data::ColumnInfo& c : info.columns)
+        if (data::isTextType(c.type) && c.size > 0 && c.type != data::FieldType::TextBlob)
+            textSize_.insert(c.name, c.size);
+}
+
+TMemberWriter::~TMemberWriter() = default;
+
+data::Query& TMemberWriter::statement(const QString& sql) {
+    auto& q = statements_[sql];
+    if (!q) q = std::make_shared<data::Query>(dm_.IBODatabase, sql);
+    return *q;
+}
+
+void TMemberWriter::prepare(QVariantMap& values) const {
+    for (const char* name : {"ZUNAME", "VORNAME"}) {
+        auto it = values.find(QLatin1String(name));
+        if (it != values.end() && !it->isNull()) *it = it->toString().trimmed();
+    }
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const auto size = textSize_.constFind(it.key());
+        if (size == textSize_.constEnd() || it->isNull()) continue;
+        const QString s = it->toString();
+        if (s.size() > *size) *it = s.left(*size);
+    }
+}
+
+int TMemberWriter::Insert(QVariantMap values) {
+    data::Connection& c = dm_.IBODatabase;
+    const QDateTime now = platform::now();
+    if (!values.contains("SCHUETZEN_NUMMER")) {
+        if (nextNummer_ == 0)
+            nextNummer_ = c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1;
+        values.insert("SCHUETZEN_NUMMER", nextNummer_++);
+    }
+    for (const auto& [column, value] : {std::pair<const char*, QVariant>{"ABBUCHER", QStringLiteral("N")},
+                                        {"STATUS", QStringLiteral("F")},
+                                        {"ERF_DATUM", now},
+                                        {"AEN_DATUM", now}})
+        if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), value);
+    prepare(values);
+    values.remove("SCHUETZEN_ID");
+    const QStringList columns = values.keys();
+    data::Query& q = statement("insert into schuetzen (schuetzen_id, " + columns.join(", ") +
+                               ") values (:ID, :" + columns.join(", :") + ")");
+    QDeadlineTimer retryUntil(10000);
+    bool retry = false;
+    for (;;) {
+        if (nextId_ == 0 || retry)
+            nextId_ =
+                data::uniqueId(c, QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID"), {}, retry);
+        q.bind(values).bind("ID", nextId_);
+        try {
+            q.exec();
+            break;
+        } catch (const data::DbError& e) {
+            // Another workstation took the key meanwhile.
+            if (!(e.isKeyViolation() || e.isLockConflict()) || retryUntil.hasExpired()) throw;
+            retry = true;
+        }
+    }
+    written_ = true;
+    return nextId_++;
+}
+
+void TMemberWriter::Update(int schuetzenId, QVariantMap values) {
+    prepare(values);
+    values.remove("SCHUETZEN_ID");
+    if (values.isEmpty()) return;
+    QStringList sets;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        sets << it.key() + " = :" + it.key();
+    statement("update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID")
+        .bind(values)
+        .bind("ID", schuetzenId)
+        .exec();
+    written_ = true;
+}
+
+bool TMemberWriter::HasNummer(int nummer) {
+    return dm_.IBODatabase
+               .selectValue("select count(*) from schuetzen where schuetzen_nummer = :N", {{"N", nummer}})
+               .toInt() > 0;
+}
+
+void TMemberWriter::Finish() {
+    if (!written_) return;
+    written_ = false;
+    data::Dataset& s = dm_.TSchuetzen;
+    if (s.Active() && s.State() == data::DatasetState::Browse) s.Refresh();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Members (SCHUETZEN) written by the imports with bound statements, by the
+// register's rules but without its costs per row: the key is read once and
+// counted up (a key another workstation took meanwhile is read anew), and so
+// is the proposal of a new member's SCHUETZEN_NUMMER; the register is read
+// again once, in Finish(). Names are trimmed as the register does, texts cut
+// to their columns. Runs in the caller's transaction.
+#include <QHash>
+#include <QVariantMap>
+
+#include <memory>
+
+class TDM1;
+
+namespace data {
+class Query;
+}
+
+class TMemberWriter {
+public:
+    explicit TMemberWriter(TDM1& dm);
+    ~TMemberWriter();
+    TMemberWriter(const TMemberWriter&) = delete;
+    TMemberWriter& operator=(const TMemberWriter&) = delete;
+
+    // A new member from the values by column; what they leave out gets the
+    // register's defaults (SCHUETZEN_NUMMER proposed, ABBUCHER "N", STATUS
+    // "F", ERF_DATUM and AEN_DATUM now). Returns its SCHUETZEN_ID.
+    int Insert(QVariantMap values);
+    // The given columns of the member, the others as they are.
+    void Update(int schuetzenId, QVariantMap values);
+    // True when a member has that SCHUETZEN_NUMMER (written ones included).
+    bool HasNummer(int nummer);
+    // Reads the register again when anything was written.
+    void Finish();
+
+private:
+    data::Query& statement(const QString& sql);
+    void prepare(QVariantMap& values) const;
+
+    TDM1& dm_;
+    QHash<QString, int> textSize_;
+    QHash<QString, std::shared_ptr<data::Query>> statements_;
+    int nextId_ = 0;
+    int nextNummer_ = 0;
+    bool written_ = false;
+};

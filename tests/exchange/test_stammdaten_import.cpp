@@ -1,0 +1,286 @@
+// The master-data import: member lists (header, aliases, defaults, the
+// exact match, faulty lines dropped alone, encodings and quoting) and
+// Torlind member databases (events, the change-date rule, event links,
+// conversion rows), each failure leaving the database as it was.
+#include "ReplayMemberList.h"
+#include "TorlindFixture.h"
+
+#include "exchange/MemberList.h"
+#include "exchange/StammdatenImport.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+#include <ctime>
+
+#include "platform/Clock.h"
+
+class StammdatenImport : public TorlindDb {
+protected:
+    platform::ScriptedMessages msgs;
+
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Runs the import of the file; the status lines.
+    QStringList import(const QString& path) {
+        TfrmStammdatenImport d;
+        d.EditDATEI->setText(path);
+        d.ButtonIMPORTClick();
+        EXPECT_TRUE(d.ButtonIMPORT->isEnabled());
+        EXPECT_TRUE(d.ButtonABBRUCH->isEnabled());
+        EXPECT_EQ(d.ProgressBar->value(), 0);
+        QStringList out;
+        for (int i = 0; i < d.ListBoxSTATUS->count(); ++i)
+            out << d.ListBoxSTATUS->item(i)->text();
+        return out;
+    }
+    QStringList list(const QByteArray& text) { return import(file("liste.csv", text)); }
+    void schuetze(int id, const QString& zuname, const QString& vorname, const QDate& geb,
+                  const QVariantMap& more = {}) {
+        QVariantMap v{{"SCHUETZEN_ID", id}, {"ZUNAME", zuname},
+                      {"VORNAME", vorname}, {"GEB_DATUM", QDateTime(geb, QTime())},
+                      {"VEREIN_ID", 1},     {"STATUS", "F"}};
+        if (!conn().selectValue("select count(*) from vereine where verein_id = 1").toInt())
+            row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "SV Daheim"}});
+        for (auto it = more.begin(); it != more.end(); ++it)
+            v[it.key()] = it.value();
+        row("SCHUETZEN", v);
+    }
+    bool succeeded() const { return msgs.texts() == QStringList{"Die Stammdaten wurden importiert!"}; }
+    // A date column as "yyyy-mm-dd".
+    static QString day(const QString& column) { return "cast(cast(" + column + " as date) as varchar(10))"; }
+    static QStringList errors(const QStringList& status) {
+        return status.filter(QRegularExpression("^Fehler"));
+    }
+};
+
+TEST_F(StammdatenImport, NamesBirthYearAndSalutationFromAList) {
+    list("name;geburtsjahr;geschlecht\r\nMuster Hans;1990;w\r\nMaier Max;1980;m\r\nGro\xDF Gerd;1981;M\r\n"
+         "Muster;1970;w\r\n");
+    EXPECT_TRUE(succeeded()) << msgs.texts().join('|').toStdString();
+    EXPECT_EQ(rows(conn(), "select s.zuname, s.vorname, " + day("s.geb_datum") +
+                               ", a.text from schuetzen s join anrede a on a.anrede_id = s.anrede_id"),
+              (QStringList{"Groß|Gerd|1981-01-01|Herr", "Maier|Max|1980-01-01|Herr",
+                           "Muster|Hans|1990-01-01|Frau", "Muster||1970-01-01|Frau"}));
+    // Neither salutation nor sex: "Frau".
+    list("ZUNAME;VORNAME\nNeu;Nina\n");
+    EXPECT_EQ(rows(conn(), "select a.text from schuetzen s join anrede a on a.anrede_id = s.anrede_id where "
+                           "s.zuname = 'Neu'"),
+              QStringList{"Frau"});
+}
+
+TEST_F(StammdatenImport, AliasesDefaultsAndWhatAMatchedMemberKeeps) {
+    row("ORTE", {{"ORTE_ID", 7}, {"NATION", "D"}, {"PLZ", "1"}, {"BEZEICHNUNG", "Altdorf"}});
+    schuetze(1, "Alt", "Anna", QDate(1970, 5, 3), {{"TEL_PRIVAT", "999"}, {"STATUS", "A"}, {"ORTE_ID", 7}});
+    list("ZUNAME;VORNAME;GEB_DAT;GEBURTSDATUM;TELEFON;TEL_PRIVAT;KTO_NR;KONTO;ERF_DATUM\n"
+         "Alt;Anna;;03.05.1970;;123;;1;\n"
+         "Neu;Nora;;04.06.1971;;123;;1;01.02.2003\n");
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(
+        rows(conn(), "select zuname, " + day("geb_datum") +
+                         ", tel_privat, kto_nr, status, orte_id, iif(erf_datum is null, '-', 'jetzt') from "
+                         "schuetzen where zuname = 'Alt'"),
+        QStringList{"Alt|1970-05-03|999|1|A|7|jetzt"})
+        << "the matched member: no second row, his phone, status and place kept";
+    EXPECT_EQ(
+        rows(conn(), "select s.tel_privat, s.kto_nr, s.status, o.bezeichnung, v.bezeichnung, " +
+                         day("s.erf_datum") +
+                         ", s.abbucher from schuetzen s join orte o on o.orte_id = s.orte_id join vereine "
+                         "v on v.verein_id = s.verein_id where s.zuname = 'Neu'"),
+        QStringList{"123|1|F|ohne Ort|ohne Verein|2003-02-01|F"});
+    EXPECT_EQ(count("select count(*) from schuetzen"), 2);
+
+    // An empty STATUS gives "F"; place columns replace a matched member's place.
+    list("ZUNAME;VORNAME;GEBURTSDATUM;STATUS;PLZ;ORT\nAlt;Anna;03.05.1970;;2;Neudorf\n");
+    EXPECT_EQ(rows(conn(),
+                   "select s.status, o.plz, o.bezeichnung from schuetzen s join orte o on o.orte_id = "
+                   "s.orte_id where s.schuetzen_id = 1"),
+              QStringList{"F|2|Neudorf"});
+}
+
+TEST_F(StammdatenImport, FaultyLinesAreReportedAndSkippedTheRestImported) {
+    const QStringList status = list("ZUNAME;VORNAME;GEBURTSDATUM;STRASSE\n"
+                                    "Erst;Emil;01.01.1960;Weg 1\n"
+                                    "Falsch;Fritz;31.02.1970;Weg 2\n"
+                                    "Kurz;Karl;02.02.1962\n"
+                                    "\n"
+                                    ";;03.03.1963;Weg 3\n"
+                                    "\"Offen;Otto;04.04.1964;Weg 4\n"
+                                    "Letzt;Lisa;05.05.1965;Weg 5\n");
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(errors(status).size(), 4) << status.join('|').toStdString();
+    EXPECT_TRUE(status.contains("Fehler: '31.02.1970' ist kein gültiges Datum."));
+    EXPECT_EQ(status.count("Fehler: Die Zeile hat zu wenige Felder!"), 2);
+    EXPECT_EQ(rows(conn(), "select zuname, strasse from schuetzen"),
+              (QStringList{"Erst|Weg 1", "Letzt|Weg 5"}));
+}
+
+TEST_F(StammdatenImport, EncodingsAndQuoting) {
+    const QByteArray header = "ZUNAME;VORNAME;STRASSE\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString zuname, strasse;
+    } cases[] = {
+        {"utf-8 mark", "\xEF\xBB\xBF" + header + "M\xC3\xBCller;Jo;a\r\n", "Müller", "a"},
+        {"Windows-1252", header + "M\xFCller;Jo;\"a;b\"\r\n", "Müller", "a;b"},
+        {"doubled quote", header + "Quote;Jo;\"sagt \"\"hallo\"\"\"\r\n", "Quote", "sagt \"hallo\""},
+    };
+    for (const auto& c : cases) {
+        conn().execute("delete from schuetzen");
+        list(c.bytes);
+        EXPECT_EQ(rows(conn(), "select zuname, strasse from schuetzen"),
+                  QStringList{c.zuname + '|' + c.strasse})
+            << c.name;
+    }
+    for (const auto& [encoding, name] : {std::pair{QStringConverter::Utf16LE, "utf-16le"},
+                                         std::pair{QStringConverter::Utf16BE, "utf-16be"}}) {
+        conn().execute("delete from schuetzen");
+        QStringEncoder e(encoding, QStringConverter::Flag::WriteBom);
+        list(e(QString("ZUNAME;VORNAME\r\nÖzil;Ümit\r\n")));
+        EXPECT_EQ(rows(conn(), "select zuname, vorname from schuetzen"), QStringList{"Özil|Ümit"}) << name;
+    }
+}
+
+TEST_F(StammdatenImport, FailuresOutsideALineUndoEverythingWithoutABox) {
+    schuetze(1, "Alt", "Anna", QDate(1970, 5, 3));
+    const QStringList noNames = list("FOO;BAR\nAlt;Anna\n");
+    EXPECT_EQ(noNames,
+              (QStringList{"Importiere " + dir.filePath("liste.csv").toUpper() + " ...",
+                           "Analysiere Kopfzeile ...", "Fehler: Die Kopfzeile enthält keine Namensspalte!",
+                           "", "Fehler beim Import der Stammdaten!"}));
+    EXPECT_EQ(msgs.texts(), QStringList{});
+
+    // Random bytes named as a Torlind file, and a Torlind file without the member tables.
+    const QString bad = file("kaputt.gdb", QByteArray(4096, '\x5a'));
+    const QStringList garbage = import(bad);
+    EXPECT_EQ(garbage.mid(garbage.size() - 2), (QStringList{"", "Fehler beim Import der Stammdaten!"}));
+    tl().execute("drop table mitereig");
+    torlindDb->close();
+    const QStringList refused = import(torlindDb->file());
+    EXPECT_TRUE(refused.contains("Die Datei ist keine gültige Torlind-Datenbank: MITEREIG"))
+        << refused.join('|').toStdString();
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(rows(conn(), "select zuname from schuetzen"), QStringList{"Alt"});
+
+    list("");
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    import(dir.filePath("fehlt.csv"));
+    EXPECT_EQ(msgs.texts(), QStringList{"Die Datei wurde nicht gefunden!"});
+}
+
+class TorlindMitglieder : public StammdatenImport {
+protected:
+    void mitglied(int nr, const QString& zuname, const QString& vorname, const QDate& geb,
+                  const QDateTime& aen, const QVariantMap& more = {}) {
+        QVariantMap v{{"MITGLIEDS_NR", nr},     {"ZUNAME", zuname},
+                      {"VORNAME", vorname},     {"GEB_DATUM", QDateTime(geb, QTime())},
+                      {"AEN_DATUM", aen},       {"VEREINS_NR", 1},
+                      {"STRASSE", "Torlindweg"}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            v[it.key()] = it.value();
+        testsupport::insertRow(tl(), "MITGLIED", v);
+    }
+    void ereignis(int nr, const QString& name, const QDate& von) {
+        tl().execute("insert into ereignis values (:N, :B, :V, :V)",
+                     {{"N", nr}, {"B", name}, {"V", QDateTime(von, QTime())}});
+    }
+    QStringList run() {
+        torlindDb->close();
+        return import(torlindDb->file());
+    }
+};
+
+TEST_F(TorlindMitglieder, EventsMembersLinksAndConversionRows) {
+    row("EREIGNIS", {{"EREIGNIS_ID", 1},
+                     {"BEZEICHNUNG", "Vereinsmeisterschaft"},
+                     {"DATUM_VON", QDateTime(QDate(2020, 3, 1), QTime())},
+                     {"DATUM_BIS", QDateTime(QDate(2020, 3, 1), QTime())}});
+    ereignis(10, "Vereinsmeisterschaft", QDate(2020, 3, 1)); // known
+    ereignis(11, "Vereinsmeisterschaft", QDate(2021, 3, 1)); // other dates: new
+    ereignis(12, "Gauschießen", QDate(2020, 3, 1));          // other name: new
+    // The local twin changed after Torlind's change: his data stay.
+    schuetze(1, "Huber", "Anna", QDate(1980, 1, 2),
+             {{"STRASSE", "Hausweg"},
+              {"AEN_DATUM", QDateTime(QDate(2022, 1, 1), QTime())},
+              {"SCHUETZEN_NUMMER", 77}});
+    mitglied(100, "Huber", "Anna", QDate(1980, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()));
+    mitglied(101, "Neu", "Nils", QDate(1990, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()),
+             {{"ID_NUMMER", 77}, {"ERF_DATUM", QDateTime(QDate(2001, 2, 3), QTime())}});
+    mitglied(102, "Zahl", "Zora", QDate(1991, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()),
+             {{"ID_NUMMER", 90}});
+    for (const auto& [m, e] : QList<QPair<int, int>>{{100, 10}, {100, 12}, {101, 11}})
+        tl().execute("insert into mitereig values (:M, :E)", {{"M", m}, {"E", e}});
+
+    const QStringList status = run();
+    ASSERT_TRUE(succeeded()) << status.join('|').toStdString();
+    EXPECT_EQ(rows(conn(), "select bezeichnung, " + day("datum_von") + " from ereignis"),
+              (QStringList{"Gauschießen|2020-03-01", "Vereinsmeisterschaft|2020-03-01",
+                           "Vereinsmeisterschaft|2021-03-01"}));
+    EXPECT_EQ(rows(conn(), "select zuname, strasse, schuetzen_nummer, status, coalesce(" + day("erf_datum") +
+                               ", '-') from schuetzen"),
+              (QStringList{"Huber|Hausweg|77|F|-", "Neu|Torlindweg|78|F|2001-02-03",
+                           "Zahl|Torlindweg|90|F|" + platform::now().date().toString("yyyy-MM-dd")}))
+        << "a number another member has is not written: the proposal instead";
+    EXPECT_EQ(
+        rows(conn(), "select s.zuname, " + day("e.datum_von") +
+                         ", e.bezeichnung from schuetzen_ereignis se join schuetzen s on s.schuetzen_id = "
+                         "se.schuetzen_id join ereignis e on e.ereignis_id = se.ereignis_id"),
+        (QStringList{"Huber|2020-03-01|Gauschießen", "Huber|2020-03-01|Vereinsmeisterschaft",
+                     "Neu|2021-03-01|Vereinsmeisterschaft"}));
+    EXPECT_EQ(rows(conn(), "select k.mitglieds_nr, s.zuname from konvert_mitglied k join schuetzen s on "
+                           "s.schuetzen_id = k.schuetzen_id"),
+              (QStringList{"100|Huber", "101|Neu", "102|Zahl"}));
+    EXPECT_TRUE(status.contains("Importiere Ereigniszuordnung ..."));
+
+    // Again: nothing doubled.
+    msgs.clear();
+    run();
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(count("select count(*) from konvert_mitglied"), 3);
+    EXPECT_EQ(count("select count(*) from schuetzen_ereignis"), 3);
+    EXPECT_EQ(count("select count(*) from ereignis"), 3);
+    EXPECT_EQ(count("select count(*) from schuetzen"), 3);
+}
+
+TEST_F(TorlindMitglieder, AnOlderLocalTwinTakesTorlindsData) {
+    schuetze(1, "Huber", "Anna", QDate(1980, 1, 2),
+             {{"STRASSE", "Hausweg"}, {"AEN_DATUM", QDateTime(QDate(2020, 1, 1), QTime())}});
+    mitglied(100, "Huber", "Anna", QDate(1980, 1, 2), QDateTime(QDate(2021, 1, 1), QTime(8, 0)),
+             {{"STATUS", "A"}});
+    run();
+    EXPECT_EQ(rows(conn(), "select strasse, status, cast(aen_datum as varchar(24)) from schuetzen"),
+              QStringList{"Torlindweg|A|2021-01-01 08:00:00.0000"});
+}
+
+// The member-list fuzzer's saved inputs (a 1 MB line, 10,000 fields, a lone
+// quote, NUL bytes, a mark alone, invalid UTF-8 after a UTF-8 mark ...) read
+// without a crash, each within a second.
+TEST(MemberListCorpus, ReplaysWithinASecondEach) {
+    const QFileInfoList files = QDir(ZELVO_MEMBERLIST_CORPUS).entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 6);
+    for (const QFileInfo& info : files) {
+        QFile f(info.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray input = f.readAll();
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        const int read = fuzzing::replayMemberList(reinterpret_cast<const uint8_t*>(input.constData()),
+                                                   size_t(input.size()));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_LT(double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9, 1.0)
+            << info.fileName().toStdString();
+        if (info.fileName() == "seed-list") {
+            EXPECT_EQ(read, 2);
+        }
+    }
+}
