@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace data {
@@ -253,6 +254,8 @@ QStringList Dataset::FieldNames() const {
 }
 
 void Dataset::renumber() {
+    static std::atomic<quint64> versions{0};
+    fieldsVersion_ = ++versions;
     int data = 0, calc = 0;
     fieldByName_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
@@ -822,26 +825,36 @@ void Dataset::indexRowReplaced(int row, const QVector<QVariant>& old) {
     }
 }
 
-void Dataset::indexRowAppended(int row) {
-    if (row != int(rows_.size()) - 1) {
-        dropRowIndexes();
-        return;
+namespace {
+// The row numbers from `from` on move by delta (a row came or went before
+// them); each list stays ascending.
+void shiftRows(QHash<QByteArray, QVector<int>>& index, int from, int delta) {
+    for (QVector<int>& rows : index)
+        for (int& r : rows)
+            if (r >= from) r += delta;
+}
+} // namespace
+
+void Dataset::indexRowInserted(int row) {
+    // Called after the row was inserted at row.
+    const bool last = row == int(rows_.size()) - 1;
+    for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it) {
+        if (!last) shiftRows(*it, row, 1);
+        QVector<int>& into = (*it)[indexKey(rows_[size_t(row)].v, it.key())];
+        into.insert(std::lower_bound(into.begin(), into.end(), row), row);
     }
-    for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it)
-        (*it)[indexKey(rows_[size_t(row)].v, it.key())].append(row);
 }
 
 void Dataset::indexRowRemoved(int row) {
     // Called before the row is erased.
-    if (row != int(rows_.size()) - 1) {
-        dropRowIndexes();
-        return;
-    }
+    const bool last = row == int(rows_.size()) - 1;
     for (auto it = rowIndexes_.begin(); it != rowIndexes_.end(); ++it) {
         auto b = it->find(indexKey(rows_[size_t(row)].v, it.key()));
-        if (b == it->end()) continue;
-        b->removeOne(row);
-        if (b->isEmpty()) it->erase(b);
+        if (b != it->end()) {
+            b->removeOne(row);
+            if (b->isEmpty()) it->erase(b);
+        }
+        if (!last) shiftRows(*it, row + 1, -1);
     }
 }
 
@@ -986,7 +999,7 @@ void Dataset::insertRow(bool append) {
     r.calc.resize(calcCount_);
     notify([&](DatasetObserver* o) { o->rowsAboutToBeInserted(pos, pos); });
     rows_.insert(rows_.begin() + pos, r);
-    indexRowAppended(pos);
+    indexRowInserted(pos);
     notify([&](DatasetObserver* o) { o->rowsInserted(); });
     current_ = pos;
     buffer_ = r;
@@ -1143,6 +1156,11 @@ void Dataset::Post() {
     // Collisions with other workstations are retried for a while, not a
     // number of times: under load many attempts may be needed, each short.
     QDeadlineTimer retryUntil(qMax(0, keyRule_.retryMilliseconds));
+    // Right after a collision other workstations are inserting too: the
+    // first read of the largest key then waits for their pending rows as a
+    // retry does, so that this post mostly needs no retry at all.
+    const bool contended =
+        allocate && std::chrono::steady_clock::now() - lastCollision_ < std::chrono::seconds(1);
     auto restart = [&](int attempt) {
         // Start the post again from the row as it was, with a key allocated
         // anew. The first retry goes at once: its read of the largest key
@@ -1153,6 +1171,7 @@ void Dataset::Post() {
         buffer_ = snapshot;
         assigned_ = assignedSnapshot;
         modified_ = modifiedSnapshot;
+        lastCollision_ = std::chrono::steady_clock::now();
         if (attempt < 2) return;
         const unsigned ceiling = unsigned(qMin(100, 1 << qMin(attempt - 1, 7)));
         QThread::usleep(QRandomGenerator::global()->bounded(ceiling * 1000 + 1));
@@ -1164,7 +1183,7 @@ void Dataset::Post() {
                 int key = 0;
                 try {
                     key = uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
-                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1);
+                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1 || contended);
                 } catch (const DbError& e) {
                     // The read of the largest key met rows another workstation
                     // is writing right now.

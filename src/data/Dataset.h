@@ -40,6 +40,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -161,6 +162,10 @@ public:
     int FieldCount() const { return int(fields_.size()); }
     Field& Fields(int index) { return *fields_.at(size_t(index)); }
     QStringList FieldNames() const;
+    // Changes whenever the field list changes (open, declared fields) and is
+    // never the same for two datasets of the process: code that keeps
+    // pointers to a dataset's fields keys them by it.
+    quint64 fieldsVersion() const { return fieldsVersion_; }
 
     void Open();
     // Discards a pending edit.
@@ -283,10 +288,10 @@ private:
     int findRow(const QList<int>& fields, const QVariantList& want, LocateOptions options);
     QByteArray indexKey(const QVector<QVariant>& values, const QList<int>& fields) const;
     void dropRowIndexes() { rowIndexes_.clear(); }
-    // Keeps the indexes in step with a row that changed in place, a row
-    // appended at the end, or the last row removed; other changes drop them.
+    // Keep the indexes in step with a row that changed in place, a row
+    // inserted (after it is in the rows) or a row removed (before it goes).
     void indexRowReplaced(int row, const QVector<QVariant>& old);
-    void indexRowAppended(int row);
+    void indexRowInserted(int row);
     void indexRowRemoved(int row);
     void emitReset(bool about);
     template <class F> void notify(F f);
@@ -312,10 +317,13 @@ private:
     KeyRule keyRule_;
     bool hasKeyRule_ = false;
     int lastAttempts_ = 0;
+    // When a post of this dataset last met another workstation's key.
+    std::chrono::steady_clock::time_point lastCollision_{};
 
     std::unique_ptr<TableInfo> info_; // the table (or update table) as the schema knows it
     std::vector<std::unique_ptr<Field>> fields_;
     int dataCount_ = 0;
+    quint64 fieldsVersion_ = 0;
     int calcCount_ = 0;
     int dbKeySlot_ = -1;
     bool fieldsReady_ = false;

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ExpectedRows.h"
 #include "ReplayDisagXml.h"
 
 #include "core/datamodule/config.h"
@@ -337,6 +338,46 @@ TEST_F(DisagDb, ChampionshipShotsFillTheRowAndReplaceTheOldOne) {
     EXPECT_EQ(status.last(), "Die Daten wurden eingelesen!");
     EXPECT_TRUE(msgs.contains(MessageKind::Information, "Die Daten wurden eingelesen!"));
     EXPECT_FALSE(conn().inTransaction());
+}
+
+// Everything a championship import stores, twice over the same rows (the
+// second replaces them), equals what the import stored before its row path
+// was made faster.
+TEST_F(DisagDb, AChampionshipImportStoresTheExpectedRows) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 1, "KM 2025");
+    for (int nr = 1; nr <= 12; ++nr)
+        teilnehmer(1, nr);
+    conn().execute(
+        "insert into durchgang (bewerb_id, teilnehmer_id, r1, r60, summe60) values (1, 4, 5, 5, 10)");
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, summe1, summe60) values (1, 9, 95, 95)");
+    open(1);
+    auto datei = [](int pass) {
+        QString shooters;
+        for (int nr = 1; nr <= 12; nr += nr % 3 == 0 ? 2 : 1) {
+            QString series;
+            for (int s = 1; s <= 6; ++s) {
+                series += QString("<serie id=\"%1\">").arg(s);
+                for (int k = 1; k <= 10; ++k) {
+                    const int n = 10 * (s - 1) + k;
+                    series += schussSc(
+                        {QString::number(7 + (nr * n + pass) % 4) + "." + QString::number((n + nr) % 10),
+                         QString::number(n - nr), QString::number(nr - n), QString::number(n * 3.7 + nr)});
+                }
+                series += "</serie>";
+            }
+            shooters += schuetzeSc(nr, series);
+        }
+        shooters += schuetzeSc(40, serieSc(1, "9")); // not a participant
+        return dateiSc("sc", "KM 2025", shooters);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(importiere(Art::Meisterschaft, datei(pass))) << pass;
+    testsupport::expectFileText(
+        "disag-championship.txt",
+        testsupport::dumpRows(conn(), "select * from durchgang where bewerb_id = 1 order by teilnehmer_id") +
+            testsupport::dumpRows(conn(), "select count(*) as handeingaben from handeingabe") +
+            status.join('\n') + '\n');
 }
 
 TEST_F(DisagDb, LeagueFilesMatchCompetitionAndRound) {

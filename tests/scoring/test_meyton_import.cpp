@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ExpectedRows.h"
 
 #include "core/datamodule/config.h"
 #include "data/Error.h"
@@ -10,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,11 +186,43 @@ TEST_F(MeytonDb, AStartListNameWithAQuoteMatchesAsABoundValue) {
     EXPECT_EQ(imp.Disziplinen(listen[0].id), QStringList{"LG"});
 }
 
+// Everything a championship import stores, twice over the same rows,
+// equals what the import stored before it read all hits in one go.
+TEST_F(MeytonDb, AChampionshipImportStoresTheExpectedRows) {
+    const QString name = bewerb(1, 1, 60);
+    for (int nr = 1; nr <= 8; ++nr)
+        teilnehmer(1, nr);
+    conn().execute(
+        "insert into durchgang (bewerb_id, teilnehmer_id, r41, t41, r60) values (1, 3, 9.5, 50, 9.9)");
+    open(1);
+    for (int nr = 1; nr <= 9; ++nr) {
+        if (nr == 5) continue; // no target
+        QList<Hit> h;
+        for (int i = 1; i <= (nr == 2 ? 40 : 60); ++i)
+            h.append({i, 80 + (i * 7 + nr) % 29, 100 + i * 13, i * 5 - nr, nr * 3 - i});
+        if (nr == 7) h.append({61, 100});             // beyond the class
+        if (nr % 2) std::reverse(h.begin(), h.end()); // stored in any order, read by hit number
+        peer.scheibe(name, liste, "LG", nr, QString("Schuetze%1").arg(nr), h);
+    }
+    platform::ScriptedMessages msgs;
+    for (int pass = 0; pass < 2; ++pass)
+        importiere(Art::Meisterschaft, "LG", "Meisterschaft");
+    QStringList lines = status;
+    for (QString& l : lines)
+        l.replace(QString::number(liste), "LISTE");
+    testsupport::expectFileText(
+        "meyton-championship.txt",
+        testsupport::dumpRows(conn(), "select * from durchgang where bewerb_id = 1 order by teilnehmer_id") +
+            testsupport::dumpRows(conn(), "select count(*) as handeingaben from handeingabe") +
+            lines.join('\n') + '\n');
+}
+
 TEST_F(MeytonDb, AChampionshipResultIsReplacedByTheHitsWithTheirValues) {
     const QString name = bewerb(1, 1, 60);
     teilnehmer(1, 5);
     teilnehmer(1, 6);
-    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r41, t41, r60) values (1, 5, 9.5, 50, 9.9)");
+    conn().execute(
+        "insert into durchgang (bewerb_id, teilnehmer_id, r41, t41, r60) values (1, 5, 9.5, 50, 9.9)");
     open(1);
     peer.scheibe(name, liste, "LG 40", 5, "Maier", hits(1, 40));
     // A hit above the class's 60 shots (here 61) is left out; the rest is stored.

@@ -76,6 +76,14 @@ struct SummenFelder {
             h.insert(QStringLiteral("TEILNEHMER_ID"), TeilnehmerId);
             return h;
         }();
+        // Found once per field list of the dataset (see SchussFelder).
+        using Known = std::pair<quint64, std::array<data::Field*, SlotCount>>;
+        thread_local QHash<const data::Dataset*, Known> known;
+        const auto hit = known.constFind(&ds);
+        if (hit != known.constEnd() && hit->first == ds.fieldsVersion()) {
+            fields = hit->second;
+            return;
+        }
         for (int i = 0, count = ds.FieldCount(); i < count; ++i) {
             data::Field& f = ds.Fields(i);
             const QString& name = f.FieldName();
@@ -88,6 +96,8 @@ struct SummenFelder {
             const auto it = slotByName.constFind(name);
             if (it != slotByName.constEnd() && !fields[size_t(*it)]) fields[size_t(*it)] = &f;
         }
+        if (known.size() > 256) known.clear(); // datasets come and go
+        known.insert(&ds, {ds.fieldsVersion(), fields});
     }
     data::Field& operator[](int slot) const {
         if (data::Field* f = fields[size_t(slot)]) return *f;

@@ -7,6 +7,7 @@
 #include "data/Field.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QVarLengthArray>
 
@@ -56,6 +57,27 @@ const QString& summeName(int n) {
 } // namespace
 
 SchussFelder::SchussFelder(data::Dataset& dataset) : ds(dataset) {
+    // The fields of a dataset are found once per field list: result rules
+    // take them for every row.
+    struct Known {
+        quint64 version = 0;
+        std::array<data::Field*, 61> r{}, x{}, y{}, t{};
+    };
+    thread_local QHash<const data::Dataset*, Known> known;
+    const auto hit = known.constFind(&ds);
+    if (hit != known.constEnd() && hit->version == ds.fieldsVersion()) {
+        r = hit->r;
+        x = hit->x;
+        y = hit->y;
+        t = hit->t;
+        return;
+    }
+    find();
+    if (known.size() > 256) known.clear(); // datasets come and go
+    known.insert(&ds, Known{ds.fieldsVersion(), r, x, y, t});
+}
+
+void SchussFelder::find() {
     for (int i = 0, count = ds.FieldCount(); i < count; ++i) {
         data::Field& f = ds.Fields(i);
         const QString& name = f.FieldName();

@@ -60,6 +60,9 @@ struct SchussFelder {
 
     data::Dataset& ds;
     std::array<data::Field*, 61> r{}, x{}, y{}, t{};
+
+private:
+    void find();
 };
 
 // 10.9 with tenths, else 10.0.
