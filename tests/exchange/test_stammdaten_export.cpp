@@ -2,6 +2,7 @@
 // columns) and the clean-up of unused master data (what stays, what goes,
 // all undone on a failure).
 #include "ExchangeFixture.h"
+#include "TestSupport.h"
 
 #include "exchange/StammdatenExport.h"
 #include "exchange/StammdatenLoeschen.h"
@@ -10,15 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QXmlStreamReader>
-
-namespace {
-
-QByteArray readAll(const QString& name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class StammdatenExport : public ExchangeDb {
 protected:
@@ -61,7 +53,7 @@ TEST_F(StammdatenExport, TheNameChoosesTheFormat) {
         d.EditDATEI->setText(file);
         d.BttonEXPORTClick();
         EXPECT_EQ(msgs.texts(), QStringList{"Die Stammdaten wurden exportiert!"}) << c.name;
-        const QByteArray bytes = readAll(file);
+        const QByteArray bytes = testsupport::ReadFile(file);
         EXPECT_TRUE(bytes.contains(c.marker)) << c.name << ": " << bytes.left(300).toStdString();
         // Ordered by name: Alt before Zett; the club's name is escaped where markup needs it.
         EXPECT_LT(bytes.indexOf("Alt"), bytes.indexOf("Zett")) << c.name;
@@ -69,7 +61,7 @@ TEST_F(StammdatenExport, TheNameChoosesTheFormat) {
         EXPECT_TRUE(bytes.contains("SV &lt;Adler&gt; &amp; Co")) << c.name;
     }
     // The workbook is well-formed XML with a header row and one row per member, landscape.
-    QXmlStreamReader book(readAll(dir.filePath("m.xlsx")));
+    QXmlStreamReader book(testsupport::ReadFile(dir.filePath("m.xlsx")));
     int rowsRead = 0;
     QString orientation;
     while (!book.atEnd())

@@ -53,17 +53,6 @@ struct KeyPair {
     }
 };
 
-void write(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    f.write(bytes);
-}
-
-QByteArray read(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList lines(QListWidget& w) {
     QStringList out;
     for (int i = 0; i < w.count(); ++i)
@@ -109,13 +98,15 @@ protected:
     void publish(const QMap<QString, QByteArray>& files, int version, const QStringList& signedNames = {},
                  const KeyPair* by = nullptr) {
         for (auto it = files.begin(); it != files.end(); ++it)
-            write(remote(it.key()), it.value());
+            testsupport::WriteFile(remote(it.key()), it.value());
         QByteArray manifest = QByteArray::number(version) + "\n";
         for (const QString& name : signedNames.isEmpty() ? files.keys() : signedNames)
-            manifest += QCryptographicHash::hash(read(remote(name)), QCryptographicHash::Sha256).toHex() +
-                        "  " + name.toUtf8() + "\n";
-        write(remote(kManifestFile), manifest);
-        write(remote(kSignatureFile), (by ? *by : keys).sign(manifest));
+            manifest +=
+                QCryptographicHash::hash(testsupport::ReadFile(remote(name)), QCryptographicHash::Sha256)
+                    .toHex() +
+                "  " + name.toUtf8() + "\n";
+        testsupport::WriteFile(remote(kManifestFile), manifest);
+        testsupport::WriteFile(remote(kSignatureFile), (by ? *by : keys).sign(manifest));
     }
     QString updaterScript() const {
         return "#!/bin/sh\nprintf '%s|' \"$@\" > '" + dir.filePath("updater-args") + "'\necho $# >> '" +
@@ -148,14 +139,14 @@ TEST_F(Update, TheQuestionAndWhenNothingIsFetched) {
     } quiet[] = {{"abc\n", nullptr}, {"5\n", "5\n"}, {"4\n", "5\n"}};
     for (const Case& c : quiet) {
         messages.clear();
-        write(remote("version.txt"), c.remoteVersion);
-        if (c.localVersion) write(program + "version.txt", c.localVersion);
+        testsupport::WriteFile(remote("version.txt"), c.remoteVersion);
+        if (c.localVersion) testsupport::WriteFile(program + "version.txt", c.localVersion);
         EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr)) << c.remoteVersion;
         EXPECT_TRUE(messages.shown().isEmpty()) << c.remoteVersion;
     }
     QSettings(program + "tamsorn.ini", QSettings::IniFormat).setValue("Allgemein/FileList", "");
     QFile::remove(program + "version.txt");
-    write(remote("version.txt"), "9\n");
+    testsupport::WriteFile(remote("version.txt"), "9\n");
     EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
     EXPECT_TRUE(messages.shown().isEmpty());
     // No host: no check at all.
@@ -175,9 +166,9 @@ TEST_F(Update, AVerifiedUpdaterStartsWithTheProgramFolder) {
     const QString args = dir.filePath("updater-args");
     QElapsedTimer clock;
     clock.start();
-    while (!read(args).endsWith('\n') && clock.elapsed() < 10000)
+    while (!testsupport::ReadFile(args).endsWith('\n') && clock.elapsed() < 10000)
         QThread::msleep(20);
-    EXPECT_EQ(read(args), (program + "|1\n").toUtf8());
+    EXPECT_EQ(testsupport::ReadFile(args), (program + "|1\n").toUtf8());
 }
 
 TEST_F(Update, RefusedUpdatersAreNeitherMadeExecutableNorStarted) {
@@ -191,11 +182,14 @@ TEST_F(Update, RefusedUpdatersAreNeitherMadeExecutableNorStarted) {
         std::function<void()> damage;
     } cases[] = {
         {"one byte of the updater changed",
-         [&] { write(remote("tamsorn"), updaterScript().toUtf8() + "#"); }},
-        {"tamsorn.ini changed", [&] { write(remote("tamsorn.ini"), "[Allgemein]\nx=1\n"); }},
+         [&] { testsupport::WriteFile(remote("tamsorn"), updaterScript().toUtf8() + "#"); }},
+        {"tamsorn.ini changed", [&] { testsupport::WriteFile(remote("tamsorn.ini"), "[Allgemein]\nx=1\n"); }},
         {"signed by another key", [&] { publish(files, 5, {}, &other); }},
         {"signature cut to 63 bytes",
-         [&] { write(remote(kSignatureFile), read(remote(kSignatureFile)).left(63)); }},
+         [&] {
+             testsupport::WriteFile(remote(kSignatureFile),
+                                    testsupport::ReadFile(remote(kSignatureFile)).left(63));
+         }},
         {"signature missing", [&] { QFile::remove(remote(kSignatureFile)); }},
         {"updater not named",
          [&] {
@@ -222,7 +216,7 @@ TEST_F(Update, RefusedUpdatersAreNeitherMadeExecutableNorStarted) {
 }
 
 TEST_F(Update, DownloadFileStatusDatesAndRefusals) {
-    write(remote("a.txt"), "neu");
+    testsupport::WriteFile(remote("a.txt"), "neu");
     FtpClient ftp(t.server);
     ftp.Connect();
     ftp.ChangeDir("Zelvo");
@@ -232,11 +226,11 @@ TEST_F(Update, DownloadFileStatusDatesAndRefusals) {
     ASSERT_TRUE(t.DownloadFile(t.server.httpBase, "a.txt", true, ftp, target));
     EXPECT_EQ(lines(status), (QStringList{"Übertrage: a.txt nach " + target, "Lese Header ...", "HTTP 200",
                                           "Download ...", "Verschiebe Datei ...", "Setze Dateidatum ..."}));
-    EXPECT_EQ(read(target), "neu");
+    EXPECT_EQ(testsupport::ReadFile(target), "neu");
     EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), serverDate.toSecsSinceEpoch());
     // Not forced and not older than on the server: nothing transferred.
     status.clear();
-    write(target, "lokal");
+    testsupport::WriteFile(target, "lokal");
     {
         QFile f(target);
         f.open(QIODevice::ReadWrite);
@@ -244,14 +238,14 @@ TEST_F(Update, DownloadFileStatusDatesAndRefusals) {
     }
     EXPECT_TRUE(t.DownloadFile(t.server.httpBase, "a.txt", false, ftp, target));
     EXPECT_TRUE(lines(status).isEmpty());
-    EXPECT_EQ(read(target), "lokal");
+    EXPECT_EQ(testsupport::ReadFile(target), "lokal");
     // Not on the HTTP server: "HTTP 404", the target untouched.
     status.clear();
-    write(remote("b.txt"), "x");
+    testsupport::WriteFile(remote("b.txt"), "x");
     QFile::rename(servers->folder() + "/b.txt", servers->folder() + "/../b.txt");
     EXPECT_FALSE(t.DownloadFile(t.server.httpBase, "b.txt", true, ftp, target));
     EXPECT_TRUE(lines(status).contains("HTTP 404"));
-    EXPECT_EQ(read(target), "lokal");
+    EXPECT_EQ(testsupport::ReadFile(target), "lokal");
     EXPECT_THROW(t.DownloadFile(t.server.httpBase, "../x", true, ftp, target), UpdateError);
 }
 
@@ -264,7 +258,7 @@ TEST_F(Update, RefusedLoginAndClosedPort) {
     EXPECT_FALSE(t.CheckForUpdate(nullptr, nullptr));
     ASSERT_FALSE(lines(status).isEmpty());
     EXPECT_TRUE(lines(status).last().startsWith("Fehler: "));
-    const QByteArray logged = read(dir.filePath("update.log"));
+    const QByteArray logged = testsupport::ReadFile(dir.filePath("update.log"));
     EXPECT_FALSE(lines(status).join("\n").contains(t.server.ftpPassword));
     EXPECT_FALSE(logged.contains(t.server.ftpPassword.toUtf8()));
     EXPECT_FALSE(logged.contains(servers->ftpPassword.toUtf8()));
@@ -317,10 +311,10 @@ TEST(UpdateTools, CleanupBackupsKeepsTheTwoNewest) {
     for (int i = 0; i < 3; ++i) {
         made << BackupFolderName(base.addSecs(3600 * i));
         QDir(dir.path()).mkpath(made.last() + "/sub");
-        write(dir.filePath(made.last() + "/sub/f"), "x");
+        testsupport::WriteFile(dir.filePath(made.last() + "/sub/f"), "x");
     }
     EXPECT_EQ(made[0], "Backup_20260301_100000");
-    write(dir.filePath("Backup_x"), "keine Sicherung");
+    testsupport::WriteFile(dir.filePath("Backup_x"), "keine Sicherung");
     QDir(dir.path()).mkpath("Backup_alt");
     QStringList out;
     CleanupBackups(dir.path(), [&](const QString& l) { out << l; });
@@ -340,13 +334,13 @@ class Install : public Update {
 protected:
     void SetUp() override {
         Update::SetUp();
-        write(program + "zelvo", "alte zelvo");
+        testsupport::WriteFile(program + "zelvo", "alte zelvo");
         QDir().mkpath(program + "plugins");
-        write(program + "plugins/a.so", "altes plugin");
-        write(program + "a.so", "a.so im Programmordner");
-        write(program + "version.txt", "4\n");
+        testsupport::WriteFile(program + "plugins/a.so", "altes plugin");
+        testsupport::WriteFile(program + "a.so", "a.so im Programmordner");
+        testsupport::WriteFile(program + "version.txt", "4\n");
         QDir().mkpath(program + "Daten");
-        write(program + "Daten/zelvo.fdb", "datenbank");
+        testsupport::WriteFile(program + "Daten/zelvo.fdb", "datenbank");
         // The installed files are older than the server's.
         for (const char* f : {"zelvo", "plugins/a.so", "a.so", "version.txt"}) {
             QFile file(program + QString::fromUtf8(f));
@@ -354,7 +348,7 @@ protected:
             file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
         }
         publishPackage({});
-        write(t.downloadFolder() + "files.txt", "zelvo\na.so:plugins\n");
+        testsupport::WriteFile(t.downloadFolder() + "files.txt", "zelvo\na.so:plugins\n");
         appData.reset(new QTemporaryDir);
         platform::setCommonAppDataDirForTesting(appData->path());
     }
@@ -378,9 +372,9 @@ protected:
         return ok;
     }
     void expectRestored() {
-        EXPECT_EQ(read(program + "zelvo"), "alte zelvo");
-        EXPECT_EQ(read(program + "plugins/a.so"), "altes plugin");
-        EXPECT_EQ(read(program + "version.txt"), "4\n");
+        EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), "alte zelvo");
+        EXPECT_EQ(testsupport::ReadFile(program + "plugins/a.so"), "altes plugin");
+        EXPECT_EQ(testsupport::ReadFile(program + "version.txt"), "4\n");
         EXPECT_TRUE(lines(status).contains("Fehler beim Update: Restore der Daten ..."));
     }
     std::unique_ptr<QTemporaryDir> appData;
@@ -392,19 +386,19 @@ TEST_F(Install, ProgramFilesScriptsAndVersionArrive) {
     platform::ScriptedMessages messages;
     ASSERT_TRUE(run()) << lines(status).join("\n").toStdString();
     EXPECT_EQ(maximum, 206);
-    EXPECT_EQ(read(program + "zelvo"), "neue zelvo");
-    EXPECT_EQ(read(program + "plugins/a.so"), "neues plugin");
-    EXPECT_EQ(read(program + "a.so"), "a.so im Programmordner");
-    EXPECT_EQ(read(program + "Sql/aendern9.sql"), "update X set Y = 1;");
-    EXPECT_EQ(read(appData->path() + "/Zelvo/liste.csv"), "a;b");
-    EXPECT_EQ(read(program + "version.txt"), "5\n");
+    EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), "neue zelvo");
+    EXPECT_EQ(testsupport::ReadFile(program + "plugins/a.so"), "neues plugin");
+    EXPECT_EQ(testsupport::ReadFile(program + "a.so"), "a.so im Programmordner");
+    EXPECT_EQ(testsupport::ReadFile(program + "Sql/aendern9.sql"), "update X set Y = 1;");
+    EXPECT_EQ(testsupport::ReadFile(appData->path() + "/Zelvo/liste.csv"), "a;b");
+    EXPECT_EQ(testsupport::ReadFile(program + "version.txt"), "5\n");
     EXPECT_TRUE(lines(status).contains("Das Update wurde erfolgreich installiert ..."));
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 TEST_F(Install, AChangedFileRestoresEverything) {
     publishPackage({});
-    write(remote("a.so"), "verändert");
+    testsupport::WriteFile(remote("a.so"), "verändert");
     platform::ScriptedMessages messages;
     EXPECT_FALSE(run());
     expectRestored();
@@ -422,21 +416,21 @@ TEST_F(Install, AnUndeletableProgramIsTriedFiftyOneTimes) {
     EXPECT_FALSE(l.contains("Lösche zelvo - Versuch 51"));
     EXPECT_TRUE(l.filter("Lade: ").isEmpty());
     EXPECT_TRUE(l.contains("Fehler beim Update: Restore der Daten ..."));
-    EXPECT_EQ(read(program + "plugins/a.so"), "altes plugin");
+    EXPECT_EQ(testsupport::ReadFile(program + "plugins/a.so"), "altes plugin");
 }
 
 TEST_F(Install, UnlistedOrChangedScriptsAreRefused) {
     for (int variant = 0; variant < 2; ++variant) {
         QFile::remove(program + "Sql/aendern9.sql");
-        write(program + "zelvo", "alte zelvo");
-        write(program + "plugins/a.so", "altes plugin");
+        testsupport::WriteFile(program + "zelvo", "alte zelvo");
+        testsupport::WriteFile(program + "plugins/a.so", "altes plugin");
         status.clear();
         if (variant == 0) {
             publishPackage({});
-            write(remote("aendern9.sql"), "drop table X;"); // published, not in the manifest
+            testsupport::WriteFile(remote("aendern9.sql"), "drop table X;"); // published, not in the manifest
         } else {
             publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
-            write(remote("aendern9.sql"), "drop table X;"); // another digest
+            testsupport::WriteFile(remote("aendern9.sql"), "drop table X;"); // another digest
         }
         platform::ScriptedMessages messages;
         EXPECT_FALSE(run()) << variant;

@@ -26,18 +26,6 @@ using tesquin::TfrmMain;
 
 namespace {
 
-void write(const QString& file, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    f.write(bytes);
-}
-
-QByteArray read(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList backupFolders(const QString& folder) {
     return QDir(folder).entryList({"Backup_*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -51,14 +39,14 @@ protected:
         platform::setComputerNameForTesting("TESTPC");
         install = dir.filePath("inst") + "/";
         package = dir.filePath("paket") + "/";
-        write(install + "zelvo", "alte zelvo");
-        write(install + "a.so", "alte a");
-        write(install + "version.txt", "7\n");
-        write(package + "zelvo", "neue zelvo");
-        write(package + "a.so", "neue a");
-        write(package + "x.so", "neue x");
-        write(package + "version.txt", "8\n");
-        write(package + "files.txt", "zelvo\na.so\nx.so:plugins\n");
+        testsupport::WriteFile(install + "zelvo", "alte zelvo");
+        testsupport::WriteFile(install + "a.so", "alte a");
+        testsupport::WriteFile(install + "version.txt", "7\n");
+        testsupport::WriteFile(package + "zelvo", "neue zelvo");
+        testsupport::WriteFile(package + "a.so", "neue a");
+        testsupport::WriteFile(package + "x.so", "neue x");
+        testsupport::WriteFile(package + "version.txt", "8\n");
+        testsupport::WriteFile(package + "files.txt", "zelvo\na.so\nx.so:plugins\n");
         QDir().mkpath(dir.filePath("daten/Zelvo"));
         platform::setCommonAppDataDirForTesting(dir.filePath("daten"));
         withConnection([&](data::Connection& c) {
@@ -117,11 +105,11 @@ protected:
     }
     // A change script of the package ("SQL"), copied into the installation by the run.
     void packageScript(int n, const QByteArray& text) {
-        write(package + "SQL/aendern" + QByteArray::number(n) + ".sql", text);
+        testsupport::WriteFile(package + "SQL/aendern" + QByteArray::number(n) + ".sql", text);
     }
     // A change script already in the installation (for the script run alone).
     void installedScript(int n, const QByteArray& text) {
-        write(install + "Sql/aendern" + QByteArray::number(n) + ".sql", text);
+        testsupport::WriteFile(install + "Sql/aendern" + QByteArray::number(n) + ".sql", text);
     }
     static QByteArray createTable(int n) {
         return "CREATE TABLE T" + QByteArray::number(n) + " (ID INTEGER);\n";
@@ -163,12 +151,12 @@ INSERT INTO VEREINE (VEREIN_ID, BEZEICHNUNG) VALUES (2, 'SV Süd');
 )";
 
 TEST_F(Tesquin, ASuccessfulRunInstallsThePackageAndRunsTheNewScripts) {
-    write(dir.filePath("ZelvoUpdate.Log"), "alter Eintrag\n");
+    testsupport::WriteFile(dir.filePath("ZelvoUpdate.Log"), "alter Eintrag\n");
     for (const char* old : {"Backup_20240101_100000", "Backup_20250101_100000", "Backup_20260101_100000"})
         QDir().mkpath(install + old);
     packageScript(8, kScriptEight);
     packageScript(9, createTable(9));
-    write(install + "Sql/aendern3.sql", "alt");
+    testsupport::WriteFile(install + "Sql/aendern3.sql", "alt");
 
     EXPECT_TRUE(run());
 
@@ -180,10 +168,10 @@ TEST_F(Tesquin, ASuccessfulRunInstallsThePackageAndRunsTheNewScripts) {
     EXPECT_TRUE(l.contains("Setze LastSQL auf 9"));
     EXPECT_EQ(l.last(), "Das Update wurde erfolgreich installiert ...");
     EXPECT_EQ(window->ListBoxSTATUS->currentRow(), window->ListBoxSTATUS->count() - 1);
-    EXPECT_EQ(read(install + "zelvo"), "neue zelvo");
-    EXPECT_EQ(read(install + "a.so"), "neue a");
-    EXPECT_EQ(read(install + "plugins/x.so"), "neue x");
-    EXPECT_EQ(read(install + "version.txt"), "8\n");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "a.so"), "neue a");
+    EXPECT_EQ(testsupport::ReadFile(install + "plugins/x.so"), "neue x");
+    EXPECT_EQ(testsupport::ReadFile(install + "version.txt"), "8\n");
     EXPECT_FALSE(QFileInfo::exists(install + "Sql/aendern3.sql")); // the old scripts went
     EXPECT_TRUE(QFileInfo::exists(install + "Sql/aendern9.sql"));
 
@@ -200,7 +188,7 @@ TEST_F(Tesquin, ASuccessfulRunInstallsThePackageAndRunsTheNewScripts) {
     const QStringList backups = backupFolders(install);
     ASSERT_EQ(backups.size(), 2);
     EXPECT_EQ(backups[0], "Backup_20260101_100000");
-    EXPECT_EQ(read(install + backups[1] + "/zelvo"), "alte zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + backups[1] + "/zelvo"), "alte zelvo");
 
     // The log was emptied; its entries carry time, source, severity and text.
     const QList<exchange::UpdateLog::Entry> log = window->Installer.JvLogFile.entries();
@@ -239,10 +227,10 @@ TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
     EXPECT_EQ(window->Installer.JvLogFile.entries().last().source, "Fehler beim Update der Datenbank!");
 
     // Files and database are the backup's.
-    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
-    EXPECT_EQ(read(install + "a.so"), "alte a");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "a.so"), "alte a");
     EXPECT_FALSE(QFileInfo::exists(install + "plugins/x.so"));
-    EXPECT_EQ(read(install + "version.txt"), "7\n");
+    EXPECT_EQ(testsupport::ReadFile(install + "version.txt"), "7\n");
     EXPECT_EQ(lastSql(), "7");
     EXPECT_FALSE(hasColumn("VEREINE", "KURZ"));
     EXPECT_FALSE(hasRelation("T9"));
@@ -265,7 +253,7 @@ TEST_F(Tesquin, TheDatabaseIsNotPutBackWhileAnotherProgramUsesIt) {
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
         return s.startsWith("Die Datenbank wird noch benutzt und wird nicht zurückgeschrieben");
     }));
-    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
     const QStringList backups = backupFolders(install);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(QFileInfo(install + backups[0] + "/zelvo.fdb").size() > 0); // the copy stays
@@ -326,9 +314,9 @@ TEST_F(Tesquin, FindingTheInstallation) {
     });
     const QString first = dir.filePath("wurzel1"), second = dir.filePath("wurzel2");
     QDir().mkpath(first + "/leer");
-    write(second + "/programme/zelvo/zelvo", "x");
+    testsupport::WriteFile(second + "/programme/zelvo/zelvo", "x");
     // The package below a root brings a program file of that name too: not an installation.
-    write(first + "/paket/zelvo", "neu");
+    testsupport::WriteFile(first + "/paket/zelvo", "neu");
     window->Installer.packageFolder = first + "/paket/";
     window->Installer.searchRoots = {first, second};
     window->Installer.OpenDatabase();
@@ -367,7 +355,7 @@ TEST_F(Tesquin, ADatabaseThatDoesNotOpenIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(l.contains(text));
     EXPECT_TRUE(l.contains("Installiere nach: " + install));
     // Without a database the scripts cannot run: the files are put back.
-    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
     EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
 }
 
@@ -392,7 +380,7 @@ TEST_F(Tesquin, WaitsWhileTheInstallationsProgramRuns) {
 
     EXPECT_GE(clock.elapsed(), 500);
     EXPECT_FALSE(stillRunningAtDelete);
-    EXPECT_EQ(read(install + "zelvo"), "neue zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
     zelvo.waitForFinished();
 }
 
@@ -404,23 +392,25 @@ TEST_F(Tesquin, CopyFailuresRestoreTheInstallation) {
     };
     const QString shared = dir.filePath("daten/Zelvo");
     const QList<Case> cases = {
-        {"a CSV file for the shared data folder", [&] { write(package + "Schuetzen.CSV", "a;b\n"); }, true},
+        {"a CSV file for the shared data folder",
+         [&] { testsupport::WriteFile(package + "Schuetzen.CSV", "a;b\n"); }, true},
         {"a CSV file and no shared data folder",
          [&] {
-             write(package + "Schuetzen.csv", "a;b\n");
+             testsupport::WriteFile(package + "Schuetzen.csv", "a;b\n");
              QDir(shared).removeRecursively();
          },
          false},
         {"a listed file missing in the package", [&] { QFile::remove(package + "a.so"); }, false},
         {"a files.txt line leaving the installation",
-         [&] { write(package + "files.txt", "zelvo\n../a.so\n"); }, false},
+         [&] { testsupport::WriteFile(package + "files.txt", "zelvo\n../a.so\n"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray files = read(package + "files.txt"), a = read(package + "a.so");
+        const QByteArray files = testsupport::ReadFile(package + "files.txt"),
+                         a = testsupport::ReadFile(package + "a.so");
         QDir().mkpath(shared);
-        write(install + "zelvo", "alte zelvo");
-        write(install + "a.so", "alte a");
+        testsupport::WriteFile(install + "zelvo", "alte zelvo");
+        testsupport::WriteFile(install + "a.so", "alte a");
         for (const QString& b : backupFolders(install))
             QDir(install + b).removeRecursively();
         c.prepare();
@@ -429,16 +419,16 @@ TEST_F(Tesquin, CopyFailuresRestoreTheInstallation) {
         EXPECT_EQ(run(), c.ok);
 
         if (c.ok) {
-            EXPECT_EQ(read(shared + "/Schuetzen.CSV"), "a;b\n");
+            EXPECT_EQ(testsupport::ReadFile(shared + "/Schuetzen.CSV"), "a;b\n");
         } else {
-            EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
-            EXPECT_EQ(read(install + "a.so"), "alte a");
+            EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
+            EXPECT_EQ(testsupport::ReadFile(install + "a.so"), "alte a");
             EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
         }
         QFile::remove(package + "Schuetzen.CSV");
         QFile::remove(package + "Schuetzen.csv");
-        write(package + "files.txt", files);
-        write(package + "a.so", a);
+        testsupport::WriteFile(package + "files.txt", files);
+        testsupport::WriteFile(package + "a.so", a);
     }
 }
 
@@ -461,7 +451,7 @@ TEST_F(Tesquin, TheRunStartsOnceAfterShowAndEndsWithTheButtonsEnabled) {
         return s.startsWith("Fehler: Die Datei") && s.contains("files.txt");
     }));
     EXPECT_TRUE(messages.contains(MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
-    EXPECT_EQ(read(install + "zelvo"), "alte zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
     QTest::qWait(100);
     EXPECT_EQ(window->ListBoxSTATUS->count(), count); // no second run
     window->reject();

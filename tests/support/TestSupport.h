@@ -1,6 +1,9 @@
 #pragma once
 // Shared helpers of all test executables.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +19,20 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace testsupport {
+
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray ReadFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file whole, making its folder when missing; fails the test when it cannot.
+inline void WriteFile(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
 
 // Makes the application object of a test executable (TestMain.cpp: a plain
 // QApplication unless the executable defines its own).
