@@ -258,6 +258,7 @@ void Dataset::renumber() {
     fieldsVersion_ = ++versions;
     int data = 0, calc = 0;
     fieldByName_.clear();
+    fieldLists_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         Field& f = *fields_[i];
         f.index_ = int(i);
@@ -666,12 +667,15 @@ void Dataset::setRecNo(int recNo) {
     moveTo(qBound(0, recNo - 1, int(rows_.size()) - 1));
 }
 
-QList<int> Dataset::fieldIndexes(const QString& fields) {
+const QList<int>& Dataset::fieldIndexes(const QString& fields) {
+    const auto known = fieldLists_.constFind(fields);
+    if (known != fieldLists_.constEnd()) return *known;
     QList<int> out;
     for (const QString& name : sql::splitFieldList(fields))
         out.append(FieldByName(name).index_);
     if (out.isEmpty()) throw DbError(QStringLiteral("Keine Felder angegeben."));
-    return out;
+    if (fieldLists_.size() > 64) fieldLists_.clear(); // field lists built from data
+    return *fieldLists_.insert(fields, out);
 }
 
 QVariantList Dataset::searchValues(const QList<int>& fields, const QVariant& values) const {
@@ -920,21 +924,30 @@ void Dataset::computeRow(Row& row) {
     calcTarget_ = previous;
 }
 
-QVariant Dataset::fieldValue(const Field& f) {
+namespace {
+const QVariant& slotValue(const QVector<QVariant>& values, int slot) {
+    static const QVariant none;
+    return slot >= 0 && slot < values.size() ? values[slot] : none;
+}
+} // namespace
+
+const QVariant& Dataset::fieldValueRef(const Field& f) {
+    static const QVariant none;
     checkActive();
     Row* r = activeRow();
-    if (!r) return {};
-    if (f.isData()) return r->v.value(f.slot_);
+    if (!r) return none;
+    if (f.isData()) return slotValue(r->v, f.slot_);
     if (r != calcTarget_ && !r->calcValid) computeRow(*r);
-    return r->calc.value(f.slot_);
+    return slotValue(r->calc, f.slot_);
 }
 
-QVariant Dataset::oldFieldValue(const Field& f) const {
+const QVariant& Dataset::oldFieldValueRef(const Field& f) const {
+    static const QVariant none;
     checkActive();
-    if (state_ == DatasetState::Insert) return {};
-    if (current_ < 0 || current_ >= int(rows_.size())) return {};
+    if (state_ == DatasetState::Insert) return none;
+    if (current_ < 0 || current_ >= int(rows_.size())) return none;
     const Row& r = rows_[size_t(current_)];
-    return f.isData() ? r.v.value(f.slot_) : r.calc.value(f.slot_);
+    return slotValue(f.isData() ? r.v : r.calc, f.slot_);
 }
 
 void Dataset::setFieldValue(Field& f, const QVariant& v) {
