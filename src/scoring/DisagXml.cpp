@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -155,8 +156,12 @@ std::unique_ptr<Element> parse(const QByteArray& xml, const QString& name) {
 }
 
 Schuss schuss(const Element& e) {
-    return {e.text.trimmed(),       e.attr(QLatin1StringView("full")), e.attr(QLatin1StringView("dec")),
-            e.attr(QLatin1StringView("x")), e.attr(QLatin1StringView("y")), e.attr(QLatin1StringView("teiler"))};
+    return {e.text.trimmed(),
+            e.attr(QLatin1StringView("full")),
+            e.attr(QLatin1StringView("dec")),
+            e.attr(QLatin1StringView("x")),
+            e.attr(QLatin1StringView("y")),
+            e.attr(QLatin1StringView("teiler"))};
 }
 
 Schuetze schuetze(const Element& e, Art art) {
@@ -225,7 +230,47 @@ Dokument Lesen(const QString& path, Art art) {
     return LesenText(bytes, art, path);
 }
 
+namespace {
+
+// A plain decimal ("-12.34", "9", "0.5": an optional minus, digits without a
+// leading zero, at most one dot with digits after it) read as a C number;
+// false for any other text. The result is the correctly rounded double, as
+// the locale's reading gives it: a file's 240,000 numbers must not each go
+// through the locale's general parser.
+bool plainDecimal(const QString& text, bool dotIsDecimal, double& out) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 24) return false;
+    char buf[25];
+    qsizetype i = 0;
+    if (text.at(0) == QLatin1Char('-')) {
+        buf[0] = '-';
+        i = 1;
+    }
+    const qsizetype start = i;
+    qsizetype dot = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            buf[i] = char(c);
+        } else if (c == u'.' && dotIsDecimal && dot < 0) {
+            dot = i;
+            buf[i] = '.';
+        } else {
+            return false;
+        }
+    }
+    const qsizetype intEnd = dot < 0 ? n : dot;
+    if (intEnd == start || (dot >= 0 && dot == n - 1)) return false; // no digit before or after the dot
+    if (buf[start] == '0' && intEnd - start > 1) return false;       // a leading zero
+    const auto [end, ec] = std::from_chars(buf, buf + n, out);
+    return ec == std::errc() && end == buf + n;
+}
+
+} // namespace
+
 double DisagZahl(const QString& text, bool replaceDot) {
+    double plain = 0;
+    if (plainDecimal(text, replaceDot, plain)) return plain;
     static const QLocale german = [] {
         QLocale l(QLocale::German, QLocale::Germany);
         l.setNumberOptions(QLocale::RejectGroupSeparator);
