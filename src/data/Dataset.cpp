@@ -1094,27 +1094,36 @@ void Dataset::Cancel() {
     if (inserting) afterMove();
 }
 
-QStringList Dataset::keyFieldNames() const {
-    if (!info_ || info_->primaryKey.isEmpty()) return {};
-    QStringList out;
-    for (const QString& k : info_->primaryKey) {
+const Dataset::KeyColumns& Dataset::keyColumns() const {
+    KeyColumns& k = keyColumns_;
+    if (k.fieldsVersion == fieldsVersion_ && k.info == info_.get()) return k;
+    k = KeyColumns();
+    k.fieldsVersion = fieldsVersion_;
+    k.info = info_.get();
+    if (!info_ || info_->primaryKey.isEmpty()) return k;
+    QStringList names;
+    QVector<int> fieldSlots;
+    for (const QString& key : info_->primaryKey) {
         bool found = false;
         for (const auto& f : fields_)
-            if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) found = true;
-        if (!found) return {};
-        out.append(k);
+            if (f->isData() && f->name_.compare(key, Qt::CaseInsensitive) == 0) {
+                found = true;
+                fieldSlots.append(f->slot_);
+            }
+        if (!found) return k;
+        names.append(key);
     }
-    return out;
+    k.names = names;
+    k.fieldSlots = fieldSlots;
+    return k;
 }
 
 QVariantList Dataset::keyOf(const Row& row) const {
     QVariantList out;
-    const QStringList keys = keyFieldNames();
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys)
-            for (const auto& f : fields_)
-                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0)
-                    out.append(row.v.value(f->slot_));
+    const KeyColumns& keys = keyColumns();
+    if (!keys.names.isEmpty()) {
+        for (int slot : keys.fieldSlots)
+            out.append(row.v.value(slot));
     } else if (dbKeySlot_ >= 0) {
         out.append(row.v.value(dbKeySlot_));
     }
@@ -1122,16 +1131,10 @@ QVariantList Dataset::keyOf(const Row& row) const {
 }
 
 int Dataset::findKey(const QVariantList& key) const {
-    // The key's slots once (as keyOf finds them), then the rows by them.
-    QVector<int> keySlots;
-    const QStringList keys = keyFieldNames();
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys)
-            for (const auto& f : fields_)
-                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) keySlots.append(f->slot_);
-    } else if (dbKeySlot_ >= 0) {
-        keySlots.append(dbKeySlot_);
-    }
+    const KeyColumns& keys = keyColumns();
+    const QVector<int> keySlots = !keys.names.isEmpty() ? keys.fieldSlots
+                                  : dbKeySlot_ >= 0     ? QVector<int>{dbKeySlot_}
+                                                        : QVector<int>{};
     if (keySlots.size() != key.size()) return -1;
     for (int r = 0; r < int(rows_.size()); ++r) {
         const QVector<QVariant>& v = rows_[size_t(r)].v;
@@ -1473,7 +1476,7 @@ void Dataset::notifyDetails() {
 // ---------------------------------------------------------------- observers
 
 template <class F> void Dataset::notify(F f) {
-    if (disabled_ > 0) return;
+    if (disabled_ > 0 || observers_.isEmpty()) return;
     for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
         f(o);
 }

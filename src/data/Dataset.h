@@ -280,7 +280,16 @@ private:
     bool keyCollision(const class DbError& e) const;
     QVariantList keyOf(const Row& row) const;
     int findKey(const QVariantList& key) const;
-    QStringList keyFieldNames() const;
+    QStringList keyFieldNames() const { return keyColumns().names; }
+    // The primary key's columns and the slots of their fields (in key order;
+    // empty names: the dataset lacks a key column), found once per field list.
+    struct KeyColumns {
+        quint64 fieldsVersion = 0;
+        const TableInfo* info = nullptr;
+        QStringList names;
+        QVector<int> fieldSlots;
+    };
+    const KeyColumns& keyColumns() const;
     void masterChanged();
     QVariantList masterValues() const;
     void notifyDetails();
@@ -351,6 +360,7 @@ private:
     QHash<QString, int> fieldByName_;
     // Field lists of locates and lookups, by their text.
     QHash<QString, QList<int>> fieldLists_;
+    mutable KeyColumns keyColumns_;
     // Per field list of an exact locate: the rows of each key, ascending.
     QHash<QList<int>, QHash<QByteArray, QVector<int>>> rowIndexes_;
     // The statements of posts, by the slots they write (see writeRow).
