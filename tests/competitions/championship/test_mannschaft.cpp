@@ -291,8 +291,8 @@ protected:
 // a sort key and one without teams; teams of more and fewer members than
 // counted, without a result, without members, tied up to the ring counts and
 // tied throughout. Then changed results, a team gone, a new team and foreign
-// rows in the work table; one class alone; the first run again; the free
-// team mode with best series.
+// rows in the work table; one class alone over a row with a stray value; the
+// run before again; the free team mode with best series.
 TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
     bewerb(1, 3, "A", "F", "T");
     klasse(1, 60, 2, "F", "F");
@@ -341,6 +341,8 @@ TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
     conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (2, 1, 5, 1)");
     conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (1, 5, 9, 2)");
     ranking(-1, "mannschaft-2");
+    // A row as it would be written but for a column the ranking leaves empty.
+    conn().execute("update mannschaftsauswertung set r1 = 5 where mannschaft_id = 1");
     ranking(1, "mannschaft-3");
     ranking(-1, "mannschaft-2");
 
@@ -352,7 +354,8 @@ TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
 
 // Home and guest sides of different lengths over two teams each, tenths on
 // one side, a member without a birth date, a standby member; then the
-// 40-shot team mode with a home member fewer.
+// 40-shot team mode with a home member fewer, and that once more over changed,
+// foreign and doubled rows.
 TEST_F(TeamGolden, TheMatchSheetStoresAndExportsTheExpectedRows) {
     bewerb(1, 3, "A", "F", "T");
     klasse(1, 60, 1, "F", "F");
@@ -382,5 +385,9 @@ TEST_F(TeamGolden, TheMatchSheetStoresAndExportsTheExpectedRows) {
     conn().execute("update bewerb set mann_einteilung = 2");
     dm().TBewerb.Refresh();
     ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    sheet("vergleich-2");
+    conn().execute("update mannschaftsvergleichskampf set g_name = 'X', h_r3 = null where satznummer = 2");
+    conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id) values (9, 1)");
+    conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id, h_name) values (1, 1, 'M01 V')");
     sheet("vergleich-2");
 }
