@@ -123,37 +123,58 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         wanted.insert(key, &row);
     }
 
-    // What the table holds: the written columns and whether the others are empty.
-    QString select = QStringLiteral("select ") + w.columns.join(QStringLiteral(", "));
+    // What the table holds: the written columns and whether the others are
+    // empty. A column the new rows all leave empty is only checked for being
+    // empty too: reading a value costs the engine more than testing it.
+    QVector<int> read;
+    for (int i = 0; i < n; ++i) {
+        bool empty = i >= k;
+        for (qsizetype r = 0; r < w.rows.size() && empty; ++r)
+            empty = w.rows[r].at(i).isNull();
+        if (empty)
+            emptyChecks << w.columns[i] + QStringLiteral(" is null");
+        else
+            read.append(i);
+    }
+    QStringList selected;
+    for (int i : read)
+        selected << w.columns[i];
+    QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
     select += emptyChecks.isEmpty()
                   ? QStringLiteral(", 0")
                   : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
                         QStringLiteral(" then 0 else 1 end");
     select += QStringLiteral(" from ") + name;
+    const int flag = int(read.size());
     QHash<Key, int> held; // rows of each key in the table
     QSet<Key> same;       // keys whose one row is as it would be written
+    bool addressable = true;
     {
         data::Query q(c, select);
         q.exec();
         QVector<QVariant> row(n);
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                row[i] = q.value(i);
+        while (addressable && q.next()) {
+            for (int j = 0; j < k; ++j)
+                row[j] = q.value(j);
             bool valid = false;
             const Key key = keyOf(row, valid);
-            if (!valid) return rewriteAll();
+            if (!valid) {
+                addressable = false;
+                break;
+            }
             const int count = ++held[key];
             if (count > 1) {
                 same.remove(key);
                 continue;
             }
             const QVector<QVariant>* want = wanted.value(key);
-            bool equal = want && q.value(n).toInt() == 0;
-            for (int i = 0; i < n && equal; ++i)
-                equal = SameStoredValue(row.at(i), want->at(i));
+            bool equal = want && q.value(flag).toInt() == 0;
+            for (int j = 0; j < flag && equal; ++j)
+                equal = SameStoredValue(q.value(j), want->at(read[j]));
             if (equal) same.insert(key);
         }
     }
+    if (!addressable) return rewriteAll();
     if (same.isEmpty()) return rewriteAll();
 
     QStringList where;
