@@ -1,6 +1,7 @@
 #pragma once
 // Stored rows compared with a file of the expected text: a change of what an
-// import writes, in any column, shows as the first differing line.
+// import or a list writes, in any column, shows as the first differing line.
+// The test's target names the folder as ZELVO_EXPECTED_DIR.
 //   ZELVO_WRITE_EXPECTED=1 writes the files instead (only when the path that
 //   wrote them is known to be right).
 #include "data/Connection.h"
