@@ -270,6 +270,11 @@ TEST_F(GespeicherteListen, TheOverallListStoresAndCopiesTheExpectedRows) {
     text += "# grouped again, unchanged\n";
     gesamtliste(1, -1, true, "MEISTER_GESAMT.CSV");
 
+    // Rows no list of this kind leaves, among rows that stay: a value in a
+    // column this list does not write, a row twice, a stray participant.
+    conn().execute("update gesamt set t1 = 5 where bewerb_id = 1 and teilnehmer_id = 1");
+    conn().execute("insert into gesamt (bewerb_id, teilnehmer_id, summe60, rang) values (1, 3, 572, 1)");
+    conn().execute("insert into gesamt (bewerb_id, teilnehmer_id, summe60, rang) values (1, 98, 1, 1)");
     // A result rises, one goes, one comes, a name changes.
     conn().execute("update durchgang set summe6 = 99, summe60 = summe60 + 7 where teilnehmer_id = 6");
     conn().execute("delete from durchgang where teilnehmer_id = 2");
@@ -332,6 +337,9 @@ TEST_F(GespeicherteListen, TheBestTeilerListStoresAndCopiesTheExpectedRows) {
     teilerliste();
     text += "# unchanged\n";
     teilerliste();
+    conn().execute("update ehrenaus set punkte = 3 where teilnehmer_id = 3");
+    conn().execute(
+        "insert into ehrenaus (bewerb_id, teilnehmer_id, name, t1, rang) values (2, 5, 'Alt', 1, 1)");
     conn().execute("update durchgang set schlecker = 24.0 where teilnehmer_id = 7");
     conn().execute("update durchgang set schlecker = 9999.9 where teilnehmer_id = 1");
     conn().execute("update schuetzen set zuname = 'Neu' where schuetzen_id = 11");
