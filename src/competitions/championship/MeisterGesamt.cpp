@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterGesamt.h"
 
+#include "competitions/championship/Arbeitstabelle.h"
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
 #include "core/datamodule/config.h"
@@ -333,56 +334,49 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                       [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
         AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
-        // The work table is shared: only this competition's rows go (the final
-        // of another competition reads its own rows from it).
-        c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
-        pacer.start(int(rows.size()));
-        {
-            // The discipline goes in as text the engine turns into the blob
-            // itself: writing a blob from here costs three more calls a row.
-            data::Query ins(
-                c,
-                QStringLiteral(
-                    "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
-                    "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, "
-                    "anz5, "
-                    "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
-                    "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
-                    ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, "
-                    ":A4, "
-                    ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
-            // The parameter names of the series and ring counts, made once.
-            std::array<QString, 6> serieNamen;
-            std::array<QString, 10> ringNamen;
+        // The work table is shared: only this competition's rows are this
+        // list's (the final of another competition reads its own rows from it).
+        // The discipline goes in as text the engine turns into the blob
+        // itself: writing a blob from here costs three more calls a row.
+        QList<ArbeitsSpalte> spalten{
+            {QStringLiteral("BEWERB_ID")},
+            {QStringLiteral("TEILNEHMER_ID")},
+            {QStringLiteral("DISZIPLIN"),
+             QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))"),
+             QStringLiteral("cast(:DISZIPLIN as varchar(250))")}};
+        for (const char* name : {"RANG",        "ZUNAME",
+                                 "VORNAME",     "VEREIN",
+                                 "SUMME60",     "SUMME1",
+                                 "SUMME2",      "SUMME3",
+                                 "SUMME4",      "SUMME5",
+                                 "SUMME6",      "ANZ10",
+                                 "ANZ9",        "ANZ8",
+                                 "ANZ7",        "ANZ6",
+                                 "ANZ5",        "ANZ4",
+                                 "ANZ3",        "ANZ2",
+                                 "ANZ1",        "ANZ_IZ",
+                                 "DATUM_VON",   "DATUM_BIS",
+                                 "BEZEICHNUNG", "TURNIERKLASSEN_ID",
+                                 "SORTIERUNG",  "SCHNITT",
+                                 "ZEHNTEL"})
+            spalten.append(ArbeitsSpalte(QString::fromLatin1(name)));
+        QList<QVariantList> zeilen;
+        zeilen.reserve(rows.size());
+        for (const Quelle& r : rows) {
+            QVariantList z{a.bewerbId, r.teilnehmerId, r.klasse, r.rang > 0 ? QVariant(r.rang) : QVariant(),
+                           r.zuname,   r.vorname,      r.verein, r.gesamt};
             for (int i = 0; i < 6; ++i)
-                serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
+                z.append(toVariant(r.summe[i]));
             for (int i = 0; i < 10; ++i)
-                ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
-            for (const Quelle& r : rows) {
-                ins.bind("B", a.bewerbId)
-                    .bind("T", r.teilnehmerId)
-                    .bind("D", r.klasse)
-                    .bind("RANG", r.rang > 0 ? QVariant(r.rang) : QVariant())
-                    .bind("ZUNAME", r.zuname)
-                    .bind("VORNAME", r.vorname)
-                    .bind("VEREIN", r.verein)
-                    .bind("S60", r.gesamt)
-                    .bind("IZ", toVariant(r.anzIz))
-                    .bind("VON", datumVon)
-                    .bind("BIS", datumBis)
-                    .bind("TITEL", titel)
-                    .bind("TK", KlassenSchluessel(r.turnierklassenId))
-                    .bind("SORT", toVariant(r.sortierung))
-                    .bind("SCHNITT", toVariant(r.schnitt))
-                    .bind("ZEHNTEL", r.zehntel);
-                for (int i = 0; i < 6; ++i)
-                    ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
-                for (int i = 0; i < 10; ++i)
-                    ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
-                ins.exec();
-                pacer.step();
-            }
+                z.append(toVariant(r.anz[i]));
+            z << toVariant(r.anzIz) << datumVon << datumBis << titel << KlassenSchluessel(r.turnierklassenId)
+              << toVariant(r.sortierung) << toVariant(r.schnitt) << r.zehntel;
+            zeilen.append(std::move(z));
         }
+        pacer.start(int(rows.size()));
+        Arbeitstabelle gesamt(c, QStringLiteral("GESAMT"), spalten, 2, QStringLiteral("bewerb_id = :SCOPE_B"),
+                              {{QStringLiteral("SCOPE_B"), a.bewerbId}});
+        gesamt.abgleichen(zeilen, [&] { pacer.step(); });
         if (!a.gruppiert) return;
 
         QList<FinalKandidat> kandidaten;
