@@ -136,14 +136,16 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function
         std::sort(liste.begin(), liste.end(), [](const Einzel* x, const Einzel* y) { return einzelVor(*x, *y); });
         AssignRanks(liste, true, [](const Einzel& r) { return r.turnierklassenId; });
 
-        // Only this competition's rows of the shared work table.
+        // Only this competition's rows of the shared work table. The discipline
+        // goes in as text the engine turns into the blob itself: writing a
+        // blob from here costs three more calls a row.
         c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
         pacer.start(int(rows.size()));
         data::Query ins(c, QStringLiteral(
                                "insert into gesamt (bewerb_id, teilnehmer_id, zuname, vorname, verein, "
                                "turnierklassen_id, sortierung, disziplin, datum_von, datum_bis, bezeichnung, summe60, "
                                "anz10, anz9, anz8, anz7, anz6, anz5, anz4, anz3, anz2, anz1, t1, schnitt, rang) "
-                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, :D, :VON, :BIS, :TITEL, "
+                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, cast(:D as varchar(200)), :VON, :BIS, :TITEL, "
                                ":S60, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, :ABLAGE, :ABLAGE, :RANG)"));
         static const QString anzNamen[10] = {"A10", "A9", "A8", "A7", "A6", "A5", "A4", "A3", "A2", "A1"};
         for (const Einzel& r : rows) {
@@ -188,13 +190,14 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
             "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = m.turnierklassen_id "
             "where t.bewerb_id = :B and t.mannschaft_id > 0");
         if (a.modus == 2) sql += QStringLiteral(" and m.turnierklassen_id = :TK");
-        sql += QStringLiteral(" order by t.mannschaft_id, t.teilnehmer_id");
+        // No order: the members are sorted below (the database would sort the
+        // wide result rows before the first one comes).
         data::Query QData(c, sql);
         QData.bind("B", a.bewerbId);
         if (a.modus == 2) QData.bind("TK", a.turnierklassenId);
         QData.exec();
         struct Mitglied {
-            int mannschaftId, klasse;
+            int mannschaftId, teilnehmerId, klasse;
             Wert sortierung;
             QString klassenName, bezeichnung, name;
             double schuss, summe, ablage;
@@ -214,8 +217,13 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
             m.name = QData.value(9).toString();
             m.ablage = QData.value(10).toDouble();
             for (int k = 0; k < 10; ++k) m.ringe[k] = QData.value(11 + k).toDouble();
+            m.teilnehmerId = QData.value(1).toInt();
             mitglieder.append(m);
         }
+        // By team, then participant id: the order in which members count.
+        std::sort(mitglieder.begin(), mitglieder.end(), [](const Mitglied& x, const Mitglied& y) {
+            return x.mannschaftId != y.mannschaftId ? x.mannschaftId < y.mannschaftId : x.teilnehmerId < y.teilnehmerId;
+        });
         pacer.start(int(mitglieder.size()));
 
         QList<Team> teams;
