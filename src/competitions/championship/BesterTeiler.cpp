@@ -21,12 +21,16 @@
 namespace championship {
 
 QString TfrmReportBesterTeiler::QueryText() {
-    // Rows equal in T1, T2 and SUMME keep one order: by participant.
+    // Rows equal in T1, T2 and SUMME keep one order: by participant. The
+    // class text is TEILNEHMER_V1's KLASSE, joined from the three tables it
+    // comes from rather than through the view's further joins.
     return QStringLiteral(
         "select e.bewerb_id, e.teilnehmer_id, e.name, e.verein, e.t1, e.t2, e.t3, e.t4, e.t5, "
-        "e.summe, e.rang, t.schuetzen_nr, t.klasse as klasse_bezeichnung from ehrenaus e "
-        "left join teilnehmer_v1 t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = "
-        "e.teilnehmer_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+        "e.summe, e.rang, t.schuetzen_nr, cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || "
+        "tk.schuss as varchar(238)) as klasse_bezeichnung from ehrenaus e "
+        "left join teilnehmer t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = e.teilnehmer_id "
+        "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = t.turnierklassen_id "
+        "left join klassen k on k.klassen_id = tk.klassen_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
 }
 
 QString SchleckerQuelleSQL() {
