@@ -178,13 +178,15 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
 
     DM1->RunInTransaction([&] {
         // The member rows: team, the team's class, the result with its rings.
-        // A name longer than the work table's column is cut to it.
+        // A name longer than the work table's column is cut to it. The names
+        // come from the shooter as TEILNEHMER_V1 gives them, without the
+        // view's further joins.
         QString sql = QStringLiteral(
             "select t.mannschaft_id, t.teilnehmer_id, d.summe60, tk.schuss, tk.disziplin, tk.disziplin_mannschaft, "
             "m.bezeichnung, m.turnierklassen_id, tk.sortierung, "
-            "cast(substring(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') from 1 for 50) as varchar(50)) "
+            "cast(substring(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') from 1 for 50) as varchar(50)) "
             "as name, d.t1, d.r1, d.r2, d.r3, d.r4, d.r5, d.r6, d.r7, d.r8, d.r9, d.r10 "
-            "from teilnehmer_v1 t "
+            "from teilnehmer t left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
             "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
             "join mannschaft m on m.bewerb_id = t.bewerb_id and m.mannschaft_id = t.mannschaft_id "
             "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = m.turnierklassen_id "
