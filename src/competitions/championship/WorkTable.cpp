@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QUuid>
 
 #include <cmath>
 
@@ -32,6 +33,41 @@ bool isNumber(const QVariant& v) {
 }
 
 using Key = QList<qint64>;
+
+// What a table held when this session last read it: for each key the
+// record version of its one row (the number of the committed transaction
+// that wrote it) and the values it had then. A committed version never
+// changes, so a row still at that version still holds those values: the
+// next run reads only keys and versions. Rows the session's own open
+// transaction wrote are not remembered (it may change them again). The
+// memo belongs to the attachment whose session token it names.
+struct Known {
+    qint64 version = 0;
+    QVector<QVariant> values;
+};
+struct Memo {
+    QString token;
+    QStringList columns;
+    QHash<Key, Known> rows;
+};
+
+QHash<QString, Memo>& memos() {
+    static QHash<QString, Memo> m;
+    return m;
+}
+
+// A random token kept in the attachment's session: a reconnect or another
+// database leaves it empty, so no memo of an earlier attachment applies.
+QString sessionToken(data::Connection& c, bool create) {
+    const QVariant v = c.selectValue(
+        QStringLiteral("select rdb$get_context('USER_SESSION', 'ZELVO_WORK_TABLE') from rdb$database"));
+    if (!v.isNull() || !create) return v.toString();
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.selectValue(
+        QStringLiteral("select rdb$set_context('USER_SESSION', 'ZELVO_WORK_TABLE', :T) from rdb$database"),
+        {{QStringLiteral("T"), token}});
+    return token;
+}
 
 } // namespace
 
@@ -70,6 +106,7 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
     const QString name = data::sql::quoted(info.name);
     const int n = int(w.columns.size());
     const int k = w.keyColumns;
+    Memo& memo = memos()[info.name];
 
     QStringList marks;
     for (const QString& col : w.columns)
@@ -86,6 +123,7 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         }
     };
     auto rewriteAll = [&] {
+        memo.rows.clear();
         c.execute(QStringLiteral("delete from ") + name);
         QList<const QVector<QVariant>*> all;
         for (const QVector<QVariant>& row : w.rows)
@@ -122,60 +160,100 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         if (!valid || wanted.contains(key)) return rewriteAll(); // not addressable one by one
         wanted.insert(key, &row);
     }
+    auto sameAsWanted = [&](const Key& key, const QVector<QVariant>& values) {
+        const QVector<QVariant>* want = wanted.value(key);
+        if (!want) return false;
+        for (int i = 0; i < n; ++i)
+            if (!SameStoredValue(values.at(i), want->at(i))) return false;
+        return true;
+    };
 
-    // What the table holds: the written columns and whether the others are
-    // empty. A column the new rows all leave empty is only checked for being
-    // empty too: reading a value costs the engine more than testing it.
-    QVector<int> read;
-    for (int i = 0; i < n; ++i) {
-        bool empty = i >= k;
-        for (qsizetype r = 0; r < w.rows.size() && empty; ++r)
-            empty = w.rows[r].at(i).isNull();
-        if (empty)
-            emptyChecks << w.columns[i] + QStringLiteral(" is null");
-        else
-            read.append(i);
-    }
-    QStringList selected;
-    for (int i : read)
-        selected << w.columns[i];
-    QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
-    select += emptyChecks.isEmpty()
-                  ? QStringLiteral(", 0")
-                  : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
-                        QStringLiteral(" then 0 else 1 end");
-    select += QStringLiteral(" from ") + name;
-    const int flag = int(read.size());
     QHash<Key, int> held; // rows of each key in the table
     QSet<Key> same;       // keys whose one row is as it would be written
     bool addressable = true;
-    {
-        data::Query q(c, select);
+    QVector<QVariant> row(n);
+
+    // With a memo of this attachment, keys and record versions tell whether
+    // every row is one remembered.
+    const QString token = sessionToken(c, false);
+    bool known = !token.isEmpty() && memo.token == token && memo.columns == w.columns;
+    if (known) {
+        QStringList keys = w.columns.mid(0, k);
+        data::Query q(c, QStringLiteral("select %1, rdb$record_version from %2")
+                             .arg(keys.join(QStringLiteral(", ")), name));
         q.exec();
-        QVector<QVariant> row(n);
-        while (addressable && q.next()) {
+        while (known && q.next()) {
             for (int j = 0; j < k; ++j)
                 row[j] = q.value(j);
             bool valid = false;
             const Key key = keyOf(row, valid);
-            if (!valid) {
-                addressable = false;
-                break;
-            }
-            const int count = ++held[key];
-            if (count > 1) {
-                same.remove(key);
-                continue;
-            }
-            const QVector<QVariant>* want = wanted.value(key);
-            bool equal = want && q.value(flag).toInt() == 0;
-            for (int j = 0; j < flag && equal; ++j)
-                equal = SameStoredValue(q.value(j), want->at(read[j]));
-            if (equal) same.insert(key);
+            const auto m = memo.rows.constFind(key);
+            known =
+                valid && ++held[key] == 1 && m != memo.rows.cend() && m->version == q.value(k).toLongLong();
+        }
+        if (known) {
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                if (sameAsWanted(it.key(), memo.rows.value(it.key()).values)) same.insert(it.key());
+        } else {
+            held.clear();
         }
     }
-    if (!addressable) return rewriteAll();
-    if (same.isEmpty()) return rewriteAll();
+
+    if (!known) {
+        // What the table holds: the written columns and whether the others
+        // are empty. A column the new rows all leave empty is only checked
+        // for being empty too: reading a value costs the engine more than
+        // testing it.
+        QVector<int> read;
+        for (int i = 0; i < n; ++i) {
+            bool empty = i >= k;
+            for (qsizetype r = 0; r < w.rows.size() && empty; ++r)
+                empty = w.rows[r].at(i).isNull();
+            if (empty)
+                emptyChecks << w.columns[i] + QStringLiteral(" is null");
+            else
+                read.append(i);
+        }
+        QStringList selected;
+        for (int i : read)
+            selected << w.columns[i];
+        QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
+        select += emptyChecks.isEmpty()
+                      ? QStringLiteral(", 0")
+                      : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
+                            QStringLiteral(" then 0 else 1 end");
+        select += QStringLiteral(", rdb$record_version, current_transaction from ") + name;
+        const int flag = int(read.size());
+        memo.rows.clear();
+        {
+            data::Query q(c, select);
+            q.exec();
+            while (q.next()) {
+                row.fill(QVariant());
+                for (int j = 0; j < flag; ++j)
+                    row[read[j]] = q.value(j);
+                bool valid = false;
+                const Key key = keyOf(row, valid);
+                if (!valid) {
+                    addressable = false;
+                    break;
+                }
+                if (++held[key] > 1) {
+                    same.remove(key);
+                    memo.rows.remove(key);
+                    continue;
+                }
+                // The others empty: the unread columns are empty too, the values are complete.
+                if (q.value(flag).toInt() != 0) continue;
+                const qint64 version = q.value(flag + 1).toLongLong();
+                if (version != q.value(flag + 2).toLongLong()) memo.rows.insert(key, Known{version, row});
+                if (sameAsWanted(key, row)) same.insert(key);
+            }
+        }
+        memo.token = sessionToken(c, true);
+        memo.columns = w.columns;
+    }
+    if (!addressable || same.isEmpty()) return rewriteAll();
 
     QStringList where;
     for (int i = 0; i < k; ++i)
@@ -184,6 +262,7 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
                     QStringLiteral("delete from %1 where %2").arg(name, where.join(QStringLiteral(" and "))));
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (same.contains(it.key())) continue;
+        memo.rows.remove(it.key());
         for (int i = 0; i < k; ++i)
             del.bind(w.columns[i], it.key().at(i));
         del.exec();
