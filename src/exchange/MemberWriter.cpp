@@ -42,17 +42,19 @@ void TMemberWriter::Prepare(QVariantMap& values) const {
 
 int TMemberWriter::Insert(QVariantMap values) {
     data::Connection& c = dm_.IBODatabase;
-    const QDateTime now = platform::now();
     if (!values.contains("SCHUETZEN_NUMMER")) {
         if (nextNummer_ == 0)
             nextNummer_ = c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1;
         values.insert("SCHUETZEN_NUMMER", nextNummer_++);
     }
-    for (const auto& [column, value] : {std::pair<const char*, QVariant>{"ABBUCHER", QStringLiteral("N")},
-                                        {"STATUS", QStringLiteral("F")},
-                                        {"ERF_DATUM", now},
-                                        {"AEN_DATUM", now}})
-        if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), value);
+    if (!values.contains("ABBUCHER")) values.insert("ABBUCHER", QStringLiteral("N"));
+    if (!values.contains("STATUS")) values.insert("STATUS", QStringLiteral("F"));
+    // The clock only when a date is missing: it is asked of the system each time.
+    if (!values.contains("ERF_DATUM") || !values.contains("AEN_DATUM")) {
+        const QDateTime now = platform::now();
+        for (const char* column : {"ERF_DATUM", "AEN_DATUM"})
+            if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), now);
+    }
     Prepare(values);
     values.remove("SCHUETZEN_ID");
     const QStringList columns = values.keys();
