@@ -16,19 +16,18 @@
 #include "exchange/MemberImport.h"
 #include "exchange/MemberList.h"
 #include "exchange/StammdatenExport.h"
-#include "platform/Clock.h"
 #include "platform/Messages.h"
 
 #include <QLineEdit>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,13 +37,6 @@
 namespace {
 
 constexpr int kMembers = 20000;
-
-// What the import of the list stores (storedDigest()), as written by the
-// import when this check was added; a change of the import that stores
-// anything else fails the benchmark. Renew it only for an intended change of
-// what is stored: the failure names the digest found.
-constexpr const char* kExpectedImportDigest =
-    "41b422c8c66bfe47699768f167d2313bd0cb7712c0bb4133f0cc6801be057608";
 
 double seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -98,6 +90,7 @@ struct Fixture {
     }
     ~Fixture() { CloseBenchDm(); }
 
+    // Not inlined, see importOnce().
     [[gnu::noinline]] double floorOnce() {
         data::Connection& c = DM1->IBODatabase;
         const auto t0 = std::chrono::steady_clock::now();
@@ -164,33 +157,22 @@ struct Fixture {
         return s;
     }
 
-    // The members ordered by key, every column, with the texts of their
-    // salutation, place and club. A time stamp of the import's own run
-    // ("now" for a member without one) stands as "now".
-    QByteArray storedDigest(const QDateTime& importStart) {
-        data::Query q(DM1->IBODatabase,
-                      "select s.*, a.text, o.nation, o.plz, o.bezeichnung, v.bezeichnung from schuetzen s "
-                      "left join anrede a on a.anrede_id = s.anrede_id left join orte o on o.orte_id = "
-                      "s.orte_id left join vereine v on v.verein_id = s.verein_id order by s.schuetzen_id");
-        q.exec();
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.columnCount(); ++i) {
-                const QVariant v = q.value(i);
-                if (v.isNull())
-                    cells << QStringLiteral("<null>");
-                else if (v.typeId() == QMetaType::QDateTime)
-                    cells << (v.toDateTime() >= importStart ? QStringLiteral("<now>")
-                                                            : v.toDateTime().toString(Qt::ISODateWithMs));
-                else
-                    cells << v.toString();
-            }
-            hash.addData(cells.join(QChar(0x1f)).toUtf8() + '\n');
-        }
-        return hash.result().toHex();
+    // What the import stored: every member with the texts of his
+    // salutation, place and club; of the change dates (now for a member
+    // without one) only whether there is one.
+    void digest(benchdigest::Digest& d) {
+        d.rows(DM1->IBODatabase, QStringLiteral("SCHUETZEN"),
+               QStringLiteral("select s.*, iif(s.erf_datum is null, 0, 1) as erf_gesetzt, iif(s.aen_datum is "
+                              "null, 0, 1) as aen_gesetzt, a.text as anrede_text, o.nation as orte_nation, "
+                              "o.plz as orte_plz, o.bezeichnung as orte_bezeichnung, v.bezeichnung as "
+                              "verein_bezeichnung from schuetzen s left join anrede a on a.anrede_id = "
+                              "s.anrede_id left join orte o on o.orte_id = s.orte_id left join vereine v on "
+                              "v.verein_id = s.verein_id"),
+               {}, {QStringLiteral("ERF_DATUM"), QStringLiteral("AEN_DATUM")});
     }
 
+    // Not inlined: a profile can collect just the measured work (callgrind
+    // --toggle-collect of the floor and the import).
     [[gnu::noinline]] double importOnce() {
         const auto t0 = std::chrono::steady_clock::now();
         TMemberImport import(*DM1, {});
@@ -236,13 +218,13 @@ void BM_StammdatenImport_List20000(benchmark::State& state) {
     Fixture& f = fixture();
     const double floor = f.floorOnce();
     double import = 0;
-    const QDateTime start = platform::now().addSecs(-1);
     for (auto _ : state)
         import = f.importOnce();
     state.counters["floor_s"] = floor;
     state.counters["x_floor"] = import / floor;
-    if (const QByteArray digest = f.storedDigest(start); digest != kExpectedImportDigest)
-        state.SkipWithError(("the import stored other members than expected: digest " + digest).constData());
+    benchdigest::Digest d;
+    f.digest(d);
+    benchdigest::check(state, QStringLiteral("BM_StammdatenImport_List20000"), d);
 }
 BENCHMARK(BM_StammdatenImport_List20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -254,5 +236,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }
