@@ -105,6 +105,15 @@ Header::Header(const QString& line) {
         if (!positions_.contains(fields[i].toUtf8())) positions_.insert(fields[i].toUtf8(), i);
 }
 
+int Header::position(const char* name) const {
+    if (const auto it = known_.constFind(name); it != known_.constEnd() && it->name == name)
+        return it->position;
+    const QByteArray bytes(name);
+    const int p = positions_.value(bytes, -1);
+    known_.insert(name, Known{bytes, p});
+    return p;
+}
+
 bool Header::hasNameColumn() const {
     return has("ZUNAME") || has("VORNAME") || has("NAME");
 }
