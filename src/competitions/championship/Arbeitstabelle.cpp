@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -93,7 +94,8 @@ void Arbeitstabelle::abgleichen(const QList<QVariantList>& rows, const std::func
         }
         QStringList leer;
         for (const QString& col : c_.schema().table(table_).columnNames())
-            if (!geschrieben.contains(col.toUpper())) leer << col + QStringLiteral(" is null");
+            if (!geschrieben.contains(col.toUpper()))
+                leer << data::sql::quoted(col) + QStringLiteral(" is null");
         lesen << (leer.isEmpty() ? QStringLiteral("1")
                                  : QStringLiteral("case when %1 then 1 else 0 end")
                                        .arg(leer.join(QStringLiteral(" and "))));
