@@ -4,6 +4,7 @@
 // connection.
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "core/tools/ToolUnit.h"
 #include "data/Connection.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
@@ -35,6 +36,13 @@ inline void OpenBenchListFolders(const QTemporaryDir& dir, data::Connection& c) 
     QDir().mkpath(dir.filePath(QStringLiteral("appdata")));
     ZelvoConfig->SetDatebExportPfad(dir.filePath(QStringLiteral("export")));
     platform::setCommonAppDataDirForTesting(dir.filePath(QStringLiteral("appdata")));
+}
+
+// A CSV export of a list as written: the file in the export folder and its
+// copy in the shared program-data folder.
+inline QStringList BenchCsvFiles(const QString& fileName) {
+    return {ZelvoConfig->GetDatenExportPfad() + QLatin1Char('/') + fileName,
+            CheckPath(GetAppDataDir()) + QStringLiteral("Zelvo/") + fileName};
 }
 
 // Ends what OpenBenchDm (and a configuration) set up, the configuration first.

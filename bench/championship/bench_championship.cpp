@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,11 @@ struct Fixture {
             dg.exec();
         }
         c.commit();
+        // The best-Teiler list's classes and Teiler (here, so that every list
+        // sees the same data whichever of them run).
+        c.execute("update turnierklassen set teilerwertung = 'T', scheiben_type_id = 3 where bewerb_id = 1");
+        c.execute("update durchgang set schlecker = mod(teilnehmer_id * 7919, 5000) / 10.0 + 1, "
+                  "schlecker2 = mod(teilnehmer_id * 104729, 5000) / 10.0 + 1 where bewerb_id = 1");
         DM1->TBewerb.Open();
         DM1->TBewerb.Locate("BEWERB_ID", 1);
         OpenBenchListFolders(dir, c);
@@ -304,6 +310,10 @@ void BM_Meister_Mannschaftsauswertung(benchmark::State& state) {
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+    benchdigest::Digest d;
+    d.competition(DM1->IBODatabase, 2);
+    for (const QString& f : BenchCsvFiles(QStringLiteral("MEISTER_MANNSCHAFT.CSV"))) d.file(f);
+    benchdigest::check(state, QStringLiteral("BM_Meister_Mannschaftsauswertung"), d);
 }
 BENCHMARK(BM_Meister_Mannschaftsauswertung)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -319,6 +329,9 @@ void BM_Meister_Vergleichskampf(benchmark::State& state) {
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["sheet_ms"] = ours / double(state.iterations()) * 1e3;
+    benchdigest::Digest d;
+    d.competition(DM1->IBODatabase, 3);
+    benchdigest::check(state, QStringLiteral("BM_Meister_Vergleichskampf"), d);
 }
 BENCHMARK(BM_Meister_Vergleichskampf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -327,13 +340,6 @@ BENCHMARK(BM_Meister_Vergleichskampf)->Unit(benchmark::kMillisecond)->Iterations
 void BM_Meister_BesterTeiler(benchmark::State& state) {
     fixture();
     data::Connection& c = DM1->IBODatabase;
-    static bool ready = false;
-    if (!ready) {
-        c.execute("update turnierklassen set teilerwertung = 'T', scheiben_type_id = 3 where bewerb_id = 1");
-        c.execute("update durchgang set schlecker = mod(teilnehmer_id * 7919, 5000) / 10.0 + 1, "
-                  "schlecker2 = mod(teilnehmer_id * 104729, 5000) / 10.0 + 1 where bewerb_id = 1");
-        ready = true;
-    }
     double ours = 0, floor = 0;
     for (auto _ : state) {
         DM1->TBewerb.Locate("BEWERB_ID", 1);
@@ -373,6 +379,10 @@ void BM_Meister_BesterTeiler(benchmark::State& state) {
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+    benchdigest::Digest d;
+    d.competition(c, 1, {QStringLiteral("GESAMT"), QStringLiteral("FINALE"), QStringLiteral("FINALE2013")});
+    for (const QString& f : BenchCsvFiles(QStringLiteral("TEILERWERTUNG.CSV"))) d.file(f);
+    benchdigest::check(state, QStringLiteral("BM_Meister_BesterTeiler"), d);
 }
 BENCHMARK(BM_Meister_BesterTeiler)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -386,6 +396,10 @@ void BM_Meister_Gesamtliste(benchmark::State& state) {
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
+    benchdigest::Digest d;
+    d.competition(DM1->IBODatabase, 1, {QStringLiteral("EHRENAUS")});
+    for (const QString& f : BenchCsvFiles(QStringLiteral("MEISTER_GESAMT.CSV"))) d.file(f);
+    benchdigest::check(state, QStringLiteral("BM_Meister_Gesamtliste"), d);
 }
 BENCHMARK(BM_Meister_Gesamtliste)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -397,5 +411,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,13 +199,26 @@ template <double (Fixture::*List)(), double (Fixture::*Floor)()> void run(benchm
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;
 }
 
+// What a list wrote to the competition (but the other list's table) and its CSV.
+void checkDigest(benchmark::State& state, const QString& name, const QString& otherTable,
+                 const QString& csv) {
+    benchdigest::Digest d;
+    d.competition(DM1->IBODatabase, 1, {otherTable});
+    for (const QString& f : BenchCsvFiles(csv)) d.file(f);
+    benchdigest::check(state, name, d);
+}
+
 void BM_Vorderlader_Gesamtauswertung(benchmark::State& state) {
     run<&Fixture::gesamt, &Fixture::gesamtFloor>(state);
+    checkDigest(state, QStringLiteral("BM_Vorderlader_Gesamtauswertung"),
+                QStringLiteral("MANNSCHAFTSAUSWERTUNG"), QStringLiteral("VORDERLADER_GESAMT.CSV"));
 }
 BENCHMARK(BM_Vorderlader_Gesamtauswertung)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Vorderlader_Mannschaftsauswertung(benchmark::State& state) {
     run<&Fixture::mannschaft, &Fixture::mannschaftFloor>(state);
+    checkDigest(state, QStringLiteral("BM_Vorderlader_Mannschaftsauswertung"), QStringLiteral("GESAMT"),
+                QStringLiteral("VORDERLADER_MANNSCHAFT_GESAMT.CSV"));
 }
 BENCHMARK(BM_Vorderlader_Mannschaftsauswertung)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -216,5 +230,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

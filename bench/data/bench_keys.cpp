@@ -3,7 +3,8 @@
 // transaction of its own, against the floor: one process inserting the same
 // 10,000 rows with keys it already knows, one transaction per row as well.
 // Reports the ratio to the floor ("x_floor"), the posts that failed (must be
-// 0), the rows lost or doubled (must be 0) and the retries after collisions.
+// 0), the rows lost or doubled (must be 0) and the retries after collisions;
+// fails (and exits non-zero) unless every row is stored once under keys 1..n.
 //
 //   build/bin/bench_keys [--benchmark_filter=...]
 // Over TCP as well when ZELVO_TEST_FB_HOST, ZELVO_TEST_FB_PASSWORD and
@@ -38,6 +39,7 @@ const char* const kSchema =
     "CREATE TABLE WRITES (ID INTEGER NOT NULL PRIMARY KEY, TAG VARCHAR(10) NOT NULL, N INTEGER NOT NULL);";
 
 QString self;
+bool keysFailed = false; // the program's exit code then says so too
 
 data::ConnectionParams paramsFor(const QString& file, const QString& host) {
     data::ConnectionParams p;
@@ -172,6 +174,21 @@ void run(benchmark::State& state, bool tcp) {
         state.counters["lost_rows"] = kWriters * kRowsPerWriter - distinct;
         state.counters["doubled_rows"] = rows - distinct;
         state.counters["retries"] = retries;
+        // Every row stored once, under the keys 1..n that "largest + 1" hands out.
+        const int largest = c.selectValue(QStringLiteral("SELECT MAX(ID) FROM WRITES")).toInt();
+        if (failed != 0 || rows != distinct || distinct != kWriters * kRowsPerWriter || largest != rows) {
+            keysFailed = true;
+            const QString m =
+                QStringLiteral("%1 posts failed, %2 rows lost, %3 doubled, largest key %4 for %5 rows")
+                    .arg(failed)
+                    .arg(kWriters * kRowsPerWriter - distinct)
+                    .arg(rows - distinct)
+                    .arg(largest)
+                    .arg(rows);
+            std::fprintf(stderr, "\n*** KEY CHECK FAILED: %s\n\n", m.toUtf8().constData());
+            const std::string text = m.toStdString();
+            state.SkipWithError(text.c_str());
+        }
     }
 }
 
@@ -191,5 +208,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return keysFailed ? 1 : 0;
 }

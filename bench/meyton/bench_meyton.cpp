@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -236,6 +237,10 @@ void BM_Import_Championship(benchmark::State& state) {
     state.counters["x_floor"] = (total / n) / floor;
     state.counters["floor_s"] = floor;
     state.counters["targets"] = kTargets;
+    // The imported rows and their audit rows.
+    benchdigest::Digest d;
+    d.results(DM1->IBODatabase, 1);
+    benchdigest::check(state, QStringLiteral("BM_Import_Championship"), d);
 }
 BENCHMARK(BM_Import_Championship)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -247,5 +252,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +123,14 @@ Fixture& fixture() {
     return f;
 }
 
+// Every field of the current row (data, calculated, looked up) as one line.
+QString rowText(data::Dataset& d) {
+    QStringList cols;
+    for (int i = 0; i < d.FieldCount(); ++i)
+        cols.append(d.Fields(i).FieldName() + QLatin1Char('=') + benchdigest::text(d.Fields(i).Value()));
+    return cols.join(QLatin1Char('|'));
+}
+
 void report(benchmark::State& state, double seconds, int rows) {
     state.counters["x_floor"] = (seconds / rows) / fixture().floor();
     state.counters["floor_us_per_row"] = fixture().floor() * 1e6;
@@ -152,8 +161,11 @@ void oneRow(benchmark::State& state, int bewerbId) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++n;
     }
+    benchdigest::Digest digest;
+    digest.values(QStringLiteral("the row's fields after the sums"), {rowText(d)});
     d.Cancel();
     report(state, total, n);
+    benchdigest::check(state, QStringLiteral("BM_Sum_OneRow_Bewerb%1").arg(bewerbId), digest);
 }
 void BM_Sum_OneRow_AllSeries(benchmark::State& state) {
     oneRow(state, 1);
@@ -183,9 +195,25 @@ void BM_Sum_AllRows(benchmark::State& state) {
     }
     report(state, total, rows);
     state.counters["rows"] = kRows;
+    // The sums of every row once more, untimed, for the digest.
+    QStringList sums;
+    for (d.First(); !d.Eof(); d.Next()) {
+        d.Edit();
+        DM1->TDurchgangCalcFields();
+        sums.append(rowText(d));
+        d.Cancel();
+    }
+    benchdigest::Digest digest;
+    digest.values(QStringLiteral("every row's fields after its sums"), sums);
+    benchdigest::check(state, QStringLiteral("BM_Sum_AllRows"), digest);
 }
 BENCHMARK(BM_Sum_AllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return benchdigest::exitCode();
+}

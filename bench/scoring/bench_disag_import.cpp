@@ -18,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,9 +175,18 @@ void BM_DisagImport_Meisterschaft(benchmark::State& state) {
     }
     state.counters["x_floor"] = (total / n) / f.floor();
     state.counters["file_mb"] = QFileInfo(f.file).size() / 1e6;
+    // The imported rows and their audit rows.
+    benchdigest::Digest d;
+    d.results(DM1->IBODatabase, 1);
+    benchdigest::check(state, QStringLiteral("BM_DisagImport_Meisterschaft"), d);
 }
 BENCHMARK(BM_DisagImport_Meisterschaft)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return benchdigest::exitCode();
+}

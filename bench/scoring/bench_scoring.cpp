@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +121,15 @@ Fixture& fixture() {
     return f;
 }
 
+// The saved row, its audit rows and the shot log. A read-out's audit rows
+// depend on the row the read-out before it left, so the digest is stored
+// per set of benchmarks run before.
+void checkDigest(benchmark::State& state, const QString& name) {
+    benchdigest::Digest d;
+    d.results(DM1->IBODatabase, 1);
+    benchdigest::check(state, name, d, true);
+}
+
 void BM_Floor_UpdateShots(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(fixture().floor());
     state.counters["floor_ms"] = fixture().floor() * 1e3;
@@ -130,7 +140,7 @@ BENCHMARK(BM_Floor_UpdateShots)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // machine() makes the double for one read-out; ack is the byte that
 // acknowledges a frame.
 template <class Machine>
-void readAndSave(benchmark::State& state, scoring::FrameReadout& readout, char ack,
+void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadout& readout, char ack,
                  const std::function<std::unique_ptr<Machine>()>& machine) {
     Fixture& fx = fixture();
     double total = 0;
@@ -164,11 +174,12 @@ void readAndSave(benchmark::State& state, scoring::FrameReadout& readout, char a
     }
     state.counters["ack_to_saved_ms"] = total / n * 1e3;
     state.counters["x_floor"] = (total / n) / fx.floor();
+    checkDigest(state, QString::fromLatin1(name));
 }
 
 void BM_Sam_60Shots_AckToSaved(benchmark::State& state) {
     scoring::SamProtocol sam(schuesse);
-    readAndSave<testsupport::MachineDouble>(state, sam, 0x06, [] {
+    readAndSave<testsupport::MachineDouble>(state, "BM_Sam_60Shots_AckToSaved", sam, 0x06, [] {
         auto m = std::make_unique<testsupport::MachineDouble>();
         for (int f = 0; f < 6; ++f)
             m->script(QByteArray("\xB2\x05", 2), testsupport::samFrame(testsupport::series(10 * f + 1, 10)));
@@ -180,7 +191,7 @@ BENCHMARK(BM_Sam_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_Rika_60Shots_AckToSaved(benchmark::State& state) {
     scoring::RikaSag1Protocol rika(schuesse);
     rika.Prepare(60, 10, 0);
-    readAndSave<testsupport::RikaMachine>(state, rika, 0x0C, [] {
+    readAndSave<testsupport::RikaMachine>(state, "BM_Rika_60Shots_AckToSaved", rika, 0x0C, [] {
         auto m = std::make_unique<testsupport::RikaMachine>();
         for (int f = 0; f < 6; ++f) m->frames.append(testsupport::rikaFrame(testsupport::series(10 * f + 1, 10)));
         return m;
@@ -233,6 +244,7 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
     }
     state.counters["wse_to_saved_ms"] = total / n * 1e3;
     state.counters["x_floor"] = (total / n) / fx.floor();
+    checkDigest(state, QStringLiteral("BM_DisagWindows_60Shots_WseToSaved"));
 }
 BENCHMARK(BM_DisagWindows_60Shots_WseToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -244,5 +256,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

@@ -1,0 +1,199 @@
+#include "competitions/championship/WorkTable.h"
+
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "data/SqlText.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace championship {
+
+namespace {
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+using Key = QList<qint64>;
+
+} // namespace
+
+bool SameStoredValue(const QVariant& stored, const QVariant& v) {
+    if (stored.isNull() || v.isNull()) return stored.isNull() && v.isNull();
+    if (stored.typeId() == v.typeId()) {
+        switch (v.typeId()) {
+        case QMetaType::Double: {
+            const double a = *static_cast<const double*>(stored.constData());
+            const double b = *static_cast<const double*>(v.constData());
+            return a == b && std::signbit(a) == std::signbit(b);
+        }
+        case QMetaType::Int:
+            return *static_cast<const int*>(stored.constData()) == *static_cast<const int*>(v.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString*>(stored.constData()) ==
+                   *static_cast<const QString*>(v.constData());
+        default:
+            break;
+        }
+    }
+    if (isNumber(stored) && isNumber(v)) {
+        // A number equal by value is stored as that value whatever its type
+        // (an integer column keeps 5 for 5.0); the sign of a zero counts.
+        const double a = stored.toDouble(), b = v.toDouble();
+        return a == b && std::signbit(a) == std::signbit(b) && stored.toLongLong() == v.toLongLong();
+    }
+    if (stored.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString)
+        return stored.toString() == v.toString();
+    return false;
+}
+
+void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRows& w) {
+    const data::TableInfo& info = c.schema().table(table); // refuses names the database does not know
+    if (info.isView) throw data::DbError(QStringLiteral("%1 ist keine Tabelle.").arg(table));
+    const QString name = data::sql::quoted(info.name);
+    const int n = int(w.columns.size());
+    const int k = w.keyColumns;
+
+    QStringList marks;
+    for (const QString& col : w.columns)
+        marks << QLatin1Char(':') + col;
+    auto insertAll = [&](const QList<const QVector<QVariant>*>& rows) {
+        if (rows.isEmpty()) return;
+        data::Query ins(
+            c, QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(name, w.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QVector<QVariant>* row : rows) {
+            for (int i = 0; i < n; ++i)
+                ins.bind(w.columns[i], row->at(i));
+            ins.exec();
+        }
+    };
+    auto rewriteAll = [&] {
+        c.execute(QStringLiteral("delete from ") + name);
+        QList<const QVector<QVariant>*> all;
+        for (const QVector<QVariant>& row : w.rows)
+            all.append(&row);
+        insertAll(all);
+    };
+
+    // Columns the rows leave empty must be empty in a row that stays; one
+    // with a default (which an insert would fill) rules the comparison out.
+    QSet<QString> written;
+    for (const QString& col : w.columns)
+        written.insert(col.toUpper());
+    QStringList emptyChecks;
+    for (const data::ColumnInfo& col : info.columns) {
+        if (col.computed || written.contains(col.name.toUpper())) continue;
+        if (col.hasDefault) return rewriteAll();
+        emptyChecks << data::sql::quoted(col.name) + QStringLiteral(" is null");
+    }
+
+    auto keyOf = [k](const QVector<QVariant>& row, bool& valid) {
+        Key key;
+        valid = true;
+        for (int i = 0; i < k; ++i) {
+            bool ok = false;
+            key.append(row.at(i).toLongLong(&ok));
+            if (row.at(i).isNull() || !ok) valid = false;
+        }
+        return key;
+    };
+    QHash<Key, const QVector<QVariant>*> wanted;
+    for (const QVector<QVariant>& row : w.rows) {
+        bool valid = false;
+        const Key key = keyOf(row, valid);
+        if (!valid || wanted.contains(key)) return rewriteAll(); // not addressable one by one
+        wanted.insert(key, &row);
+    }
+
+    // What the table holds: the written columns and whether the others are
+    // empty. A column the new rows all leave empty is only checked for being
+    // empty too: reading a value costs the engine more than testing it.
+    QVector<int> read;
+    for (int i = 0; i < n; ++i) {
+        bool empty = i >= k;
+        for (qsizetype r = 0; r < w.rows.size() && empty; ++r)
+            empty = w.rows[r].at(i).isNull();
+        if (empty)
+            emptyChecks << w.columns[i] + QStringLiteral(" is null");
+        else
+            read.append(i);
+    }
+    QStringList selected;
+    for (int i : read)
+        selected << w.columns[i];
+    QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
+    select += emptyChecks.isEmpty()
+                  ? QStringLiteral(", 0")
+                  : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
+                        QStringLiteral(" then 0 else 1 end");
+    select += QStringLiteral(" from ") + name;
+    const int flag = int(read.size());
+    QHash<Key, int> held; // rows of each key in the table
+    QSet<Key> same;       // keys whose one row is as it would be written
+    bool addressable = true;
+    {
+        data::Query q(c, select);
+        q.exec();
+        QVector<QVariant> row(n);
+        while (addressable && q.next()) {
+            for (int j = 0; j < k; ++j)
+                row[j] = q.value(j);
+            bool valid = false;
+            const Key key = keyOf(row, valid);
+            if (!valid) {
+                addressable = false;
+                break;
+            }
+            const int count = ++held[key];
+            if (count > 1) {
+                same.remove(key);
+                continue;
+            }
+            const QVector<QVariant>* want = wanted.value(key);
+            bool equal = want && q.value(flag).toInt() == 0;
+            for (int j = 0; j < flag && equal; ++j)
+                equal = SameStoredValue(q.value(j), want->at(read[j]));
+            if (equal) same.insert(key);
+        }
+    }
+    if (!addressable) return rewriteAll();
+    if (same.isEmpty()) return rewriteAll();
+
+    QStringList where;
+    for (int i = 0; i < k; ++i)
+        where << w.columns[i] + QStringLiteral(" = ") + marks[i];
+    data::Query del(c,
+                    QStringLiteral("delete from %1 where %2").arg(name, where.join(QStringLiteral(" and "))));
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (same.contains(it.key())) continue;
+        for (int i = 0; i < k; ++i)
+            del.bind(w.columns[i], it.key().at(i));
+        del.exec();
+    }
+    QList<const QVector<QVariant>*> fresh;
+    for (const QVector<QVariant>& row : w.rows) {
+        bool valid = false;
+        if (!same.contains(keyOf(row, valid))) fresh.append(&row);
+    }
+    insertAll(fresh);
+}
+
+} // namespace championship
