@@ -6,10 +6,12 @@
 #include "data/Schema.h"
 #include "data/SqlText.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
+#include <memory>
 
 namespace championship {
 
@@ -61,36 +63,45 @@ bool SameStoredValue(const QVariant& stored, const QVariant& v) {
     }
     if (stored.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString)
         return stored.toString() == v.toString();
+    if (stored.typeId() == QMetaType::QDateTime && v.typeId() == QMetaType::QDateTime) {
+        // A timestamp is written as its local date and time.
+        const QDateTime a = stored.toDateTime().toLocalTime(), b = v.toDateTime().toLocalTime();
+        return a.isValid() && b.isValid() && a.date() == b.date() && a.time() == b.time();
+    }
     return false;
 }
 
-void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRows& w) {
+void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRows& w,
+                    const WorkTableOptions& o) {
     const data::TableInfo& info = c.schema().table(table); // refuses names the database does not know
     if (info.isView) throw data::DbError(QStringLiteral("%1 ist keine Tabelle.").arg(table));
     const QString name = data::sql::quoted(info.name);
+    const QString scope = o.scope.isEmpty() ? QString() : QStringLiteral(" where ") + o.scope;
     const int n = int(w.columns.size());
     const int k = w.keyColumns;
 
-    QStringList marks;
-    for (const QString& col : w.columns)
-        marks << QLatin1Char(':') + col;
-    auto insertAll = [&](const QList<const QVector<QVariant>*>& rows) {
-        if (rows.isEmpty()) return;
-        data::Query ins(
-            c, QStringLiteral("insert into %1 (%2) values (%3)")
-                   .arg(name, w.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVector<QVariant>* row : rows) {
-            for (int i = 0; i < n; ++i)
-                ins.bind(w.columns[i], row->at(i));
-            ins.exec();
-        }
+    QStringList marks, values, reads;
+    for (int i = 0; i < n; ++i) {
+        marks << QLatin1Char(':') + w.columns[i];
+        values << (o.writeAs.value(i).isEmpty() ? marks.last() : o.writeAs.value(i));
+        reads << (o.readAs.value(i).isEmpty() ? w.columns[i] : o.readAs.value(i));
+    }
+    std::unique_ptr<data::Query> ins;
+    auto insert = [&](const QVector<QVariant>& row) {
+        if (!ins)
+            ins = std::make_unique<data::Query>(
+                c, QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(name, w.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        for (int i = 0; i < n; ++i)
+            ins->bind(w.columns[i], row.at(i));
+        ins->exec();
     };
     auto rewriteAll = [&] {
-        c.execute(QStringLiteral("delete from ") + name);
-        QList<const QVector<QVariant>*> all;
-        for (const QVector<QVariant>& row : w.rows)
-            all.append(&row);
-        insertAll(all);
+        c.execute(QStringLiteral("delete from ") + name + scope, o.scopeParams);
+        for (const QVector<QVariant>& row : w.rows) {
+            insert(row);
+            if (o.step) o.step();
+        }
     };
 
     // Columns the rows leave empty must be empty in a row that stays; one
@@ -138,20 +149,23 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
     }
     QStringList selected;
     for (int i : read)
-        selected << w.columns[i];
+        selected << reads[i];
     QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
     select += emptyChecks.isEmpty()
                   ? QStringLiteral(", 0")
                   : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
                         QStringLiteral(" then 0 else 1 end");
-    select += QStringLiteral(" from ") + name;
+    select += QStringLiteral(" from ") + name + scope;
     const int flag = int(read.size());
     QHash<Key, int> held; // rows of each key in the table
     QSet<Key> same;       // keys whose one row is as it would be written
+    // With updateChanged: keys whose one row may be updated, with the
+    // columns (of read) that differ.
+    QHash<Key, QVector<int>> changed;
     bool addressable = true;
     {
         data::Query q(c, select);
-        q.exec();
+        q.bind(o.scopeParams).exec();
         QVector<QVariant> row(n);
         while (addressable && q.next()) {
             for (int j = 0; j < k; ++j)
@@ -165,17 +179,22 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
             const int count = ++held[key];
             if (count > 1) {
                 same.remove(key);
+                changed.remove(key);
                 continue;
             }
             const QVector<QVariant>* want = wanted.value(key);
-            bool equal = want && q.value(flag).toInt() == 0;
-            for (int j = 0; j < flag && equal; ++j)
-                equal = SameStoredValue(q.value(j), want->at(read[j]));
-            if (equal) same.insert(key);
+            if (!want || q.value(flag).toInt() != 0) continue;
+            QVector<int> differ;
+            for (int j = k; j < flag && (o.updateChanged || differ.isEmpty()); ++j)
+                if (!SameStoredValue(q.value(j), want->at(read[j]))) differ.append(read[j]);
+            if (differ.isEmpty())
+                same.insert(key);
+            else if (o.updateChanged)
+                changed.insert(key, differ);
         }
     }
     if (!addressable) return rewriteAll();
-    if (same.isEmpty()) return rewriteAll();
+    if (same.isEmpty() && changed.isEmpty()) return rewriteAll();
 
     QStringList where;
     for (int i = 0; i < k; ++i)
@@ -183,17 +202,38 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
     data::Query del(c,
                     QStringLiteral("delete from %1 where %2").arg(name, where.join(QStringLiteral(" and "))));
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (same.contains(it.key())) continue;
+        if (same.contains(it.key()) || changed.contains(it.key())) continue;
         for (int i = 0; i < k; ++i)
             del.bind(w.columns[i], it.key().at(i));
         del.exec();
     }
-    QList<const QVector<QVariant>*> fresh;
+    // One UPDATE per set of differing columns, prepared once.
+    QHash<QVector<int>, std::shared_ptr<data::Query>> updates;
     for (const QVector<QVariant>& row : w.rows) {
         bool valid = false;
-        if (!same.contains(keyOf(row, valid))) fresh.append(&row);
+        const Key key = keyOf(row, valid);
+        if (same.contains(key)) {
+            // stays as it is
+        } else if (const auto it = changed.constFind(key); it != changed.constEnd()) {
+            std::shared_ptr<data::Query>& u = updates[*it];
+            if (!u) {
+                QStringList set;
+                for (int i : *it)
+                    set << w.columns[i] + QStringLiteral(" = ") + values[i];
+                u = std::make_shared<data::Query>(
+                    c, QStringLiteral("update %1 set %2 where %3")
+                           .arg(name, set.join(QStringLiteral(", ")), where.join(QStringLiteral(" and "))));
+            }
+            for (int i : *it)
+                u->bind(w.columns[i], row.at(i));
+            for (int i = 0; i < k; ++i)
+                u->bind(w.columns[i], row.at(i));
+            u->exec();
+        } else {
+            insert(row);
+        }
+        if (o.step) o.step();
     }
-    insertAll(fresh);
 }
 
 } // namespace championship
