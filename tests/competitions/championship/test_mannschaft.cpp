@@ -292,7 +292,8 @@ protected:
 // counted, without a result, without members, tied up to the ring counts and
 // tied throughout. Then changed results, a team gone, a new team and foreign
 // rows in the work table; one class alone over a row with a stray value; the
-// run before again; the free team mode with best series.
+// run before again, then over a row changed since; the free team mode with
+// best series.
 TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
     bewerb(1, 3, "A", "F", "T");
     klasse(1, 60, 2, "F", "F");
@@ -345,6 +346,10 @@ TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
     conn().execute("update mannschaftsauswertung set r1 = 5 where mannschaft_id = 1");
     ranking(1, "mannschaft-3");
     ranking(-1, "mannschaft-2");
+    ranking(-1, "mannschaft-2");
+    // Rows known from the runs before, one of them changed since.
+    conn().execute("update mannschaftsauswertung set gesamt = 1 where mannschaft_id = 1");
+    ranking(-1, "mannschaft-2");
 
     conn().execute("update bewerb set mann_einteilung = 2, wertungsart = 'B', anzahl_beste_serien = 2");
     dm().TBewerb.Refresh();
@@ -355,7 +360,7 @@ TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
 // Home and guest sides of different lengths over two teams each, tenths on
 // one side, a member without a birth date, a standby member; then the
 // 40-shot team mode with a home member fewer, and that once more over changed,
-// foreign and doubled rows.
+// foreign and doubled rows, and over a row changed after a run.
 TEST_F(TeamGolden, TheMatchSheetStoresAndExportsTheExpectedRows) {
     bewerb(1, 3, "A", "F", "T");
     klasse(1, 60, 1, "F", "F");
@@ -390,4 +395,45 @@ TEST_F(TeamGolden, TheMatchSheetStoresAndExportsTheExpectedRows) {
     conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id) values (9, 1)");
     conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id, h_name) values (1, 1, 'M01 V')");
     sheet("vergleich-2");
+    sheet("vergleich-2");
+    conn().execute("update mannschaftsvergleichskampf set g_summe60 = 1 where satznummer = 1");
+    sheet("vergleich-2");
+}
+
+// Two copies of one database going through the same steps hold rows of the
+// same keys and record versions: what the rows of the first one held does not
+// stand for those of the second one, written by another hand.
+TEST_F(TeamGolden, AnotherDatabaseWithTheSameHistoryIsReadAfresh) {
+    bewerb(1, 2);
+    klasse(1);
+    mannschaft(1, 1, "Adler");
+    mannschaft(2, 1, "Bären");
+    for (int id = 1; id <= 4; ++id) mitglied(id, (id + 1) / 2, 1, 550 + id, 370);
+    delete ZelvoConfig;
+    ZelvoConfig = nullptr;
+    delete DM1;
+    DM1 = nullptr;
+    const QString kopie[2] = {dir.filePath("b.fdb"), dir.filePath("c.fdb")};
+    for (const QString& f : kopie) ASSERT_TRUE(QFile::copy(file, f));
+    auto oeffnen = [&](const QString& f) {
+        delete ZelvoConfig;
+        delete DM1;
+        setLocation("", f);
+        openDm();
+        ZelvoConfig = new TZelvoConfig(conn());
+        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        conn().execute("update durchgang set summe60 = 600 where teilnehmer_id = 1");
+        dm().TBewerb.Refresh();
+        ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    };
+    const QString rows = "select * from mannschaftsauswertung order by bewerb_id, mannschaft_id";
+    oeffnen(kopie[0]);
+    MannschaftsauswertungBerechnen(-1); // written by the transaction numbered as the insert below
+    MannschaftsauswertungBerechnen(-1);
+    const QString erste = testsupport::dumpRows(conn(), rows);
+    oeffnen(kopie[1]);
+    conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt) "
+                   "select bewerb_id, mannschaft_id, 1 from mannschaft");
+    MannschaftsauswertungBerechnen(-1);
+    EXPECT_EQ(testsupport::dumpRows(conn(), rows).toStdString(), erste.toStdString());
 }
