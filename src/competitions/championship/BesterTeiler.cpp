@@ -1,5 +1,6 @@
 #include "competitions/championship/BesterTeiler.h"
 
+#include "competitions/championship/Arbeitstabelle.h"
 #include "competitions/championship/Fortschritt.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
@@ -15,15 +16,21 @@
 #include <QSet>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace championship {
 
 QString TfrmReportBesterTeiler::QueryText() {
-    // Rows equal in T1, T2 and SUMME keep one order: by participant.
+    // Rows equal in T1, T2 and SUMME keep one order: by participant. The
+    // class text is TEILNEHMER_V1's KLASSE, joined from the three tables it
+    // comes from rather than through the view's further joins.
     return QStringLiteral(
         "select e.bewerb_id, e.teilnehmer_id, e.name, e.verein, e.t1, e.t2, e.t3, e.t4, e.t5, "
-        "e.summe, e.rang, t.schuetzen_nr, t.klasse as klasse_bezeichnung from ehrenaus e "
-        "left join teilnehmer_v1 t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = "
-        "e.teilnehmer_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+        "e.summe, e.rang, t.schuetzen_nr, cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || "
+        "tk.schuss as varchar(238)) as klasse_bezeichnung from ehrenaus e "
+        "left join teilnehmer t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = e.teilnehmer_id "
+        "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = t.turnierklassen_id "
+        "left join klassen k on k.klassen_id = tk.klassen_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
 }
 
 QString SchleckerQuelleSQL() {
@@ -58,56 +65,57 @@ void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params,
     zeige(QStringLiteral("Ermittle Daten ..."));
     try {
         DM1->RunInTransaction([&] {
-            EmptyTable(QStringLiteral("EHRENAUS"));
             data::Query q(c, quelle);
             QVariantMap p = params;
             p.insert(QStringLiteral("B"), bewerbId);
             p.insert(QStringLiteral("KEIN"), KeinTeiler);
             q.bind(p).exec();
-            data::Query ins(
-                c, QStringLiteral("insert into ehrenaus (bewerb_id, teilnehmer_id, name, verein, t1, t2, "
-                                  "summe) values (:B, :T, :NAME, :VEREIN, :T1, :T2, :SUMME)"));
             // One row per participant: the first the source gives for him.
+            struct Zeile {
+                QVariant bewerb, teilnehmer, name, verein;
+                int id = 0;
+                double t1 = 0, t2 = 0, summe = 0;
+            };
+            QList<Zeile> zeilen;
             QSet<int> gesehen;
             while (q.next()) {
-                if (gesehen.contains(q.value(1).toInt())) continue;
-                gesehen.insert(q.value(1).toInt());
-                double t1 = q.value(4).toDouble();
-                double t2 = q.isNull(6) ? 0.0 : q.value(6).toDouble();
+                const int id = q.value(1).toInt();
+                if (gesehen.contains(id)) continue;
+                gesehen.insert(id);
+                Zeile z{q.value(0), q.value(1), q.value(2), q.value(3), id};
+                z.t1 = q.value(4).toDouble();
+                z.t2 = q.isNull(6) ? 0.0 : q.value(6).toDouble();
                 // Pistol Teilers count on the rifle scale; a missing Teiler stays missing.
                 if (q.value(5).toString() == QLatin1String("LP") && faktor != 0) {
-                    t1 /= faktor;
-                    if (t2 < KeinTeiler) t2 /= faktor;
+                    z.t1 /= faktor;
+                    if (z.t2 < KeinTeiler) z.t2 /= faktor;
                 }
-                ins.bind("B", q.value(0))
-                    .bind("T", q.value(1))
-                    .bind("NAME", q.value(2))
-                    .bind("VEREIN", q.value(3))
-                    .bind("T1", t1)
-                    .bind("T2", t2)
-                    .bind("SUMME", t1 + t2);
-                ins.exec();
+                z.summe = z.t1 + z.t2;
+                zeilen.append(z);
                 pacer.step();
             }
             q.close();
             zeige(QStringLiteral("Berechne Rang ..."));
-            data::Query order(
-                c, QStringLiteral("select bewerb_id, teilnehmer_id from ehrenaus order by t1, t2, summe, "
-                                  "teilnehmer_id"));
-            order.exec();
-            QList<QPair<int, int>> rows;
-            while (order.next())
-                rows.append({order.value(0).toInt(), order.value(1).toInt()});
-            order.close();
+            // Ranked as the list query orders them: by T1, T2, SUMME and participant.
+            std::sort(zeilen.begin(), zeilen.end(), [](const Zeile& a, const Zeile& b) {
+                if (a.t1 != b.t1) return a.t1 < b.t1;
+                if (a.t2 != b.t2) return a.t2 < b.t2;
+                if (a.summe != b.summe) return a.summe < b.summe;
+                return a.id < b.id;
+            });
+            QList<QVariantList> rows;
+            rows.reserve(zeilen.size());
+            int rang = 0;
+            for (const Zeile& z : zeilen)
+                rows.append({z.bewerb, z.teilnehmer, z.name, z.verein, z.t1, z.t2, z.summe, ++rang});
+            // The work table holds one list at a time: rows of other lists go.
             pacer.start(int(rows.size()));
-            data::Query rang(
-                c,
-                QStringLiteral("update ehrenaus set rang = :R where bewerb_id = :B and teilnehmer_id = :T"));
-            int r = 0;
-            for (const auto& [b, t] : rows) {
-                rang.bind("R", ++r).bind("B", b).bind("T", t).exec();
-                pacer.step();
-            }
+            Arbeitstabelle ehrenaus(c, QStringLiteral("EHRENAUS"),
+                                    {QStringLiteral("BEWERB_ID"), QStringLiteral("TEILNEHMER_ID"),
+                                     QStringLiteral("NAME"), QStringLiteral("VEREIN"), QStringLiteral("T1"),
+                                     QStringLiteral("T2"), QStringLiteral("SUMME"), QStringLiteral("RANG")},
+                                    2);
+            ehrenaus.abgleichen(rows, [&] { pacer.step(); });
         });
     } catch (...) {
         zeige(QString());

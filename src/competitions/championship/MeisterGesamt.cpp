@@ -1,5 +1,6 @@
 #include "competitions/championship/MeisterGesamt.h"
 
+#include "competitions/championship/Arbeitstabelle.h"
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
 #include "core/datamodule/config.h"
@@ -160,20 +161,34 @@ void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidate
     // list only those of the evaluated class).
     const char* const finalTable = finale2013 ? "finale2013" : "finale";
     QSet<int> hatZeile;
+    // The stored values the update below writes, of the rules' final table:
+    // a row that has them already is left alone.
+    QHash<int, QVariantList> gespeichert;
     for (const char* table : {"finale2013", "finale"}) {
+        const bool eigene = qstrcmp(table, finalTable) == 0;
         QList<int> stale;
-        data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id from %1 f left join "
+        QString werte;
+        if (eigene)
+            werte = finale2013 ? QStringLiteral(", f.turnierklassen_id, f.rang, f.finale, cast(substring(f.bezeichnung "
+                                                "from 1 for 251) as varchar(251)), f.zuname, f.vorname, f.verein")
+                               : QStringLiteral(", f.turnierklassen_id, f.rang, f.summe60, f.finale");
+        data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id%2 from %1 f left join "
                                         "teilnehmer t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = "
                                         "f.teilnehmer_id where f.bewerb_id = :B")
-                             .arg(QLatin1String(table)));
+                             .arg(QLatin1String(table), werte));
         q.bind("B", bewerbId).exec();
         while (q.next()) {
             const int t = q.value(0).toInt();
             const bool inScope = klasse < 0 || (!q.isNull(1) && q.value(1).toInt() == klasse);
-            if (inScope && !gelistet.contains(t))
+            if (inScope && !gelistet.contains(t)) {
                 stale.append(t);
-            else if (qstrcmp(table, finalTable) == 0)
+            } else if (eigene) {
                 hatZeile.insert(t);
+                QVariantList v;
+                for (int i = 2; i < q.columnCount(); ++i)
+                    v.append(q.value(i));
+                gespeichert.insert(t, v);
+            }
         }
         q.close();
         data::Query del(c, QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T")
@@ -220,6 +235,20 @@ void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidate
         // Every listed result has its participant row (joined above).
         if (r->finaleFlag != neu)
             setFlag.bind("F", neu).bind("B", bewerbId).bind("T", r->teilnehmerId).exec();
+        if (qualifiziert && hatZeile.contains(r->teilnehmerId)) {
+            const QVariantList soll = finale2013 ? QVariantList{r->turnierklassenId, r->rang, QStringLiteral("J"),
+                                                               r->klasse, r->zuname, r->vorname, r->verein}
+                                                : QVariantList{r->turnierklassenId, r->rang, r->gesamt,
+                                                               QStringLiteral("J")};
+            const QVariantList alt = gespeichert.value(r->teilnehmerId);
+            bool gleich = alt.size() == soll.size();
+            for (int i = 0; gleich && i < soll.size(); ++i)
+                gleich = GleichGespeichert(alt[i], soll[i]);
+            if (gleich) {
+                pacer.step();
+                continue;
+            }
+        }
         if (qualifiziert) {
             QVariantMap p{{"B", bewerbId},         {"T", r->teilnehmerId}, {"TK", r->turnierklassenId},
                           {"RANG", r->rang},       {"D", r->klasse},       {"ZUNAME", r->zuname},
@@ -270,19 +299,23 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         // The results, with the participant's handicap and final flag.
         QList<Quelle> rows;
         {
-            // The view joins every result with its class (left): a class that
-            // exists has a discipline. The participant's final flag comes along.
-            // No order: the ranking below orders the rows completely itself.
+            // Every result with its participant (and his final flag), shooter,
+            // club and class (left: a class that exists has a discipline), the
+            // columns as DURCHGANG_V1 gives them, joined here directly so that
+            // the participant row is read once. No order: the ranking below
+            // orders the rows completely itself.
             QString sql = QStringLiteral(
-                "select d.teilnehmer_id, d.zuname, d.vorname, d.verein_bezeichnung, d.klasse, "
-                "d.turnierklassen_id, "
-                "d.sortierung, d.schuss, d.zehntel, d.zuschlag, d.zuschlag_art, d.summe1, d.summe2, "
-                "d.summe3, "
-                "d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, "
-                "d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
-                "from durchgang_v1 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
-                "d.teilnehmer_id where d.bewerb_id = :B and d.disziplin is not null");
-            if (a.modus == 2) sql += QStringLiteral(" and d.turnierklassen_id = :TK");
+                "select d.teilnehmer_id, s.zuname, s.vorname, v.bezeichnung, "
+                "cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss as varchar(238)), "
+                "t.turnierklassen_id, tk.sortierung, tk.schuss, tk.zehntel, t.zuschlag, tk.zuschlag_art, "
+                "d.summe1, d.summe2, d.summe3, d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, "
+                "d.anz8, d.anz7, d.anz6, d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
+                "from durchgang d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
+                "d.teilnehmer_id left join schuetzen s on s.schuetzen_id = t.schuetzen_id left join vereine v on "
+                "v.verein_id = t.verein_id left join turnierklassen tk on tk.bewerb_id = t.bewerb_id and "
+                "tk.turnierklassen_id = t.turnierklassen_id left join klassen k on k.klassen_id = tk.klassen_id "
+                "where d.bewerb_id = :B and tk.disziplin is not null");
+            if (a.modus == 2) sql += QStringLiteral(" and t.turnierklassen_id = :TK");
             data::Query q(c, sql);
             q.bind("B", a.bewerbId);
             if (a.modus == 2) q.bind("TK", a.turnierklassenId);
@@ -333,56 +366,49 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
                       [](const Quelle* x, const Quelle* y) { return byTotal(*x, *y); });
         AssignRanks(liste, a.gruppiert, [](const Quelle& r) { return r.turnierklassenId; });
 
-        // The work table is shared: only this competition's rows go (the final
-        // of another competition reads its own rows from it).
-        c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
-        pacer.start(int(rows.size()));
-        {
-            // The discipline goes in as text the engine turns into the blob
-            // itself: writing a blob from here costs three more calls a row.
-            data::Query ins(
-                c,
-                QStringLiteral(
-                    "insert into gesamt (bewerb_id, teilnehmer_id, disziplin, rang, zuname, vorname, verein, "
-                    "summe60, summe1, summe2, summe3, summe4, summe5, summe6, anz10, anz9, anz8, anz7, anz6, "
-                    "anz5, "
-                    "anz4, anz3, anz2, anz1, anz_iz, datum_von, datum_bis, bezeichnung, turnierklassen_id, "
-                    "sortierung, schnitt, zehntel) values (:B, :T, cast(:D as varchar(250)), :RANG, :ZUNAME, "
-                    ":VORNAME, :VEREIN, :S60, :S1, :S2, :S3, :S4, :S5, :S6, :A10, :A9, :A8, :A7, :A6, :A5, "
-                    ":A4, "
-                    ":A3, :A2, :A1, :IZ, :VON, :BIS, :TITEL, :TK, :SORT, :SCHNITT, :ZEHNTEL)"));
-            // The parameter names of the series and ring counts, made once.
-            std::array<QString, 6> serieNamen;
-            std::array<QString, 10> ringNamen;
+        // The work table is shared: only this competition's rows are this
+        // list's (the final of another competition reads its own rows from it).
+        // The discipline goes in as text the engine turns into the blob
+        // itself: writing a blob from here costs three more calls a row.
+        QList<ArbeitsSpalte> spalten{
+            {QStringLiteral("BEWERB_ID")},
+            {QStringLiteral("TEILNEHMER_ID")},
+            {QStringLiteral("DISZIPLIN"),
+             QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))"),
+             QStringLiteral("cast(:DISZIPLIN as varchar(250))")}};
+        for (const char* name : {"RANG",        "ZUNAME",
+                                 "VORNAME",     "VEREIN",
+                                 "SUMME60",     "SUMME1",
+                                 "SUMME2",      "SUMME3",
+                                 "SUMME4",      "SUMME5",
+                                 "SUMME6",      "ANZ10",
+                                 "ANZ9",        "ANZ8",
+                                 "ANZ7",        "ANZ6",
+                                 "ANZ5",        "ANZ4",
+                                 "ANZ3",        "ANZ2",
+                                 "ANZ1",        "ANZ_IZ",
+                                 "DATUM_VON",   "DATUM_BIS",
+                                 "BEZEICHNUNG", "TURNIERKLASSEN_ID",
+                                 "SORTIERUNG",  "SCHNITT",
+                                 "ZEHNTEL"})
+            spalten.append(ArbeitsSpalte(QString::fromLatin1(name)));
+        QList<QVariantList> zeilen;
+        zeilen.reserve(rows.size());
+        for (const Quelle& r : rows) {
+            QVariantList z{a.bewerbId, r.teilnehmerId, r.klasse, r.rang > 0 ? QVariant(r.rang) : QVariant(),
+                           r.zuname,   r.vorname,      r.verein, r.gesamt};
             for (int i = 0; i < 6; ++i)
-                serieNamen[size_t(i)] = QStringLiteral("S%1").arg(i + 1);
+                z.append(toVariant(r.summe[i]));
             for (int i = 0; i < 10; ++i)
-                ringNamen[size_t(i)] = QStringLiteral("A%1").arg(10 - i);
-            for (const Quelle& r : rows) {
-                ins.bind("B", a.bewerbId)
-                    .bind("T", r.teilnehmerId)
-                    .bind("D", r.klasse)
-                    .bind("RANG", r.rang > 0 ? QVariant(r.rang) : QVariant())
-                    .bind("ZUNAME", r.zuname)
-                    .bind("VORNAME", r.vorname)
-                    .bind("VEREIN", r.verein)
-                    .bind("S60", r.gesamt)
-                    .bind("IZ", toVariant(r.anzIz))
-                    .bind("VON", datumVon)
-                    .bind("BIS", datumBis)
-                    .bind("TITEL", titel)
-                    .bind("TK", KlassenSchluessel(r.turnierklassenId))
-                    .bind("SORT", toVariant(r.sortierung))
-                    .bind("SCHNITT", toVariant(r.schnitt))
-                    .bind("ZEHNTEL", r.zehntel);
-                for (int i = 0; i < 6; ++i)
-                    ins.bind(serieNamen[size_t(i)], toVariant(r.summe[i]));
-                for (int i = 0; i < 10; ++i)
-                    ins.bind(ringNamen[size_t(i)], toVariant(r.anz[i]));
-                ins.exec();
-                pacer.step();
-            }
+                z.append(toVariant(r.anz[i]));
+            z << toVariant(r.anzIz) << datumVon << datumBis << titel << KlassenSchluessel(r.turnierklassenId)
+              << toVariant(r.sortierung) << toVariant(r.schnitt) << r.zehntel;
+            zeilen.append(std::move(z));
         }
+        pacer.start(int(rows.size()));
+        Arbeitstabelle gesamt(c, QStringLiteral("GESAMT"), spalten, 2, QStringLiteral("bewerb_id = :SCOPE_B"),
+                              {{QStringLiteral("SCOPE_B"), a.bewerbId}});
+        gesamt.abgleichen(zeilen, [&] { pacer.step(); });
         if (!a.gruppiert) return;
 
         QList<FinalKandidat> kandidaten;

@@ -14,6 +14,7 @@
 // never shared; rows equal in every key of the order rank by participant.
 // All of it is one unit of work: any failure rolls it back and goes on to
 // the caller, so GESAMT, the flags and the final rows stay as they were.
+// GESAMT rows are written only where they change (see Arbeitstabelle.h).
 #include "core/printing/DatasetRowSource.h"
 #include "report/Report.h"
 
@@ -67,7 +68,8 @@ struct FinalKandidat {
 // only those of that class); each listed participant's TEILNEHMER.FINALE
 // becomes "T" or "F" by his class's final and the limit (8 under the 2013
 // rules, else ANZAHL_IM_FINALE), written only when it changes, and his
-// FINALE2013 or FINALE row follows (the old rules keep the final shots);
+// FINALE2013 or FINALE row follows (the old rules keep the final shots; a
+// row that holds its values already is not written again);
 // CleanUpFinale at the end. kandidaten come in rank order.
 void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidaten,
                  QProgressBar* progress = nullptr);

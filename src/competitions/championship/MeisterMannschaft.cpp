@@ -2,12 +2,14 @@
 
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
+#include "competitions/championship/WorkTable.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
+#include "data/Error.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"
 #include "data/Query.h"
@@ -16,12 +18,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProgressBar>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace championship {
 
@@ -85,43 +89,229 @@ int MannschaftSchuss(int klassenSchuss, int mannEinteilung, bool besteSerien, in
     return schuss;
 }
 
-void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress) {
-    const int bewerbId = DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger();
-    QString r;
-    for (int n = 1; n <= 60; ++n)
-        r += QStringLiteral(", d.r%1").arg(n);
-    // Classes of at most 40 shots give no 60-shot total and no series 5 and 6.
-    QString sql =
-        QStringLiteral(
-            "select t.mannschaft_id, t.bewerb_id, t.schuetzen_nr, t.teilnehmer_id, "
-            "case when tk.schuss > 40 then d.summe60 else 0 end as summe60, d.summe40, d.summe1, d.summe2, "
-            "d.summe3, d.summe4, case when tk.schuss > 40 then d.summe5 else 0 end as summe5, "
-            "case when tk.schuss > 40 then d.summe6 else 0 end as summe6, d.anz_iz, tk.schuss, tk.disziplin, "
-            "m.bezeichnung, m.turnierklassen_id, k.bezeichnung as klassen_bezeichnung, "
-            "cast(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') as varchar(61)) as name, "
-            "t.zuschlag, "
-            "t.zuschlag_art, cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss as "
-            "varchar(250)) as turnierklassen_bezeichnung, tk.zehntel, tk.sortierung") +
-        r +
-        QStringLiteral(" from teilnehmer_v1 t "
-                       "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
-                       "join mannschaft m on m.bewerb_id = t.bewerb_id and m.mannschaft_id = t.mannschaft_id "
-                       "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = "
-                       "m.turnierklassen_id "
-                       "left join klassen k on k.klassen_id = tk.klassen_id "
-                       "where t.bewerb_id = :B and t.mannschaft_id > 0");
-    QVariantMap params{{"B", bewerbId}};
-    if (turnierklassenId != -1) {
-        sql += QStringLiteral(" and m.turnierklassen_id = :TK");
-        params.insert(QStringLiteral("TK"), turnierklassenId);
+namespace {
+
+// One member of a team as the ranking counts it: the team's and its class's
+// values and the member's own.
+struct Mitglied {
+    int mannschaftId = 0;
+    int klasse = 0; // the team's class
+    QVariant sortierung;
+    QString klassenName, bezeichnung, zehntel;
+    double schuss = 0;
+    QString name;
+    int anzIz = 0;
+    int zuschlag = 0;
+    QString zuschlagArt;
+    double summe60 = 0, summe40 = 0;
+    double serie[6] = {};
+    double ringe[60] = {};
+};
+
+// The current row of a query read as a dataset's fields read it (an empty
+// number as 0, an empty text as ""); a missing column is refused up front.
+class Zeile {
+public:
+    explicit Zeile(const data::Query& q) : q_(q) {
+        for (int i = 0; i < q.columnCount(); ++i)
+            types_.append(q.columnType(i));
     }
-    sql += QStringLiteral(" order by 1, 5 desc, 6 desc, 13 desc, 12 desc, 11 desc, 10 desc, 9 desc, 8 desc, "
-                          "7 desc, 4");
-    MannschaftsQuelle quelle{sql, params, MannschaftKlassenSchluessel, {}};
-    MannschaftsauswertungBerechnen(quelle, progress);
+    int operator[](const QString& name) const {
+        const int i = q_.columnIndex(name);
+        if (i < 0) throw data::DbError(QStringLiteral("Abfrage: Feld '%1' nicht gefunden").arg(name));
+        return i;
+    }
+    QVariant value(int i) const { return q_.value(i); }
+    double zahl(int i) const { return data::Field::toFloat(q_.value(i), types_[i]); }
+    int ganz(int i) const { return data::Field::toInteger(q_.value(i), types_[i]); }
+    QString text(int i) const { return data::Field::toText(q_.value(i), types_[i]); }
+    data::FieldType type(int i) const { return types_[i]; }
+    Wert wert(int i) const { return q_.isNull(i) ? Wert() : Wert(zahl(i)); }
+
+private:
+    const data::Query& q_;
+    QVector<data::FieldType> types_;
+};
+
+// The member rows of a source's query, in its order.
+QList<Mitglied> MitgliederLesen(data::Connection& c, const MannschaftsQuelle& quelle) {
+    data::Query q(c, quelle.sql);
+    q.bind(quelle.params);
+    q.exec();
+    const Zeile z(q);
+    const int fTeam = z["MANNSCHAFT_ID"], fKlasse = z["TURNIERKLASSEN_ID"], fSort = z["SORTIERUNG"],
+              fKlassenName = z["TURNIERKLASSEN_BEZEICHNUNG"], fName = z["BEZEICHNUNG"], fSchuss = z["SCHUSS"],
+              fZehntel = z["ZEHNTEL"], fMitglied = z["NAME"], fIz = z["ANZ_IZ"], fZuschlag = z["ZUSCHLAG"],
+              fZuschlagArt = z["ZUSCHLAG_ART"], fSumme60 = z["SUMME60"], fSumme40 = z["SUMME40"];
+    int fSerie[6], fRing[60];
+    for (int k = 0; k < 6; ++k)
+        fSerie[k] = z[QStringLiteral("SUMME%1").arg(k + 1)];
+    for (int n = 0; n < 60; ++n)
+        fRing[n] = z[QStringLiteral("R%1").arg(n + 1)];
+    QList<Mitglied> out;
+    while (q.next()) {
+        Mitglied m;
+        m.mannschaftId = z.ganz(fTeam);
+        m.klasse = z.ganz(fKlasse);
+        m.sortierung = z.value(fSort);
+        m.klassenName = z.text(fKlassenName);
+        m.bezeichnung = z.text(fName);
+        m.schuss = z.zahl(fSchuss);
+        m.zehntel = z.text(fZehntel);
+        m.name = z.text(fMitglied);
+        m.anzIz = z.ganz(fIz);
+        m.zuschlag = z.ganz(fZuschlag);
+        m.zuschlagArt = z.text(fZuschlagArt);
+        m.summe60 = z.zahl(fSumme60);
+        m.summe40 = z.zahl(fSumme40);
+        for (int k = 0; k < 6; ++k)
+            m.serie[k] = z.zahl(fSerie[k]);
+        for (int n = 0; n < 60; ++n)
+            m.ringe[n] = z.zahl(fRing[n]);
+        out.append(std::move(m));
+    }
+    return out;
 }
 
-void MannschaftsauswertungBerechnen(const MannschaftsQuelle& quelle, QProgressBar* progress) {
+// The championship's team members: classes and teams read once, the members
+// with their result rows in one query, in the order of the member list
+// (team, then 60 and 40 shots, inner tens, series 6 to 1, participant).
+// Only teams whose class exists count; classes of at most 40 shots give no
+// 60-shot total and no series 5 and 6.
+QList<Mitglied> MeisterMitglieder(data::Connection& c, int bewerbId, int turnierklassenId) {
+    struct Klasse {
+        QVariant sortierung;
+        QString name, zehntel, zuschlagArt;
+        double schuss = 0;
+        bool ueber40 = false;
+    };
+    QHash<int, Klasse> klassen;
+    {
+        data::Query q(
+            c, QStringLiteral(
+                   "select tk.turnierklassen_id, tk.schuss, tk.zehntel, tk.sortierung, tk.zuschlag_art, "
+                   "cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss as "
+                   "varchar(250)) from turnierklassen tk left join klassen k on k.klassen_id = "
+                   "tk.klassen_id where tk.bewerb_id = :B"));
+        q.bind(QStringLiteral("B"), bewerbId).exec();
+        const Zeile z(q);
+        while (q.next()) {
+            Klasse k;
+            k.schuss = z.zahl(1);
+            k.ueber40 = !q.isNull(1) && k.schuss > 40;
+            k.zehntel = z.text(2);
+            k.sortierung = z.value(3);
+            k.zuschlagArt = z.text(4);
+            k.name = z.text(5);
+            klassen.insert(z.ganz(0), k);
+        }
+    }
+    struct Team {
+        int klasse = 0;
+        QString bezeichnung;
+        const Klasse* k = nullptr;
+    };
+    QHash<int, Team> teams;
+    {
+        QString sql = QStringLiteral(
+            "select mannschaft_id, turnierklassen_id, bezeichnung from mannschaft where bewerb_id = :B");
+        if (turnierklassenId != -1) sql += QStringLiteral(" and turnierklassen_id = :TK");
+        data::Query q(c, sql);
+        q.bind(QStringLiteral("B"), bewerbId);
+        if (turnierklassenId != -1) q.bind(QStringLiteral("TK"), turnierklassenId);
+        q.exec();
+        const Zeile z(q);
+        while (q.next()) {
+            if (q.isNull(1)) continue;
+            const auto k = klassen.constFind(z.ganz(1));
+            if (k == klassen.cend()) continue;
+            teams.insert(z.ganz(0), Team{z.ganz(1), z.text(2), &*k});
+        }
+    }
+    QString shots;
+    for (int n = 1; n <= 60; ++n)
+        shots += QStringLiteral(", d.r%1").arg(n);
+    data::Query q(
+        c, QStringLiteral("select t.mannschaft_id, t.teilnehmer_id, t.turnierklassen_id, t.zuschlag, "
+                          "cast(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') as "
+                          "varchar(61)), d.summe60, d.summe40, d.summe1, d.summe2, d.summe3, d.summe4, "
+                          "d.summe5, d.summe6, d.anz_iz") +
+               shots +
+               QStringLiteral(" from teilnehmer t join durchgang d on d.bewerb_id = t.bewerb_id and "
+                              "d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on "
+                              "s.schuetzen_id = t.schuetzen_id where t.bewerb_id = :B and "
+                              "t.mannschaft_id > 0"));
+    q.bind(QStringLiteral("B"), bewerbId).exec();
+    const Zeile z(q);
+    struct Eintrag {
+        Mitglied m;
+        int teilnehmerId = 0;
+        Wert keys[9]; // 60, 40, inner tens, series 6 .. 1: each best first
+    };
+    std::vector<Eintrag> rows;
+    while (q.next()) {
+        const auto team = teams.constFind(z.ganz(0));
+        if (team == teams.cend()) continue;
+        const Klasse& k = *team->k;
+        Eintrag e;
+        Mitglied& m = e.m;
+        m.mannschaftId = z.ganz(0);
+        m.klasse = team->klasse;
+        m.sortierung = k.sortierung;
+        m.klassenName = k.name;
+        m.bezeichnung = team->bezeichnung;
+        m.schuss = k.schuss;
+        m.zehntel = k.zehntel;
+        m.name = z.text(4);
+        m.anzIz = z.ganz(13);
+        m.zuschlag = z.ganz(3);
+        if (!q.isNull(2))
+            if (const auto own = klassen.constFind(z.ganz(2)); own != klassen.cend())
+                m.zuschlagArt = own->zuschlagArt;
+        const Wert s60 = k.ueber40 ? z.wert(5) : Wert(0), s5 = k.ueber40 ? z.wert(11) : Wert(0),
+                   s6 = k.ueber40 ? z.wert(12) : Wert(0);
+        m.summe60 = s60.value_or(0);
+        m.summe40 = z.zahl(6);
+        for (int i = 0; i < 4; ++i)
+            m.serie[i] = z.zahl(7 + i);
+        m.serie[4] = s5.value_or(0);
+        m.serie[5] = s6.value_or(0);
+        for (int n = 0; n < 60; ++n)
+            m.ringe[n] = z.zahl(14 + n);
+        e.teilnehmerId = z.ganz(1);
+        e.keys[0] = s60;
+        e.keys[1] = z.wert(6);
+        e.keys[2] = z.wert(13);
+        e.keys[3] = s6;
+        e.keys[4] = s5;
+        for (int i = 0; i < 4; ++i)
+            e.keys[5 + i] = z.wert(10 - i);
+        rows.push_back(std::move(e));
+    }
+    std::vector<const Eintrag*> order;
+    order.reserve(rows.size());
+    for (const Eintrag& e : rows)
+        order.push_back(&e);
+    std::sort(order.begin(), order.end(), [](const Eintrag* a, const Eintrag* b) {
+        if (a->m.mannschaftId != b->m.mannschaftId) return a->m.mannschaftId < b->m.mannschaftId;
+        for (int i = 0; i < 9; ++i)
+            if (const int c = descending(a->keys[i], b->keys[i])) return c < 0;
+        return a->teilnehmerId < b->teilnehmerId;
+    });
+    QList<Mitglied> out;
+    out.reserve(qsizetype(order.size()));
+    for (const Eintrag* e : order)
+        out.append(e->m);
+    return out;
+}
+
+struct Rangliste {
+    std::function<int(int)> klassenSchluessel;
+    std::function<int(int)> punkte;
+};
+
+void MannschaftenWerten(const std::function<QList<Mitglied>()>& lesen, const Rangliste& quelle,
+                        QProgressBar* progress) {
     data::Connection& c = DM1->IBODatabase;
     data::Dataset& bewerb = DM1->TBewerb;
     const int bewerbId = bewerb.FieldByName("BEWERB_ID").AsInteger();
@@ -134,39 +324,20 @@ void MannschaftsauswertungBerechnen(const MannschaftsQuelle& quelle, QProgressBa
     Fortschritt pacer(progress);
 
     DM1->RunInTransaction([&] {
-        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
-        auto q = data::Dataset::query(c, quelle.sql, quelle.params);
-        q->Open();
-        pacer.start(q->RecordCount());
+        const QList<Mitglied> mitglieder = lesen();
+        pacer.start(int(mitglieder.size()));
 
         QList<Team> teams;
-        auto& fTeam = q->FieldByName("MANNSCHAFT_ID");
-        auto& fKlasse = q->FieldByName("TURNIERKLASSEN_ID");
-        auto& fSort = q->FieldByName("SORTIERUNG");
-        auto& fKlassenName = q->FieldByName("TURNIERKLASSEN_BEZEICHNUNG");
-        auto& fName = q->FieldByName("BEZEICHNUNG");
-        auto& fSchuss = q->FieldByName("SCHUSS");
-        auto& fZehntel = q->FieldByName("ZEHNTEL");
-        auto& fMitglied = q->FieldByName("NAME");
-        auto& fIz = q->FieldByName("ANZ_IZ");
-        auto& fZuschlag = q->FieldByName("ZUSCHLAG");
-        auto& fZuschlagArt = q->FieldByName("ZUSCHLAG_ART");
-        auto& fSumme60 = q->FieldByName("SUMME60");
-        auto& fSumme40 = q->FieldByName("SUMME40");
-        data::Field* fSerie[6];
-        for (int k = 0; k < 6; ++k)
-            fSerie[k] = &q->FieldByName(QStringLiteral("SUMME%1").arg(k + 1));
-        for (q->First(); !q->Eof(); q->Next()) {
-            const int id = fTeam.AsInteger();
-            if (teams.isEmpty() || teams.last().mannschaftId != id) {
+        for (const Mitglied& m : mitglieder) {
+            if (teams.isEmpty() || teams.last().mannschaftId != m.mannschaftId) {
                 Team t;
-                t.mannschaftId = id;
-                t.klasse = fKlasse.AsInteger();
-                t.sortierung = fSort.Value();
-                t.klassenName = fKlassenName.AsString();
-                t.bezeichnung = fName.AsString();
-                t.schuss = fSchuss.AsFloat();
-                t.zehntel = fZehntel.AsString();
+                t.mannschaftId = m.mannschaftId;
+                t.klasse = m.klasse;
+                t.sortierung = m.sortierung;
+                t.klassenName = m.klassenName;
+                t.bezeichnung = m.bezeichnung;
+                t.schuss = m.schuss;
+                t.zehntel = m.zehntel;
                 teams.append(t);
             }
             Team& t = teams.last();
@@ -174,21 +345,21 @@ void MannschaftsauswertungBerechnen(const MannschaftsQuelle& quelle, QProgressBa
             pacer.step();
             if (n > kMaxMitglieder || n > gewertet) continue;
             const int i = n - 1;
-            t.t[i] = fMitglied.AsString();
-            t.anzIz[i] = fIz.AsInteger();
+            t.t[i] = m.name;
+            t.anzIz[i] = m.anzIz;
             for (int k = 0; k < 4; ++k)
-                t.s[k][i] = fSerie[k]->AsFloat();
+                t.s[k][i] = m.serie[k];
             const bool sechzig = einteilung == 1 && t.schuss == 60;
             const int schuss = MannschaftSchuss(int(t.schuss), einteilung, beste, anzahlBeste);
             if (sechzig) {
-                t.s[4][i] = fSerie[4]->AsFloat();
-                t.s[5][i] = fSerie[5]->AsFloat();
+                t.s[4][i] = m.serie[4];
+                t.s[5][i] = m.serie[5];
             }
-            const double summe = (sechzig ? fSumme60 : fSumme40).AsFloat();
-            t.ges[i] = Calc_Zuschlag(summe, fZuschlag.AsInteger(), fZuschlagArt.AsString(), schuss,
-                                     tenths(t.zehntel), einzel, mannschaft, QStringLiteral("M"));
+            const double summe = sechzig ? m.summe60 : m.summe40;
+            t.ges[i] = Calc_Zuschlag(summe, m.zuschlag, m.zuschlagArt, schuss, tenths(t.zehntel), einzel,
+                                     mannschaft, QStringLiteral("M"));
             int a[10];
-            Calc_Anzahl(*q, sechzig ? 60 : 40, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+            Calc_Anzahl(m.ringe, sechzig ? 60 : 40, a);
             for (int k = 0; k < 10; ++k)
                 t.anz[k] = t.anz[k].value_or(0) + a[k];
         }
@@ -245,40 +416,41 @@ void MannschaftsauswertungBerechnen(const MannschaftsQuelle& quelle, QProgressBa
         for (int k = 1; k <= 6; ++k)
             for (int i = 0; i < kMaxMitglieder; ++i)
                 cols << QStringLiteral("S%1%2").arg(k).arg(QChar('A' + i));
-        QStringList marks;
-        for (const QString& col : cols)
-            marks << QLatin1Char(':') + col;
-        data::Query ins(c, QStringLiteral("insert into mannschaftsauswertung (%1) values (%2)")
-                               .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        WorkTableRows w{cols, 2, {}};
         auto val = [](const auto& o) { return o ? QVariant(*o) : QVariant(); };
         for (const Team& t : teams) {
-            ins.bind("BEWERB_ID", bewerbId)
-                .bind("MANNSCHAFT_ID", t.mannschaftId)
-                .bind("TURNIERKLASSEN_ID", quelle.klassenSchluessel(t.klasse))
-                .bind("SORTIERUNG", t.sortierung)
-                .bind("KLASSEN_NAME", t.klassenName)
-                .bind("BEZEICHNUNG", t.bezeichnung)
-                .bind("SCHUSS", t.schuss)
-                .bind("ZEHNTEL", t.zehntel)
-                .bind("GESAMT", t.gesamt)
-                .bind("ANZ_IZ", t.anzIzSumme)
-                .bind("RANG", t.rang > 0 ? QVariant(t.rang) : QVariant())
-                .bind("PUNKTE", val(t.punkte));
+            QVector<QVariant> r;
+            r.reserve(cols.size());
+            r << bewerbId << t.mannschaftId << quelle.klassenSchluessel(t.klasse) << t.sortierung
+              << t.klassenName << t.bezeichnung << t.schuss << t.zehntel << t.gesamt << t.anzIzSumme
+              << (t.rang > 0 ? QVariant(t.rang) : QVariant()) << val(t.punkte);
             for (int k = 0; k < 6; ++k)
-                ins.bind(QStringLiteral("SUMSERIE%1").arg(k + 1), t.sumSerie[k]);
+                r << t.sumSerie[k];
             for (int k = 0; k < 10; ++k)
-                ins.bind(QStringLiteral("ANZ%1").arg(10 - k), val(t.anz[k]));
-            for (int i = 0; i < kMaxMitglieder; ++i) {
-                ins.bind(QStringLiteral("T%1").arg(i + 1), t.t[i].isEmpty() ? QVariant() : QVariant(t.t[i]))
-                    .bind(QStringLiteral("GES%1").arg(i + 1), val(t.ges[i]))
-                    .bind(QStringLiteral("ANZ_IZ%1").arg(i + 1), val(t.anzIz[i]));
-                for (int k = 0; k < 6; ++k)
-                    ins.bind(QStringLiteral("S%1%2").arg(k + 1).arg(QChar('A' + i)), val(t.s[k][i]));
-            }
-            ins.exec();
+                r << val(t.anz[k]);
+            for (int i = 0; i < kMaxMitglieder; ++i)
+                r << (t.t[i].isEmpty() ? QVariant() : QVariant(t.t[i])) << val(t.ges[i]) << val(t.anzIz[i]);
+            for (int k = 0; k < 6; ++k)
+                for (int i = 0; i < kMaxMitglieder; ++i)
+                    r << val(t.s[k][i]);
+            w.rows.append(std::move(r));
         }
+        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSAUSWERTUNG"), w);
     });
     pacer.finish();
+}
+
+} // namespace
+
+void MannschaftsauswertungBerechnen(int turnierklassenId, QProgressBar* progress) {
+    const int bewerbId = DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger();
+    MannschaftenWerten([&] { return MeisterMitglieder(DM1->IBODatabase, bewerbId, turnierklassenId); },
+                       {MannschaftKlassenSchluessel, {}}, progress);
+}
+
+void MannschaftsauswertungBerechnen(const MannschaftsQuelle& quelle, QProgressBar* progress) {
+    MannschaftenWerten([&] { return MitgliederLesen(DM1->IBODatabase, quelle); },
+                       {quelle.klassenSchluessel, quelle.punkte}, progress);
 }
 
 TfrmReportMeisterMannschaft::TfrmReportMeisterMannschaft() : RLReport(QStringLiteral("Mannschaftsliste")) {}
@@ -368,77 +540,141 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
     Fortschritt pacer(progress);
     DM1->RunInTransaction([&] {
-        EmptyTable(QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"));
+        // The team classes and each team's place in the order of the team
+        // names (equal names share it), read once.
+        struct Klasse {
+            QVariant schuss, disziplin, zehntel;
+            int schussZahl = 0;
+            QString zuschlagArt;
+        };
+        QHash<int, Klasse> klassen;
+        {
+            data::Query q(
+                c, QStringLiteral(
+                       "select tk.turnierklassen_id, tk.schuss, cast(coalesce(k.bezeichnung, '') || ' ' "
+                       "|| tk.disziplin || ' ' || tk.schuss as varchar(250)), tk.zehntel, "
+                       "tk.zuschlag_art from turnierklassen tk left join klassen k on k.klassen_id = "
+                       "tk.klassen_id where tk.bewerb_id = :B"));
+            q.bind(QStringLiteral("B"), bewerbId).exec();
+            const Zeile z(q);
+            while (q.next())
+                klassen.insert(z.ganz(0), Klasse{z.value(1), z.value(2), z.value(3), z.ganz(1), z.text(4)});
+        }
+        QHash<int, int> namensPlatz;
+        {
+            data::Query q(
+                c, QStringLiteral("select mannschaft_id, dense_rank() over (order by bezeichnung) from "
+                                  "mannschaft where bewerb_id = :B"));
+            q.bind(QStringLiteral("B"), bewerbId).exec();
+            while (q.next())
+                namensPlatz.insert(q.value(0).toInt(), q.value(1).toInt());
+        }
         QString shots;
         for (int k = 1; k <= 60; ++k)
             shots += QStringLiteral(", d.r%1").arg(k);
-        // Line j pairs the j-th home member with the j-th guest member.
-        QList<QVariantMap> zeilen;
-        for (const QString& side : {QStringLiteral("H"), QStringLiteral("G")}) {
-            auto q = data::Dataset::query(
-                c,
+        // The members of both sides, home (0) and guest (1).
+        data::Query q(
+            c,
+            QStringLiteral(
+                "select case when m.heim_gast = 'H' then 0 else 1 end, t.teilnehmer_id, t.mannschaft_id, "
+                "m.turnierklassen_id, t.schuetzen_nr, "
+                "cast(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') as varchar(50)), t.zuschlag, "
+                "s.ausweisnummer, t.scheibe_von, m.bezeichnung, s.geb_datum, d.summe1, d.summe2, d.summe3, "
+                "d.summe4, d.summe5, d.summe6, d.summe40, d.summe60, t.standard_ersatz") +
+                shots +
                 QStringLiteral(
-                    "select t.schuetzen_nr, m.turnierklassen_id, "
-                    "cast(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') as varchar(50)) as name, "
-                    "t.zuschlag, tk.zuschlag_art, tk.schuss, "
-                    "cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss as "
-                    "varchar(250)) "
-                    "as disziplin, tk.zehntel, s.ausweisnummer, t.scheibe_von, m.bezeichnung as mannschaft, "
-                    "s.geb_datum, d.summe1, d.summe2, d.summe3, d.summe4, d.summe5, d.summe6, d.summe40, "
-                    "d.summe60, "
-                    "t.standard_ersatz, t.teilnehmer_id") +
-                    shots +
-                    QStringLiteral(
-                        " from teilnehmer t "
-                        "join mannschaft m on m.bewerb_id = t.bewerb_id and m.mannschaft_id = "
-                        "t.mannschaft_id "
-                        "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
-                        "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = "
-                        "m.turnierklassen_id left join klassen k on k.klassen_id = tk.klassen_id "
-                        "left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
-                        "where t.bewerb_id = :B and m.heim_gast = :SIDE order by m.bezeichnung, "
-                        "t.teilnehmer_id"),
-                {{"B", bewerbId}, {"SIDE", side}});
-            q->Open();
-            pacer.start(q->RecordCount());
-            const QString pre = side + QLatin1Char('_');
-            data::Field* rings[61] = {};
-            for (int k = 1; k <= 60; ++k)
-                rings[k] = &q->FieldByName(QStringLiteral("R%1").arg(k));
-            int j = 0;
-            for (q->First(); !q->Eof(); q->Next(), ++j) {
-                if (j == zeilen.size())
-                    zeilen.append(QVariantMap{{"SATZNUMMER", j + 1}, {"BEWERB_ID", bewerbId}});
-                QVariantMap& p = zeilen[j];
-                const bool z = tenths(q->FieldByName("ZEHNTEL").Value());
-                for (const char* f :
-                     {"SCHUETZEN_NR", "TURNIERKLASSEN_ID", "NAME", "ZUSCHLAG", "SCHUSS", "DISZIPLIN",
-                      "ZEHNTEL", "AUSWEISNUMMER", "SCHEIBE_VON", "MANNSCHAFT", "SUMME1", "SUMME2", "SUMME3",
-                      "SUMME4", "SUMME40", "STANDARD_ERSATZ", "TEILNEHMER_ID"})
-                    p.insert(pre + QLatin1String(f), q->FieldByName(f).Value());
-                const QDate geb = q->FieldByName("GEB_DATUM").AsDate();
-                if (geb.isValid() && !data::isNoDate(geb))
-                    p.insert(pre + QStringLiteral("GEBJAHR"), geb.year());
-                if (n == 60) {
-                    p.insert(pre + QStringLiteral("SUMME5"), q->FieldByName("SUMME5").Value());
-                    p.insert(pre + QStringLiteral("SUMME6"), q->FieldByName("SUMME6").Value());
-                }
-                for (int k = 1; k <= n; ++k)
-                    if (!rings[k]->IsNull())
-                        p.insert(pre + QStringLiteral("R%1").arg(k),
-                                 z ? rings[k]->AsFloat() : std::trunc(rings[k]->AsFloat()));
-                const int schuss = q->FieldByName("SCHUSS").AsInteger();
-                p.insert(pre + QStringLiteral("SUMME60"),
-                         Calc_Zuschlag(q->FieldByName(n == 60 ? "SUMME60" : "SUMME40").AsFloat(),
-                                       q->FieldByName("ZUSCHLAG").AsInteger(),
-                                       q->FieldByName("ZUSCHLAG_ART").AsString(),
-                                       n == 60 ? schuss : std::min(schuss, 40), z, einzel, mannschaft,
-                                       QStringLiteral("M")));
-                pacer.step();
+                    " from teilnehmer t join mannschaft m on m.bewerb_id = t.bewerb_id and "
+                    "m.mannschaft_id = t.mannschaft_id join durchgang d on d.bewerb_id = t.bewerb_id "
+                    "and d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on s.schuetzen_id = "
+                    "t.schuetzen_id where t.bewerb_id = :B and (m.heim_gast = 'H' or m.heim_gast = "
+                    "'G')"));
+        q.bind(QStringLiteral("B"), bewerbId).exec();
+        const Zeile z(q);
+        // The columns of one side in the work table's order: the member's
+        // values, birth year, sums, status and id, then the shots.
+        enum {
+            SchuetzenNr,
+            TurnierklassenId,
+            Name,
+            Zuschlag,
+            Schuss,
+            Disziplin,
+            Zehntel,
+            Ausweisnummer,
+            ScheibeVon,
+            Mannschaft,
+            Gebjahr,
+            Summe1,
+            Summe5 = Summe1 + 4,
+            Summe6,
+            Summe40,
+            Summe60,
+            StandardErsatz,
+            TeilnehmerId,
+            R1,
+            Seite = R1 + 60
+        };
+        struct Eintrag {
+            int platz = 0, teilnehmerId = 0;
+            QVector<QVariant> v;
+        };
+        std::vector<Eintrag> seite[2];
+        while (q.next()) {
+            if (q.isNull(3)) continue;
+            const auto k = klassen.constFind(z.ganz(3));
+            if (k == klassen.cend()) continue;
+            Eintrag e;
+            e.teilnehmerId = z.ganz(1);
+            e.platz = namensPlatz.value(z.ganz(2));
+            QVector<QVariant>& p = e.v;
+            p.resize(Seite);
+            const bool zehntel = tenths(k->zehntel);
+            p[SchuetzenNr] = z.value(4);
+            p[TurnierklassenId] = z.value(3);
+            p[Name] = z.value(5);
+            p[Zuschlag] = z.value(6);
+            p[Schuss] = k->schuss;
+            p[Disziplin] = k->disziplin;
+            p[Zehntel] = k->zehntel;
+            p[Ausweisnummer] = z.value(7);
+            p[ScheibeVon] = z.value(8);
+            p[Mannschaft] = z.value(9);
+            const QDate geb = data::Field::toDateTime(z.value(10), z.type(10)).date();
+            if (geb.isValid() && !data::isNoDate(geb)) p[Gebjahr] = geb.year();
+            for (int i = 0; i < 4; ++i)
+                p[Summe1 + i] = z.value(11 + i);
+            if (n == 60) {
+                p[Summe5] = z.value(15);
+                p[Summe6] = z.value(16);
             }
+            p[Summe40] = z.value(17);
+            p[StandardErsatz] = z.value(19);
+            p[TeilnehmerId] = z.value(1);
+            for (int i = 0; i < n; ++i)
+                if (!q.isNull(20 + i)) {
+                    const double ring = z.zahl(20 + i);
+                    p[R1 + i] = zehntel ? ring : std::trunc(ring);
+                }
+            p[Summe60] = Calc_Zuschlag(z.zahl(n == 60 ? 18 : 17), z.ganz(6), k->zuschlagArt,
+                                       n == 60 ? k->schussZahl : std::min(k->schussZahl, 40), zehntel, einzel,
+                                       mannschaft, QStringLiteral("M"));
+            seite[z.ganz(0)].push_back(std::move(e));
         }
-        // One insert for every line: the columns a line has no value for stay empty.
-        QStringList cols{QStringLiteral("SATZNUMMER"), QStringLiteral("BEWERB_ID")};
+        // Each side in the order of the team names, then of the participants.
+        for (auto& s : seite) {
+            pacer.start(int(s.size()));
+            std::sort(s.begin(), s.end(), [](const Eintrag& a, const Eintrag& b) {
+                return a.platz != b.platz ? a.platz < b.platz : a.teilnehmerId < b.teilnehmerId;
+            });
+            for (size_t j = 0; j < s.size(); ++j)
+                pacer.step();
+        }
+
+        // Line j pairs the j-th home member with the j-th guest member; the
+        // columns a line has no value for stay empty.
+        WorkTableRows w;
+        w.columns = QStringList{QStringLiteral("SATZNUMMER"), QStringLiteral("BEWERB_ID")};
+        w.keyColumns = 2;
         for (const char* side : {"H_", "G_"}) {
             for (const char* f : {"SCHUETZEN_NR", "TURNIERKLASSEN_ID",
                                   "NAME",         "ZUSCHLAG",
@@ -451,20 +687,20 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
                                   "SUMME6",       "SUMME40",
                                   "SUMME60",      "STANDARD_ERSATZ",
                                   "TEILNEHMER_ID"})
-                cols << QLatin1String(side) + QLatin1String(f);
+                w.columns << QLatin1String(side) + QLatin1String(f);
             for (int k = 1; k <= 60; ++k)
-                cols << QLatin1String(side) + QStringLiteral("R%1").arg(k);
+                w.columns << QLatin1String(side) + QStringLiteral("R%1").arg(k);
         }
-        QStringList marks;
-        for (const QString& col : cols)
-            marks << QLatin1Char(':') + col;
-        data::Query insert(c, QStringLiteral("insert into mannschaftsvergleichskampf (%1) values (%2)")
-                                  .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVariantMap& p : zeilen) {
-            for (const QString& col : cols)
-                insert.bind(col, p.value(col));
-            insert.exec();
+        const size_t zeilen = std::max(seite[0].size(), seite[1].size());
+        for (size_t j = 0; j < zeilen; ++j) {
+            QVector<QVariant> r;
+            r.reserve(2 + 2 * Seite);
+            r << int(j + 1) << bewerbId;
+            for (const auto& s : seite)
+                r << (j < s.size() ? s[j].v : QVector<QVariant>(Seite));
+            w.rows.append(std::move(r));
         }
+        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"), w);
     });
     pacer.finish();
 }
@@ -521,7 +757,8 @@ TeamList BuildVergleichskampfReport() {
                     {"Scheiben Nr.", "SCHEIBE_VON"}};
         for (int i = 0; i < 5; ++i) {
             row.addLabel({x, 16.0 * i, 88, 15}, QString::fromUtf8(info[i].label));
-            row.addField({x + 92, 16.0 * i, half - 212, 15}, side + QLatin1Char('_') + QLatin1String(info[i].field))
+            row.addField({x + 92, 16.0 * i, half - 212, 15},
+                         side + QLatin1Char('_') + QLatin1String(info[i].field))
                 .setShrinkToFit(true);
         }
         auto& status = row.addLabel({x + half - 120, 0, 115, 15}, {});

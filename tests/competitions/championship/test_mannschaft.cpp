@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ExpectedRows.h"
 
 #include "competitions/championship/MeisterMannschaft.h"
 #include "core/datamodule/config.h"
@@ -242,4 +243,197 @@ TEST_F(TeamDb, AFailureBringsTheEarlierRankingBack) {
     EXPECT_THROW(MannschaftsauswertungBerechnen(-1), data::DbError);
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(order(), (QList<QPair<int, int>>{{3, 1}, {2, 2}, {1, 3}}));
+}
+
+namespace {
+
+// What the team ranking and the match sheet store and export, against files
+// written by a path known to be right: every column of every work row in key
+// order and the CSV bytes.
+class TeamGolden : public TeamDb {
+protected:
+    // Shots 1.. of a member's result row.
+    void rings(int id, const QList<double>& r) {
+        QStringList set;
+        QVariantMap p{{"ID", id}};
+        for (int n = 1; n <= r.size(); ++n) {
+            set << QString("r%1 = :R%1").arg(n);
+            p.insert(QString("R%1").arg(n), r[n - 1]);
+        }
+        conn().execute("update durchgang set " + set.join(", ") + " where teilnehmer_id = :ID", p);
+    }
+    void expectCsv(const QString& file, const QString& name) {
+        QFile csv(dir.filePath("export/" + file));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << file.toStdString();
+        testsupport::expectFileBytes(name, csv.readAll());
+    }
+    void ranking(int turnierklassenId, const QString& name) {
+        testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* d) { d->reject(); });
+        Mannschaftsauswertung(turnierklassenId);
+        testsupport::expectFileText(
+            name + ".txt",
+            testsupport::dumpRows(conn(), "select * from mannschaftsauswertung order by bewerb_id, mannschaft_id"));
+        expectCsv("MEISTER_MANNSCHAFT.CSV", name + ".csv");
+    }
+    void sheet(const QString& name) {
+        testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* d) { d->reject(); });
+        MannschaftsVergleichskampf();
+        testsupport::expectFileText(
+            name + ".txt",
+            testsupport::dumpRows(conn(), "select * from mannschaftsvergleichskampf order by bewerb_id, satznummer"));
+        expectCsv("MEISTER_MANNSCHAFTSVERGLEICH.CSV", name + ".csv");
+    }
+};
+
+} // namespace
+
+// Classes with and without tenths and handicaps, one of 40 shots, one without
+// a sort key and one without teams; teams of more and fewer members than
+// counted, without a result, without members, tied up to the ring counts and
+// tied throughout. Then changed results, a team gone, a new team and foreign
+// rows in the work table; one class alone over a row with a stray value; the
+// run before again, then over a row changed since; the free team mode with
+// best series.
+TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
+    bewerb(1, 3, "A", "F", "T");
+    klasse(1, 60, 2, "F", "F");
+    klasse(2, 60, 1, "T", "N");
+    klasse(3, 40, 3, "F", "G");
+    klasse(4, 60, 4);
+    klasse(5, 60, 5);
+    conn().execute("update turnierklassen set sortierung = null where turnierklassen_id = 4");
+    const struct {
+        int id, klasse;
+        const char* name;
+    } teams[] = {{1, 1, "Adler"}, {2, 1, "Bären"}, {3, 1, "Checker"}, {4, 1, "Dohle"}, {5, 2, "Elster"},
+                 {6, 3, "Falke"}, {7, 4, "Gans"},  {8, 1, "Habicht"}, {10, 2, "Dora"}, {11, 2, "Emu"}};
+    for (const auto& t : teams) mannschaft(t.id, t.klasse, QString::fromUtf8(t.name));
+    const QList<double> serien{95, 94, 93, 92, 91, 90};
+    mitglied(1, 1, 1, 560, 372, {90, 92, 95, 95, 94, 94}, 2);
+    mitglied(2, 1, 1, 565, 378, serien);
+    mitglied(3, 1, 1, 580, 390, {98, 97, 98, 97, 95, 95}, 1);
+    mitglied(4, 1, 1, 565, 380, serien);
+    mitglied(5, 2, 1, 575, 385, serien, 3);
+    mitglied(6, 2, 1, 550, 366, serien);
+    // Checker ties Adler's total and series; the ring counts decide.
+    mitglied(7, 3, 1, 580, 390, {98, 97, 98, 97, 95, 95}, 1);
+    mitglied(8, 3, 1, 565, 380, serien);
+    mitglied(9, 3, 1, 565, 378, serien);
+    rings(3, {10, 10, 10, 9, 9});
+    rings(7, {10, 10, 9, 9, 9});
+    mitglied(10, 4, 1, 0, 0);
+    mitglied(11, 5, 2, 560.5, 373.2, {93.1, 94.2, 92.3, 93.4, 94.5, 93}, 5);
+    mitglied(12, 5, 2, 570.3, 380.1, serien, 0, 10.4);
+    mitglied(13, 5, 2, 549.9, 366.6, serien);
+    rings(12, {10.4, 9.9, 10.9, 8.5});
+    mitglied(14, 6, 3, 0, 380, {95, 95, 95, 95}, 3);
+    mitglied(15, 6, 3, 0, 390, {98, 98, 97, 97});
+    mitglied(16, 6, 3, 0, 370, {92, 92, 93, 93}, 0, 9);
+    mitglied(17, 7, 4, 540, 360, serien);
+    mitglied(18, 7, 4, 530, 350, serien);
+    for (int team : {10, 11})
+        for (int i = 0; i < 3; ++i) mitglied(20 + 3 * (team - 10) + i, team, 2, 555, 370, serien);
+    ranking(-1, "mannschaft-1");
+
+    conn().execute("update durchgang set summe60 = 590, summe40 = 395 where teilnehmer_id = 6");
+    conn().execute("update teilnehmer set mannschaft_id = 0 where mannschaft_id = 7");
+    mannschaft(12, 1, "Ibis");
+    for (int i = 0; i < 3; ++i) mitglied(30 + i, 12, 1, 571 - i, 381, serien);
+    conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (2, 1, 5, 1)");
+    conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (1, 5, 9, 2)");
+    ranking(-1, "mannschaft-2");
+    // A row as it would be written but for a column the ranking leaves empty.
+    conn().execute("update mannschaftsauswertung set r1 = 5 where mannschaft_id = 1");
+    ranking(1, "mannschaft-3");
+    ranking(-1, "mannschaft-2");
+    ranking(-1, "mannschaft-2");
+    // Rows known from the runs before, one of them changed since.
+    conn().execute("update mannschaftsauswertung set gesamt = 1 where mannschaft_id = 1");
+    ranking(-1, "mannschaft-2");
+
+    conn().execute("update bewerb set mann_einteilung = 2, wertungsart = 'B', anzahl_beste_serien = 2");
+    dm().TBewerb.Refresh();
+    ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    ranking(-1, "mannschaft-4");
+}
+
+// Home and guest sides of different lengths over two teams each, tenths on
+// one side, a member without a birth date, a standby member; then the
+// 40-shot team mode with a home member fewer, and that once more over changed,
+// foreign and doubled rows, and over a row changed after a run.
+TEST_F(TeamGolden, TheMatchSheetStoresAndExportsTheExpectedRows) {
+    bewerb(1, 3, "A", "F", "T");
+    klasse(1, 60, 1, "F", "F");
+    klasse(2, 60, 1, "T", "N");
+    mannschaft(1, 1, "Heim A", "H");
+    mannschaft(2, 1, "Heim B", "H");
+    mannschaft(3, 2, "Gast C", "G");
+    mannschaft(4, 2, "Gast D", "G");
+    mannschaft(5, 1, "Ohne Mitglieder", "H");
+    const QList<double> serien{95, 94, 93, 92, 91, 90};
+    mitglied(1, 1, 1, 550, 370, serien, 2, 9.8);
+    mitglied(2, 1, 1, 540, 360, serien);
+    mitglied(3, 1, 1, 530, 350, serien, 0, 0, "E");
+    mitglied(4, 2, 1, 520, 345, serien, 1);
+    mitglied(5, 2, 1, 510, 340, serien);
+    mitglied(6, 3, 2, 560.5, 372.3, {93.1, 94.2, 92.3, 93.4, 94.5, 93}, 4, 10.7);
+    mitglied(7, 3, 2, 555.2, 370.0, serien, 0, 0, "E");
+    mitglied(8, 4, 2, 545.8, 365.1, serien);
+    rings(1, {9.8, 10.0, 8.9, 7.5});
+    rings(6, {10.7, 9.4, 10.1, 8.0, 9.9});
+    rings(8, {10.2, 9.1});
+    conn().execute("update schuetzen set geb_datum = :G where schuetzen_id = 5",
+                   {{"G", QDateTime(QDate(100, 1, 1), QTime())}});
+    sheet("vergleich-1");
+
+    conn().execute("update teilnehmer set mannschaft_id = 0 where teilnehmer_id = 2");
+    conn().execute("update bewerb set mann_einteilung = 2");
+    dm().TBewerb.Refresh();
+    ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    sheet("vergleich-2");
+    conn().execute("update mannschaftsvergleichskampf set g_name = 'X', h_r3 = null where satznummer = 2");
+    conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id) values (9, 1)");
+    conn().execute("insert into mannschaftsvergleichskampf (satznummer, bewerb_id, h_name) values (1, 1, 'M01 V')");
+    sheet("vergleich-2");
+    sheet("vergleich-2");
+    conn().execute("update mannschaftsvergleichskampf set g_summe60 = 1 where satznummer = 1");
+    sheet("vergleich-2");
+}
+
+// Two copies of one database going through the same steps hold rows of the
+// same keys and record versions: what the rows of the first one held does not
+// stand for those of the second one, written by another hand.
+TEST_F(TeamGolden, AnotherDatabaseWithTheSameHistoryIsReadAfresh) {
+    bewerb(1, 2);
+    klasse(1);
+    mannschaft(1, 1, "Adler");
+    mannschaft(2, 1, "Bären");
+    for (int id = 1; id <= 4; ++id) mitglied(id, (id + 1) / 2, 1, 550 + id, 370);
+    delete ZelvoConfig;
+    ZelvoConfig = nullptr;
+    delete DM1;
+    DM1 = nullptr;
+    const QString kopie[2] = {dir.filePath("b.fdb"), dir.filePath("c.fdb")};
+    for (const QString& f : kopie) ASSERT_TRUE(QFile::copy(file, f));
+    auto oeffnen = [&](const QString& f) {
+        delete ZelvoConfig;
+        delete DM1;
+        setLocation("", f);
+        openDm();
+        ZelvoConfig = new TZelvoConfig(conn());
+        ZelvoConfig->SetDatebExportPfad(dir.filePath("export"));
+        conn().execute("update durchgang set summe60 = 600 where teilnehmer_id = 1");
+        dm().TBewerb.Refresh();
+        ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+    };
+    const QString rows = "select * from mannschaftsauswertung order by bewerb_id, mannschaft_id";
+    oeffnen(kopie[0]);
+    MannschaftsauswertungBerechnen(-1); // written by the transaction numbered as the insert below
+    MannschaftsauswertungBerechnen(-1);
+    const QString erste = testsupport::dumpRows(conn(), rows);
+    oeffnen(kopie[1]);
+    conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt) "
+                   "select bewerb_id, mannschaft_id, 1 from mannschaft");
+    MannschaftsauswertungBerechnen(-1);
+    EXPECT_EQ(testsupport::dumpRows(conn(), rows).toStdString(), erste.toStdString());
 }

@@ -136,14 +136,16 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function
         std::sort(liste.begin(), liste.end(), [](const Einzel* x, const Einzel* y) { return einzelVor(*x, *y); });
         AssignRanks(liste, true, [](const Einzel& r) { return r.turnierklassenId; });
 
-        // Only this competition's rows of the shared work table.
+        // Only this competition's rows of the shared work table. The discipline
+        // goes in as text the engine turns into the blob itself: writing a
+        // blob from here costs three more calls a row.
         c.execute(QStringLiteral("delete from gesamt where bewerb_id = :B"), {{"B", a.bewerbId}});
         pacer.start(int(rows.size()));
         data::Query ins(c, QStringLiteral(
                                "insert into gesamt (bewerb_id, teilnehmer_id, zuname, vorname, verein, "
                                "turnierklassen_id, sortierung, disziplin, datum_von, datum_bis, bezeichnung, summe60, "
                                "anz10, anz9, anz8, anz7, anz6, anz5, anz4, anz3, anz2, anz1, t1, schnitt, rang) "
-                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, :D, :VON, :BIS, :TITEL, "
+                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, cast(:D as varchar(200)), :VON, :BIS, :TITEL, "
                                ":S60, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, :ABLAGE, :ABLAGE, :RANG)"));
         static const QString anzNamen[10] = {"A10", "A9", "A8", "A7", "A6", "A5", "A4", "A3", "A2", "A1"};
         for (const Einzel& r : rows) {
@@ -176,25 +178,28 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
 
     DM1->RunInTransaction([&] {
         // The member rows: team, the team's class, the result with its rings.
-        // A name longer than the work table's column is cut to it.
+        // A name longer than the work table's column is cut to it. The names
+        // come from the shooter as TEILNEHMER_V1 gives them, without the
+        // view's further joins.
         QString sql = QStringLiteral(
             "select t.mannschaft_id, t.teilnehmer_id, d.summe60, tk.schuss, tk.disziplin, tk.disziplin_mannschaft, "
             "m.bezeichnung, m.turnierklassen_id, tk.sortierung, "
-            "cast(substring(coalesce(t.zuname, '') || ' ' || coalesce(t.vorname, '') from 1 for 50) as varchar(50)) "
+            "cast(substring(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') from 1 for 50) as varchar(50)) "
             "as name, d.t1, d.r1, d.r2, d.r3, d.r4, d.r5, d.r6, d.r7, d.r8, d.r9, d.r10 "
-            "from teilnehmer_v1 t "
+            "from teilnehmer t left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
             "join durchgang d on d.bewerb_id = t.bewerb_id and d.teilnehmer_id = t.teilnehmer_id "
             "join mannschaft m on m.bewerb_id = t.bewerb_id and m.mannschaft_id = t.mannschaft_id "
             "join turnierklassen tk on tk.bewerb_id = m.bewerb_id and tk.turnierklassen_id = m.turnierklassen_id "
             "where t.bewerb_id = :B and t.mannschaft_id > 0");
         if (a.modus == 2) sql += QStringLiteral(" and m.turnierklassen_id = :TK");
-        sql += QStringLiteral(" order by t.mannschaft_id, t.teilnehmer_id");
+        // No order: the members are sorted below (the database would sort the
+        // wide result rows before the first one comes).
         data::Query QData(c, sql);
         QData.bind("B", a.bewerbId);
         if (a.modus == 2) QData.bind("TK", a.turnierklassenId);
         QData.exec();
         struct Mitglied {
-            int mannschaftId, klasse;
+            int mannschaftId, teilnehmerId, klasse;
             Wert sortierung;
             QString klassenName, bezeichnung, name;
             double schuss, summe, ablage;
@@ -214,8 +219,13 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
             m.name = QData.value(9).toString();
             m.ablage = QData.value(10).toDouble();
             for (int k = 0; k < 10; ++k) m.ringe[k] = QData.value(11 + k).toDouble();
+            m.teilnehmerId = QData.value(1).toInt();
             mitglieder.append(m);
         }
+        // By team, then participant id: the order in which members count.
+        std::sort(mitglieder.begin(), mitglieder.end(), [](const Mitglied& x, const Mitglied& y) {
+            return x.mannschaftId != y.mannschaftId ? x.mannschaftId < y.mannschaftId : x.teilnehmerId < y.teilnehmerId;
+        });
         pacer.start(int(mitglieder.size()));
 
         QList<Team> teams;
