@@ -29,7 +29,8 @@ QString TfrmReportBesterTeiler::QueryText() {
         "e.summe, e.rang, t.schuetzen_nr, cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || "
         "tk.schuss as varchar(238)) as klasse_bezeichnung from ehrenaus e "
         "left join teilnehmer t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = e.teilnehmer_id "
-        "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id and tk.turnierklassen_id = t.turnierklassen_id "
+        "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id "
+        "and tk.turnierklassen_id = t.turnierklassen_id "
         "left join klassen k on k.klassen_id = tk.klassen_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
 }
 
@@ -104,7 +105,8 @@ void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params,
                 return a.id < b.id;
             });
             WorkTableRows w;
-            w.columns = QStringList{"BEWERB_ID", "TEILNEHMER_ID", "NAME", "VEREIN", "T1", "T2", "SUMME", "RANG"};
+            w.columns = QStringLiteral("BEWERB_ID TEILNEHMER_ID NAME VEREIN T1 T2 SUMME RANG")
+                            .split(QLatin1Char(' '));
             w.keyColumns = 2;
             w.rows.reserve(zeilen.size());
             int rang = 0;

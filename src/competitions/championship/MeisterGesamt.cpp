@@ -169,9 +169,11 @@ void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidate
         QList<int> stale;
         QString werte;
         if (eigene)
-            werte = finale2013 ? QStringLiteral(", f.turnierklassen_id, f.rang, f.finale, cast(substring(f.bezeichnung "
-                                                "from 1 for 251) as varchar(251)), f.zuname, f.vorname, f.verein")
-                               : QStringLiteral(", f.turnierklassen_id, f.rang, f.summe60, f.finale");
+            werte = finale2013
+                        ? QStringLiteral(", f.turnierklassen_id, f.rang, f.finale, "
+                                         "cast(substring(f.bezeichnung from 1 for 251) as varchar(251)), "
+                                         "f.zuname, f.vorname, f.verein")
+                        : QStringLiteral(", f.turnierklassen_id, f.rang, f.summe60, f.finale");
         data::Query q(c, QStringLiteral("select f.teilnehmer_id, t.turnierklassen_id%2 from %1 f left join "
                                         "teilnehmer t on t.bewerb_id = f.bewerb_id and t.teilnehmer_id = "
                                         "f.teilnehmer_id where f.bewerb_id = :B")
@@ -236,10 +238,12 @@ void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidate
         if (r->finaleFlag != neu)
             setFlag.bind("F", neu).bind("B", bewerbId).bind("T", r->teilnehmerId).exec();
         if (qualifiziert && hatZeile.contains(r->teilnehmerId)) {
-            const QVariantList soll = finale2013 ? QVariantList{r->turnierklassenId, r->rang, QStringLiteral("J"),
-                                                               r->klasse, r->zuname, r->vorname, r->verein}
-                                                : QVariantList{r->turnierklassenId, r->rang, r->gesamt,
-                                                               QStringLiteral("J")};
+            // In the order of the stored values read above.
+            QVariantList soll{r->turnierklassenId, r->rang};
+            if (finale2013)
+                soll << QStringLiteral("J") << r->klasse << r->zuname << r->vorname << r->verein;
+            else
+                soll << r->gesamt << QStringLiteral("J");
             const QVariantList alt = gespeichert.value(r->teilnehmerId);
             bool gleich = alt.size() == soll.size();
             for (int i = 0; gleich && i < soll.size(); ++i)
@@ -306,14 +310,17 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
             // orders the rows completely itself.
             QString sql = QStringLiteral(
                 "select d.teilnehmer_id, s.zuname, s.vorname, v.bezeichnung, "
-                "cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss as varchar(238)), "
-                "t.turnierklassen_id, tk.sortierung, tk.schuss, tk.zehntel, t.zuschlag, tk.zuschlag_art, "
-                "d.summe1, d.summe2, d.summe3, d.summe4, d.summe5, d.summe6, d.summe60, d.anz_iz, d.anz10, d.anz9, "
-                "d.anz8, d.anz7, d.anz6, d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, t.finale "
-                "from durchgang d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
-                "d.teilnehmer_id left join schuetzen s on s.schuetzen_id = t.schuetzen_id left join vereine v on "
-                "v.verein_id = t.verein_id left join turnierklassen tk on tk.bewerb_id = t.bewerb_id and "
-                "tk.turnierklassen_id = t.turnierklassen_id left join klassen k on k.klassen_id = tk.klassen_id "
+                "cast(coalesce(k.bezeichnung, '') || ' ' || tk.disziplin || ' ' || tk.schuss "
+                "as varchar(238)), t.turnierklassen_id, tk.sortierung, tk.schuss, tk.zehntel, t.zuschlag, "
+                "tk.zuschlag_art, d.summe1, d.summe2, d.summe3, d.summe4, d.summe5, d.summe6, d.summe60, "
+                "d.anz_iz, d.anz10, d.anz9, d.anz8, d.anz7, d.anz6, d.anz5, d.anz4, d.anz3, d.anz2, d.anz1, "
+                "t.finale from durchgang d "
+                "join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = d.teilnehmer_id "
+                "left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
+                "left join vereine v on v.verein_id = t.verein_id "
+                "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id "
+                "and tk.turnierklassen_id = t.turnierklassen_id "
+                "left join klassen k on k.klassen_id = tk.klassen_id "
                 "where d.bewerb_id = :B and tk.disziplin is not null");
             if (a.modus == 2) sql += QStringLiteral(" and t.turnierklassen_id = :TK");
             data::Query q(c, sql);
@@ -369,23 +376,18 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         // The work table is shared: only this competition's rows are this
         // list's (the final of another competition reads its own rows from it).
         WorkTableRows w;
-        w.columns = QStringList{"BEWERB_ID", "TEILNEHMER_ID", "DISZIPLIN", "RANG",    "ZUNAME",  "VORNAME",
-                                "VEREIN",    "SUMME60",       "SUMME1",    "SUMME2",  "SUMME3",  "SUMME4",
-                                "SUMME5",    "SUMME6",        "ANZ10",     "ANZ9",    "ANZ8",    "ANZ7",
-                                "ANZ6",      "ANZ5",          "ANZ4",      "ANZ3",    "ANZ2",    "ANZ1",
-                                "ANZ_IZ",    "DATUM_VON",     "DATUM_BIS", "BEZEICHNUNG", "TURNIERKLASSEN_ID",
-                                "SORTIERUNG", "SCHNITT",      "ZEHNTEL"};
+        w.columns =
+            QStringLiteral("BEWERB_ID TEILNEHMER_ID DISZIPLIN RANG ZUNAME VORNAME VEREIN SUMME60 SUMME1 "
+                           "SUMME2 SUMME3 SUMME4 SUMME5 SUMME6 ANZ10 ANZ9 ANZ8 ANZ7 ANZ6 ANZ5 ANZ4 ANZ3 "
+                           "ANZ2 ANZ1 ANZ_IZ DATUM_VON DATUM_BIS BEZEICHNUNG TURNIERKLASSEN_ID "
+                           "SORTIERUNG SCHNITT ZEHNTEL")
+                .split(QLatin1Char(' '));
         w.keyColumns = 2;
         w.rows.reserve(rows.size());
         for (const Quelle& r : rows) {
-            QVector<QVariant> z{a.bewerbId,
-                                r.teilnehmerId,
-                                r.klasse,
-                                r.rang > 0 ? QVariant(r.rang) : QVariant(),
-                                r.zuname,
-                                r.vorname,
-                                r.verein,
-                                r.gesamt};
+            QVector<QVariant> z{
+                a.bewerbId, r.teilnehmerId, r.klasse, r.rang > 0 ? QVariant(r.rang) : QVariant(),
+                r.zuname,   r.vorname,      r.verein, r.gesamt};
             for (int i = 0; i < 6; ++i)
                 z.append(toVariant(r.summe[i]));
             for (int i = 0; i < 10; ++i)
@@ -399,7 +401,8 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
         o.scopeParams = {{QStringLiteral("SCOPE_B"), a.bewerbId}};
         // The discipline goes in as text the engine turns into the blob
         // itself: writing a blob from here costs three more calls a row.
-        o.readAs = QStringList{{}, {}, QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))")};
+        o.readAs =
+            QStringList{{}, {}, QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))")};
         o.writeAs = QStringList{{}, {}, QStringLiteral("cast(:DISZIPLIN as varchar(250))")};
         o.updateChanged = true;
         o.step = [&] { pacer.step(); };

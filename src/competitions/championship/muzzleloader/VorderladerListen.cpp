@@ -145,7 +145,8 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function
                                "insert into gesamt (bewerb_id, teilnehmer_id, zuname, vorname, verein, "
                                "turnierklassen_id, sortierung, disziplin, datum_von, datum_bis, bezeichnung, summe60, "
                                "anz10, anz9, anz8, anz7, anz6, anz5, anz4, anz3, anz2, anz1, t1, schnitt, rang) "
-                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, cast(:D as varchar(200)), :VON, :BIS, :TITEL, "
+                               "values (:B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, cast(:D as varchar(200)), "
+                               ":VON, :BIS, :TITEL, "
                                ":S60, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, :ABLAGE, :ABLAGE, :RANG)"));
         static const QString anzNamen[10] = {"A10", "A9", "A8", "A7", "A6", "A5", "A4", "A3", "A2", "A1"};
         for (const Einzel& r : rows) {
