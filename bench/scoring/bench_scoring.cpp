@@ -3,9 +3,13 @@
 // the row posted (sums, hand-correction audit of the 60 changed shots) and
 // its SCHUSS_LOG row written. Timed from the acknowledgement of the last
 // frame (SAM: ACK, RIKA: 0C) until the row is saved; the protocol's quiet gap
-// before it is not counted. Both readers, on the same row.
-// The floor, measured in the same run on the same row: one prepared UPDATE
-// of the row's 240 shot columns. Reported as a ratio ("x_floor").
+// before it is not counted. Both readers, on the same row; each read-out
+// brings other shots than the row holds (as the next shooter's would), so
+// every save really updates the row.
+// The floor: one prepared UPDATE of the 240 shot columns of a row of the same
+// shape, measured after every read-out (outside its timing) a few times, so
+// both medians are taken under the same load. Reported as the ratio of the
+// medians ("x_floor").
 //
 //   build/bin/bench_scoring [--benchmark_filter=...]
 #include "Machines.h"
@@ -17,8 +21,8 @@
 #include "platform/Settings.h"
 #include "scoring/Disag_Windows.h"
 #include "scoring/RikaSag1.h"
-#include "scoring/disag_util.h"
 #include "scoring/SamRika.h"
+#include "scoring/disag_util.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,35 +37,77 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::MachineShot;
+
+// Floor updates measured after each read-out.
+constexpr int kFloorsPerReadout = 5;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The shots of read-out number round: every value differs from the same
+// shot of the read-out before (rings 8.0 .. 10.9, Teiler 10 .. 909.x).
+QList<MachineShot> shotsOf(int round, int first, int n) {
+    QList<MachineShot> shots;
+    for (int i = 0; i < n; ++i) {
+        const int k = first + i;
+        shots.append({8.0 + (k + round) % 30 / 10.0, 10.0 + (k + 13 * round) % 900 + (k % 10) / 10.0,
+                      k + round, -k - round});
+    }
+    return shots;
+}
 
 struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
-    double floorSeconds = 0;
+    int round = 0;     // read-outs so far, over all benchmarks
+    int floorsRun = 0; // floor updates so far
+    std::unique_ptr<data::Query> floorUpdate;
 
     Fixture() {
         OpenBenchDm(dir);
         ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         data::Connection& c = DM1->IBODatabase;
-        c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
-                  "mannschaftswertung) values (1, 'Bank', 1, 'F', 0, 'N', 'N')");
-        c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, disziplin, "
+        c.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung) values (1, 'Bank', 1, 'F', 0, 'N', 'N')");
+        c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                  "disziplin, "
                   "schuss_pro_scheibe, scheiben_type_id, zehntel, zuschlag_art) "
                   "values (1, 1, 60, 'F', 1, 'LG', 1, 3, 'T', 'N')");
-        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, turnierklassen_id, "
+        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                  "turnierklassen_id, "
                   "verein_id, zuschlag) values (1, 1, 1, 1, 1, 1, 0)");
         c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (1, 1)");
-        // The floor's own row: its plain UPDATE must not touch the row the
-        // read-outs edit through the open result table (their post would
-        // then rightly report a change by another station).
-        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, turnierklassen_id, "
-                  "verein_id, zuschlag) values (1, 2, 2, 2, 1, 1, 0)");
-        c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (1, 2)");
+        // The floor's own row, in a competition of its own: its plain UPDATE
+        // must not touch the row the read-outs edit through the open result
+        // table (their post would then rightly report a change by another
+        // station), and its values, which depend on how many floors ran
+        // before, stay out of the read-outs' digest.
+        c.execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung) values (2, 'Boden', 1, 'F', 0, 'N', 'N')");
+        c.execute("insert into turnierklassen (bewerb_id, turnierklassen_id, schuss, finale, klassen_id, "
+                  "disziplin, "
+                  "schuss_pro_scheibe, scheiben_type_id, zehntel, zuschlag_art) "
+                  "values (2, 1, 60, 'F', 1, 'LG', 1, 3, 'T', 'N')");
+        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                  "turnierklassen_id, "
+                  "verein_id, zuschlag) values (2, 1, 2, 2, 1, 1, 0)");
+        c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (2, 1)");
         for (data::Dataset* d : {&DM1->TBewerb, &DM1->TScheibentyp, &DM1->TTurnierklassen, &DM1->TTeilnehmer,
                                  &DM1->THandeingabe, &DM1->TSchuss_Log})
             d->Open();
@@ -69,9 +115,7 @@ struct Fixture {
         DM1->TDurchgang.setFilter("BEWERB_ID = :B", {{"B", 1}});
         DM1->TDurchgang.Open();
     }
-    ~Fixture() {
-        CloseBenchDm();
-    }
+    ~Fixture() { CloseBenchDm(); }
 
     // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
     void book() {
@@ -91,28 +135,34 @@ struct Fixture {
         DM1->Commit();
     }
 
-    // The floor: one prepared UPDATE of the 240 shot columns (values changed
-    // each time), on a row of its own.
+    // The floor, once: one prepared UPDATE of the 240 shot columns of the
+    // floor's row, each time with other values than the row holds.
     double floor() {
-        if (floorSeconds > 0) return floorSeconds;
-        QString set;
-        for (int n = 1; n <= 60; ++n)
-            set += QStringLiteral("%1r%2 = :R%2, t%2 = :T%2, x%2 = :X%2, y%2 = :Y%2").arg(n == 1 ? "" : ", ").arg(n);
-        data::Query q(DM1->IBODatabase, "update durchgang set " + set + " where bewerb_id = 1 and teilnehmer_id = 2");
-        double total = 0;
-        const int runs = 20;
-        for (int i = 0; i < runs; ++i) {
+        if (!floorUpdate) {
+            QString set;
             for (int n = 1; n <= 60; ++n)
-                q.bind(QStringLiteral("R%1").arg(n), 9.0 + i % 10 / 10.0)
-                    .bind(QStringLiteral("T%1").arg(n), 100.0 + i)
-                    .bind(QStringLiteral("X%1").arg(n), n + i)
-                    .bind(QStringLiteral("Y%1").arg(n), -n - i);
-            const auto t0 = Clock::now();
-            q.exec();
-            total += std::chrono::duration<double>(Clock::now() - t0).count();
+                set += QStringLiteral("%1r%2 = :R%2, t%2 = :T%2, x%2 = :X%2, y%2 = :Y%2")
+                           .arg(n == 1 ? "" : ", ")
+                           .arg(n);
+            floorUpdate = std::make_unique<data::Query>(DM1->IBODatabase,
+                                                        "update durchgang set " + set +
+                                                            " where bewerb_id = 2 and teilnehmer_id = 1");
         }
-        floorSeconds = total / runs;
-        return floorSeconds;
+        const int i = floorsRun++;
+        for (int n = 1; n <= 60; ++n)
+            floorUpdate->bind(QStringLiteral("R%1").arg(n), 9.0 + i % 10 / 10.0)
+                .bind(QStringLiteral("T%1").arg(n), 100.0 + i % 900)
+                .bind(QStringLiteral("X%1").arg(n), n + i % 1000)
+                .bind(QStringLiteral("Y%1").arg(n), -n - i % 1000);
+        const auto t0 = Clock::now();
+        floorUpdate->exec();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+    // The floors that go with one read-out, appended to floors.
+    void floors(std::vector<double>& floors) {
+        for (int k = 0; k < kFloorsPerReadout; ++k)
+            floors.push_back(floor());
     }
 };
 
@@ -130,23 +180,35 @@ void checkDigest(benchmark::State& state, const QString& name) {
     benchdigest::check(state, name, d, true);
 }
 
+// The floor alone (the read-outs measure their own as they go).
 void BM_Floor_UpdateShots(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(fixture().floor());
-    state.counters["floor_ms"] = fixture().floor() * 1e3;
+    std::vector<double> floors;
+    for (auto _ : state) {
+        floors.push_back(fixture().floor());
+        state.SetIterationTime(floors.back());
+    }
+    state.counters["floor_ms"] = median(floors) * 1e3;
 }
-BENCHMARK(BM_Floor_UpdateShots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Floor_UpdateShots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Reports the medians of one read-out benchmark: its time, the floor's and their ratio.
+void report(benchmark::State& state, const char* timeName, const std::vector<double>& times,
+            const std::vector<double>& floors) {
+    state.counters[timeName] = median(times) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["x_floor"] = median(times) / median(floors);
+}
 
 // One read-out after another through readout, each booked and saved;
-// machine() makes the double for one read-out; ack is the byte that
-// acknowledges a frame.
+// machine(round) makes the double for read-out number round; ack is the
+// byte that acknowledges a frame.
 template <class Machine>
 void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadout& readout, char ack,
-                 const std::function<std::unique_ptr<Machine>()>& machine) {
+                 const std::function<std::unique_ptr<Machine>(int)>& machine) {
     Fixture& fx = fixture();
-    double total = 0;
-    int n = 0;
+    std::vector<double> times, floors;
     for (auto _ : state) {
-        const std::unique_ptr<Machine> line = machine();
+        const std::unique_ptr<Machine> line = machine(fx.round++);
         Clock::time_point lastAck, saved;
         QMetaObject::Connection sent =
             QObject::connect(&readout.Link(), &scoring::SerialLink::sent, [&](const QByteArray& b) {
@@ -169,20 +231,19 @@ void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadou
         if (!failure.isEmpty() || !schuesse[60].gueltig) throw std::runtime_error("read-out failed");
         const double seconds = std::chrono::duration<double>(saved - lastAck).count();
         state.SetIterationTime(seconds);
-        total += seconds;
-        ++n;
+        times.push_back(seconds);
+        fx.floors(floors);
     }
-    state.counters["ack_to_saved_ms"] = total / n * 1e3;
-    state.counters["x_floor"] = (total / n) / fx.floor();
+    report(state, "ack_to_saved_ms", times, floors);
     checkDigest(state, QString::fromLatin1(name));
 }
 
 void BM_Sam_60Shots_AckToSaved(benchmark::State& state) {
     scoring::SamProtocol sam(schuesse);
-    readAndSave<testsupport::MachineDouble>(state, "BM_Sam_60Shots_AckToSaved", sam, 0x06, [] {
+    readAndSave<testsupport::MachineDouble>(state, "BM_Sam_60Shots_AckToSaved", sam, 0x06, [](int round) {
         auto m = std::make_unique<testsupport::MachineDouble>();
         for (int f = 0; f < 6; ++f)
-            m->script(QByteArray("\xB2\x05", 2), testsupport::samFrame(testsupport::series(10 * f + 1, 10)));
+            m->script(QByteArray("\xB2\x05", 2), testsupport::samFrame(shotsOf(round, 10 * f + 1, 10)));
         return m;
     });
 }
@@ -191,9 +252,10 @@ BENCHMARK(BM_Sam_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_Rika_60Shots_AckToSaved(benchmark::State& state) {
     scoring::RikaSag1Protocol rika(schuesse);
     rika.Prepare(60, 10, 0);
-    readAndSave<testsupport::RikaMachine>(state, "BM_Rika_60Shots_AckToSaved", rika, 0x0C, [] {
+    readAndSave<testsupport::RikaMachine>(state, "BM_Rika_60Shots_AckToSaved", rika, 0x0C, [](int round) {
         auto m = std::make_unique<testsupport::RikaMachine>();
-        for (int f = 0; f < 6; ++f) m->frames.append(testsupport::rikaFrame(testsupport::series(10 * f + 1, 10)));
+        for (int f = 0; f < 6; ++f)
+            m->frames.append(testsupport::rikaFrame(shotsOf(round, 10 * f + 1, 10)));
         return m;
     });
 }
@@ -205,13 +267,17 @@ BENCHMARK(BM_Rika_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillise
 // post and shot log); the read-out before it is not counted.
 void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
     Fixture& fx = fixture();
-    double total = 0;
-    int n = 0;
+    std::vector<double> times, floors;
     for (auto _ : state) {
+        // Ring, Teiler and so the position of every shot differ from the read-out before.
+        const int round = fx.round++;
         testsupport::DisagMachine machine;
         for (int k = 1; k <= 60; ++k) {
             machine.series << DisagTelegramm(QStringLiteral("STA"))
-                           << DisagTelegramm(QStringLiteral("SCH=%1;9.%2;%3.0;45.0;G").arg(k).arg(k % 10).arg(10 + k));
+                           << DisagTelegramm(QStringLiteral("SCH=%1;9.%2;%3.0;45.0;G")
+                                                 .arg(k)
+                                                 .arg((k + round) % 10)
+                                                 .arg(10 + (k + 13 * round) % 900));
         }
         machine.series << DisagTelegramm(QStringLiteral("WSE"));
         scoring::TfrmDisag_Windows dialog;
@@ -239,14 +305,13 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
         if (!schuesse[60].gueltig || wseNs == 0) throw std::runtime_error("read-out failed");
         dialog.done(0);
         state.SetIterationTime(seconds);
-        total += seconds;
-        ++n;
+        times.push_back(seconds);
+        fx.floors(floors);
     }
-    state.counters["wse_to_saved_ms"] = total / n * 1e3;
-    state.counters["x_floor"] = (total / n) / fx.floor();
+    report(state, "wse_to_saved_ms", times, floors);
     checkDigest(state, QStringLiteral("BM_DisagWindows_60Shots_WseToSaved"));
 }
-BENCHMARK(BM_DisagWindows_60Shots_WseToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DisagWindows_60Shots_WseToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
