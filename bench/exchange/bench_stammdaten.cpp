@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +90,8 @@ struct Fixture {
     }
     ~Fixture() { CloseBenchDm(); }
 
-    double floorOnce() {
+    // Not inlined, see importOnce().
+    [[gnu::noinline]] double floorOnce() {
         data::Connection& c = DM1->IBODatabase;
         const auto t0 = std::chrono::steady_clock::now();
         QFile f(list);
@@ -112,6 +114,9 @@ struct Fixture {
         c.commit();
         const double s = seconds(t0);
         c.execute("delete from schuetzen where schuetzen_id > 900000");
+        // The deleted rows are collected by the next one to read the table:
+        // here, not in the import measured after this.
+        c.selectValue("select count(*) from schuetzen");
         return s;
     }
 
@@ -152,7 +157,23 @@ struct Fixture {
         return s;
     }
 
-    double importOnce() {
+    // What the import stored: every member with the texts of his
+    // salutation, place and club; of the change dates (now for a member
+    // without one) only whether there is one.
+    void digest(benchdigest::Digest& d) {
+        d.rows(DM1->IBODatabase, QStringLiteral("SCHUETZEN"),
+               QStringLiteral("select s.*, iif(s.erf_datum is null, 0, 1) as erf_gesetzt, iif(s.aen_datum is "
+                              "null, 0, 1) as aen_gesetzt, a.text as anrede_text, o.nation as orte_nation, "
+                              "o.plz as orte_plz, o.bezeichnung as orte_bezeichnung, v.bezeichnung as "
+                              "verein_bezeichnung from schuetzen s left join anrede a on a.anrede_id = "
+                              "s.anrede_id left join orte o on o.orte_id = s.orte_id left join vereine v on "
+                              "v.verein_id = s.verein_id"),
+               {}, {QStringLiteral("ERF_DATUM"), QStringLiteral("AEN_DATUM")});
+    }
+
+    // Not inlined: a profile can collect just the measured work (callgrind
+    // --toggle-collect of the floor and the import).
+    [[gnu::noinline]] double importOnce() {
         const auto t0 = std::chrono::steady_clock::now();
         TMemberImport import(*DM1, {});
         DM1->RunInTransaction([&] { import.CSV_Import(list); });
@@ -201,6 +222,9 @@ void BM_StammdatenImport_List20000(benchmark::State& state) {
         import = f.importOnce();
     state.counters["floor_s"] = floor;
     state.counters["x_floor"] = import / floor;
+    benchdigest::Digest d;
+    f.digest(d);
+    benchdigest::check(state, QStringLiteral("BM_StammdatenImport_List20000"), d);
 }
 BENCHMARK(BM_StammdatenImport_List20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -212,5 +236,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

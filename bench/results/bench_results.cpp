@@ -1,7 +1,9 @@
 // Sums of championship result rows against the floor: a plain SELECT of the
 // shots (R1..R60, T1..T60) of the same rows through data::Query, reading
 // every value. Times per row are reported as a ratio to the floor's time per
-// row ("x_floor").
+// row ("x_floor"), each size against the floor of its own rows: the pass over
+// all rows runs on 2,000 and on 8,000 rows, so a cost growing faster than
+// the rows shows as a larger ratio of the larger one.
 //
 //   build/bench-bin/bench_results [--benchmark_filter=...]
 #include "core/datamodule/dm.h"
@@ -19,21 +21,28 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 namespace {
 
+// Competitions 1 (all series) and 2 (the two best) of kRows rows each,
+// competition 3 (all series) of kLargeRows rows.
 constexpr int kRows = 2000;
+constexpr int kLargeRows = 8000;
 
+int rowsOf(int bewerbId) {
+    return bewerbId == 3 ? kLargeRows : kRows;
+}
 struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
-    double floorPerRow = 0;
+    std::map<int, double> floorPerRow; // by competition
 
     Fixture() {
         OpenBenchDm(dir);
         data::Connection& c = DM1->IBODatabase;
-        // Competition 1 scores all series, competition 2 its two best.
-        for (int b : {1, 2}) {
+        // Competitions 1 and 3 score all series, competition 2 its two best.
+        for (int b : {1, 2, 3}) {
             c.execute("insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, "
                       "schuss_bild, "
                       "mannschaftswertung, wertungsart, anzahl_beste_serien, zuschlag_einzelwertung) "
@@ -55,8 +64,8 @@ struct Fixture {
         data::Query dg(c, "insert into durchgang (bewerb_id, teilnehmer_id" + cols + ") values (:B, :T" +
                               params + ")");
         QRandomGenerator rnd(42);
-        for (int b : {1, 2})
-            for (int t = 1; t <= kRows; ++t) {
+        for (int b : {1, 2, 3})
+            for (int t = 1; t <= rowsOf(b); ++t) {
                 tn.bind("B", b).bind("T", t).bind("Z", t % 3);
                 tn.exec();
                 dg.bind("B", b).bind("T", t);
@@ -88,12 +97,13 @@ struct Fixture {
         d.Open();
     }
 
-    double floorOnce() {
+    double floorOnce(int bewerbId = 1) {
         QString cols;
         for (int n = 1; n <= 60; ++n)
             cols += QStringLiteral("%1r%2, t%2").arg(n == 1 ? "" : ", ").arg(n);
         const auto t0 = std::chrono::steady_clock::now();
-        data::Query q(DM1->IBODatabase, "select " + cols + " from durchgang where bewerb_id = 1");
+        data::Query q(DM1->IBODatabase, "select " + cols + " from durchgang where bewerb_id = :B");
+        q.bind("B", bewerbId);
         q.exec();
         int rows = 0;
         double sum = 0;
@@ -103,18 +113,19 @@ struct Fixture {
             ++rows;
         }
         benchmark::DoNotOptimize(sum);
-        if (rows != kRows) throw std::runtime_error("wrong row count");
+        if (rows != rowsOf(bewerbId)) throw std::runtime_error("wrong row count");
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rows;
     }
 
-    double floor() {
-        if (floorPerRow <= 0) {
+    double floor(int bewerbId = 1) {
+        double& perRow = floorPerRow[bewerbId];
+        if (perRow <= 0) {
             double sum = 0;
             for (int i = 0; i < 5; ++i)
-                sum += floorOnce();
-            floorPerRow = sum / 5;
+                sum += floorOnce(bewerbId);
+            perRow = sum / 5;
         }
-        return floorPerRow;
+        return perRow;
     }
 };
 
@@ -131,9 +142,9 @@ QString rowText(data::Dataset& d) {
     return cols.join(QLatin1Char('|'));
 }
 
-void report(benchmark::State& state, double seconds, int rows) {
-    state.counters["x_floor"] = (seconds / rows) / fixture().floor();
-    state.counters["floor_us_per_row"] = fixture().floor() * 1e6;
+void report(benchmark::State& state, double seconds, int rows, int bewerbId = 1) {
+    state.counters["x_floor"] = (seconds / rows) / fixture().floor(bewerbId);
+    state.counters["floor_us_per_row"] = fixture().floor(bewerbId) * 1e6;
 }
 
 void BM_Floor_SelectShots(benchmark::State& state) {
@@ -177,9 +188,11 @@ BENCHMARK(BM_Sum_OneRow_AllSeries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sum_OneRow_BestSeries)->Unit(benchmark::kMicrosecond);
 
 // A ranking's pass: every row of the competition edited and its sums computed
-// (participant and class found by the operation itself).
+// (participant and class found by the operation itself); the argument is the
+// number of rows.
 void BM_Sum_AllRows(benchmark::State& state) {
-    fixture().useCompetition(1);
+    const int bewerbId = state.range(0) == kLargeRows ? 3 : 1;
+    fixture().useCompetition(bewerbId);
     data::Dataset& d = DM1->TDurchgang;
     double total = 0;
     int rows = 0;
@@ -193,8 +206,8 @@ void BM_Sum_AllRows(benchmark::State& state) {
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    report(state, total, rows);
-    state.counters["rows"] = kRows;
+    report(state, total, rows, bewerbId);
+    state.counters["rows"] = rowsOf(bewerbId);
     // The sums of every row once more, untimed, for the digest.
     QStringList sums;
     for (d.First(); !d.Eof(); d.Next()) {
@@ -205,9 +218,11 @@ void BM_Sum_AllRows(benchmark::State& state) {
     }
     benchdigest::Digest digest;
     digest.values(QStringLiteral("every row's fields after its sums"), sums);
-    benchdigest::check(state, QStringLiteral("BM_Sum_AllRows"), digest);
+    benchdigest::check(
+        state, bewerbId == 1 ? QStringLiteral("BM_Sum_AllRows") : QStringLiteral("BM_Sum_AllRows/8000"),
+        digest);
 }
-BENCHMARK(BM_Sum_AllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sum_AllRows)->Arg(kRows)->Arg(kLargeRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -258,6 +258,7 @@ void Dataset::renumber() {
     fieldsVersion_ = ++versions;
     int data = 0, calc = 0;
     fieldByName_.clear();
+    fieldLists_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         Field& f = *fields_[i];
         f.index_ = int(i);
@@ -666,12 +667,15 @@ void Dataset::setRecNo(int recNo) {
     moveTo(qBound(0, recNo - 1, int(rows_.size()) - 1));
 }
 
-QList<int> Dataset::fieldIndexes(const QString& fields) {
+const QList<int>& Dataset::fieldIndexes(const QString& fields) {
+    const auto known = fieldLists_.constFind(fields);
+    if (known != fieldLists_.constEnd()) return *known;
     QList<int> out;
     for (const QString& name : sql::splitFieldList(fields))
         out.append(FieldByName(name).index_);
     if (out.isEmpty()) throw DbError(QStringLiteral("Keine Felder angegeben."));
-    return out;
+    if (fieldLists_.size() > 64) fieldLists_.clear(); // field lists built from data
+    return *fieldLists_.insert(fields, out);
 }
 
 QVariantList Dataset::searchValues(const QList<int>& fields, const QVariant& values) const {
@@ -920,21 +924,30 @@ void Dataset::computeRow(Row& row) {
     calcTarget_ = previous;
 }
 
-QVariant Dataset::fieldValue(const Field& f) {
+namespace {
+const QVariant& slotValue(const QVector<QVariant>& values, int slot) {
+    static const QVariant none;
+    return slot >= 0 && slot < values.size() ? values[slot] : none;
+}
+} // namespace
+
+const QVariant& Dataset::fieldValueRef(const Field& f) {
+    static const QVariant none;
     checkActive();
     Row* r = activeRow();
-    if (!r) return {};
-    if (f.isData()) return r->v.value(f.slot_);
+    if (!r) return none;
+    if (f.isData()) return slotValue(r->v, f.slot_);
     if (r != calcTarget_ && !r->calcValid) computeRow(*r);
-    return r->calc.value(f.slot_);
+    return slotValue(r->calc, f.slot_);
 }
 
-QVariant Dataset::oldFieldValue(const Field& f) const {
+const QVariant& Dataset::oldFieldValueRef(const Field& f) const {
+    static const QVariant none;
     checkActive();
-    if (state_ == DatasetState::Insert) return {};
-    if (current_ < 0 || current_ >= int(rows_.size())) return {};
+    if (state_ == DatasetState::Insert) return none;
+    if (current_ < 0 || current_ >= int(rows_.size())) return none;
     const Row& r = rows_[size_t(current_)];
-    return f.isData() ? r.v.value(f.slot_) : r.calc.value(f.slot_);
+    return slotValue(f.isData() ? r.v : r.calc, f.slot_);
 }
 
 void Dataset::setFieldValue(Field& f, const QVariant& v) {
@@ -1081,27 +1094,36 @@ void Dataset::Cancel() {
     if (inserting) afterMove();
 }
 
-QStringList Dataset::keyFieldNames() const {
-    if (!info_ || info_->primaryKey.isEmpty()) return {};
-    QStringList out;
-    for (const QString& k : info_->primaryKey) {
+const Dataset::KeyColumns& Dataset::keyColumns() const {
+    KeyColumns& k = keyColumns_;
+    if (k.fieldsVersion == fieldsVersion_ && k.info == info_.get()) return k;
+    k = KeyColumns();
+    k.fieldsVersion = fieldsVersion_;
+    k.info = info_.get();
+    if (!info_ || info_->primaryKey.isEmpty()) return k;
+    QStringList names;
+    QVector<int> fieldSlots;
+    for (const QString& key : info_->primaryKey) {
         bool found = false;
         for (const auto& f : fields_)
-            if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) found = true;
-        if (!found) return {};
-        out.append(k);
+            if (f->isData() && f->name_.compare(key, Qt::CaseInsensitive) == 0) {
+                found = true;
+                fieldSlots.append(f->slot_);
+            }
+        if (!found) return k;
+        names.append(key);
     }
-    return out;
+    k.names = names;
+    k.fieldSlots = fieldSlots;
+    return k;
 }
 
 QVariantList Dataset::keyOf(const Row& row) const {
     QVariantList out;
-    const QStringList keys = keyFieldNames();
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys)
-            for (const auto& f : fields_)
-                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0)
-                    out.append(row.v.value(f->slot_));
+    const KeyColumns& keys = keyColumns();
+    if (!keys.names.isEmpty()) {
+        for (int slot : keys.fieldSlots)
+            out.append(row.v.value(slot));
     } else if (dbKeySlot_ >= 0) {
         out.append(row.v.value(dbKeySlot_));
     }
@@ -1109,16 +1131,10 @@ QVariantList Dataset::keyOf(const Row& row) const {
 }
 
 int Dataset::findKey(const QVariantList& key) const {
-    // The key's slots once (as keyOf finds them), then the rows by them.
-    QVector<int> keySlots;
-    const QStringList keys = keyFieldNames();
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys)
-            for (const auto& f : fields_)
-                if (f->isData() && f->name_.compare(k, Qt::CaseInsensitive) == 0) keySlots.append(f->slot_);
-    } else if (dbKeySlot_ >= 0) {
-        keySlots.append(dbKeySlot_);
-    }
+    const KeyColumns& keys = keyColumns();
+    const QVector<int> keySlots = !keys.names.isEmpty() ? keys.fieldSlots
+                                  : dbKeySlot_ >= 0     ? QVector<int>{dbKeySlot_}
+                                                        : QVector<int>{};
     if (keySlots.size() != key.size()) return -1;
     for (int r = 0; r < int(rows_.size()); ++r) {
         const QVector<QVariant>& v = rows_[size_t(r)].v;
@@ -1460,7 +1476,7 @@ void Dataset::notifyDetails() {
 // ---------------------------------------------------------------- observers
 
 template <class F> void Dataset::notify(F f) {
-    if (disabled_ > 0) return;
+    if (disabled_ > 0 || observers_.isEmpty()) return;
     for (DatasetObserver* o : QList<DatasetObserver*>(observers_))
         f(o);
 }

@@ -240,8 +240,12 @@ public:
     void removeObserver(DatasetObserver* o);
 
     // --- used by Field and Connection ---
-    QVariant fieldValue(const Field& f);
-    QVariant oldFieldValue(const Field& f) const;
+    QVariant fieldValue(const Field& f) { return fieldValueRef(f); }
+    QVariant oldFieldValue(const Field& f) const { return oldFieldValueRef(f); }
+    // The same without a copy, for reads that convert at once: valid until
+    // the row or the dataset changes.
+    const QVariant& fieldValueRef(const Field& f);
+    const QVariant& oldFieldValueRef(const Field& f) const;
     void setFieldValue(Field& f, const QVariant& v);
     void connectionRolledBack();
     // Frees the statements the dataset keeps for its posts (before DDL).
@@ -276,13 +280,23 @@ private:
     bool keyCollision(const class DbError& e) const;
     QVariantList keyOf(const Row& row) const;
     int findKey(const QVariantList& key) const;
-    QStringList keyFieldNames() const;
+    QStringList keyFieldNames() const { return keyColumns().names; }
+    // The primary key's columns and the slots of their fields (in key order;
+    // empty names: the dataset lacks a key column), found once per field list.
+    struct KeyColumns {
+        quint64 fieldsVersion = 0;
+        const TableInfo* info = nullptr;
+        QStringList names;
+        QVector<int> fieldSlots;
+    };
+    const KeyColumns& keyColumns() const;
     void masterChanged();
     QVariantList masterValues() const;
     void notifyDetails();
     bool matches(const Row& row, const QList<int>& fields, const QVariantList& want, LocateOptions options);
     QVariantList searchValues(const QList<int>& fields, const QVariant& values) const;
-    QList<int> fieldIndexes(const QString& fields);
+    // The field numbers of a field list "A;B" (kept per text until the fields change).
+    const QList<int>& fieldIndexes(const QString& fields);
     // The first row that matches (-1: none); exact searches of data fields go
     // through an index of the rows for those fields.
     int findRow(const QList<int>& fields, const QVariantList& want, LocateOptions options);
@@ -344,6 +358,9 @@ private:
     QList<DatasetObserver*> observers_;
     // Fields by name as code spells them (and upper case), for FindField.
     QHash<QString, int> fieldByName_;
+    // Field lists of locates and lookups, by their text.
+    QHash<QString, QList<int>> fieldLists_;
+    mutable KeyColumns keyColumns_;
     // Per field list of an exact locate: the rows of each key, ascending.
     QHash<QList<int>, QHash<QByteArray, QVector<int>>> rowIndexes_;
     // The statements of posts, by the slots they write (see writeRow).

@@ -49,6 +49,14 @@ FieldType typeOfVariant(const QVariant& v) {
     }
 }
 
+// A double (an int) with a value; a null of that type takes the general path.
+inline bool isDouble(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<double>() && !v.isNull();
+}
+inline bool isInt(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<int>() && !v.isNull();
+}
+
 [[noreturn]] void invalid(const QVariant& v, const char* what) {
     throw DbError(QStringLiteral("'%1' ist kein gültiger %2").arg(v.toString(), QString::fromLatin1(what)));
 }
@@ -81,29 +89,41 @@ QVariant Field::Value() const {
 QVariant Field::OldValue() const {
     return dataset_.oldFieldValue(*this);
 }
+bool Field::IsNull() const {
+    return dataset_.fieldValueRef(*this).isNull();
+}
+bool Field::IsChanged() const {
+    const QVariant& now = dataset_.fieldValueRef(*this);
+    const QVariant& before = dataset_.oldFieldValueRef(*this);
+    // Shots and sums are doubles on both sides: compare them as such.
+    if (isDouble(now) && isDouble(before))
+        return *static_cast<const double*>(now.constData()) !=
+               *static_cast<const double*>(before.constData());
+    return !(now == before);
+}
 QString Field::AsString() const {
-    return toText(Value(), type_);
+    return toText(dataset_.fieldValueRef(*this), type_);
 }
 int Field::AsInteger() const {
-    return toInteger(Value(), type_);
+    return toInteger(dataset_.fieldValueRef(*this), type_);
 }
 qint64 Field::AsLargeInt() const {
-    return toLargeInt(Value(), type_);
+    return toLargeInt(dataset_.fieldValueRef(*this), type_);
 }
 double Field::AsFloat() const {
-    return toFloat(Value(), type_);
+    return toFloat(dataset_.fieldValueRef(*this), type_);
 }
 QDateTime Field::AsDateTime() const {
-    return toDateTime(Value(), type_);
+    return toDateTime(dataset_.fieldValueRef(*this), type_);
 }
 QDate Field::AsDate() const {
-    return toDateTime(Value(), type_).date();
+    return toDateTime(dataset_.fieldValueRef(*this), type_).date();
 }
 bool Field::AsBoolean() const {
-    return toBoolean(Value(), type_);
+    return toBoolean(dataset_.fieldValueRef(*this), type_);
 }
 QByteArray Field::AsBytes() const {
-    const QVariant v = Value();
+    const QVariant& v = dataset_.fieldValueRef(*this);
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
     return toText(v, type_).toUtf8();
@@ -181,6 +201,7 @@ QString Field::toText(const QVariant& v, FieldType type) {
 }
 
 qint64 Field::toLargeInt(const QVariant& v, FieldType type) {
+    if (isInt(v) && isIntegerType(type)) return *static_cast<const int*>(v.constData());
     if (v.isNull()) return 0;
     switch (type) {
     case FieldType::SmallInt:
@@ -212,6 +233,9 @@ int Field::toInteger(const QVariant& v, FieldType type) {
 }
 
 double Field::toFloat(const QVariant& v, FieldType type) {
+    // The common case (a double column read as a double) without QVariant's conversion.
+    if (isDouble(v) && (type == FieldType::Float || type == FieldType::Numeric))
+        return *static_cast<const double*>(v.constData());
     if (v.isNull()) return 0.0;
     switch (type) {
     case FieldType::SmallInt:
@@ -280,6 +304,9 @@ bool Field::toBoolean(const QVariant& v, FieldType type) {
 }
 
 QVariant Field::convert(const QVariant& value, bool cut) const {
+    // A double for a float column and an int for an integer column stay as they are.
+    if (isDouble(value) && (type_ == FieldType::Float || type_ == FieldType::Numeric)) return value;
+    if (isInt(value) && type_ == FieldType::Integer) return value;
     if (value.isNull() || !value.isValid()) return QVariant();
     const FieldType from = typeOfVariant(value);
     switch (type_) {

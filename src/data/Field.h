@@ -80,7 +80,10 @@ public:
     // The stored value of the row (before the edit); null for a new row.
     QVariant OldValue() const;
     QVariant NewValue() const { return Value(); }
-    bool IsNull() const { return Value().isNull(); }
+    bool IsNull() const;
+    // The value differs from the stored one (the edit buffer against the row
+    // as read; a new row: against null), as Value() != OldValue().
+    bool IsChanged() const;
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;

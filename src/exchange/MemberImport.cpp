@@ -179,6 +179,7 @@ void TMemberImport::CSV_Import(const QString& fileName) {
         cache.insert(key, id);
         return id;
     };
+    bool savepoint = false; // the line that failed ran behind one
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (ui_.progressStep) ui_.progressStep();
         try {
@@ -191,14 +192,23 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             const int id = index.find(e.zuname, e.vorname, e.gebDatum.date(), stored);
             ReadColumns(line, stored, id == 0, now, e);
             QVariantMap& m = e.columns;
+            // A name not seen before may add a salutation, place or club:
+            // then the line runs behind a savepoint, so that a failing write
+            // of the member takes that row with it. Otherwise the line writes
+            // one row by one statement, which fails as a whole.
+            const QStringList placeKey =
+                e.place ? QStringList{e.place->nation, e.place->plz, e.place->ort} : QStringList();
+            const bool mayAdd = (e.anrede && !anreden.contains(*e.anrede)) ||
+                                (e.place && !orte.contains(placeKey)) ||
+                                (e.verein && !vereine.contains(*e.verein));
             int added = 0;
-            dm_.RunInTransaction([&] {
+            auto write = [&] {
                 if (e.anrede)
                     m["ANREDE_ID"] =
                         cached(anreden, *e.anrede, [&] { return dm_.GetAnrede_IDFromName(*e.anrede); });
                 if (e.place) {
                     const Place& p = *e.place;
-                    m["ORTE_ID"] = cached(orte, QStringList{p.nation, p.plz, p.ort},
+                    m["ORTE_ID"] = cached(orte, placeKey,
                                           [&] { return dm_.GetOrte_IDFromName(p.nation, p.plz, p.ort); });
                 }
                 if (e.verein)
@@ -212,7 +222,14 @@ void TMemberImport::CSV_Import(const QString& fileName) {
                     m["GEB_DATUM"] = e.gebDatum;
                     added = members.Insert(m);
                 }
-            });
+            };
+            if (mayAdd) {
+                savepoint = true;
+                dm_.RunInTransaction(write);
+                savepoint = false;
+            } else {
+                write();
+            }
             if (id != 0) {
                 index.updated(id, m);
             } else {
@@ -223,12 +240,15 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             }
         } catch (const std::exception& ex) {
             Status("Fehler: " + data::errorText(ex));
-            // A place or club made for the dropped line went with it.
-            for (data::Dataset* d : {&dm_.TOrte, &dm_.TVereine})
-                if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
-            anreden.clear();
-            orte.clear();
-            vereine.clear();
+            if (savepoint) {
+                // A place or club made for the dropped line went with it.
+                for (data::Dataset* d : {&dm_.TOrte, &dm_.TVereine})
+                    if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
+                anreden.clear();
+                orte.clear();
+                vereine.clear();
+                savepoint = false;
+            }
         }
     }
     members.Finish();

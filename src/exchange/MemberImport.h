@@ -2,9 +2,10 @@
 // The master-data import: members from a member list (MemberList.h) or
 // members and events from a Torlind member database, matched by surname,
 // first name and birth date (a match is updated, else a member added).
-// Runs inside the caller's transaction; each list line in a nested unit of
-// its own, so that a faulty line is reported and dropped alone. Anything
-// else throws, for the caller to roll the whole import back.
+// Runs inside the caller's transaction; a faulty list line is reported and
+// dropped alone (a line that may write more than its member runs behind a
+// savepoint of its own). Anything else throws, for the caller to roll the
+// whole import back.
 #include <QString>
 
 #include <functional>

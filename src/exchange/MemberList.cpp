@@ -105,6 +105,15 @@ Header::Header(const QString& line) {
         if (!positions_.contains(fields[i].toUtf8())) positions_.insert(fields[i].toUtf8(), i);
 }
 
+int Header::position(const char* name) const {
+    if (const auto it = known_.constFind(name); it != known_.constEnd() && it->name == name)
+        return it->position;
+    const QByteArray bytes(name);
+    const int p = positions_.value(bytes, -1);
+    known_.insert(name, Known{bytes, p});
+    return p;
+}
+
 bool Header::hasNameColumn() const {
     return has("ZUNAME") || has("VORNAME") || has("NAME");
 }
@@ -157,9 +166,9 @@ QStringList StoredColumns() {
 
 void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const QDateTime& now, Entry& e) {
     QVariantMap& out = e.columns;
-    auto current = [&](const char* column) {
-        const QString c = QLatin1String(column);
-        return out.contains(c) ? out.value(c) : stored.value(c);
+    auto current = [&](const QString& column) {
+        const auto it = out.constFind(column);
+        return it != out.constEnd() ? *it : stored.value(column);
     };
     // The first name that holds a value writes it; an alias only while the
     // member's column is still empty, so it never replaces a value he has.
@@ -170,7 +179,9 @@ void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const 
             first = false;
             if (!line.has(n)) continue;
             const QString v = line.value(n);
-            if (!v.isEmpty() && (primary || isEmpty(current(column)))) out[QLatin1String(column)] = v;
+            if (v.isEmpty()) continue;
+            const QString c = QLatin1String(column);
+            if (primary || isEmpty(current(c))) out[c] = v;
         }
     };
     // The first of the names with a value.
@@ -189,9 +200,10 @@ void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const 
         }
     };
     auto date = [&](const char* column) {
+        const QString c = QLatin1String(column);
         const QDateTime d = ParseDate(line.value(column));
-        if (!d.isNull()) out[QLatin1String(column)] = d;
-        if (isEmpty(current(column))) out[QLatin1String(column)] = now;
+        if (!d.isNull()) out[c] = d;
+        if (isEmpty(current(c))) out[c] = now;
     };
 
     if (const QString a = line.value("ANREDE"); !a.isEmpty()) e.anrede = a;

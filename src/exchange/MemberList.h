@@ -38,12 +38,8 @@ class Header {
 public:
     // Upper-cased, quotes removed; each field names the column of its position.
     explicit Header(const QString& line);
-    bool has(const char* name) const {
-        return positions_.contains(QByteArray::fromRawData(name, qstrlen(name)));
-    }
-    int position(const char* name) const {
-        return positions_.value(QByteArray::fromRawData(name, qstrlen(name)), -1);
-    }
+    bool has(const char* name) const { return position(name) >= 0; }
+    int position(const char* name) const;
     // "ZUNAME", "VORNAME" or "NAME".
     bool hasNameColumn() const;
     // Any of the place columns (nation, postcode, place).
@@ -53,6 +49,15 @@ private:
     // By the name's UTF-8 bytes: the column table looks names up without
     // making a string each time.
     QHash<QByteArray, int> positions_;
+    // The answers by the name's address: the column table asks the same
+    // literals some forty times a line, and hashing their bytes each time
+    // made up much of reading a list. The name is compared as well, so a
+    // reused address never gives another name's answer.
+    struct Known {
+        QByteArray name; // a copy: the address may hold another name later
+        int position;
+    };
+    mutable QHash<const char*, Known> known_;
 };
 
 // A line read against its header.

@@ -21,9 +21,15 @@ TMemberWriter::TMemberWriter(TDM1& dm) : dm_(dm) {
 
 TMemberWriter::~TMemberWriter() = default;
 
-data::Query& TMemberWriter::statement(const QString& sql) {
-    auto& q = statements_[sql];
-    if (!q) q = std::make_shared<data::Query>(dm_.IBODatabase, sql);
+data::Query& TMemberWriter::statement(Last& last, const QVariantMap& values,
+                                      const std::function<QString(const QStringList&)>& sql) {
+    // Lines of a list mostly write the same columns as the line before.
+    const QStringList columns = values.keys();
+    if (last.query && columns == last.columns) return *last.query;
+    const QString text = sql(columns);
+    auto& q = statements_[text];
+    if (!q) q = std::make_shared<data::Query>(dm_.IBODatabase, text);
+    last = Last{columns, q.get()};
     return *q;
 }
 
@@ -42,22 +48,25 @@ void TMemberWriter::Prepare(QVariantMap& values) const {
 
 int TMemberWriter::Insert(QVariantMap values) {
     data::Connection& c = dm_.IBODatabase;
-    const QDateTime now = platform::now();
     if (!values.contains("SCHUETZEN_NUMMER")) {
         if (nextNummer_ == 0)
             nextNummer_ = c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1;
         values.insert("SCHUETZEN_NUMMER", nextNummer_++);
     }
-    for (const auto& [column, value] : {std::pair<const char*, QVariant>{"ABBUCHER", QStringLiteral("N")},
-                                        {"STATUS", QStringLiteral("F")},
-                                        {"ERF_DATUM", now},
-                                        {"AEN_DATUM", now}})
-        if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), value);
+    if (!values.contains("ABBUCHER")) values.insert("ABBUCHER", QStringLiteral("N"));
+    if (!values.contains("STATUS")) values.insert("STATUS", QStringLiteral("F"));
+    // The clock only when a date is missing: it is asked of the system each time.
+    if (!values.contains("ERF_DATUM") || !values.contains("AEN_DATUM")) {
+        const QDateTime now = platform::now();
+        for (const char* column : {"ERF_DATUM", "AEN_DATUM"})
+            if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), now);
+    }
     Prepare(values);
     values.remove("SCHUETZEN_ID");
-    const QStringList columns = values.keys();
-    data::Query& q = statement("insert into schuetzen (schuetzen_id, " + columns.join(", ") +
-                               ") values (:ID, :" + columns.join(", :") + ")");
+    data::Query& q = statement(insert_, values, [](const QStringList& columns) {
+        return "insert into schuetzen (schuetzen_id, " + columns.join(", ") +
+               ") values (:ID, :" + columns.join(", :") + ")";
+    });
     QDeadlineTimer retryUntil(10000);
     bool retry = false;
     for (;;) {
@@ -82,10 +91,13 @@ void TMemberWriter::Update(int schuetzenId, QVariantMap values) {
     Prepare(values);
     values.remove("SCHUETZEN_ID");
     if (values.isEmpty()) return;
-    QStringList sets;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        sets << it.key() + " = :" + it.key();
-    statement("update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID")
+    statement(update_, values,
+              [](const QStringList& columns) {
+                  QStringList sets;
+                  for (const QString& c : columns)
+                      sets << c + " = :" + c;
+                  return "update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID";
+              })
         .bind(values)
         .bind("ID", schuetzenId)
         .exec();

@@ -6,8 +6,10 @@
 // again once, in Finish(). Names are trimmed as the register does, texts cut
 // to their columns. Runs in the caller's transaction.
 #include <QHash>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class TDM1;
@@ -37,11 +39,19 @@ public:
     void Prepare(QVariantMap& values) const;
 
 private:
-    data::Query& statement(const QString& sql);
+    // The statement written last for a kind, by its columns.
+    struct Last {
+        QStringList columns;
+        data::Query* query = nullptr;
+    };
+    // The prepared statement for the columns of values, its text made by sql.
+    data::Query& statement(Last& last, const QVariantMap& values,
+                           const std::function<QString(const QStringList&)>& sql);
 
     TDM1& dm_;
     QHash<QString, int> textSize_;
     QHash<QString, std::shared_ptr<data::Query>> statements_;
+    Last insert_, update_;
     int nextId_ = 0;
     int nextNummer_ = 0;
     bool written_ = false;

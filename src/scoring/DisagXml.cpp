@@ -6,8 +6,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,16 +15,10 @@ namespace disagxml {
 
 namespace {
 
-// One element of the file: what the import looks at.
-struct Element {
-    QString name;
-    QXmlStreamAttributes attributes;
-    QString text;
-    std::vector<std::unique_ptr<Element>> children;
-
-    QString attr(QLatin1StringView n) const { return attributes.value(n).toString(); }
-    const Element* firstChild() const { return children.empty() ? nullptr : children.front().get(); }
-};
+// An attribute of the element the reader stands on ("" when it has none).
+QString attr(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
+    return attributes.value(name).toString();
+}
 
 [[noreturn]] void refuse(const QString& text) {
     throw std::runtime_error(text.toStdString());
@@ -107,76 +101,23 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                .arg(kMaxDateiBytes / (1024 * 1024)));
 }
 
-std::unique_ptr<Element> parse(const QByteArray& xml, const QString& name) {
-    if (xml.size() > kMaxDateiBytes) zuGross(name);
-    pruefeAttribute(xml, name);
-    QXmlStreamReader r(xml);
-    std::unique_ptr<Element> root;
-    std::vector<Element*> open;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            // The tree is built and freed level by level: its depth must stay small.
-            if (open.size() >= size_t(kMaxTiefe))
-                refuse(QStringLiteral(
-                           "Die Datei %1 wird nicht importiert: ihre Elemente sind tiefer als %2 Ebenen "
-                           "verschachtelt (Zeile %3).")
-                           .arg(name)
-                           .arg(kMaxTiefe)
-                           .arg(r.lineNumber()));
-            auto e = std::make_unique<Element>();
-            e->name = r.name().toString();
-            e->attributes = r.attributes();
-            Element* raw = e.get();
-            if (open.empty())
-                root = std::move(e);
-            else
-                open.back()->children.push_back(std::move(e));
-            open.push_back(raw);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!open.empty() && !r.isWhitespace()) open.back()->text += r.text();
-            break;
-        default:
-            break;
-        }
-    }
-    if (r.hasError() || !root)
-        throw std::runtime_error(QStringLiteral("Die Datei %1 ist keine gültige XML-Datei (Zeile %2): %3")
-                                     .arg(name)
-                                     .arg(r.lineNumber())
-                                     .arg(r.hasError() ? r.errorString() : QStringLiteral("kein Element"))
-                                     .toStdString());
-    return root;
+Schuss schuss(const QXmlStreamAttributes& a) {
+    return {QString(),
+            attr(a, QLatin1StringView("full")),
+            attr(a, QLatin1StringView("dec")),
+            attr(a, QLatin1StringView("x")),
+            attr(a, QLatin1StringView("y")),
+            attr(a, QLatin1StringView("teiler"))};
 }
 
-Schuss schuss(const Element& e) {
-    return {e.text.trimmed(),       e.attr(QLatin1StringView("full")), e.attr(QLatin1StringView("dec")),
-            e.attr(QLatin1StringView("x")), e.attr(QLatin1StringView("y")), e.attr(QLatin1StringView("teiler"))};
-}
-
-Schuetze schuetze(const Element& e, Art art) {
+Schuetze schuetze(const QXmlStreamAttributes& a, Art art) {
     Schuetze s;
-    s.firstname = e.attr(QLatin1StringView("firstname"));
-    s.lastname = e.attr(QLatin1StringView("lastname"));
+    s.firstname = attr(a, QLatin1StringView("firstname"));
+    s.lastname = attr(a, QLatin1StringView("lastname"));
     const bool fest = art == Art::Festschiessen;
-    s.nummer = e.attr(QLatin1StringView(fest ? "idShooters" : "identification"));
-    if (!fest) s.birthyear = e.attr(QLatin1StringView("birthyear"));
-    s.totalscore = e.attr(QLatin1StringView(fest ? "totalscore_d" : "totalscore"));
-    s.hatKinder = !e.children.empty();
-    if (const Element* serien = e.firstChild()) {
-        for (const auto& serie : serien->children) {
-            if (!fest && serie->attr(QLatin1StringView("id")).isEmpty()) continue; // not counted
-            Serie out;
-            for (const auto& shot : serie->children)
-                out.schuesse.append(schuss(*shot));
-            s.serien.append(out);
-        }
-    }
+    s.nummer = attr(a, QLatin1StringView(fest ? "idShooters" : "identification"));
+    if (!fest) s.birthyear = attr(a, QLatin1StringView("birthyear"));
+    s.totalscore = attr(a, QLatin1StringView(fest ? "totalscore_d" : "totalscore"));
     return s;
 }
 
@@ -188,23 +129,112 @@ int Schuetze::schuetzenNr() const {
     return ok ? n : 0;
 }
 
+// One pass of the reader straight into the records: what an element is
+// follows from its parent (see DisagXml.h), and the elements the import does
+// not look at are only stepped over.
 Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
-    const std::unique_ptr<Element> root = parse(xml, name);
+    if (xml.size() > kMaxDateiBytes) zuGross(name);
+    pruefeAttribute(xml, name);
+    const bool fest = art == Art::Festschiessen;
+    enum class Rolle { Wurzel, Schuetzen, Schuetze, Serien, Serie, Schuss, Anderes };
+    struct Offen {
+        Rolle rolle;
+        bool hatKind = false; // a child element has begun
+    };
+    std::vector<Offen> open;
+    bool wurzel = false;
     Dokument d;
     d.datei = name;
-    d.type = root->attr(QLatin1StringView("type"));
-    if (art == Art::Festschiessen) {
-        d.bewerb = root->attr(QLatin1StringView("name"));
-        for (const auto& group : root->children)
-            if (group->name == QLatin1String("shooters"))
-                for (const auto& s : group->children)
-                    d.schuetzen.append(schuetze(*s, art));
-    } else {
-        d.bewerb = root->attr(QLatin1StringView("competitionsname"));
-        if (const Element* shooters = root->firstChild())
-            for (const auto& s : shooters->children)
-                d.schuetzen.append(schuetze(*s, art));
+    Schuetze schuetzeNeu;
+    Serie serieNeu;
+    Schuss schussNeu;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            // The elements are read level by level: their depth must stay small.
+            if (open.size() >= size_t(kMaxTiefe))
+                refuse(QStringLiteral(
+                           "Die Datei %1 wird nicht importiert: ihre Elemente sind tiefer als %2 Ebenen "
+                           "verschachtelt (Zeile %3).")
+                           .arg(name)
+                           .arg(kMaxTiefe)
+                           .arg(r.lineNumber()));
+            Rolle rolle = Rolle::Anderes;
+            if (open.empty()) {
+                rolle = Rolle::Wurzel;
+                wurzel = true;
+                const QXmlStreamAttributes a = r.attributes();
+                d.type = attr(a, QLatin1StringView("type"));
+                d.bewerb = attr(a, QLatin1StringView(fest ? "name" : "competitionsname"));
+            } else {
+                Offen& parent = open.back();
+                const bool erstes = !parent.hatKind;
+                parent.hatKind = true;
+                switch (parent.rolle) {
+                case Rolle::Wurzel:
+                    if (fest ? r.name() == QLatin1String("shooters") : erstes) rolle = Rolle::Schuetzen;
+                    break;
+                case Rolle::Schuetzen:
+                    rolle = Rolle::Schuetze;
+                    schuetzeNeu = schuetze(r.attributes(), art);
+                    break;
+                case Rolle::Schuetze:
+                    if (erstes) rolle = Rolle::Serien;
+                    break;
+                case Rolle::Serien:
+                    // A championship or league series without "id" is not counted.
+                    if (fest || !r.attributes().value(QLatin1StringView("id")).isEmpty()) {
+                        rolle = Rolle::Serie;
+                        serieNeu = Serie();
+                    }
+                    break;
+                case Rolle::Serie:
+                    rolle = Rolle::Schuss;
+                    schussNeu = schuss(r.attributes());
+                    break;
+                default:
+                    break;
+                }
+            }
+            open.push_back({rolle});
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            const Offen o = open.back();
+            open.pop_back();
+            switch (o.rolle) {
+            case Rolle::Schuss:
+                schussNeu.text = schussNeu.text.trimmed();
+                serieNeu.schuesse.append(std::move(schussNeu));
+                break;
+            case Rolle::Serie:
+                schuetzeNeu.serien.append(std::move(serieNeu));
+                break;
+            case Rolle::Schuetze:
+                schuetzeNeu.hatKinder = o.hatKind;
+                d.schuetzen.append(std::move(schuetzeNeu));
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            // A shot's ring is the text right inside it.
+            if (!open.empty() && open.back().rolle == Rolle::Schuss && !r.isWhitespace())
+                schussNeu.text += r.text();
+            break;
+        default:
+            break;
+        }
     }
+    if (r.hasError() || !wurzel)
+        throw std::runtime_error(QStringLiteral("Die Datei %1 ist keine gültige XML-Datei (Zeile %2): %3")
+                                     .arg(name)
+                                     .arg(r.lineNumber())
+                                     .arg(r.hasError() ? r.errorString() : QStringLiteral("kein Element"))
+                                     .toStdString());
     return d;
 }
 
@@ -225,7 +255,47 @@ Dokument Lesen(const QString& path, Art art) {
     return LesenText(bytes, art, path);
 }
 
+namespace {
+
+// A plain decimal ("-12.34", "9", "0.5": an optional minus, digits without a
+// leading zero, at most one dot with digits after it) read as a C number;
+// false for any other text. The result is the correctly rounded double, as
+// the locale's reading gives it: a file's 240,000 numbers must not each go
+// through the locale's general parser.
+bool plainDecimal(const QString& text, bool dotIsDecimal, double& out) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 24) return false;
+    char buf[25];
+    qsizetype i = 0;
+    if (text.at(0) == QLatin1Char('-')) {
+        buf[0] = '-';
+        i = 1;
+    }
+    const qsizetype start = i;
+    qsizetype dot = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            buf[i] = char(c);
+        } else if (c == u'.' && dotIsDecimal && dot < 0) {
+            dot = i;
+            buf[i] = '.';
+        } else {
+            return false;
+        }
+    }
+    const qsizetype intEnd = dot < 0 ? n : dot;
+    if (intEnd == start || (dot >= 0 && dot == n - 1)) return false; // no digit before or after the dot
+    if (buf[start] == '0' && intEnd - start > 1) return false;       // a leading zero
+    const auto [end, ec] = std::from_chars(buf, buf + n, out);
+    return ec == std::errc() && end == buf + n;
+}
+
+} // namespace
+
 double DisagZahl(const QString& text, bool replaceDot) {
+    double plain = 0;
+    if (plainDecimal(text, replaceDot, plain)) return plain;
     static const QLocale german = [] {
         QLocale l(QLocale::German, QLocale::Germany);
         l.setNumberOptions(QLocale::RejectGroupSeparator);

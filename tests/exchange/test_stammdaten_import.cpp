@@ -141,6 +141,33 @@ TEST_F(StammdatenImport, FaultyLinesAreReportedAndSkippedTheRestImported) {
               (QStringList{"Erst|Weg 1", "Letzt|Weg 5"}));
 }
 
+// A line whose member cannot be written (another workstation holds him) goes
+// alone, with the club it made; a line that made nothing goes without one.
+TEST_F(StammdatenImport, AMemberLockedElsewhereDropsHisLineAndTheClubItMade) {
+    schuetze(1, "Gesperrt", "Gustav", QDate(1970, 1, 1));
+    data::Connection other;
+    other.setParams(conn().params());
+    other.open();
+    other.startTransaction();
+    other.execute("update schuetzen set strasse = 'Woanders' where schuetzen_id = 1");
+    conn().setLockTimeout(1);
+    const QStringList status = list("ZUNAME;VORNAME;GEBURTSDATUM;VEREIN\n"
+                                    "Gesperrt;Gustav;01.01.1970;Neuverein\n"
+                                    "Frei;Fritz;02.02.1962;SV Daheim\n"
+                                    "Gesperrt;Gustav;01.01.1970;SV Daheim\n"
+                                    "Neu;Nora;03.03.1963;Neuverein\n"
+                                    "Gesperrt;Gustav;01.01.1970;Einmalverein\n");
+    other.rollback();
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(errors(status).size(), 3) << status.join('|').toStdString();
+    EXPECT_EQ(rows(conn(), "select s.zuname, v.bezeichnung from schuetzen s join vereine v on v.verein_id = "
+                           "s.verein_id"),
+              (QStringList{"Frei|SV Daheim", "Gesperrt|SV Daheim", "Neu|Neuverein"}));
+    EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Neuverein'"), 1);
+    EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Einmalverein'"), 0);
+    EXPECT_EQ(rows(conn(), "select strasse from schuetzen where schuetzen_id = 1"), QStringList{"<null>"});
+}
+
 TEST_F(StammdatenImport, EncodingsAndQuoting) {
     const QByteArray header = "ZUNAME;VORNAME;STRASSE\r\n";
     const struct {

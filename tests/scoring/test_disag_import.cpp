@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableWidget>
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -184,6 +186,55 @@ TEST(DisagXml, NumbersAndShooterNumbers) {
         s.nummer = text;
         EXPECT_EQ(s.schuetzenNr(), nr) << text;
     }
+}
+
+// Plain decimals take a reading of their own: every text of a table and of
+// random digits must give exactly the double the German locale reads
+// (the dot turned into a comma), the sign of zero included.
+TEST(DisagXml, NumbersReadAsTheGermanLocaleReadsThem) {
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::RejectGroupSeparator);
+    auto locale = [&](QString text, bool replaceDot) {
+        bool ok = false;
+        const double v = german.toDouble(replaceDot ? text.replace('.', ',') : text, &ok);
+        return ok ? v : 0.0;
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    QStringList texts = {"0",
+                         "-0",
+                         "-0.0",
+                         "0.1",
+                         "10.9",
+                         "9.95",
+                         "123456789.123456789",
+                         "007",
+                         "0.000",
+                         "1.",
+                         ".5",
+                         "-",
+                         "1.2.3",
+                         "1e5",
+                         "+3",
+                         " 3",
+                         "3 ",
+                         "1,5",
+                         "1.005",
+                         "99999999999999999999.5",
+                         "0.30000000000000004",
+                         "-123.400"};
+    QRandomGenerator rnd(11);
+    for (int i = 0; i < 20000; ++i) {
+        QString t = rnd.bounded(4) == 0 ? "-" : "";
+        t += QString::number(rnd.bounded(100000));
+        if (rnd.bounded(3))
+            t += "." + QString::number(rnd.bounded(1000000)).rightJustified(rnd.bounded(1, 7), '0');
+        texts << t;
+    }
+    for (const QString& t : texts)
+        for (bool replaceDot : {true, false})
+            EXPECT_TRUE(same(disagxml::DisagZahl(t, replaceDot), locale(t, replaceDot)))
+                << t.toStdString() << " " << replaceDot << ": " << disagxml::DisagZahl(t, replaceDot)
+                << " vs " << locale(t, replaceDot);
 }
 
 TEST(DisagXml, ReadsEachKindOfFile) {

@@ -122,7 +122,13 @@ public:
         return i;
     }
     QVariant value(int i) const { return q_.value(i); }
-    double zahl(int i) const { return data::Field::toFloat(q_.value(i), types_[i]); }
+    double zahl(int i) const {
+        const QVariant v = q_.value(i);
+        // A double as it came (what the conversion returns, without its way through QVariant).
+        if (v.typeId() == QMetaType::Double && !v.isNull() && types_[i] == data::FieldType::Float)
+            return *static_cast<const double*>(v.constData());
+        return data::Field::toFloat(v, types_[i]);
+    }
     int ganz(int i) const { return data::Field::toInteger(q_.value(i), types_[i]); }
     QString text(int i) const { return data::Field::toText(q_.value(i), types_[i]); }
     data::FieldType type(int i) const { return types_[i]; }

@@ -167,7 +167,7 @@ QString auditText(const QVariant& v) {
 }
 
 bool sameValue(const data::Field* f) {
-    return !f || f->NewValue() == f->OldValue();
+    return !f || !f->IsChanged();
 }
 
 // The shot count of the row's own class, -1 when the participant or the
@@ -312,13 +312,14 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
     // all rings are 0 again (a typing mistake cleared); only a row whose
     // series totals were typed, no ring touched, keeps its totals.
     bool ringGeaendert = false;
+    const bool pruefen = ds.State() == data::DatasetState::Edit && !dm.SeriesTotalsKept(ds);
+    double ring[61] = {};
     for (int n = 1; n <= 60; ++n) {
         const data::Field& r = shots.need('R', n);
-        shotsTotal += r.AsFloat();
+        ring[n] = r.AsFloat();
+        shotsTotal += ring[n];
         // Cleared (null) is the series entry taking the shots away, no ring typed.
-        if (ds.State() == data::DatasetState::Edit && !r.IsNull() && !sameValue(&r) &&
-            !dm.SeriesTotalsKept(ds))
-            ringGeaendert = true;
+        if (pruefen && !ringGeaendert && !r.IsNull() && r.IsChanged()) ringGeaendert = true;
     }
 
     const int bewerbId = sums[SummenFelder::BewerbId].AsInteger();
@@ -326,21 +327,29 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
     const bool aufTeilnehmer = positionKlasse(dm, bewerbId, teilnehmerId);
     data::Dataset& k = dm.TTurnierklassen;
     data::Dataset& b = dm.TBewerb;
-    const int schuss = std::clamp(k.FieldByName("SCHUSS").AsInteger(), 0, 60);
-    const bool zehntel = k.FieldByName("ZEHNTEL").AsBoolean();
-    const bool beste = b.FieldByName("WERTUNGSART").AsString() == QLatin1String("B");
-    const int anzahlBeste = std::clamp(b.FieldByName("ANZAHL_BESTE_SERIEN").AsInteger(), 0, 6);
+    const int schuss = std::clamp(k.FieldByName(QStringLiteral("SCHUSS")).AsInteger(), 0, 60);
+    const bool zehntel = k.FieldByName(QStringLiteral("ZEHNTEL")).AsBoolean();
+    const bool beste = b.FieldByName(QStringLiteral("WERTUNGSART")).AsString() == QLatin1String("B");
+    const int anzahlBeste = std::clamp(b.FieldByName(QStringLiteral("ANZAHL_BESTE_SERIEN")).AsInteger(), 0, 6);
 
     double summe[7] = {};
     if (shotsTotal != 0 || ringGeaendert) {
         double izGrenze = 0;
-        if (dm.LocateScheibenTyp(k.FieldByName("SCHEIBEN_TYPE_ID").AsInteger()))
-            izGrenze = dm.TScheibentyp.FieldByName("IZ_GRENZE").AsFloat();
-        if (beste) SortBesteSerie(ds, izGrenze, std::min(schuss / 10, anzahlBeste), zehntel);
-
-        double ring[61] = {};
-        for (int n = 1; n <= 60; ++n)
-            ring[n] = shots.need('R', n).AsFloat();
+        const int scheibentyp = k.FieldByName(QStringLiteral("SCHEIBEN_TYPE_ID")).AsInteger();
+        data::Dataset& st = dm.TScheibentyp;
+        // The target type of the previous row is mostly this row's too (its key is unique).
+        auto aufScheibentyp = [&] {
+            if (st.State() != data::DatasetState::Browse || st.IsEmpty()) return false;
+            const data::Field& id = st.FieldByName(QStringLiteral("SCHEIBENTYP_ID"));
+            return !id.IsNull() && id.AsInteger() == scheibentyp;
+        };
+        if (aufScheibentyp() || dm.LocateScheibenTyp(scheibentyp))
+            izGrenze = st.FieldByName(QStringLiteral("IZ_GRENZE")).AsFloat();
+        if (beste) {
+            SortBesteSerie(ds, izGrenze, std::min(schuss / 10, anzahlBeste), zehntel);
+            for (int n = 1; n <= 60; ++n)
+                ring[n] = shots.need('R', n).AsFloat();
+        }
         for (int s = 1; s <= 6; ++s) {
             double sum = 0;
             for (int n = 10 * s - 9; n <= 10 * s; ++n)
@@ -394,12 +403,13 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
 
     // The participant's row holds the handicap; reading it there spares a
     // ranking one statement per result row.
-    const int zuschlag = aufTeilnehmer ? dm.TTeilnehmer.FieldByName("ZUSCHLAG").AsInteger()
+    const int zuschlag = aufTeilnehmer ? dm.TTeilnehmer.FieldByName(QStringLiteral("ZUSCHLAG")).AsInteger()
                                        : dm.GetZuschlag(bewerbId, teilnehmerId);
-    sums[SummenFelder::SummeZuschlag].SetAsFloat(Calc_Zuschlag(
-        summe60, zuschlag, k.FieldByName("ZUSCHLAG_ART").AsString(), beste ? anzahlBeste * 10 : schuss,
-        zehntel, b.FieldByName("ZUSCHLAG_EINZELWERTUNG").AsBoolean(),
-        b.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean(), QStringLiteral("E")));
+    sums[SummenFelder::SummeZuschlag].SetAsFloat(
+        Calc_Zuschlag(summe60, zuschlag, k.FieldByName(QStringLiteral("ZUSCHLAG_ART")).AsString(),
+                      beste ? anzahlBeste * 10 : schuss, zehntel,
+                      b.FieldByName(QStringLiteral("ZUSCHLAG_EINZELWERTUNG")).AsBoolean(),
+                      b.FieldByName(QStringLiteral("ZUSCHLAG_MANNSCHAFTSWERTUNG")).AsBoolean(), QStringLiteral("E")));
 }
 
 } // namespace

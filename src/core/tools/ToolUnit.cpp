@@ -53,37 +53,41 @@ void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList*
     if (!list) throw std::logic_error("Assertion fehlgeschlagen (ToolUnit.cpp, SplitStringToStringlist)");
     list->clear();
     if (input.isEmpty()) return;
-    QString part;
-    bool atStart = true;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        const QChar c = input.at(i);
-        if (c == delimiter) {
-            list->append(part);
-            part.clear();
-            atStart = true;
-            continue;
-        }
-        if (atStart && c == '"') {
+    // Whole runs are copied at once: lists of many thousand lines go through here.
+    const QStringView in(input);
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    for (;;) {
+        QString part;
+        if (i < n && in[i] == u'"' && delimiter != u'"') {
             // Quoted part: "" stands for one quote; text after the closing quote joins the part.
-            for (++i; i < input.size(); ++i) {
-                if (input.at(i) == '"') {
-                    if (i + 1 < input.size() && input.at(i + 1) == '"') {
-                        part += '"';
-                        ++i;
-                    } else {
-                        break;
-                    }
+            for (++i;;) {
+                const qsizetype quote = in.indexOf(u'"', i);
+                if (quote < 0) {
+                    part += in.sliced(i);
+                    i = n;
+                    break;
+                }
+                part += in.sliced(i, quote - i);
+                if (quote + 1 < n && in[quote + 1] == u'"') {
+                    part += u'"';
+                    i = quote + 2;
                 } else {
-                    part += input.at(i);
+                    i = quote + 1;
+                    break;
                 }
             }
-            atStart = false;
-            continue;
         }
-        part += c;
-        atStart = false;
+        qsizetype end = in.indexOf(delimiter, i);
+        if (end < 0) end = n;
+        if (part.isEmpty())
+            part = in.sliced(i, end - i).toString();
+        else
+            part += in.sliced(i, end - i);
+        list->append(std::move(part));
+        if (end == n) return;
+        i = end + 1;
     }
-    list->append(part);
 }
 
 int Year(const QDate& date) { return date.year(); }

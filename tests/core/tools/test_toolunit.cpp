@@ -42,6 +42,11 @@ TEST(ToolUnit, SplitStringToStringlist) {
         {';', "\"a;b\";c", {"a;b", "c"}},
         {';', "\"say \"\"hi\"\"\";2", {"say \"hi\"", "2"}},
         {',', " a , b", {" a ", " b"}},
+        {';', "a;", {"a", ""}},
+        {';', "\"a\"b\";c", {"ab\"", "c"}},
+        {';', "a\"b;\"\"", {"a\"b", ""}},
+        {';', "\"open;rest", {"open;rest"}},
+        {'"', "a\"b", {"a", "b"}},
     };
     for (const auto& c : cases) {
         QStringList list{"old"};
