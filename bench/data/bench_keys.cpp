@@ -5,6 +5,9 @@
 // Reports the ratio to the floor ("x_floor"), the posts that failed (must be
 // 0), the rows lost or doubled (must be 0) and the retries after collisions;
 // fails (and exits non-zero) unless every row is stored once under keys 1..n.
+// The same 10,000 rows from one writer show the post's own cost without
+// collisions; on a local file "cpu_x_floor" compares the processor time of
+// the writers (the engine runs inside them) with the floor's.
 //
 //   build/bin/bench_keys [--benchmark_filter=...]
 // Over TCP as well when ZELVO_TEST_FB_HOST, ZELVO_TEST_FB_PASSWORD and
@@ -28,17 +31,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kWriters = 4;
-constexpr int kRowsPerWriter = 2500;
+constexpr int kRows = 10000;
 const char* const kSchema =
     "CREATE TABLE WRITES (ID INTEGER NOT NULL PRIMARY KEY, TAG VARCHAR(10) NOT NULL, N INTEGER NOT NULL);";
 
 QString self;
+
+// Processor time of this process (with the embedded engine's threads).
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 bool keysFailed = false; // the program's exit code then says so too
 
 data::ConnectionParams paramsFor(const QString& file, const QString& host) {
@@ -76,7 +86,7 @@ int writer(const QString& file, const QString& host, const QString& tag, int cou
             ds.Cancel();
         }
     }
-    std::printf("failed=%d retries=%d\n", failed, retries);
+    std::printf("failed=%d retries=%d cpu=%.3f\n", failed, retries, cpuSeconds());
     return 0;
 }
 
@@ -119,45 +129,52 @@ bool tcpAvailable() {
 }
 
 // The floor: the same rows, keys known, one transaction each, one process.
-double floorSeconds(const data::ConnectionParams& params) {
+double floorSeconds(const data::ConnectionParams& params, double& cpu) {
     data::Connection c(params);
     c.open();
     data::Query q(c, QStringLiteral("INSERT INTO WRITES (ID, TAG, N) VALUES (:I, :T, :N)"));
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 1; i <= kWriters * kRowsPerWriter; ++i) {
+    const double cpu0 = cpuSeconds();
+    for (int i = 1; i <= kRows; ++i) {
         q.bind(QStringLiteral("I"), i).bind(QStringLiteral("T"), QStringLiteral("F")).bind(QStringLiteral("N"), i);
         q.exec();
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu = cpuSeconds() - cpu0;
     c.execute(QStringLiteral("DELETE FROM WRITES"));
     return s;
 }
 
-void run(benchmark::State& state, bool tcp) {
+// The rows written by writers processes at the same time, kRows in all.
+void run(benchmark::State& state, bool tcp, int writerCount) {
+    const int rowsPerWriter = kRows / writerCount;
     if (tcp && !tcpAvailable()) {
         state.SkipWithError("no test server (ZELVO_TEST_FB_* unset)");
         return;
     }
     for (auto _ : state) {
         Target target(tcp);
-        const double floor = floorSeconds(target.params);
+        double floorCpu = 0;
+        const double floor = floorSeconds(target.params, floorCpu);
         std::vector<std::unique_ptr<QProcess>> writers;
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kWriters; ++i) {
+        for (int i = 0; i < writerCount; ++i) {
             QStringList args{QStringLiteral("--writer"), target.params.file, target.params.host,
-                             QString(QChar('A' + i)), QString::number(kRowsPerWriter)};
+                             QString(QChar('A' + i)), QString::number(rowsPerWriter)};
             writers.push_back(std::make_unique<QProcess>());
             writers.back()->start(self, args);
         }
         int failed = 0, retries = 0;
+        double writersCpu = 0;
         for (auto& w : writers) {
             w->waitForFinished(-1);
             const QString out = QString::fromUtf8(w->readAllStandardOutput()).trimmed();
             for (const QString& part : out.split(QLatin1Char(' '))) {
                 if (part.startsWith(QLatin1String("failed="))) failed += part.mid(7).toInt();
                 if (part.startsWith(QLatin1String("retries="))) retries += part.mid(8).toInt();
+                if (part.startsWith(QLatin1String("cpu="))) writersCpu += part.mid(4).toDouble();
             }
-            if (w->exitCode() != 0 || out.isEmpty()) failed += kRowsPerWriter;
+            if (w->exitCode() != 0 || out.isEmpty()) failed += rowsPerWriter;
             const QByteArray errors = w->readAllStandardError();
             if (!errors.isEmpty()) std::fprintf(stderr, "%s", errors.left(4000).constData());
         }
@@ -170,18 +187,21 @@ void run(benchmark::State& state, bool tcp) {
         state.SetIterationTime(seconds);
         state.counters["x_floor"] = seconds / floor;
         state.counters["floor_s"] = floor;
+        // Local file: the engine works inside the processes, so their
+        // processor times compare the work apart from the disk's waits.
+        if (!tcp) state.counters["cpu_x_floor"] = writersCpu / floorCpu;
         state.counters["failed_posts"] = failed;
-        state.counters["lost_rows"] = kWriters * kRowsPerWriter - distinct;
+        state.counters["lost_rows"] = kRows - distinct;
         state.counters["doubled_rows"] = rows - distinct;
         state.counters["retries"] = retries;
         // Every row stored once, under the keys 1..n that "largest + 1" hands out.
         const int largest = c.selectValue(QStringLiteral("SELECT MAX(ID) FROM WRITES")).toInt();
-        if (failed != 0 || rows != distinct || distinct != kWriters * kRowsPerWriter || largest != rows) {
+        if (failed != 0 || rows != distinct || distinct != kRows || largest != rows) {
             keysFailed = true;
             const QString m =
                 QStringLiteral("%1 posts failed, %2 rows lost, %3 doubled, largest key %4 for %5 rows")
                     .arg(failed)
-                    .arg(kWriters * kRowsPerWriter - distinct)
+                    .arg(kRows - distinct)
                     .arg(rows - distinct)
                     .arg(largest)
                     .arg(rows);
@@ -192,10 +212,16 @@ void run(benchmark::State& state, bool tcp) {
     }
 }
 
-void BM_Keys_FourWritersLocalFile(benchmark::State& state) { run(state, false); }
-void BM_Keys_FourWritersOverTcp(benchmark::State& state) { run(state, true); }
+void BM_Keys_FourWritersLocalFile(benchmark::State& state) { run(state, false, 4); }
+void BM_Keys_FourWritersOverTcp(benchmark::State& state) { run(state, true, 4); }
+// The same rows from one writer: the cost of the dataset's post and key
+// read without any collision.
+void BM_Keys_OneWriterLocalFile(benchmark::State& state) { run(state, false, 1); }
+void BM_Keys_OneWriterOverTcp(benchmark::State& state) { run(state, true, 1); }
 BENCHMARK(BM_Keys_FourWritersLocalFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Keys_FourWritersOverTcp)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Keys_OneWriterLocalFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Keys_OneWriterOverTcp)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

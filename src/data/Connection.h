@@ -120,6 +120,9 @@ public:
     // time-out) for rows other transactions have not committed yet.
     Firebird::ITransaction* startInternalTransaction(bool waitForPending = false);
     quint64 generation() const { return generation_; }
+    // The largest key uniqueId found last, per key read (its text and
+    // scope): the next read of that key looks only at the keys from there on.
+    QHash<QString, qint64>& largestKeys() { return largestKeys_; }
     void registerStatement(Statement* s);
     void unregisterStatement(Statement* s);
     void registerDataset(Dataset* d);
@@ -152,6 +155,7 @@ private:
     std::list<std::pair<QString, std::shared_ptr<Statement>>> cache_;
     bool lost_ = false;
     Trace trace_;
+    QHash<QString, qint64> largestKeys_;
 };
 
 } // namespace data

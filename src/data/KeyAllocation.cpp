@@ -38,7 +38,8 @@ int uniqueId(Connection& connection, const QString& table, const QString& keyFie
         throw DbError(QStringLiteral("Die Spalte %1 der Tabelle %2 ist kein ganzzahliger Schlüssel.")
                           .arg(key.name, t.name));
     if (scope.matchesNothing()) return 1;
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(sql::quoted(key.name), sql::quoted(t.name));
+    const QString sql =
+        QStringLiteral("SELECT MAX(%1) FROM %2").arg(sql::quoted(key.name), sql::quoted(t.name));
     QVariantMap params;
     QStringList where;
     int i = 0;
@@ -48,37 +49,64 @@ int uniqueId(Connection& connection, const QString& table, const QString& keyFie
         where.append(QStringLiteral("%1 = :%2").arg(sql::quoted(col.name), p));
         params.insert(p, c.second);
     }
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    QVariant max;
-    if (waitForPending && !connection.inTransaction()) {
-        auto st = connection.sharedStatement(sql);
-        st->clearBindings();
-        st->bindAll(params);
-        Firebird::ITransaction* tx = connection.startInternalTransaction(true);
-        fb::Status status;
-        try {
-            st->openCursor(tx);
-            if (st->fetch()) {
-                max = st->value(0);
-                st->closeCursor();
-            }
+    auto read = [&](const QString& text, const QVariantMap& values) {
+        QVariant max;
+        if (waitForPending && !connection.inTransaction()) {
+            auto st = connection.sharedStatement(text);
+            st->clearBindings();
+            st->bindAll(values);
+            Firebird::ITransaction* tx = connection.startInternalTransaction(true);
+            fb::Status status;
             try {
-                tx->commit(&status);
-            } catch (const Firebird::FbException& e) {
-                throw fb::toError(e, QStringLiteral("COMMIT"));
-            }
-        } catch (...) {
-            st->closeCursor();
-            try {
-                tx->rollback(&status);
+                st->openCursor(tx);
+                if (st->fetch()) {
+                    max = st->value(0);
+                    st->closeCursor();
+                }
+                try {
+                    tx->commit(&status);
+                } catch (const Firebird::FbException& e) {
+                    throw fb::toError(e, QStringLiteral("COMMIT"));
+                }
             } catch (...) {
-                tx->release();
+                st->closeCursor();
+                try {
+                    tx->rollback(&status);
+                } catch (...) {
+                    tx->release();
+                }
+                throw;
             }
-            throw;
+        } else {
+            max = connection.selectValue(text, values);
         }
-    } else {
-        max = connection.selectValue(sql, params);
+        return max;
+    };
+    // MAX over the whole scope reads every row of it (the keys have no
+    // descending index). Once this connection knows a largest key, the keys
+    // from it on hold the largest one unless rows were deleted since: the
+    // key's index finds those few, and only when none is left is the whole
+    // scope read again. The result is the same MAX either way.
+    const QString scopeWhere = where.join(QStringLiteral(" AND "));
+    const QString whole = where.isEmpty() ? sql : sql + QStringLiteral(" WHERE ") + scopeWhere;
+    QString scopeText = whole;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        scopeText += QLatin1Char('\x1f') + it.value().toString();
+    QVariant max;
+    const auto known = connection.largestKeys().constFind(scopeText);
+    if (known != connection.largestKeys().cend()) {
+        QVariantMap from = params;
+        from.insert(QStringLiteral("FROM_KEY"), *known);
+        max = read(sql + QStringLiteral(" WHERE ") +
+                       (where.isEmpty() ? QString() : scopeWhere + QStringLiteral(" AND ")) +
+                       sql::quoted(key.name) + QStringLiteral(" >= :FROM_KEY"),
+                   from);
     }
+    if (max.isNull()) max = read(whole, params);
+    if (max.isNull())
+        connection.largestKeys().remove(scopeText);
+    else
+        connection.largestKeys().insert(scopeText, max.toLongLong());
     const qint64 next = (max.isNull() ? 0 : max.toLongLong()) + 1;
     if (next > std::numeric_limits<int>::max())
         throw DbError(QStringLiteral("Der Schlüssel %1 der Tabelle %2 hat keinen freien Wert mehr.")

@@ -148,6 +148,58 @@ TEST_F(DataTest, ScopeOfOneCompetitionIgnoresTheOthers) {
     EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID"), 10); // global
 }
 
+// The connection remembers the largest key it found and reads only the keys
+// from there on; deletes and other stations' inserts between two reads must
+// still give the largest key + 1 of the rows as they are.
+TEST_F(DataTest, KeysStayLargestPlusOneWhateverChangedSinceTheLastRead) {
+    auto next = [&](const KeyScope& scope) {
+        return data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", scope);
+    };
+    auto del = [&](int bewerb, int id) {
+        conn().execute(QStringLiteral("DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B AND TEILNEHMER_ID = :T"),
+                       {{"B", bewerb}, {"T", id}});
+    };
+    const KeyScope five = KeyScope().where("BEWERB_ID", 5);
+    const KeyScope four = KeyScope().where("BEWERB_ID", 4);
+    for (int id : {1, 2, 7})
+        addTeilnehmer(conn(), 5, id);
+    addTeilnehmer(conn(), 4, 1);
+    addTeilnehmer(conn(), 4, 30, {}, 9);
+    EXPECT_EQ(next(five), 8);
+    EXPECT_EQ(next(four), 31);
+    addTeilnehmer(conn(), 5, 12); // another station's row beyond
+    EXPECT_EQ(next(five), 13);
+    del(5, 12);
+    del(5, 7); // the largest ones gone: the rest decides
+    EXPECT_EQ(next(five), 3);
+    del(5, 2);
+    addTeilnehmer(conn(), 5, 2);
+    addTeilnehmer(conn(), 5, 20);
+    del(5, 20);
+    addTeilnehmer(conn(), 5, 15);
+    EXPECT_EQ(next(five), 16);
+    // Other scopes, also with the same values in other columns, keep their own largest key.
+    EXPECT_EQ(next(four), 31);
+    EXPECT_EQ(next(KeyScope::of({{"BEWERB_ID", 4}, {"SCHUETZEN_NR", 9}})), 31);
+    EXPECT_EQ(next(KeyScope::of({{"BEWERB_ID", 4}, {"SCHUETZEN_NR", 5}})), 1);
+    EXPECT_EQ(next({}), 31);
+    del(4, 30);
+    EXPECT_EQ(next(KeyScope::of({{"BEWERB_ID", 4}, {"SCHUETZEN_NR", 9}})), 1);
+    EXPECT_EQ(next(four), 2);
+    for (int id : {1, 2, 15})
+        del(5, id);
+    EXPECT_EQ(next(five), 1); // empty again
+    addTeilnehmer(conn(), 5, 4);
+    EXPECT_EQ(next(five), 5);
+    // Inside a transaction the same.
+    conn().startTransaction();
+    addTeilnehmer(conn(), 5, 6);
+    EXPECT_EQ(next(five), 7);
+    del(5, 6);
+    EXPECT_EQ(next(five), 5);
+    conn().rollback();
+}
+
 TEST_F(DataTest, NoneMatchScopeGivesOne) {
     addTeilnehmer(conn(), 5, 3);
     EXPECT_EQ(data::uniqueId(conn(), "TEILNEHMER", "TEILNEHMER_ID", KeyScope::noneMatch()), 1);

@@ -1,7 +1,7 @@
 #include "competitions/championship/BesterTeiler.h"
 
-#include "competitions/championship/Arbeitstabelle.h"
 #include "competitions/championship/Fortschritt.h"
+#include "competitions/championship/WorkTable.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -103,19 +103,20 @@ void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params,
                 if (a.summe != b.summe) return a.summe < b.summe;
                 return a.id < b.id;
             });
-            QList<QVariantList> rows;
-            rows.reserve(zeilen.size());
+            WorkTableRows w;
+            w.columns = QStringList{"BEWERB_ID", "TEILNEHMER_ID", "NAME", "VEREIN", "T1", "T2", "SUMME", "RANG"};
+            w.keyColumns = 2;
+            w.rows.reserve(zeilen.size());
             int rang = 0;
             for (const Zeile& z : zeilen)
-                rows.append({z.bewerb, z.teilnehmer, z.name, z.verein, z.t1, z.t2, z.summe, ++rang});
+                w.rows.append({z.bewerb, z.teilnehmer, z.name, z.verein, z.t1, z.t2, z.summe, ++rang});
             // The work table holds one list at a time: rows of other lists go.
-            pacer.start(int(rows.size()));
-            Arbeitstabelle ehrenaus(c, QStringLiteral("EHRENAUS"),
-                                    {QStringLiteral("BEWERB_ID"), QStringLiteral("TEILNEHMER_ID"),
-                                     QStringLiteral("NAME"), QStringLiteral("VEREIN"), QStringLiteral("T1"),
-                                     QStringLiteral("T2"), QStringLiteral("SUMME"), QStringLiteral("RANG")},
-                                    2);
-            ehrenaus.abgleichen(rows, [&] { pacer.step(); });
+            // A row whose rank or Teilers change is updated in place.
+            WorkTableOptions o;
+            o.updateChanged = true;
+            o.step = [&] { pacer.step(); };
+            pacer.start(int(w.rows.size()));
+            WriteWorkTable(c, QStringLiteral("EHRENAUS"), w, o);
         });
     } catch (...) {
         zeige(QString());

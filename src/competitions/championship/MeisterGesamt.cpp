@@ -1,8 +1,8 @@
 #include "competitions/championship/MeisterGesamt.h"
 
-#include "competitions/championship/Arbeitstabelle.h"
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
+#include "competitions/championship/WorkTable.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -243,7 +243,7 @@ void FinalZeilen(int bewerbId, int klasse, const QList<FinalKandidat>& kandidate
             const QVariantList alt = gespeichert.value(r->teilnehmerId);
             bool gleich = alt.size() == soll.size();
             for (int i = 0; gleich && i < soll.size(); ++i)
-                gleich = GleichGespeichert(alt[i], soll[i]);
+                gleich = SameStoredValue(alt[i], soll[i]);
             if (gleich) {
                 pacer.step();
                 continue;
@@ -368,47 +368,43 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
 
         // The work table is shared: only this competition's rows are this
         // list's (the final of another competition reads its own rows from it).
-        // The discipline goes in as text the engine turns into the blob
-        // itself: writing a blob from here costs three more calls a row.
-        QList<ArbeitsSpalte> spalten{
-            {QStringLiteral("BEWERB_ID")},
-            {QStringLiteral("TEILNEHMER_ID")},
-            {QStringLiteral("DISZIPLIN"),
-             QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))"),
-             QStringLiteral("cast(:DISZIPLIN as varchar(250))")}};
-        for (const char* name : {"RANG",        "ZUNAME",
-                                 "VORNAME",     "VEREIN",
-                                 "SUMME60",     "SUMME1",
-                                 "SUMME2",      "SUMME3",
-                                 "SUMME4",      "SUMME5",
-                                 "SUMME6",      "ANZ10",
-                                 "ANZ9",        "ANZ8",
-                                 "ANZ7",        "ANZ6",
-                                 "ANZ5",        "ANZ4",
-                                 "ANZ3",        "ANZ2",
-                                 "ANZ1",        "ANZ_IZ",
-                                 "DATUM_VON",   "DATUM_BIS",
-                                 "BEZEICHNUNG", "TURNIERKLASSEN_ID",
-                                 "SORTIERUNG",  "SCHNITT",
-                                 "ZEHNTEL"})
-            spalten.append(ArbeitsSpalte(QString::fromLatin1(name)));
-        QList<QVariantList> zeilen;
-        zeilen.reserve(rows.size());
+        WorkTableRows w;
+        w.columns = QStringList{"BEWERB_ID", "TEILNEHMER_ID", "DISZIPLIN", "RANG",    "ZUNAME",  "VORNAME",
+                                "VEREIN",    "SUMME60",       "SUMME1",    "SUMME2",  "SUMME3",  "SUMME4",
+                                "SUMME5",    "SUMME6",        "ANZ10",     "ANZ9",    "ANZ8",    "ANZ7",
+                                "ANZ6",      "ANZ5",          "ANZ4",      "ANZ3",    "ANZ2",    "ANZ1",
+                                "ANZ_IZ",    "DATUM_VON",     "DATUM_BIS", "BEZEICHNUNG", "TURNIERKLASSEN_ID",
+                                "SORTIERUNG", "SCHNITT",      "ZEHNTEL"};
+        w.keyColumns = 2;
+        w.rows.reserve(rows.size());
         for (const Quelle& r : rows) {
-            QVariantList z{a.bewerbId, r.teilnehmerId, r.klasse, r.rang > 0 ? QVariant(r.rang) : QVariant(),
-                           r.zuname,   r.vorname,      r.verein, r.gesamt};
+            QVector<QVariant> z{a.bewerbId,
+                                r.teilnehmerId,
+                                r.klasse,
+                                r.rang > 0 ? QVariant(r.rang) : QVariant(),
+                                r.zuname,
+                                r.vorname,
+                                r.verein,
+                                r.gesamt};
             for (int i = 0; i < 6; ++i)
                 z.append(toVariant(r.summe[i]));
             for (int i = 0; i < 10; ++i)
                 z.append(toVariant(r.anz[i]));
             z << toVariant(r.anzIz) << datumVon << datumBis << titel << KlassenSchluessel(r.turnierklassenId)
               << toVariant(r.sortierung) << toVariant(r.schnitt) << r.zehntel;
-            zeilen.append(std::move(z));
+            w.rows.append(std::move(z));
         }
+        WorkTableOptions o;
+        o.scope = QStringLiteral("bewerb_id = :SCOPE_B");
+        o.scopeParams = {{QStringLiteral("SCOPE_B"), a.bewerbId}};
+        // The discipline goes in as text the engine turns into the blob
+        // itself: writing a blob from here costs three more calls a row.
+        o.readAs = QStringList{{}, {}, QStringLiteral("cast(substring(disziplin from 1 for 251) as varchar(251))")};
+        o.writeAs = QStringList{{}, {}, QStringLiteral("cast(:DISZIPLIN as varchar(250))")};
+        o.updateChanged = true;
+        o.step = [&] { pacer.step(); };
         pacer.start(int(rows.size()));
-        Arbeitstabelle gesamt(c, QStringLiteral("GESAMT"), spalten, 2, QStringLiteral("bewerb_id = :SCOPE_B"),
-                              {{QStringLiteral("SCOPE_B"), a.bewerbId}});
-        gesamt.abgleichen(zeilen, [&] { pacer.step(); });
+        WriteWorkTable(c, QStringLiteral("GESAMT"), w, o);
         if (!a.gruppiert) return;
 
         QList<FinalKandidat> kandidaten;

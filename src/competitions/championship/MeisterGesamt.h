@@ -14,7 +14,7 @@
 // never shared; rows equal in every key of the order rank by participant.
 // All of it is one unit of work: any failure rolls it back and goes on to
 // the caller, so GESAMT, the flags and the final rows stay as they were.
-// GESAMT rows are written only where they change (see Arbeitstabelle.h).
+// GESAMT rows are written only where they change (see WorkTable.h).
 #include "core/printing/DatasetRowSource.h"
 #include "report/Report.h"
 

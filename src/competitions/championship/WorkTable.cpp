@@ -6,11 +6,13 @@
 #include "data/Schema.h"
 #include "data/SqlText.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QUuid>
 
 #include <cmath>
+#include <memory>
 
 namespace championship {
 
@@ -47,7 +49,7 @@ struct Known {
 };
 struct Memo {
     QString token;
-    QStringList columns;
+    QStringList columns, readAs;
     QHash<Key, Known> rows;
 };
 
@@ -97,38 +99,51 @@ bool SameStoredValue(const QVariant& stored, const QVariant& v) {
     }
     if (stored.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString)
         return stored.toString() == v.toString();
+    if (stored.typeId() == QMetaType::QDateTime && v.typeId() == QMetaType::QDateTime) {
+        // A timestamp is written as its local date and time.
+        const QDateTime a = stored.toDateTime().toLocalTime(), b = v.toDateTime().toLocalTime();
+        return a.isValid() && b.isValid() && a.date() == b.date() && a.time() == b.time();
+    }
     return false;
 }
 
-void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRows& w) {
+void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRows& w,
+                    const WorkTableOptions& o) {
     const data::TableInfo& info = c.schema().table(table); // refuses names the database does not know
     if (info.isView) throw data::DbError(QStringLiteral("%1 ist keine Tabelle.").arg(table));
     const QString name = data::sql::quoted(info.name);
+    const QString scope = o.scope.isEmpty() ? QString() : QStringLiteral(" where ") + o.scope;
     const int n = int(w.columns.size());
     const int k = w.keyColumns;
-    Memo& memo = memos()[info.name];
+    // One memo per table and scope (each competition's rows of GESAMT apart).
+    QString memoName = info.name + QChar(0x1f) + o.scope;
+    for (auto it = o.scopeParams.cbegin(); it != o.scopeParams.cend(); ++it)
+        memoName += QChar(0x1f) + it.key() + QLatin1Char('=') + it.value().toString();
+    Memo& memo = memos()[memoName];
 
-    QStringList marks;
-    for (const QString& col : w.columns)
-        marks << QLatin1Char(':') + col;
-    auto insertAll = [&](const QList<const QVector<QVariant>*>& rows) {
-        if (rows.isEmpty()) return;
-        data::Query ins(
-            c, QStringLiteral("insert into %1 (%2) values (%3)")
-                   .arg(name, w.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVector<QVariant>* row : rows) {
-            for (int i = 0; i < n; ++i)
-                ins.bind(w.columns[i], row->at(i));
-            ins.exec();
-        }
+    QStringList marks, values, reads;
+    for (int i = 0; i < n; ++i) {
+        marks << QLatin1Char(':') + w.columns[i];
+        values << (o.writeAs.value(i).isEmpty() ? marks.last() : o.writeAs.value(i));
+        reads << (o.readAs.value(i).isEmpty() ? w.columns[i] : o.readAs.value(i));
+    }
+    std::unique_ptr<data::Query> ins;
+    auto insert = [&](const QVector<QVariant>& row) {
+        if (!ins)
+            ins = std::make_unique<data::Query>(
+                c, QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(name, w.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        for (int i = 0; i < n; ++i)
+            ins->bind(w.columns[i], row.at(i));
+        ins->exec();
     };
     auto rewriteAll = [&] {
         memo.rows.clear();
-        c.execute(QStringLiteral("delete from ") + name);
-        QList<const QVector<QVariant>*> all;
-        for (const QVector<QVariant>& row : w.rows)
-            all.append(&row);
-        insertAll(all);
+        c.execute(QStringLiteral("delete from ") + name + scope, o.scopeParams);
+        for (const QVector<QVariant>& row : w.rows) {
+            insert(row);
+            if (o.step) o.step();
+        }
     };
 
     // Columns the rows leave empty must be empty in a row that stays; one
@@ -160,28 +175,35 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         if (!valid || wanted.contains(key)) return rewriteAll(); // not addressable one by one
         wanted.insert(key, &row);
     }
-    auto sameAsWanted = [&](const Key& key, const QVector<QVariant>& values) {
-        const QVector<QVariant>* want = wanted.value(key);
-        if (!want) return false;
-        for (int i = 0; i < n; ++i)
-            if (!SameStoredValue(values.at(i), want->at(i))) return false;
-        return true;
-    };
-
     QHash<Key, int> held; // rows of each key in the table
     QSet<Key> same;       // keys whose one row is as it would be written
+    // With updateChanged: keys whose one row is updated, with the columns that differ.
+    QHash<Key, QVector<int>> changed;
+    // A wanted key's one stored row (every other column empty): as it is,
+    // or (updateChanged) to be updated in the columns that differ.
+    auto compare = [&](const Key& key, const QVector<QVariant>& stored) {
+        const QVector<QVariant>* want = wanted.value(key);
+        if (!want) return;
+        QVector<int> differ;
+        for (int i = k; i < n && (o.updateChanged || differ.isEmpty()); ++i)
+            if (!SameStoredValue(stored.at(i), want->at(i))) differ.append(i);
+        if (differ.isEmpty())
+            same.insert(key);
+        else if (o.updateChanged)
+            changed.insert(key, differ);
+    };
     bool addressable = true;
     QVector<QVariant> row(n);
 
     // With a memo of this attachment, keys and record versions tell whether
     // every row is one remembered.
     const QString token = sessionToken(c, false);
-    bool known = !token.isEmpty() && memo.token == token && memo.columns == w.columns;
+    bool known = !token.isEmpty() && memo.token == token && memo.columns == w.columns && memo.readAs == reads;
     if (known) {
         QStringList keys = w.columns.mid(0, k);
-        data::Query q(c, QStringLiteral("select %1, rdb$record_version from %2")
-                             .arg(keys.join(QStringLiteral(", ")), name));
-        q.exec();
+        data::Query q(c, QStringLiteral("select %1, rdb$record_version from %2%3")
+                             .arg(keys.join(QStringLiteral(", ")), name, scope));
+        q.bind(o.scopeParams).exec();
         while (known && q.next()) {
             for (int j = 0; j < k; ++j)
                 row[j] = q.value(j);
@@ -193,7 +215,7 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         }
         if (known) {
             for (auto it = held.cbegin(); it != held.cend(); ++it)
-                if (sameAsWanted(it.key(), memo.rows.value(it.key()).values)) same.insert(it.key());
+                compare(it.key(), memo.rows.value(it.key()).values);
         } else {
             held.clear();
         }
@@ -216,18 +238,18 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
         }
         QStringList selected;
         for (int i : read)
-            selected << w.columns[i];
+            selected << reads[i];
         QString select = QStringLiteral("select ") + selected.join(QStringLiteral(", "));
         select += emptyChecks.isEmpty()
                       ? QStringLiteral(", 0")
                       : QStringLiteral(", case when ") + emptyChecks.join(QStringLiteral(" and ")) +
                             QStringLiteral(" then 0 else 1 end");
-        select += QStringLiteral(", rdb$record_version, current_transaction from ") + name;
+        select += QStringLiteral(", rdb$record_version, current_transaction from ") + name + scope;
         const int flag = int(read.size());
         memo.rows.clear();
         {
             data::Query q(c, select);
-            q.exec();
+            q.bind(o.scopeParams).exec();
             while (q.next()) {
                 row.fill(QVariant());
                 for (int j = 0; j < flag; ++j)
@@ -240,6 +262,7 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
                 }
                 if (++held[key] > 1) {
                     same.remove(key);
+                    changed.remove(key);
                     memo.rows.remove(key);
                     continue;
                 }
@@ -247,13 +270,14 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
                 if (q.value(flag).toInt() != 0) continue;
                 const qint64 version = q.value(flag + 1).toLongLong();
                 if (version != q.value(flag + 2).toLongLong()) memo.rows.insert(key, Known{version, row});
-                if (sameAsWanted(key, row)) same.insert(key);
+                compare(key, row);
             }
         }
         memo.token = sessionToken(c, true);
         memo.columns = w.columns;
+        memo.readAs = reads;
     }
-    if (!addressable || same.isEmpty()) return rewriteAll();
+    if (!addressable || (same.isEmpty() && changed.isEmpty())) return rewriteAll();
 
     QStringList where;
     for (int i = 0; i < k; ++i)
@@ -261,18 +285,40 @@ void WriteWorkTable(data::Connection& c, const QString& table, const WorkTableRo
     data::Query del(c,
                     QStringLiteral("delete from %1 where %2").arg(name, where.join(QStringLiteral(" and "))));
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (same.contains(it.key())) continue;
+        if (same.contains(it.key()) || changed.contains(it.key())) continue;
         memo.rows.remove(it.key());
         for (int i = 0; i < k; ++i)
             del.bind(w.columns[i], it.key().at(i));
         del.exec();
     }
-    QList<const QVector<QVariant>*> fresh;
-    for (const QVector<QVariant>& row : w.rows) {
+    // One UPDATE per set of differing columns, prepared once.
+    QHash<QVector<int>, std::shared_ptr<data::Query>> updates;
+    for (const QVector<QVariant>& r : w.rows) {
         bool valid = false;
-        if (!same.contains(keyOf(row, valid))) fresh.append(&row);
+        const Key key = keyOf(r, valid);
+        if (same.contains(key)) {
+            // stays as it is
+        } else if (const auto it = changed.constFind(key); it != changed.constEnd()) {
+            memo.rows.remove(key); // a new version, written by this transaction
+            std::shared_ptr<data::Query>& u = updates[*it];
+            if (!u) {
+                QStringList set;
+                for (int i : *it)
+                    set << w.columns[i] + QStringLiteral(" = ") + values[i];
+                u = std::make_shared<data::Query>(
+                    c, QStringLiteral("update %1 set %2 where %3")
+                           .arg(name, set.join(QStringLiteral(", ")), where.join(QStringLiteral(" and "))));
+            }
+            for (int i : *it)
+                u->bind(w.columns[i], r.at(i));
+            for (int i = 0; i < k; ++i)
+                u->bind(w.columns[i], r.at(i));
+            u->exec();
+        } else {
+            insert(r);
+        }
+        if (o.step) o.step();
     }
-    insertAll(fresh);
 }
 
 } // namespace championship
