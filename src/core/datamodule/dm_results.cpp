@@ -3,6 +3,7 @@
 // shots, the event after a saved result, and the sums of a row.
 #include "core/datamodule/dm.h"
 
+#include "core/datamodule/AuditText.h"
 #include "core/datamodule/global.h"
 #include "data/Error.h"
 #include "data/Field.h"
@@ -11,7 +12,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -155,15 +155,6 @@ void setRingLimits(data::Dataset& ds, bool wholeRings) {
         if (f && f->FieldName().startsWith(QLatin1String("SUMME")))
             f->setDisplayFormat(QStringLiteral("##0.0"));
     if (data::Field* f = sums.fields[SummenFelder::Schlecker]) f->setDisplayFormat(QStringLiteral("###0.0"));
-}
-
-// Number text of an audit row as the workstation formats numbers; empty for
-// an empty column.
-QString auditText(const QVariant& v) {
-    if (v.isNull()) return {};
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v.toDouble(), 'g', 15);
 }
 
 bool sameValue(const data::Field* f) {
@@ -459,6 +450,7 @@ void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unt
         auditTransactions().insert(&ds);
     }
     const SchussFelder shots(ds);
+    const AuditNumberText auditText;
     QDateTime now;
     for (int n = 1, end = std::clamp(last, 0, 60); n <= end; ++n) {
         const data::Field* r = shots.r[size_t(n)];
@@ -468,8 +460,8 @@ void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unt
         if (sameValue(r) && sameValue(t) && sameValue(x) && sameValue(y)) continue;
         if (!now.isValid()) now = platform::now();
         // A column the table does not have gives empty texts.
-        auto oldText = [](const data::Field* f) { return f ? auditText(f->OldValue()) : QString(); };
-        auto newText = [](const data::Field* f) { return f ? auditText(f->NewValue()) : QString(); };
+        auto oldText = [&](const data::Field* f) { return f ? auditText(f->OldValue()) : QString(); };
+        auto newText = [&](const data::Field* f) { return f ? auditText(f->NewValue()) : QString(); };
         InsertHandeingabe(bewerbId, unterbewerbId, teilnehmerId, serienId, n, now, oldText(r), newText(r),
                           oldText(t), newText(t), oldText(x), newText(x), oldText(y), newText(y));
     }

@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 
+#include "core/datamodule/AuditText.h"
 #include "core/datamodule/global.h"
 #include "data/Error.h"
 #include "data/Query.h"
@@ -8,7 +9,10 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -724,4 +728,43 @@ TEST_F(PistolDb, EditingAShotWritesOneAuditRowAndATotalGivesTheEvent) {
         EXPECT_EQ(q.value(c).toString(), want[c].toString()) << c;
     EXPECT_FALSE(q.next());
     EXPECT_EQ(count("select summe1 from durchgang3 where teilnehmer_id = 1"), 82);
+}
+
+// The audit's number texts are the locale's own ('g', 15 digits, no group
+// separator) for every value, in locales with another point, minus sign or
+// digits too: shot values, edges of the short path (magnitudes, 15/16/17
+// digits, halves at the 16th digit, -0, NaN) and random doubles.
+TEST(AuditNumberTexts, AreTheLocalesTextsOfEveryValue) {
+    std::vector<double> values{0.0, -0.0, 9.3, -12, 10.9, 46.5, 9999.9, 1e-3, 0.00099999999999999, 1e14,
+                               99999999999999.9, 123456789012345.0, 12345678901234.5, 0.1 + 0.2, 1.0 / 3,
+                               1 + std::ldexp(1.0, -15), 1234567890123.125, std::ldexp(1.0, -10), 1e20, -1e-7,
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    std::mt19937_64 random(93);
+    std::uniform_int_distribution<int> tenths(0, 109), teiler(0, 99999), xy(-99999, 99999), exponent(-8, 18);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(tenths(random) / 10.0);
+        values.push_back(teiler(random) / 10.0);
+        values.push_back(xy(random));
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+        values.push_back(std::round(mantissa(random) * 1e6) / std::pow(10.0, (exponent(random) + 8) % 9));
+    }
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Swedish),
+                                  QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        QLocale::setDefault(locale);
+        QLocale reference;
+        reference.setNumberOptions(QLocale::OmitGroupSeparator);
+        const AuditNumberText text;
+        int differences = 0;
+        for (double v : values)
+            if (text(v) != reference.toString(v, 'g', 15) && ++differences <= 5)
+                ADD_FAILURE() << locale.name().toStdString() << ": " << QString::number(v, 'g', 17).toStdString()
+                              << " gives " << text(v).toStdString() << ", the locale "
+                              << reference.toString(v, 'g', 15).toStdString();
+        EXPECT_EQ(differences, 0) << locale.name().toStdString();
+        EXPECT_EQ(text(QVariant()), QString());
+        EXPECT_EQ(text(QVariant(9.3)), reference.toString(9.3, 'g', 15));
+    }
+    QLocale::setDefault(QLocale::c());
 }
