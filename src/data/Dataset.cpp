@@ -501,12 +501,25 @@ void Dataset::readRows() {
         for (int i = 0; i < columns; ++i)
             slotOf[i] = isDbKeyName(select_->columnName(i)) ? dbKeySlot_ : next++;
     }
+    QVector<int> unfilled; // slots no column of the select fills
+    for (int slot = 0; slot < width; ++slot)
+        if (!slotOf.contains(slot)) unfilled.append(slot);
+    // A refresh reads into the vectors of the rows it replaces: no allocation
+    // and release per row (the callers drop the rows when the read fails).
+    std::vector<Row> spare = std::move(rows_);
+    rows_.clear();
+    rows.reserve(spare.size());
+    size_t reused = 0;
     while (select_->fetch()) {
         Row r;
+        if (reused < spare.size()) r = std::move(spare[reused++]);
+        r.calcValid = false;
         r.v.resize(width);
+        for (int slot : unfilled)
+            r.v[slot] = QVariant();
         for (int i = 0; i < columns; ++i)
             if (slotOf[i] >= 0) r.v[slotOf[i]] = select_->value(i);
-        if (calcCount_) r.calc.resize(calcCount_);
+        r.calc.fill(QVariant(), calcCount_);
         rows.push_back(std::move(r));
     }
     tx.commit();

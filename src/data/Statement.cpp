@@ -164,16 +164,17 @@ bool Statement::hasParameter(const QString& name) const {
 }
 
 void Statement::bind(const QString& name, const QVariant& value) {
-    auto it = byName_.constFind(name);
-    if (it == byName_.constEnd()) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) {
         const QString upper = name.toUpper();
-        it = byName_.constFind(upper);
-        if (it == byName_.constEnd())
+        it = byName_.find(upper);
+        if (it == byName_.end())
             throw DbError(QStringLiteral("Unbekannter Parameter %1").arg(name), 0, {}, shortSql(sql_));
         // Remembered under this spelling too: the next row binds it at once.
-        it = byName_.insert(name, *it);
+        const QVector<int> positions = it->second;
+        it = byName_.emplace(name, positions).first;
     }
-    for (int i : *it)
+    for (int i : it->second)
         values_[i] = value;
 }
 
@@ -293,10 +294,10 @@ int Statement::columnCount(ITransaction* tx) {
     return int(columns_.size());
 }
 QString Statement::columnName(int column) const {
-    return columns_.value(column).name;
+    return column >= 0 && column < columns_.size() ? columns_[column].name : QString();
 }
 FieldType Statement::columnType(int column) const {
-    return columns_.value(column).fieldType;
+    return column >= 0 && column < columns_.size() ? columns_[column].fieldType : FieldType::Unknown;
 }
 int Statement::columnSize(int column) const {
     const Column& c = columns_[column];
@@ -304,13 +305,13 @@ int Statement::columnSize(int column) const {
     return int(c.length);
 }
 int Statement::columnScale(int column) const {
-    return columns_.value(column).scale;
+    return column >= 0 && column < columns_.size() ? columns_[column].scale : 0;
 }
 QString Statement::columnRelation(int column) const {
-    return columns_.value(column).relation;
+    return column >= 0 && column < columns_.size() ? columns_[column].relation : QString();
 }
 QString Statement::columnField(int column) const {
-    return columns_.value(column).field;
+    return column >= 0 && column < columns_.size() ? columns_[column].field : QString();
 }
 int Statement::columnIndex(const QString& name) const {
     return columnIndex_.value(name.toUpper(), -1);

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <unordered_map>
+
 namespace Firebird {
 class IStatement;
 class IMessageMetadata;
@@ -106,7 +108,7 @@ private:
     QStringList positions_; // parameter name of each "?"
     // The "?" of each name; a name as a caller spells it is looked up first,
     // so binding row after row neither upper-cases nor scans the names.
-    QHash<QString, QVector<int>> byName_;
+    std::unordered_map<QString, QVector<int>, NameHash> byName_;
     QVector<QVariant> values_;
     Firebird::IStatement* statement_ = nullptr;
     Firebird::IMessageMetadata* inDescribed_ = nullptr;

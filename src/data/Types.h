@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <cstddef>
+
 namespace data {
 
 // The value types of columns, parameters and fields.
@@ -32,5 +34,19 @@ bool isIntegerType(FieldType t);
 bool isNumberType(FieldType t);
 bool isTextType(FieldType t);
 bool isBlobType(FieldType t);
+
+// Hash for short names (parameters, columns) looked up per bound value: Qt's
+// string hash costs more than the rest of a bind here, FNV-1a over the UTF-16
+// units a fraction of it. Case-sensitive like QString's operator==.
+struct NameHash {
+    std::size_t operator()(const QString& s) const noexcept {
+        std::size_t h = std::size_t(14695981039346656037ull);
+        for (const QChar c : s) {
+            h ^= c.unicode();
+            h *= std::size_t(1099511628211ull);
+        }
+        return h;
+    }
+};
 
 } // namespace data

@@ -16,7 +16,7 @@ TMemberWriter::TMemberWriter(TDM1& dm) : dm_(dm) {
     const data::TableInfo& info = dm.IBODatabase.schema().table(QStringLiteral("SCHUETZEN"));
     for (const data::ColumnInfo& c : info.columns)
         if (data::isTextType(c.type) && c.size > 0 && c.type != data::FieldType::TextBlob)
-            textSize_.insert(c.name, c.size);
+            textSize_.emplace(c.name, c.size);
 }
 
 TMemberWriter::~TMemberWriter() = default;
@@ -39,10 +39,10 @@ void TMemberWriter::Prepare(QVariantMap& values) const {
         if (it != values.end() && !it->isNull()) *it = it->toString().trimmed();
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const auto size = textSize_.constFind(it.key());
-        if (size == textSize_.constEnd() || it->isNull()) continue;
+        const auto size = textSize_.find(it.key());
+        if (size == textSize_.end() || it->isNull()) continue;
         const QString s = it->toString();
-        if (s.size() > *size) *it = s.left(*size);
+        if (s.size() > size->second) *it = s.left(size->second);
     }
 }
 

@@ -5,12 +5,15 @@
 // is the proposal of a new member's SCHUETZEN_NUMMER; the register is read
 // again once, in Finish(). Names are trimmed as the register does, texts cut
 // to their columns. Runs in the caller's transaction.
+#include "data/Types.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class TDM1;
 
@@ -49,7 +52,7 @@ private:
                            const std::function<QString(const QStringList&)>& sql);
 
     TDM1& dm_;
-    QHash<QString, int> textSize_;
+    std::unordered_map<QString, int, data::NameHash> textSize_;
     QHash<QString, std::shared_ptr<data::Query>> statements_;
     Last insert_, update_;
     int nextId_ = 0;
