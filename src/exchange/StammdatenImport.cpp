@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/dialoge.h"
+#include "exchange/ImportLeiste.h"
 #include "exchange/MemberImport.h"
 #include "platform/Messages.h"
 
@@ -35,24 +36,12 @@ TfrmStammdatenImport::TfrmStammdatenImport(QWidget* parent) : QDialog(parent) {
     choose->setText("...");
     path->addWidget(choose);
     v->addLayout(path);
-    v->addWidget(new QLabel("Status:", this));
-    ListBoxSTATUS = new QListWidget(this);
-    ListBoxSTATUS->setObjectName("ListBoxSTATUS");
-    v->addWidget(ListBoxSTATUS, 1);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName("ProgressBar");
-    v->addWidget(ProgressBar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ButtonIMPORT = new QPushButton("Importieren", this);
-    ButtonIMPORT->setObjectName("ButtonIMPORT");
-    ButtonABBRUCH = new QPushButton("Schließen", this);
-    ButtonABBRUCH->setObjectName("ButtonABBRUCH");
-    buttons->addWidget(ButtonIMPORT);
-    buttons->addWidget(ButtonABBRUCH);
-    v->addLayout(buttons);
-    StatusBar = new QStatusBar(this);
-    v->addWidget(StatusBar);
+    const exchange::ImportLeiste leiste = exchange::AddImportLeiste(this, v);
+    ListBoxSTATUS = leiste.status;
+    ProgressBar = leiste.progress;
+    ButtonIMPORT = leiste.importieren;
+    ButtonABBRUCH = leiste.schliessen;
+    StatusBar = leiste.statusBar;
 
     connect(choose, &QToolButton::clicked, this, &TfrmStammdatenImport::choosePath);
     connect(ButtonIMPORT, &QPushButton::clicked, this, &TfrmStammdatenImport::ButtonIMPORTClick);

@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/dialoge.h"
+#include "exchange/ImportLeiste.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
@@ -54,24 +55,12 @@ TfrmTorlind_Bewerbe_Import::TfrmTorlind_Bewerbe_Import(QWidget* parent)
     DBGridBEWERBE->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridBEWERBE->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(DBGridBEWERBE, 2);
-    v->addWidget(new QLabel("Status:", this));
-    ListBoxSTATUS = new QListWidget(this);
-    ListBoxSTATUS->setObjectName("ListBoxSTATUS");
-    v->addWidget(ListBoxSTATUS, 1);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName("ProgressBar");
-    v->addWidget(ProgressBar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ButtonIMPORT = new QPushButton("Importieren", this);
-    ButtonIMPORT->setObjectName("ButtonIMPORT");
-    ButtonABBRUCH = new QPushButton("Schließen", this);
-    ButtonABBRUCH->setObjectName("ButtonABBRUCH");
-    buttons->addWidget(ButtonIMPORT);
-    buttons->addWidget(ButtonABBRUCH);
-    v->addLayout(buttons);
-    StatusBar = new QStatusBar(this);
-    v->addWidget(StatusBar);
+    const exchange::ImportLeiste leiste = exchange::AddImportLeiste(this, v);
+    ListBoxSTATUS = leiste.status;
+    ProgressBar = leiste.progress;
+    ButtonIMPORT = leiste.importieren;
+    ButtonABBRUCH = leiste.schliessen;
+    StatusBar = leiste.statusBar;
 
     connect(choose, &QToolButton::clicked, this, &TfrmTorlind_Bewerbe_Import::choosePath);
     connect(ButtonOPEN, &QPushButton::clicked, this, &TfrmTorlind_Bewerbe_Import::ButtonOPENClick);
