@@ -1,11 +1,12 @@
 // A read-out of 60 shots from a machine double on a pseudo-terminal (six
 // frames of ten), booked into the participant's DURCHGANG row and saved:
-// the row posted (sums, hand-correction audit of the 60 changed shots) and
-// its SCHUSS_LOG row written. Timed from the acknowledgement of the last
-// frame (SAM: ACK, RIKA: 0C) until the row is saved; the protocol's quiet gap
-// before it is not counted. Both readers, on the same row; each read-out
-// brings other shots than the row holds (as the next shooter's would), so
-// every save really updates the row.
+// the row posted (sums; shots never shot before are no corrections, so no
+// hand-correction audit) and its SCHUSS_LOG row written. Timed from the
+// acknowledgement of the last frame (SAM: ACK, RIKA: 0C) until the row is
+// saved; the protocol's quiet gap before it is not counted. Each read-out is
+// the next shooter's: a participant of his own whose empty row the result
+// dialog stored on opening (made outside the timing), so every save really
+// updates a row, as on the range.
 // The floor: one prepared UPDATE of the 240 shot columns of a row of the same
 // shape, measured after every read-out (outside its timing) a few times, so
 // both medians are taken under the same load. Reported as the ratio of the
@@ -75,6 +76,7 @@ struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
     int round = 0;     // read-outs so far, over all benchmarks
     int floorsRun = 0; // floor updates so far
+    int teilnehmer = 1; // the participant the next read-out is booked for
     std::unique_ptr<data::Query> floorUpdate;
 
     Fixture() {
@@ -91,7 +93,6 @@ struct Fixture {
         c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
                   "turnierklassen_id, "
                   "verein_id, zuschlag) values (1, 1, 1, 1, 1, 1, 0)");
-        c.execute("insert into durchgang (bewerb_id, teilnehmer_id) values (1, 1)");
         // The floor's own row, in a competition of its own: its plain UPDATE
         // must not touch the row the read-outs edit through the open result
         // table (their post would then rightly report a change by another
@@ -117,11 +118,32 @@ struct Fixture {
     }
     ~Fixture() { CloseBenchDm(); }
 
+    // The next shooter: a participant of the competition with the empty
+    // result row the dialog stores on opening (rings and positions 0, Teilers
+    // 9999.9), the data module's tables refreshed.
+    void nextParticipant() {
+        data::Connection& c = DM1->IBODatabase;
+        const int t = ++teilnehmer;
+        c.execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                  "turnierklassen_id, verein_id, zuschlag) values (1, :T, 1, :T, 1, 1, 0)",
+                  {{"T", t}});
+        QString cols, vals;
+        for (int n = 1; n <= 60; ++n) {
+            cols += QStringLiteral(", r%1, t%1, x%1, y%1").arg(n);
+            vals += QStringLiteral(", 0, 9999.9, 0, 0");
+        }
+        c.execute("insert into durchgang (bewerb_id, teilnehmer_id, schlecker" + cols + ") values (1, :T, 9999.9" +
+                      vals + ")",
+                  {{"T", t}});
+        DM1->TTeilnehmer.Refresh();
+        DM1->TDurchgang.Refresh();
+    }
+
     // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
     void book() {
         DM1->StartTransaction();
         data::Dataset& d = DM1->TDurchgang;
-        d.Locate("TEILNEHMER_ID", 1);
+        d.Locate("TEILNEHMER_ID", teilnehmer);
         d.Edit();
         const SchussFelder f(d);
         for (int n = 1; n <= 60; ++n) {
@@ -208,6 +230,7 @@ void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadou
     Fixture& fx = fixture();
     std::vector<double> times, floors;
     for (auto _ : state) {
+        fx.nextParticipant();
         const std::unique_ptr<Machine> line = machine(fx.round++);
         Clock::time_point lastAck, saved;
         QMetaObject::Connection sent =
@@ -270,6 +293,7 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
     std::vector<double> times, floors;
     for (auto _ : state) {
         // Ring, Teiler and so the position of every shot differ from the read-out before.
+        fx.nextParticipant();
         const int round = fx.round++;
         testsupport::DisagMachine machine;
         for (int k = 1; k <= 60; ++k) {

@@ -1,5 +1,6 @@
 #include "data/DatasetModel.h"
 
+#include "data/Dates.h"
 #include "data/Error.h"
 
 namespace data {
@@ -63,10 +64,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const QVariant v = dataset_->valueAt(index.row(), f->Index());
-        // A grid shows a time stamp's date; a column that wants the time names a format.
-        if (f->DataType() == FieldType::DateTime && !v.isNull())
-            return v.toDateTime().toString(f->DisplayFormat().isEmpty() ? QStringLiteral("dd.MM.yyyy")
-                                                                       : f->DisplayFormat());
+        // A grid shows a time stamp's date (none for a date that means none); a
+        // column that wants the time names a format.
+        if (f->DataType() == FieldType::DateTime && f->DisplayFormat().isEmpty()) return dateText(v);
         return f->displayTextOf(v);
     }
     case Qt::EditRole:

@@ -2,8 +2,11 @@
 #include "data/NumberFormat.h"
 
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Error.h"
+#include "data/NoneNumbers.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 
@@ -357,16 +360,39 @@ QVariant Field::convert(const QVariant& value, bool cut) const {
     return value;
 }
 
+namespace {
+
+QHash<QString, std::function<bool(double)>>& noneNumbers() {
+    static QHash<QString, std::function<bool(double)>> rules;
+    return rules;
+}
+
+} // namespace
+
+void setNoneNumber(const QString& column, std::function<bool(double)> isNone) {
+    if (isNone)
+        noneNumbers().insert(column.toUpper(), std::move(isNone));
+    else
+        noneNumbers().remove(column.toUpper());
+}
+
+bool isNoneNumber(const QString& column, double value) {
+    if (noneNumbers().isEmpty()) return false;
+    const auto it = noneNumbers().constFind(column.toUpper());
+    return it != noneNumbers().constEnd() && (*it)(value);
+}
+
 QString Field::displayTextOf(const QVariant& value) const {
     if (value.isNull()) return {};
     if ((type_ == FieldType::Date || type_ == FieldType::DateTime) &&
-        isNoDate(toDateTime(value, type_).date()))
+        dateMeansNone(toDateTime(value, type_).date()))
         return {};
     if ((type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime) &&
         !format_.isEmpty()) {
         const QDateTime dt = toDateTime(value, type_);
         return dt.isValid() ? dt.toString(format_) : QString();
     }
+    if (isNumberType(type_) && isNoneNumber(name_, value.toDouble())) return {};
     if ((type_ == FieldType::Float || type_ == FieldType::Numeric) && !format_.isEmpty())
         return formatNumberMask(value.toDouble(), format_);
     if (type_ == FieldType::Numeric && scale_ < 0)

@@ -4,6 +4,7 @@
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -436,7 +437,7 @@ struct TBewerbImport::Impl {
         while (q.next()) {
             const QString zuname = v("ZUNAME").toString(), vorname = v("VORNAME").toString();
             const QDateTime geb = v("GEB_DATUM").toDateTime();
-            status(zuname + ' ' + vorname + ' ' + geb.date().toString("dd.MM.yyyy"));
+            status(zuname + ' ' + vorname + ' ' + data::dateText(geb.date()));
             const int id = dm.FindSchuetze(zuname, vorname, geb.date());
             // The register may not show a member another workstation added.
             bool located = id > 0 && dm.FindSchuetze(id);

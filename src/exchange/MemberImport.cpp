@@ -182,11 +182,14 @@ void TMemberImport::CSV_Import(const QString& fileName) {
     bool savepoint = false; // the line that failed ran behind one
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (ui_.progressStep) ui_.progressStep();
+        bool named = false; // the status names the line
         try {
             const Line line(header, SplitLine(lines[i]));
-            Entry e = ReadKey(line);
+            Entry e = ReadNames(line);
             if (e.zuname.isEmpty() && e.vorname.isEmpty()) continue;
             Status("Importiere " + e.zuname + " " + e.vorname + " ...");
+            named = true;
+            ReadBirthDate(line, e);
             if (e.gebDatum.isNull()) e.gebDatum = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
             QVariantMap stored;
             const int id = index.find(e.zuname, e.vorname, e.gebDatum.date(), stored);
@@ -239,6 +242,8 @@ void TMemberImport::CSV_Import(const QString& fileName) {
                                e.gebDatum.date(), m);
             }
         } catch (const std::exception& ex) {
+            // A line refused before its names are known is named by its number.
+            if (!named) Status(QStringLiteral("Importiere Zeile %1 ...").arg(i + 1));
             Status("Fehler: " + data::errorText(ex));
             if (savepoint) {
                 // A place or club made for the dropped line went with it.

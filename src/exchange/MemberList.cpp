@@ -131,7 +131,7 @@ QString Line::value(const char* column) const {
     return fields_[p];
 }
 
-Entry ReadKey(const Line& line) {
+Entry ReadNames(const Line& line) {
     Entry e;
     e.zuname = line.value("ZUNAME");
     e.vorname = line.value("VORNAME");
@@ -142,6 +142,10 @@ Entry ReadKey(const Line& line) {
         e.zuname = blank < 0 ? name : name.left(blank);
         e.vorname = blank < 0 ? QString() : name.mid(blank + 1);
     }
+    return e;
+}
+
+void ReadBirthDate(const Line& line, Entry& e) {
     for (const char* c : {"GEB_DAT", "GEBDAT", "GEB_DATUM", "GEBDATUM", "GEBURTSDATUM"}) {
         if (!e.gebDatum.isNull()) break;
         e.gebDatum = ParseDate(line.value(c));
@@ -157,6 +161,11 @@ Entry ReadKey(const Line& line) {
             e.gebDatum = QDateTime(d, QTime(0, 0));
         }
     }
+}
+
+Entry ReadKey(const Line& line) {
+    Entry e = ReadNames(line);
+    ReadBirthDate(line, e);
     return e;
 }
 

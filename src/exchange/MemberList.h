@@ -94,6 +94,10 @@ struct Entry {
 
 // Names and birth date: the key a member is matched by.
 Entry ReadKey(const Line& line);
+// The names alone, which never fail, and then the birth date, which may:
+// an import names the line before it reads what can be refused.
+Entry ReadNames(const Line& line);
+void ReadBirthDate(const Line& line, Entry& entry);
 // The other columns in the order of the table. stored: the matched member's
 // values by column (empty for a new member), for the rules that look at the
 // member's value ("while empty"); now fills the change dates left empty.

@@ -1,5 +1,6 @@
 #include "report/Elements.h"
 
+#include "data/Dates.h"
 #include "report/Band.h"
 #include "report/Report.h"
 #include "report/ReportInternal.h"
@@ -186,8 +187,9 @@ QString FieldText::defaultText(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float: return locale.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    case QMetaType::QDate: return data::dateText(v.toDate());
+    case QMetaType::QDateTime:
+        return data::dateMeansNone(v.toDate()) ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm"));
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
     default: return v.toString();

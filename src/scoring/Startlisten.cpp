@@ -4,6 +4,7 @@
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global_helpers.h"
 #include "core/datamodule/TranslateString.h"
+#include "data/Dates.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 
@@ -72,7 +73,8 @@ int CsvDateienLoeschen(const QString& folder) {
 }
 
 QString DisagZeile(const DisagTeilnehmer& t) {
-    const int jahr = t.gebDatum.isValid() ? t.gebDatum.year() : 1899;
+    // The system's own mark of no birth date is the year 1899.
+    const int jahr = t.gebDatum.isValid() && !data::dateMeansNone(t.gebDatum) ? t.gebDatum.year() : 1899;
     return QStringList{disagFeld(t.vorname),    disagFeld(t.zuname),     QString::number(jahr),
                        disagFeld(t.verein),     QString::number(t.schuetzenNr), disagFeld(t.geschlecht),
                        disagFeld(t.strasse),    disagFeld(t.plz),        disagFeld(t.ort)}

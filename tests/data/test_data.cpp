@@ -8,6 +8,7 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "data/NoneNumbers.h"
 #include "data/Engine.h"
 #include "data/Error.h"
 #include "data/Field.h"
@@ -1692,6 +1693,64 @@ TEST_F(DataTest, AnyDatasetShowsInAGridModel) {
     EXPECT_EQ(ds.State(), DatasetState::Browse);
     ds.Close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A date that means none (null, 1 January 0100, 30 December 1899) is an empty
+// cell, a time stamp as well as a date, with or without a display format; a
+// real date shows as such.
+TEST_F(DataTest, AGridShowsTheDatesThatMeanNoneEmpty) {
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {{QVariant(), ""},
+                 {QDate(100, 1, 1), ""},
+                 {QDate(1899, 12, 30), ""},
+                 {QDate(1899, 12, 31), "31.12.1899"},
+                 {QDate(1975, 6, 3), "03.06.1975"}};
+    int id = 0;
+    for (const auto& c : cases) {
+        addTeilnehmer(conn(), 5, ++id);
+        const QVariant stamp = c.value.isNull() ? QVariant() : QVariant(QDateTime(c.value.toDate(), QTime(0, 0)));
+        conn().execute("UPDATE TEILNEHMER SET DATUM = :D, GEB = :G WHERE TEILNEHMER_ID = :T",
+                       {{"D", stamp}, {"G", c.value}, {"T", id}});
+    }
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setIndexFieldNames("TEILNEHMER_ID");
+    data::DatasetModel model(&ds);
+    ds.Open();
+    model.setColumns({"DATUM", "GEB"});
+    for (const char* format : {"", "dd.MM.yyyy"}) {
+        ds.FieldByName("DATUM").setDisplayFormat(format);
+        ds.FieldByName("GEB").setDisplayFormat(format);
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            for (int column : {0, 1})
+                EXPECT_EQ(model.data(model.index(row, column)).toString(), cases[row].text)
+                    << "row " << row << " column " << column << " format '" << format << "'";
+            ds.setRecNo(row + 1);
+            EXPECT_EQ(ds.FieldByName("DATUM").DisplayText(), cases[row].text) << row;
+        }
+    }
+}
+
+// A number a column names as none (the no-Teiler mark) shows empty in grids
+// and display texts; it is stored and read as it is, and every other number shows.
+TEST_F(DataTest, ANumberThatMeansNoneShowsEmptyButIsKept) {
+    addTeilnehmer(conn(), 5, 1);
+    addTeilnehmer(conn(), 5, 2);
+    conn().execute("UPDATE TEILNEHMER SET TEILER = 9999.9 WHERE TEILNEHMER_ID = 1");
+    conn().execute("UPDATE TEILNEHMER SET TEILER = 12.5 WHERE TEILNEHMER_ID = 2");
+    data::setNoneNumber("TEILER", [](double v) { return v > 9999.5; });
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setIndexFieldNames("TEILNEHMER_ID");
+    data::DatasetModel model(&ds);
+    ds.Open();
+    model.setColumns({"TEILER"});
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "");
+    EXPECT_EQ(ds.FieldByName("TEILER").DisplayText(), "");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("TEILER").AsFloat(), 9999.9);
+    EXPECT_FALSE(model.data(model.index(1, 0)).toString().isEmpty());
+    data::setNoneNumber("TEILER", {});
+    EXPECT_FALSE(ds.FieldByName("TEILER").DisplayText().isEmpty());
 }
 
 // ---------------------------------------------------------------- identity

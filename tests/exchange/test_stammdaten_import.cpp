@@ -141,6 +141,24 @@ TEST_F(StammdatenImport, FaultyLinesAreReportedAndSkippedTheRestImported) {
               (QStringList{"Erst|Weg 1", "Letzt|Weg 5"}));
 }
 
+// Each refused line is named right before its error: by its names, or by its
+// line number when the names cannot be read.
+TEST_F(StammdatenImport, EachRefusedLineIsNamedBeforeItsError) {
+    const QStringList status = list("ZUNAME;VORNAME;GEBURTSDATUM;STRASSE\n"
+                                    "Erst;Emil;01.01.1960;Weg 1\n"
+                                    "Falsch;Fritz;31.02.1970;Weg 2\n"
+                                    "Kurz;Karl;02.02.1962\n"
+                                    "\n"
+                                    "Jahr;Jana;;Weg 6\n"
+                                    "\"Offen;Otto;04.04.1964;Weg 4\n");
+    QStringList named;
+    for (qsizetype k = 1; k < status.size(); ++k)
+        if (status[k].startsWith("Fehler: ")) named << status[k - 1];
+    EXPECT_EQ(named, (QStringList{"Importiere Falsch Fritz ...", "Importiere Kurz Karl ...",
+                                  "Importiere Zeile 5 ...", "Importiere Zeile 7 ..."}))
+        << status.join('|').toStdString();
+}
+
 // A line whose member cannot be written (another workstation holds him) goes
 // alone, with the club it made; a line that made nothing goes without one.
 TEST_F(StammdatenImport, AMemberLockedElsewhereDropsHisLineAndTheClubItMade) {

@@ -108,6 +108,11 @@ TEST(Startlisten, FileNamesAndFieldTexts) {
     t.verein = "SV A;B";
     t.strasse = "Weg\r\n2";
     EXPECT_EQ(startlisten::DisagZeile(t), "Anna;Maier;1899;SV A B;7;W;Weg  2;1234;Musterdorf");
+    // The register's "no birth date" is no year either.
+    for (const QDate& keines : {QDate(100, 1, 1), QDate(1899, 12, 30)}) {
+        t.gebDatum = keines;
+        EXPECT_TRUE(startlisten::DisagZeile(t).startsWith("Anna;Maier;1899;")) << keines.year();
+    }
     EXPECT_EQ(startlisten::MeytonZeile(7, "Maier", "Anna", 42), "7;\"Maier, Anna\";42;\"\";0;\"\";0;0;");
     EXPECT_EQ(startlisten::MeytonZeile(8, "Ma\"ier", "An\nna", 43), "8;\"Maier, Anna\";43;\"\";0;\"\";0;0;");
 }

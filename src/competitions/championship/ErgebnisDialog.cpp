@@ -8,6 +8,7 @@
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Field.h"
 #include "report/Report.h"
 
@@ -123,10 +124,7 @@ QString SchussblattName() {
     data::Dataset& t = DM1->TTeilnehmer;
     QString name = feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString();
     if (ZelvoConfig && ZelvoConfig->GetJahrgang()) {
-        const QDateTime geb = feld(t, "GEB_DATUM").AsDateTime();
-        name += QStringLiteral(" ") + (geb.isValid() && !data::isNoDate(geb.date())
-                                           ? geb.date().toString(QStringLiteral("yyyy"))
-                                           : QString());
+        name += QStringLiteral(" ") + data::dateText(feld(t, "GEB_DATUM").AsDate(), QStringLiteral("yyyy"));
     }
     return name;
 }

@@ -197,8 +197,10 @@ void TKombinierenBasis::RefreshSchuetze() {
                                          vorname + QStringLiteral(", ") + t.value(4).toString(),
                                      t.value(0));
         }
-        ComboTeilnehmer->setCurrentIndex(gleicherName >= 0 ? gleicherName
-                                                           : (ComboTeilnehmer->count() > 0 ? 0 : -1));
+        // Without an exact match only the dialog that lets "OK" wait for a
+        // choice leaves the list unchosen; the other stays on its first row.
+        const int ersteZeile = !okNurMitZiel_ && ComboTeilnehmer->count() > 0 ? 0 : -1;
+        ComboTeilnehmer->setCurrentIndex(gleicherName >= 0 ? gleicherName : ersteZeile);
     }
     ZielGeladen(bewerb);
     okFolgen();

@@ -86,7 +86,9 @@ protected:
     virtual int Gespeichert() = 0;
     // The copy; Kombinieren runs it as one unit of work.
     virtual void Kopieren() = 0;
-    // "OK" only while ZielGewaehlt() (else a click without a target closes).
+    // "OK" only while ZielGewaehlt() (else a click without a target closes),
+    // and no participant preselected unless his names equal the source's:
+    // the user chooses the target himself.
     void OkNurMitZiel();
     static int gewaehlt(const QComboBox* box);
 

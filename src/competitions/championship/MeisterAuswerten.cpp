@@ -280,8 +280,13 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     Berechnen();
     if (std::round(feld(durchgang(), "SUMME60").AsFloat()) != 0 && !DatenLoeschen()) return;
     TErgebnisDialog::setButtonsEnabled(false);
+    // While the reader is open the read button says how the read ends.
+    BitBtnEINLESEN->setText(QStringLiteral("&Fertig"));
     {
-        Finally restore{[this] { TErgebnisDialog::setButtonsEnabled(true); }};
+        Finally restore{[this] {
+            TErgebnisDialog::setButtonsEnabled(true);
+            BitBtnEINLESEN->setText(QStringLiteral("&Einlesen"));
+        }};
         Loeschen();
         LeseVonMaschine();
     }

@@ -9,6 +9,7 @@
 #include "core/printing/printhelper.h"
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"
@@ -646,7 +647,7 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
             p[ScheibeVon] = z.value(8);
             p[Mannschaft] = z.value(9);
             const QDate geb = data::Field::toDateTime(z.value(10), z.type(10)).date();
-            if (geb.isValid() && !data::isNoDate(geb)) p[Gebjahr] = geb.year();
+            if (geb.isValid() && !data::dateMeansNone(geb)) p[Gebjahr] = geb.year();
             for (int i = 0; i < 4; ++i)
                 p[Summe1 + i] = z.value(11 + i);
             if (n == 60) {

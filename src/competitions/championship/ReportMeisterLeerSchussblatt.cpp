@@ -5,6 +5,7 @@
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 
 #include <QFileInfo>
@@ -16,8 +17,7 @@ QString text(data::Dataset& ds, const char* field) {
 }
 
 QString datum(const QVariant& v) {
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return data::dateText(v);
 }
 
 QString zeitraum(data::Dataset& b) {
@@ -161,9 +161,8 @@ LeerblattKopf LeerblattKopfAktuell() {
     if (dm.LocateTurnierklassen(bewerbId.toInt(), t.FieldByName("TURNIERKLASSEN_ID").AsInteger()))
         k.klasse = dm.TTurnierklassen.FieldByName("KLASSEN_BEZEICHNUNG").AsString();
     k.name = t.FieldByName("ZUNAME").AsString() + ' ' + t.FieldByName("VORNAME").AsString();
-    const QDate geb = t.FieldByName("GEB_DATUM").AsDate();
-    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && geb.isValid() && !data::isNoDate(geb))
-        k.name += ' ' + geb.toString(QStringLiteral("yyyy"));
+    const QString jahr = data::dateText(t.FieldByName("GEB_DATUM").AsDate(), QStringLiteral("yyyy"));
+    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !jahr.isEmpty()) k.name += ' ' + jahr;
     k.scheiben = t.FieldByName("SCHEIBE_VON").AsString() + " - " + t.FieldByName("SCHEIBE_BIS").AsString();
     return k;
 }

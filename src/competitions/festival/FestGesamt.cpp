@@ -10,6 +10,7 @@
 #include "core/tools/CodePage.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Query.h"
 
 #include <QDir>
@@ -472,10 +473,11 @@ QString anzeige(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::QDateTime: {
         const QDateTime t = v.toDateTime();
+        if (data::dateMeansNone(t.date())) return {};
         return t.time() == QTime(0, 0) ? t.date().toString("dd.MM.yyyy") : t.toString("dd.MM.yyyy hh:mm:ss");
     }
     case QMetaType::QDate:
-        return v.toDate().toString("dd.MM.yyyy");
+        return data::dateText(v.toDate());
     case QMetaType::Double:
         return QLocale().toString(v.toDouble());
     default:

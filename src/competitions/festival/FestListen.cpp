@@ -8,6 +8,7 @@
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/NumberFormat.h"
 
 #include <QDateTime>
@@ -390,7 +391,7 @@ Liste BuildFestSerien(const QDate& von, const QDate& bis) {
     kopfLabel(kopf, {480, 24, 80, 16}, QStringLiteral("Preis"), true);
     auto& row = r.addBand(report::BandType::Detail, 18, QStringLiteral("Zeile"));
     row.addField({62, 1, 90, 16}, QStringLiteral("DATUM")).setFormatter([](const QVariant& v) {
-        return v.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+        return data::dateText(v);
     });
     row.addField({160, 1, 250, 16}, QStringLiteral("SERIE"));
     row.addNumber({415, 1, 60, 16}, QStringLiteral("STUECK"), 0);

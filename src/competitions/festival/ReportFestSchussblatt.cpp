@@ -7,6 +7,7 @@
 #include "core/printing/DatasetRowSource.h"
 #include "core/printing/printhelper.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/NumberFormat.h"
 #include "data/Query.h"
 #include "report/Band.h"
@@ -348,8 +349,8 @@ void TfrmReportFestSchussblatt::Vorbereiten() {
     QString name;
     if (!t.IsEmpty()) {
         name = t.FieldByName("ZUNAME").AsString() + QLatin1Char(' ') + t.FieldByName("VORNAME").AsString();
-        if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !t.FieldByName("GEB_DATUM").IsNull())
-            name += QLatin1Char(' ') + QString::number(t.FieldByName("GEB_DATUM").AsDate().year());
+        const QString jahr = data::dateText(t.FieldByName("GEB_DATUM").AsDate(), QStringLiteral("yyyy"));
+        if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !jahr.isEmpty()) name += QLatin1Char(' ') + jahr;
     }
     RLLabelNAME->setText(name);
     RLBandDETAIL->setHeight(zeilenHoehe(schussProSerie_));

@@ -6,6 +6,7 @@
 #include "core/printing/DatasetRowSource.h"
 #include "core/printing/printhelper.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Query.h"
 #include "report/Band.h"
 #include "report/Elements.h"
@@ -66,8 +67,8 @@ TfrmReportTeilerSchussblatt::TfrmReportTeilerSchussblatt(int bewerbId, int ehren
     const QString verein = found ? who.value(3).toString() : QString();
     const QString nummer = found ? who.value(4).toString() : QString();
     QString zeile = zuname + QLatin1Char(' ') + vorname;
-    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && geburt.isValid())
-        zeile += QLatin1Char(' ') + QString::number(geburt.date().year());
+    const QString jahr = data::dateText(geburt.date(), QStringLiteral("yyyy"));
+    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !jahr.isEmpty()) zeile += QLatin1Char(' ') + jahr;
 
     const double w = r.bodyWidth();
     auto& kopf = r.addBand(report::BandType::Title, 130, QStringLiteral("RLBandKOPF"));

@@ -9,6 +9,7 @@
 #include "core/widgets/GridTools.h"
 #include "core/widgets/dialoge.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Field.h"
 #include "report/Elements.h"
 
@@ -48,8 +49,7 @@ QString zuordnungsTeam() {
 }
 
 QString datum(data::Dataset& ds, const char* name) {
-    const QDate d = feld(ds, name).AsDate();
-    return d.isValid() && !data::isNoDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return data::dateText(feld(ds, name).AsDate());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "competitions/league/RundenListen.h"
 
 #include "core/datamodule/dm.h"
+#include "data/Dates.h"
 #include "data/Query.h"
 
 #include <QDateTime>
@@ -72,7 +73,7 @@ QString RundenTitel(int bewerbId, int unterbewerbId, int art) {
     const QString name = q.value(0).toString();
     if (art == 7) return name;
     const auto datum = [&q](int c) {
-        return q.value(c).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+        return data::dateText(q.value(c));
     };
     return name + QLatin1Char(' ') + datum(1) + QStringLiteral(" - ") + datum(2);
 }

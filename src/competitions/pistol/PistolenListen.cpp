@@ -424,6 +424,19 @@ QString TfrmReportPistolenMannschaftsListe::SQL() {
         "order by k.bezeichnung, m.bezeichnung, m.mannschaft_id, s.zuname, s.vorname");
 }
 
+QString TfrmReportPistolenMannschaftsListe::TeamSQL() {
+    return QStringLiteral(
+        "select m.bewerb_id, m.pistolenbewerb_id, m.mannschaft_id, m.pistolenklassen_id, m.bezeichnung, "
+        "k.bezeichnung as klasse "
+        "from pistolenmannschaft m "
+        "left join pistolenklassen pk on pk.bewerb_id = m.bewerb_id and pk.pistolenbewerb_id = "
+        "m.pistolenbewerb_id "
+        "and pk.pistolenklassen_id = m.pistolenklassen_id left join klassen k on k.klassen_id = "
+        "pk.klassen_id "
+        "where m.bewerb_id = :B and m.pistolenbewerb_id = :P "
+        "order by k.bezeichnung, m.bezeichnung, m.mannschaft_id");
+}
+
 void TfrmReportPistolenMannschaftsListe::Setup(data::Dataset& bewerb, const QString& runde) {
     report::Report& r = RLReport;
     const double w = r.bodyWidth();
@@ -456,6 +469,8 @@ void TfrmReportPistolenMannschaftsListe::Open(int bewerbId, int pistolenbewerbId
                                        {{"B", bewerbId}, {"P", pistolenbewerbId}, {"U", unterbewerbId}});
     QMannschaft->Open();
     RLReport.setRowSource(std::make_unique<DatasetRowSource>(*QMannschaft));
+    QTeams = data::Dataset::query(DM1->IBODatabase, TeamSQL(), {{"B", bewerbId}, {"P", pistolenbewerbId}});
+    QTeams->Open();
 }
 
 void RundenAuswertung(const RundenAuftrag& a, Layout layout, const QString& eventArt) {

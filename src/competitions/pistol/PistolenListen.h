@@ -125,9 +125,13 @@ public:
     void Setup(data::Dataset& bewerb, const QString& runde);
     void Open(int bewerbId, int pistolenbewerbId, int unterbewerbId);
     static QString SQL();
+    // The event's teams alone, one row each in the roster's order, with
+    // their class name: what the roster's file holds.
+    static QString TeamSQL();
 
     report::Report RLReport;
     std::unique_ptr<data::Dataset> QMannschaft;
+    std::unique_ptr<data::Dataset> QTeams;
     report::Label* RLLabelPISTOLENBEWERB = nullptr;
     report::Label* RLLabelRUNDE = nullptr;
 };

@@ -438,7 +438,7 @@ void Mannschaftsliste(const MannschaftAuftrag& a) {
     form.Open(a.bewerbId, a.pistolenbewerbId, a.unterbewerbId);
     form.RLLabelPISTOLENBEWERB->setText(eventName(a));
     form.RLReport.run(ZelvoConfig ? ZelvoConfig->GetVorschau() : true);
-    championship::ExportListCsv(*form.QMannschaft, QStringLiteral("PISTOLEN_MANNSCHAFTSLISTE.CSV"));
+    championship::ExportListCsv(*form.QTeams, QStringLiteral("PISTOLEN_MANNSCHAFTSLISTE.CSV"));
 }
 
 } // namespace pistol

@@ -6,6 +6,7 @@
 #include "core/printing/DatasetRowSource.h"
 #include "core/printing/printhelper.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "report/Report.h"
 
 #include <QColor>
@@ -14,7 +15,7 @@
 namespace {
 
 QString datum(const QVariant& v) {
-    return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return data::dateText(v);
 }
 
 } // namespace
@@ -224,8 +225,8 @@ void TfrmReportPistolenSchussblatt::Fuellen(int bewerbId, int pistolenbewerbId, 
     RLLabelKLASSE->setText(t->FieldByName("KLASSE").AsString());
     QString name =
         t->FieldByName("ZUNAME").AsString() + QStringLiteral(" ") + t->FieldByName("VORNAME").AsString();
-    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !t->FieldByName("GEB_DATUM").IsNull())
-        name += QStringLiteral(" ") + QString::number(t->FieldByName("GEB_DATUM").AsDate().year());
+    const QString jahr = data::dateText(t->FieldByName("GEB_DATUM").AsDate(), QStringLiteral("yyyy"));
+    if (ZelvoConfig && ZelvoConfig->GetJahrgang() && !jahr.isEmpty()) name += QStringLiteral(" ") + jahr;
     RLLabelNAME->setText(name);
 
     data::Dataset& d = DM1->TDurchgang3;

@@ -7,6 +7,7 @@
 #include "core/datamodule/global.h"
 #include "data/Error.h"
 #include "data/Field.h"
+#include "data/NoneNumbers.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 
@@ -159,6 +160,14 @@ void setRingLimits(data::Dataset& ds, bool wholeRings) {
 
 bool sameValue(const data::Field* f) {
     return !f || !f->IsChanged();
+}
+
+// The stored shot is empty: ring 0, Teiler 0 or none, position 0 (or null);
+// a column the table does not have counts as empty.
+bool neverShot(const data::Field* r, const data::Field* t, const data::Field* x, const data::Field* y) {
+    auto stored = [](const data::Field* f) { return f ? f->OldValue().toDouble() : 0.0; };
+    const double teiler = stored(t);
+    return stored(r) == 0 && (teiler == 0 || IstKeinTeiler(teiler)) && stored(x) == 0 && stored(y) == 0;
 }
 
 // The shot count of the row's own class, -1 when the participant or the
@@ -406,6 +415,10 @@ void calcSummen(TDM1& dm, data::Dataset& ds) {
 } // namespace
 
 void TDM1::InstallResultRules() {
+    // A best Teiler of a result without Teiler shows empty, in every table
+    // and view that shows one.
+    for (const char* column : {"SCHLECKER", "SCHLECKER2"})
+        data::setNoneNumber(QString::fromLatin1(column), IstKeinTeiler);
     // The kind decides the limit of DURCHGANG; it is set again before each
     // edit, as the competition may change while the table stays open.
     auto durchgangLimits = [this](data::Dataset& ds) {
@@ -458,6 +471,9 @@ void TDM1::AuditSchussChanges(data::Dataset& ds, int last, int bewerbId, int unt
         const data::Field* x = shots.x[size_t(n)];
         const data::Field* y = shots.y[size_t(n)];
         if (sameValue(r) && sameValue(t) && sameValue(x) && sameValue(y)) continue;
+        // A shot that was never shot (the empty row a result view stores
+        // first, before a read-out fills it) is not a correction.
+        if (neverShot(r, t, x, y)) continue;
         if (!now.isValid()) now = platform::now();
         // A column the table does not have gives empty texts.
         auto oldText = [&](const data::Field* f) { return f ? auditText(f->OldValue()) : QString(); };

@@ -7,6 +7,7 @@
 
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/TranslateString.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "data/Identity.h"
 #include "data/Query.h"
@@ -457,7 +458,7 @@ void teilnehmerCalc(TDM1& dm, Dataset& t) {
         }
     }
     const QVariant bewerbId = t.FieldByName("BEWERB_ID").Value();
-    if (geb.isValid() && !data::isNoDate(geb) && dm.TBewerb.Active() && !dm.TBewerb.IsEmpty()) {
+    if (geb.isValid() && !data::dateMeansNone(geb) && dm.TBewerb.Active() && !dm.TBewerb.IsEmpty()) {
         const QDate stichtag = dm.TBewerb.FieldByName("DATUM_BIS").AsDate();
         if (stichtag.isValid())
             set("ALTERSKLASSE", dm.GetAltersKlasse(GetAlter(geb, stichtag), geschlecht, bewerbId.toInt()));

@@ -5,6 +5,7 @@
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -71,10 +72,9 @@ void schuetzeBeforeDelete(TDM1& dm, Dataset& s) {
 }
 
 void schuetzeCalc(Dataset& s) {
-    const QDate geb = s.FieldByName("GEB_DATUM").AsDate();
     s.FieldByName("SCHUETZEN_NAME")
         .SetAsString(s.FieldByName("ZUNAME").AsString() + ' ' + s.FieldByName("VORNAME").AsString() + ", " +
-                     (geb.isValid() ? geb.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+                     data::dateText(s.FieldByName("GEB_DATUM").AsDate()));
 }
 
 } // namespace

@@ -237,6 +237,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Zelvo");
     resize(1024, 768);
+    earlierMargins_ = storedFrameMargins();
     fitToScreen();
     QFont f = font();
     f.setPointSize(8);
@@ -819,7 +820,10 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmMain::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        refitWhenFramed();
+        FormActivate();
+    }
     QMainWindow::changeEvent(e);
 }
 
@@ -831,20 +835,62 @@ void TfrmMain::fitToScreen() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     fittedMargins_ = FrameMargins(this);
-    setMinimumSize(MainWindowMinimum(s->availableGeometry(), fittedMargins_));
-    FitIntoScreen(this);
+    if (!fittedMargins_.isNull() || earlierMargins_.isNull()) {
+        setMinimumSize(MainWindowMinimum(s->availableGeometry(), fittedMargins_));
+        FitIntoScreen(this);
+        return;
+    }
+    // Not framed yet: the frame of the last start stands in for the one to
+    // come, so that the stored place cannot push the title bar off the screen.
+    const QMargins frame = earlierMargins_;
+    setMinimumSize(MainWindowMinimum(s->availableGeometry(), frame));
+    if (isMaximized() || isFullScreen()) return;
+    const QRect expected = geometry().marginsAdded(frame);
+    const QRect placed = PlaceFrameInside(expected, minimumSize().grownBy(frame), s->availableGeometry());
+    if (placed.size() != expected.size()) resize(placed.size().shrunkBy(frame));
+    if (placed.topLeft() != expected.topLeft()) move(placed.topLeft());
+}
+
+void TfrmMain::refitWhenFramed() {
+    // A window manager puts its frame round the window after it is shown,
+    // and not always with a move of the window: the window is checked again
+    // when it moves, is activated or painted.
+    if (FrameMargins(this) != fittedMargins_) fitToScreen();
 }
 
 void TfrmMain::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    // A window manager puts its frame round the window after it is shown.
-    if (FrameMargins(this) != fittedMargins_) fitToScreen();
+    refitWhenFramed();
+}
+
+void TfrmMain::paintEvent(QPaintEvent* e) {
+    QMainWindow::paintEvent(e);
+    if (FrameMargins(this) != fittedMargins_)
+        QMetaObject::invokeMethod(this, [this] { refitWhenFramed(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::savePlacement() {
     auto key = platform::openUserKey("Software\\Zelvo\\" + objectName());
     key->setValue("Geometry", saveGeometry());
     key->setValue("State", saveState());
+    // The frame of this start, for the next one to fit by before its frame is there.
+    const QMargins m = FrameMargins(this);
+    if (!m.isNull())
+        key->setValue("Frame", QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()));
+}
+
+QMargins TfrmMain::storedFrameMargins() {
+    auto key = platform::openUserKey("Software\\Zelvo\\" + objectName());
+    const QStringList parts = key->value("Frame").toString().split(QLatin1Char(','));
+    if (parts.size() != 4) return {};
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].toInt(&ok);
+        // A frame is a few pixels wide; anything else was not written by us.
+        if (!ok || v[i] < 0 || v[i] > 200) return {};
+    }
+    return {v[0], v[1], v[2], v[3]};
 }
 
 void TfrmMain::restorePlacement() {

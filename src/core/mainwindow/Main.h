@@ -106,11 +106,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // The minimum from the screen and the frame, and the window inside the
     // screen; again whenever the frame's margins become known or change.
     void fitToScreen();
+    // fitToScreen again when the frame's margins differ from the fitted ones.
+    void refitWhenFramed();
+    // The frame margins the last start stored (null when none).
+    QMargins storedFrameMargins();
     QAction* addAction(const QString& name, const QString& caption, const QString& hint = {});
     void buildActions();
     void buildMenusAndToolbar();
@@ -122,6 +127,7 @@ private:
     bool shown = false;
     bool closed = false;
     QMargins fittedMargins_;
+    QMargins earlierMargins_;
 };
 
 extern TfrmMain* frmMain;

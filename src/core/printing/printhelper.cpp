@@ -4,6 +4,7 @@
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/config.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/NumberFormat.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ void ExportCsvFile(const CsvExporter& exporter, const QString& fileName) {
             const bool datum =
                 f->DataType() == data::FieldType::Date || f->DataType() == data::FieldType::DateTime;
             // The stored "no date" is written as no value.
-            cells.append(datum && data::isNoDate(f->AsDate()) ? QString() : f->AsString());
+            cells.append(datum && data::dateMeansNone(f->AsDate()) ? QString() : f->AsString());
         }
         return true;
     });

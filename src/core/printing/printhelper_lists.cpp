@@ -6,6 +6,7 @@
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 
 #include <QFileInfo>
 
@@ -98,9 +99,7 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
             auto& f = row.addField(cell, QString::fromLatin1(c.field));
             if (c.kind == Kind::Date)
                 f.setFormatter([](const QVariant& v) {
-                    const QDate d = v.toDateTime().date();
-                    return v.isNull() || data::isNoDate(d) ? QString()
-                                                           : d.toString(QStringLiteral("dd.MM.yyyy"));
+                    return data::dateText(v);
                 });
             e = &f;
         }

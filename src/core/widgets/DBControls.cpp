@@ -1,6 +1,7 @@
 #include "core/widgets/DBControls.h"
 
 #include "data/DatasetModel.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 
@@ -395,7 +396,8 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QDateEdit(parent) {
 void TDBDateEdit::dataChange() {
     data::Field* f = link_.Field();
     showing_ = true;
-    setDate(f && !f->IsNull() ? f->AsDate() : minimumDate());
+    // A date that means none shows as the empty date.
+    setDate(f && !f->IsNull() && !data::dateMeansNone(f->AsDate()) ? f->AsDate() : minimumDate());
     setReadOnly(!link_.CanModify());
     showing_ = false;
 }

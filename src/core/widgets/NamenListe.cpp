@@ -1,6 +1,7 @@
 #include "core/widgets/NamenListe.h"
 
 #include "core/widgets/DBControls.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "data/Field.h"
 #include "data/Query.h"
@@ -85,8 +86,7 @@ QVariant TNamenListe::data(const QModelIndex& index, int role) const {
     const QVariant v = alle_[shown_[index.row()]].values.value(index.column());
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
         // The placeholder birth date of a shooter not entered yet shows nothing.
-        const QDate d = v.toDate();
-        return d.isValid() && !data::isNoDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        return data::dateText(v);
     }
     return v;
 }
@@ -100,10 +100,13 @@ QVariant TNamenListe::headerData(int section, Qt::Orientation orientation, int r
 // ---------------------------------------------------------------- TfrmNamenListe
 
 namespace {
-// Text typed into a name edit turns upper case at once.
+// Text typed into a name edit turns upper case at once, letter by letter: a
+// letter without a capital of its own ("ß") stays, so the text keeps its
+// length and the cursor its place; the filter compares "ß" with "SS".
 void upperCaseTyping(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
+        QString upper = text;
+        for (QChar& c : upper) c = c.toUpper();
         if (upper == text) return;
         const int pos = edit->cursorPosition();
         edit->setText(upper);

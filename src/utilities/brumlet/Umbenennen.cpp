@@ -1,6 +1,7 @@
 #include "utilities/brumlet/Umbenennen.h"
 
 #include "data/Connection.h"
+#include "data/Dates.h"
 #include "data/Query.h"
 
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@ namespace brumlet {
 QDateTime ElevenNovember(const QDateTime& date) {
     if (!date.isValid()) return date;
     const QDate day = date.date();
-    if (day == QDate(100, 1, 1) || day == QDate(1899, 12, 30)) return date;
+    if (data::dateMeansNone(day)) return date;
     return QDateTime(QDate(day.year(), 11, 11), QTime(0, 0));
 }
 

@@ -197,13 +197,96 @@ TEST_F(MeisterAuswertenTest, ARetypedRingReachesTheRowButTheShotLogKeepsTheRead)
     EXPECT_DOUBLE_EQ(conn().selectValue("select r7 from schuss_log").toDouble(), 9.07);
     EXPECT_DOUBLE_EQ(stored(1, 2, "r7").toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(stored(1, 2, "r8").toDouble(), 9.08);
-    // The read saved over the cleared row is a correction of a stored result.
-    EXPECT_TRUE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+    // The read and the retyped shot went into shots never shot before: no correction.
+    EXPECT_FALSE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+    EXPECT_EQ(count("select count(*) from handeingabe"), 0);
     EXPECT_FALSE(VonMaschine);
     // Printing edits the row again on the competition's rows, as before.
     EXPECT_EQ(d().State(), data::DatasetState::Edit);
     EXPECT_EQ(d().Filter(), "BEWERB_ID = :BEWERB_ID");
     for (QPushButton* b : {f.BitBtnABBRECHEN, f.BitBtnDRUCKEN, f.BitBtnEINLESEN}) EXPECT_TRUE(b->isEnabled());
+}
+
+// Shots that were never shot are filled without audit, by a read-out or by
+// hand; a read-out over a stored one audits the shots it changes, a typed
+// correction of a read shot audits that shot.
+TEST_F(MeisterAuswertenTest, OnlyShotsThatHeldAValueAreAuditedWhenChanged) {
+    standard(60);
+    int versatz = 0; // the second read-out brings other values for shots 1 to 20
+    readerFill = [&versatz](SchussArray& s) {
+        for (int n = 1; n <= 60; ++n) {
+            const int k = n <= 20 ? n + versatz : n;
+            s[n] = {9.0 + k % 10 / 10.0, double(k), double(-k), 100.0 + k, false, true};
+        }
+    };
+    TfrmMeisterAuswerten& f = zeige();
+    const auto audits = [this] { return count("select count(*) from handeingabe where bewerb_id = 1 and teilnehmer_id = 2"); };
+    f.BitBtnEINLESEN->click();
+    f.BitBtnSPEICHERN->click();
+    EXPECT_EQ(audits(), 0);
+    EXPECT_FALSE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+
+    versatz = 3;
+    platform::ScriptedMessages msgs;
+    msgs.answer(Answer::Yes);
+    f.BitBtnEINLESEN->click();
+    EXPECT_TRUE(msgs.contains(MessageKind::Question, kFrage));
+    f.BitBtnSPEICHERN->click();
+    EXPECT_EQ(audits(), 20);
+    EXPECT_EQ(count("select count(*) from handeingabe where schuss_nr > 20"), 0);
+    EXPECT_TRUE(f.SpeedButtonSCHUSSPROTOKOLL->isEnabled());
+
+    tippe(f.RingCells[45], "8");
+    f.BitBtnSPEICHERN->click();
+    EXPECT_EQ(audits(), 21);
+    EXPECT_EQ(count("select count(*) from handeingabe where schuss_nr = 45"), 1);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r45").toDouble(), 8.0);
+}
+
+// "Teiler 1" and "Teiler 2" of a row without Teiler are empty, of a row with
+// Teilers they show them.
+TEST_F(MeisterAuswertenTest, ABestTeilerThatMeansNoneShowsEmpty) {
+    const struct {
+        int schuss;
+        bool teiler;
+    } cases[] = {{0, false}, {40, true}};
+    for (const auto& c : cases) {
+        vonVorn();
+        standard();
+        ergebnis(1, 2, c.schuss, 9.5);
+        TfrmMeisterAuswerten& f = zeige();
+        for (const char* name : {"DBEditSCHLECKER", "DBEditSCHLECKER2"}) {
+            auto* edit = f.findChild<TDBEdit*>(name);
+            ASSERT_TRUE(edit) << name;
+            EXPECT_EQ(edit->text().isEmpty(), !c.teiler) << name << " " << c.schuss << " '" << edit->text().toStdString() << "'";
+        }
+        // A read-out that brought no Teiler shows none either.
+        readerFill = [](SchussArray& s) {
+            for (int n = 1; n <= 40; ++n) s[n] = {9.0, 0, 0, 9999.9, false, true};
+        };
+        platform::ScriptedMessages msgs;
+        msgs.answer(Answer::Yes);
+        f.BitBtnEINLESEN->click();
+        EXPECT_TRUE(f.findChild<TDBEdit*>("DBEditSCHLECKER")->text().isEmpty()) << c.schuss;
+        f.BitBtnABBRECHEN->click();
+        dlg.reset();
+    }
+}
+
+// While the reader is open the read button says "&Fertig", afterwards "&Einlesen" again.
+TEST_F(MeisterAuswertenTest, TheReadButtonSaysFertigWhileReading) {
+    standard();
+    QString waehrend;
+    TfrmMeisterAuswerten* offen = nullptr;
+    readerFill = [&](SchussArray& s) {
+        waehrend = offen->BitBtnEINLESEN->text();
+        vierzigSchuss(s);
+    };
+    offen = &zeige();
+    offen->BitBtnEINLESEN->click();
+    EXPECT_EQ(reader.count, 1);
+    EXPECT_EQ(waehrend, "&Fertig");
+    EXPECT_EQ(offen->BitBtnEINLESEN->text(), "&Einlesen");
 }
 
 TEST_F(MeisterAuswertenTest, FiftyShotsLockTheLastCellsAndHideRowsFiveAndSixOnTheSheet) {

@@ -280,6 +280,35 @@ TEST_F(FestGesamt, TheFilesOfAGroupedList) {
     EXPECT_FALSE(QFile::exists(folder + "/GESAMT.CSV"));
 }
 
+// A birth date that means none is an empty cell of the class files, a real one is written whole.
+TEST_F(FestGesamt, TheClassFilesWriteNoBirthDateForTheDatesThatMeanNone) {
+    regel("1", 1, 1);
+    const struct {
+        QDate geb;
+        const char* text;
+    } cases[] = {{QDate(100, 1, 1), ""}, {QDate(1899, 12, 30), ""}, {QDate(1975, 6, 3), "03.06.1975"}};
+    int t = 0;
+    for (const auto& c : cases) {
+        schuetze(++t, 1, {90.0 - t});
+        conn().execute("update schuetzen set geb_datum = :G where schuetzen_id = :T",
+                       {{"G", QDateTime(c.geb, QTime(0, 0))}, {"T", t}});
+    }
+    lauf(1, true);
+    QFile herren(folder + "/GESAMT_Herren.CSV");
+    ASSERT_TRUE(herren.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(herren.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    const int spalte = lines[0].split(',').indexOf("\"GEB_DATUM\"");
+    ASSERT_GE(spalte, 0);
+    const int teilnehmer = lines[0].split(',').indexOf("\"TEILNEHMER_ID\"");
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(',');
+        const int id = cells[teilnehmer].mid(1, cells[teilnehmer].size() - 2).toInt();
+        ASSERT_TRUE(id >= 1 && id <= 3) << lines[i].toStdString();
+        EXPECT_EQ(cells[spalte], QString("\"%1\"").arg(cases[id - 1].text)) << id;
+    }
+}
+
 TEST_F(FestGesamt, AnErrorLeavesTheWorkTableAndTheRanksAsTheyWere) {
     regel("1", 1, 1);
     schuetze(1, 1, {90});

@@ -89,6 +89,23 @@ TEST_F(KombinierenRunde, OnlyChampionshipsAreOfferedAndTheSameNamesChosen) {
     EXPECT_TRUE(kombi->ButtonOK->isEnabled());
 }
 
+// Only names equal to the source's, letter for letter, preselect a
+// participant; otherwise none is chosen and "OK" waits for the user's choice.
+TEST_F(KombinierenRunde, OnlyAnExactNameMatchIsPreselected) {
+    conn().execute("update teilnehmer set zuname = 'huber', vorname = 'anna' where bewerb_id = 20 and "
+                   "teilnehmer_id = 31");
+    kombi->ComboBewerb->setCurrentIndex(0);
+    kombi->ComboBewerb->setCurrentIndex(1);
+    ASSERT_EQ(kombi->ComboTeilnehmer->count(), 2);
+    EXPECT_EQ(kombi->ComboTeilnehmer->currentIndex(), -1);
+    EXPECT_FALSE(kombi->ButtonOK->isEnabled());
+    kombi->ComboTeilnehmer->setCurrentIndex(kombi->ComboTeilnehmer->findData(31));
+    EXPECT_TRUE(kombi->ButtonOK->isEnabled());
+    kombi->ButtonOK->click();
+    EXPECT_EQ(kombi->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(meister("summe60").toDouble(), 360.0);
+}
+
 TEST_F(KombinierenRunde, AStoredResultIsReplacedOnlyAfterAsking) {
     meisterErgebnis(300);
     // What the round dialog holds unsaved is not copied.

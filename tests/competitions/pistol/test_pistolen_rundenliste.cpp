@@ -2,6 +2,7 @@
 
 #include "PageInspector.h"
 #include "competitions/pistol/PistolenListen.h"
+#include "competitions/pistol/PistolenMannschaftListen.h"
 #include "competitions/pistol/PistolenRundenliste.h"
 #include "core/datamodule/config.h"
 #include "data/Dataset.h"
@@ -10,6 +11,7 @@
 #include "platform/Folders.h"
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -208,6 +210,42 @@ protected:
 };
 
 } // namespace
+
+// The roster's file holds the teams, one line each in the printed order
+// (class name, team name), however many members a team has in the round.
+TEST_F(RoundListForm, TheRosterFileHasOneLinePerTeam) {
+    const QString folder = exportOrdner();
+    for (int t = 1; t <= 4; ++t) {
+        teilnehmer(1, t, QString("Name%1").arg(t), "Anna");
+        eintrag(1, 1, t, t <= 3 ? 1 : 2);
+    }
+    this->PistolDb::team(1, 1, 1, 1, "Zell");
+    this->PistolDb::team(1, 1, 2, 1, "Au");
+    this->PistolDb::team(1, 1, 3, 2, "Berg");
+    for (int t : {1, 2, 3}) rundeneintrag(1, 1, 1, t, 1);
+    rundeneintrag(1, 1, 1, 4, 3);
+    testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* p) { p->reject(); });
+    MannschaftAuftrag a;
+    a.bewerbId = 1;
+    a.pistolenbewerbId = 1;
+    a.unterbewerbId = 1;
+    Mannschaftsliste(a);
+    QFile f(folder + "/PISTOLEN_MANNSCHAFTSLISTE.CSV");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    const QStringList head = lines[0].split(';');
+    const int name = head.indexOf(QRegularExpression("\"?BEZEICHNUNG\"?"));
+    ASSERT_GE(name, 0) << lines[0].toStdString();
+    QStringList teams;
+    for (int i = 1; i < lines.size(); ++i) teams << lines[i].split(';').value(name).remove('"');
+    const QString klasse1 = conn().selectValue("select k.bezeichnung from pistolenklassen pk join klassen k on "
+                                               "k.klassen_id = pk.klassen_id where pk.pistolenklassen_id = 1").toString();
+    const QString klasse2 = conn().selectValue("select k.bezeichnung from pistolenklassen pk join klassen k on "
+                                               "k.klassen_id = pk.klassen_id where pk.pistolenklassen_id = 2").toString();
+    const QStringList want = klasse1 <= klasse2 ? QStringList{"Au", "Zell", "Berg"} : QStringList{"Berg", "Au", "Zell"};
+    EXPECT_EQ(teams, want);
+}
 
 TEST_F(RoundListForm, HeadsByDisciplineAndTheRoundLabel) {
     ergebnis(1, 1,

@@ -435,6 +435,40 @@ TEST(MainWindowScreen, TheMinimumHoldsTheFrameInsideTheScreen) {
     EXPECT_EQ(placed, small);
 }
 
+// Started, quit and started again: the frame lies inside the screen each
+// time. Before a window manager frames the window of a later start (it does
+// so only after showing it), the window already leaves room for the frame it
+// had at the last start, so that restoring the stored place cannot push the
+// title bar off the screen.
+TEST_F(MainWindow, TheFrameLiesInsideTheScreenOnEveryStart) {
+    setKonfig("$$GLOBAL$$", "TAMSORN", "N");
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int run = 1; run <= 2; ++run) {
+        platform::ScriptedMessages msgs;
+        start();
+        EXPECT_TRUE(avail.contains(window->frameGeometry()))
+            << "start " << run << ": " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        msgs.answer(platform::Answer::Yes);
+        EXPECT_TRUE(window->close());
+        window.reset();
+    }
+    // A frame that the last start had: the next window, not yet framed, fits by it.
+    const QMargins titleBar(4, 24, 4, 4);
+    platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "4,24,4,4");
+    {
+        TfrmMain next;
+        EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, titleBar));
+        EXPECT_TRUE(avail.contains(next.geometry().marginsAdded(titleBar)));
+    }
+    // A stored frame that is no frame is not used.
+    platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "4,24,x");
+    {
+        TfrmMain next;
+        EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, {}));
+    }
+}
+
 // On the test screen (800 x 800, smaller than 1024 x 768 is wide) the window
 // opens inside it, also from a place stored on a larger screen.
 TEST_F(MainWindow, TheWindowOpensInsideTheScreenAlsoFromAStoredPlaceOutsideIt) {

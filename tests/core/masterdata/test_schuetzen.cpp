@@ -89,6 +89,34 @@ TEST_F(Register, ChooserFiltersByPrefixesAsPlainValues) {
     }
 }
 
+// "ß" typed into a name filter stays one letter where it was typed, and finds
+// the names written with "ß" as well as with "ss" or "SS".
+TEST_F(Register, AnSzTypedIntoTheFilterFindsItsNamesInEitherSpelling) {
+    fill();
+    for (const auto& [id, zuname] : {std::pair{8, "Großdorf"}, std::pair{9, "GROSSDORF"}, std::pair{10, "Grossdorfer"},
+                                     std::pair{11, "Grosdorf"}})
+        conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                       "values (:I, :Z, 'Eva', '1980-01-01', 1, 'A')",
+                       {{"I", id}, {"Z", QString::fromUtf8(zuname)}});
+    dm().TSchuetzen.Refresh();
+    QStringList want{"GROSSDORF Eva", QString::fromUtf8("Großdorf Eva"), "Grossdorfer Eva"};
+    want.sort();
+    const struct {
+        const char *typed, *shown;
+    } cases[] = {{"Großdorf", "GROßDORF"}, {"grossd", "GROSSD"}, {"GROßD", "GROßD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfrmSchuetzeWaehlen dlg;
+        dlg.show();
+        QTest::keyClicks(dlg.EditZUNAME, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dlg.EditZUNAME->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(dlg.EditZUNAME->cursorPosition(), dlg.EditZUNAME->text().size());
+        QStringList found = listed(dlg);
+        found.sort();
+        EXPECT_EQ(found, want);
+    }
+}
+
 TEST_F(Register, SearchListsEveryStatusAndFiltersOnTheMemberNumber) {
     fill();
     TfrmSchuetzeSuchen dlg;

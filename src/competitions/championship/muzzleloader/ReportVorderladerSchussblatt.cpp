@@ -4,6 +4,7 @@
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Field.h"
 #include "report/Report.h"
 
@@ -19,7 +20,7 @@ QString current(data::Dataset& ds, const char* field) {
 
 QString datum(data::Dataset& ds, const char* field) {
     if (!ds.Active() || ds.IsEmpty()) return {};
-    return ds.FieldByName(QString::fromLatin1(field)).AsDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return data::dateText(ds.FieldByName(QString::fromLatin1(field)).Value());
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The dates that mean none and how a date is shown. The register writes
+// 1 January 0100 for a birth date not given, imported member files bring
+// day 0 (30 December 1899) for the same; both are shown, printed and
+// exported empty like a null, and no age is computed from them.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace data {
+
+inline bool dateMeansNone(const QDate& date) {
+    return date.isValid() && (date.year() <= 100 || date == QDate(1899, 12, 30));
+}
+
+// A date as lists, labels and files show it, "dd.MM.yyyy" unless a format is
+// named; empty for none.
+inline QString dateText(const QDate& date, const QString& format = QStringLiteral("dd.MM.yyyy")) {
+    return !date.isValid() || dateMeansNone(date) ? QString() : date.toString(format);
+}
+
+// The date of a date or time-stamp value (a null gives none).
+inline QString dateText(const QVariant& value, const QString& format = QStringLiteral("dd.MM.yyyy")) {
+    if (value.isNull() || !value.isValid()) return {};
+    return dateText(value.metaType().id() == QMetaType::QDate ? value.toDate() : value.toDateTime().date(), format);
+}
+
+} // namespace data
