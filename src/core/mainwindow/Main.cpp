@@ -845,10 +845,12 @@ void TfrmMain::fitToScreen() {
     const QMargins frame = earlierMargins_;
     setMinimumSize(MainWindowMinimum(s->availableGeometry(), frame));
     if (isMaximized() || isFullScreen()) return;
-    const QRect expected = geometry().marginsAdded(frame);
+    // A move places the frame's corner once there is a frame: the frame to
+    // come is taken to stand where the window stands now, and is moved there.
+    const QRect expected(pos(), size().grownBy(frame));
     const QRect placed = PlaceFrameInside(expected, minimumSize().grownBy(frame), s->availableGeometry());
     if (placed.size() != expected.size()) resize(placed.size().shrunkBy(frame));
-    if (placed.topLeft() != expected.topLeft()) move(placed.topLeft());
+    move(placed.topLeft());
 }
 
 void TfrmMain::refitWhenFramed() {

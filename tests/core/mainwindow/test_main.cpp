@@ -459,7 +459,7 @@ TEST_F(MainWindow, TheFrameLiesInsideTheScreenOnEveryStart) {
     {
         TfrmMain next;
         EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, titleBar));
-        EXPECT_TRUE(avail.contains(next.geometry().marginsAdded(titleBar)));
+        EXPECT_TRUE(avail.contains(QRect(next.pos(), next.size().grownBy(titleBar))));
     }
     // A stored frame that is no frame is not used.
     platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "4,24,x");
