@@ -142,8 +142,7 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
         }
         return {};
     });
-    l.report = std::make_unique<report::Report>(d.deck ? QStringLiteral("frmReportFestDeckSerien")
-                                                       : QStringLiteral("frmReportFestGesamt"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -177,8 +176,9 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
     rang.setFormatter(
         [](const QVariant& v) { return v.isNull() ? QString() : v.toString() + QLatin1Char('.'); });
     row.addField({s.snr, 4, 40, 16}, QStringLiteral("SCHUETZEN_NR")).setAlignment(kRechts);
-    row.addField({s.name, 4, s.verein - s.name - 3, 16}, QStringLiteral("NAME"));
-    row.addField({s.verein, 4, s.werte - s.verein - 3, 16}, QStringLiteral("VEREIN"));
+    // The longest name or club wraps onto further lines.
+    row.addField({s.name, 4, s.verein - s.name - 3, 16}, QStringLiteral("NAME")).setGrow(true);
+    row.addField({s.verein, 4, s.werte - s.verein - 3, 16}, QStringLiteral("VEREIN")).setGrow(true);
     if (d.deck) {
         for (int j = 1; j <= 11; ++j) {
             auto& c =
@@ -223,9 +223,6 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
 Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
     data::Dataset& bewerb = DM1->TBewerb;
     data::Dataset& liste = d.liste;
-    static const char* const kName[] = {"frmReportFestMannschaftsListe",
-                                        "frmReportFestMannschaftsListeDetail",
-                                        "frmReportFestMannschaftsListeSerien"};
     static const char* const kCaption[] = {"Mannschaftsliste", "Mannschaftsteilnehmer",
                                            "Mannschaftsliste Serien"};
     const int typ = std::clamp(d.typ, 1, 3);
@@ -234,7 +231,7 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
         if (typ != 2 && name == QLatin1String("ANZ_TEILNEHMER")) return AnzTeilnehmer(liste);
         return {};
     });
-    l.report = std::make_unique<report::Report>(QString::fromLatin1(kName[typ - 1]));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -261,7 +258,9 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
     if (typ == 2)
         rang.setFormatter(
             [](const QVariant& v) { return v.isNull() ? QString() : v.toString() + QLatin1Char('.'); });
-    row.addField({50, 2, w - 230, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
+    auto& team = row.addField({50, 2, w - 230, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
     auto& gesamt = row.addField({w - 170, 2, 80, 16}, QStringLiteral("GESAMT"));
     gesamt.setName(QStringLiteral("GESAMT"));
     gesamt.setBold(true);
@@ -370,7 +369,7 @@ Liste BuildFestSerien(const QDate& von, const QDate& bis) {
          {"BIS", QDateTime(bis.addDays(1), QTime(0, 0))}});
     l.query->Open();
     l.source = std::make_unique<DatasetRowSource>(*l.query);
-    l.report = std::make_unique<report::Report>(QStringLiteral("frmReportFestSerien"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -380,7 +379,9 @@ Liste BuildFestSerien(const QDate& von, const QDate& bis) {
     auto& kopf = g.addHeader(44, QStringLiteral("Schuetze"));
     kopf.addLabel({0, 2, 60, 16}, TranslateString(QString::fromUtf8("Schütze"))).setBold(true);
     kopf.addField({62, 2, 50, 16}, QStringLiteral("SCHUETZEN_NR")).setBold(true);
-    kopf.addField({115, 2, 220, 16}, QStringLiteral("NAME")).setBold(true);
+    auto& name = kopf.addField({115, 2, 220, 16}, QStringLiteral("NAME"));
+    name.setBold(true);
+    name.setShrinkToFit(true);
     kopf.addField({340, 2, 40, 16}, QStringLiteral("NATION"));
     kopf.addField({385, 2, 60, 16}, QStringLiteral("PLZ"));
     kopf.addField({450, 2, w - 450, 16}, QStringLiteral("ORT"));

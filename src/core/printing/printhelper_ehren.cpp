@@ -251,6 +251,8 @@ StandardList BuildEhrenscheibenListe(int bewerbId, int ehrenbewerbId) {
         h.setName(field + QStringLiteral("Titel"));
         auto& f = row.addField(cell, field);
         f.setName(field);
+        // The longest club or name wraps onto further lines.
+        if (!number) f.setGrow(true);
         if (number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
