@@ -10,6 +10,7 @@
 #include "core/mainwindow/Main.h"
 #include "core/mainwindow/Tamsorn.h"
 #include "core/widgets/FrameStandard.h"
+#include "platform/Messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -186,6 +187,8 @@ protected:
     }
 
     std::unique_ptr<TfrmMain> window;
+    // A page that warns on showing does not block the walk.
+    platform::ScriptedMessages messages;
 };
 
 } // namespace testsupport

@@ -158,7 +158,8 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
     const double breite = d.deck ? (w - s.werte) / 11 : s.breite;
     report::Band& kopf = listenKopf(r, d.gruppiert, QStringLiteral("DISZIPLIN"));
     const double top = d.gruppiert ? 22 : 2;
-    kopfLabel(kopf, {s.rang, top, 36, 16}, QStringLiteral("Rang"), true);
+    // Left-aligned: the bold head is wider than the numbers below it and stays inside the margin.
+    kopfLabel(kopf, {s.rang, top, 36, 16}, QStringLiteral("Rang"), false);
     kopfLabel(kopf, {s.snr, top, 40, 16}, QStringLiteral("S.Nr."), true);
     for (int i = 1; i <= spalten; ++i)
         kopfLabel(kopf, {s.werte + breite * (i - 1), top, breite - 3, 16}, QString::number(i), true);
@@ -331,7 +332,7 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
             const double y = 24 + 22.0 * (p - 1);
             const QChar buchstabe(QLatin1Char(char('A' + p - 1)));
             const QString m = p == 1 ? QStringLiteral("#,###.##") : QStringLiteral("#,###.#");
-            row.addField({50, y, 170, 16}, QStringLiteral("T%1").arg(p));
+            row.addField({50, y, 170, 16}, QStringLiteral("T%1").arg(p)).setShrinkToFit(true);
             for (int j = 1; j <= 6; ++j) {
                 auto& s = row.addField({225 + 55.0 * (j - 1), y, 52, 16},
                                        QStringLiteral("S%1%2").arg(j).arg(buchstabe));

@@ -620,7 +620,7 @@ TEST_F(FestLangeNamen, EveryListShowsTheLongestClubAndNameWholeUnderItsOwnTitle)
         {"Mannschaftsteilnehmer", "Mannschaftsteilnehmer Luftgewehr", team(2), false},
         {"Mannschaften mit Serien", "Mannschaftsliste Serien Luftgewehr", team(3), false},
         {"Ehrenscheibe", "Königsscheibe", [] { EhrenscheibenAuswertung(1, 1); }},
-        {"Preise", "Preisauswertung", [] { festpreise::Preisauswertung(1); }, false},
+        {"Preise", "Preisauswertung", [] { Preisauswertung(1); }, false},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.liste);

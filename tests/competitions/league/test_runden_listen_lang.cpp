@@ -11,6 +11,8 @@
 #include "core/datamodule/config.h"
 #include "core/printing/printhelper.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 using namespace league;
@@ -61,6 +63,7 @@ protected:
         a.bewerbId = 1;
         a.unterbewerbId = runde;
         a.runde = runde ? QString("Runde %1").arg(runde) : QString();
+        a.csv = "LISTE.CSV";
         return a;
     }
 };
@@ -109,7 +112,8 @@ TEST_F(LangeNamen, EveryListShowsTheLongestClubAndNameWholeUnderItsOwnTitle) {
         EXPECT_EQ(shown.title, QString::fromUtf8(l.titel));
         EXPECT_EQ(listFaults(shown), QStringList());
         const QString all = shown.words().join(' ');
-        for (const QString& word : (l.verein ? kVerein : kVerein.left(39)).split(' '))
+        // A wrapped line may end at a hyphen.
+        for (const QString& word : (l.verein ? kVerein : kVerein.left(39)).split(QRegularExpression("[ -]")))
             EXPECT_TRUE(all.contains(word)) << word.toStdString() << " in " << all.toStdString();
     }
 }
