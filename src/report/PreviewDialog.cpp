@@ -231,14 +231,21 @@ bool PreviewDialog::savePdf(const QString& fileName) {
     }
 }
 
+QString fileNameOf(const QString& title) {
+    QString name = title;
+    // What Windows and Linux file names cannot hold, and control characters.
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    // Windows drops trailing dots and blanks.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Bericht") : name;
+}
+
 namespace {
 // The file to save under, asked for with the report's title as its name.
 QString askFile(QWidget* parent, const PreparedReport& report, const QString& caption, const QString& ext,
                 const QString& filter) {
-    QString name = report.title();
-    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    if (name.isEmpty()) name = QStringLiteral("Bericht");
-    QString file = QFileDialog::getSaveFileName(parent, caption, name + ext, filter);
+    QString file = QFileDialog::getSaveFileName(parent, caption, fileNameOf(report.title()) + ext, filter);
     if (!file.isEmpty() && !file.endsWith(ext, Qt::CaseInsensitive)) file += ext;
     return file;
 }

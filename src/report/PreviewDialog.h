@@ -14,6 +14,10 @@ class QToolButton;
 
 namespace report {
 
+// A report title as a file name: the characters a file name cannot hold
+// become "_", trailing dots and blanks go; "Bericht" for an empty title.
+QString fileNameOf(const QString& title);
+
 class PageView : public QScrollArea {
     Q_OBJECT
 public:

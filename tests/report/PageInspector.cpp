@@ -1,5 +1,9 @@
 #include "PageInspector.h"
 
+#include "TestSupport.h"
+#include "report/PreviewDialog.h"
+#include "report/Units.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -134,4 +138,36 @@ QList<InspectedPage> inspectAll(const report::PreparedReport& report) {
     QList<InspectedPage> pages;
     for (int i = 0; i < report.pageCount(); ++i) pages.append(inspectPage(report, i));
     return pages;
+}
+
+QStringList PreviewedList::words() const {
+    QStringList all;
+    for (const InspectedPage& page : pages) all << page.words();
+    return all;
+}
+
+PreviewedList previewed(const std::function<void()>& print) {
+    PreviewedList shown;
+    testsupport::whenModal<report::PreviewDialog>([&shown](report::PreviewDialog* d) {
+        shown.pages = inspectAll(d->view()->report());
+        shown.width = d->view()->report().pageSize().width();
+        shown.title = d->windowTitle();
+        d->reject();
+    });
+    print();
+    return shown;
+}
+
+QStringList listFaults(const PreviewedList& shown) {
+    const double left = report::fromMm(10), right = shown.width - report::fromMm(10);
+    QStringList faults;
+    for (qsizetype i = 0; i < shown.pages.size(); ++i) {
+        const InspectedPage& page = shown.pages[i];
+        for (const QString& f : crowdedTexts(page, left, right))
+            faults << QStringLiteral("page %1: ").arg(i + 1) + f;
+        for (const DrawnShape& shape : page.shapes)
+            if (shape.rect.left() < left - 0.5 || shape.rect.right() > right + 0.5)
+                faults << QStringLiteral("page %1: a shape outside the printable width").arg(i + 1);
+    }
+    return faults;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct DrawnText {
     QString text;
     QPointF baseline;  // start of the baseline
@@ -41,3 +43,16 @@ QStringList crowdedTexts(const InspectedPage& page, double left, double right);
 
 InspectedPage inspectPage(const report::PreparedReport& report, int index);
 QList<InspectedPage> inspectAll(const report::PreparedReport& report);
+
+// The pages a print routine shows in its preview, the page width and the
+// preview's title (the list's own).
+struct PreviewedList {
+    QList<InspectedPage> pages;
+    double width = 0;
+    QString title;
+    QStringList words() const;
+};
+PreviewedList previewed(const std::function<void()>& print);
+// Every text of the pages that crosses the printable width (10 mm margins)
+// or another text, and every shape outside the printable width.
+QStringList listFaults(const PreviewedList& shown);

@@ -1031,3 +1031,26 @@ TEST(ReportRun, PreviewSavesPdfAndReportsAFailure) {
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown()[0].kind, platform::MessageKind::Error);
 }
+
+// The preview proposes the list's title as the PDF's name, as far as a file
+// name can hold it.
+TEST(ReportRun, APdfIsProposedUnderTheListsTitle) {
+    const struct {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"Mannschaftsteilnehmer 1. Runde", "Mannschaftsteilnehmer 1. Runde"},
+        {"Gesamtliste 10/2026: \"A\" <B> | C? *", "Gesamtliste 10_2026_ _A_ _B_ _ C_ _"},
+        {"Ehrenscheibe\tKönig\\Kaiser", "Ehrenscheibe_König_Kaiser"},
+        {"Serie 1 ... ", "Serie 1"},
+        {"", "Bericht"},
+        {" . ", "Bericht"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileNameOf(QString::fromUtf8(c.title)), QString::fromUtf8(c.file)) << c.title;
+    }
+    ListReport list(3);
+    list.report.setTitle(QStringLiteral("Gesamtliste"));
+    PreviewDialog dialog(list.report.prepare());
+    EXPECT_EQ(dialog.windowTitle(), "Gesamtliste");
+}

@@ -78,6 +78,8 @@ TfrmFrameAuswertenBasis::TfrmFrameAuswertenBasis(QWidget* parent)
     Buttons->addWidget(BitBtnAUSWERTEN);
     // The buttons get a row of their own: beside the numbers and the name
     // they would not fit at the main window's smallest width.
+    Auswahl = new QHBoxLayout;
+    group->addLayout(Auswahl);
     group->addLayout(row);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addLayout(Buttons);

@@ -82,8 +82,12 @@ protected:
     void EhrenUndAnlagen();
     // The buttons' row of the group, for a kind's own buttons after "Serien auswerten".
     QHBoxLayout* Buttons;
-    // The row of the numbers and the name, for a kind's own selectors before them.
+    // The row of the numbers and the name.
     QHBoxLayout* Zeile;
+    // The row above it, for a kind's own choosers (event, round): beside the
+    // numbers and the name they would not fit at the main window's smallest
+    // width. Empty, it takes no room.
+    QHBoxLayout* Auswahl;
     int bewerbId() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

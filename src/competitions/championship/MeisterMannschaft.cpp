@@ -491,26 +491,27 @@ void TfrmReportMeisterMannschaft::Setup(data::Dataset& bewerb, bool klassenGrupp
         RLGroupKLASSE = &AddTeamClassGroup(r);
     }
     auto& head = r.addBand(report::BandType::ColumnHeader, 18, QStringLiteral("Spalten"));
-    head.addLabel({w - 150, 0, 70, 16}, QStringLiteral("Gesamt"))
+    // The bold heads keep a gap between them: "Punkte" needs more than its numbers.
+    head.addLabel({w - 170, 0, 70, 16}, QStringLiteral("Gesamt"))
         .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    head.addLabel({w - 80, 0, 35, 16}, QStringLiteral("IZ")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto& punkteTitel = head.addLabel({w - 45, 0, 45, 16}, QStringLiteral("Punkte"));
+    head.addLabel({w - 100, 0, 35, 16}, QStringLiteral("IZ")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto& punkteTitel = head.addLabel({w - 58, 0, 58, 16}, QStringLiteral("Punkte"));
     punkteTitel.setName(QStringLiteral("PunkteTitel"));
     punkteTitel.setVisible(punkte);
 
     auto& row = r.addBand(report::BandType::Detail, 115, QStringLiteral("Zeile"));
     row.addField({0, 0, 40, 16}, QStringLiteral("RANG")).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto& team = row.addField({50, 0, w - 210, 16}, QStringLiteral("BEZEICHNUNG"));
+    auto& team = row.addField({50, 0, w - 230, 16}, QStringLiteral("BEZEICHNUNG"));
     team.setBold(true);
     team.setShrinkToFit(true);
-    auto& gesamt = row.addField({w - 150, 0, 70, 16}, QStringLiteral("GESAMT"));
+    auto& gesamt = row.addField({w - 170, 0, 70, 16}, QStringLiteral("GESAMT"));
     gesamt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gesamt.setBold(true);
     gesamt.setName(QStringLiteral("GESAMT"));
     numberHook(gesamt);
-    row.addField({w - 80, 0, 35, 16}, QStringLiteral("ANZ_IZ"))
+    row.addField({w - 100, 0, 35, 16}, QStringLiteral("ANZ_IZ"))
         .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto& pkt = row.addField({w - 45, 0, 45, 16}, QStringLiteral("PUNKTE"));
+    auto& pkt = row.addField({w - 58, 0, 58, 16}, QStringLiteral("PUNKTE"));
     pkt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pkt.setVisible(punkte);
     numberHook(pkt);
@@ -722,7 +723,7 @@ TeamList BuildVergleichskampfReport() {
                              {{"B", bewerb.FieldByName("BEWERB_ID").AsInteger()}});
     l.query->Open();
     l.source = std::make_unique<DatasetRowSource>(*l.query);
-    l.report = std::make_unique<report::Report>(QStringLiteral("frmReportMeisterMannschaftsvergleich"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     r.setOrientation(QPageLayout::Landscape);
@@ -842,7 +843,7 @@ TeamList BuildMannschaftslisteReport() {
                                             "bewerb_id = :B and mannschaft_id = :M order by zuname, vorname"),
                              {{"B", bewerbId}, {"M", 0}});
     l.source = std::make_unique<DatasetRowSource>(*l.query);
-    l.report = std::make_unique<report::Report>(QStringLiteral("frmReportMeisterMannschaftsListe"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();

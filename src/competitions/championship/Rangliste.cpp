@@ -50,6 +50,8 @@ QString CompetitionDates(data::Dataset& bewerb) {
 
 report::ImageElement* AddListHeader(report::Report& r, data::Dataset& bewerb, const QString& caption, double height) {
     const double w = r.bodyWidth();
+    // A list without a name of its own is called by its caption (preview, PDF file, report log).
+    if (r.title().isEmpty()) r.setTitle(caption);
     auto& head = r.addBand(report::BandType::PageHeader, height, QStringLiteral("Kopf"));
     auto* logo = &head.addImage({0, 0, 100, 60});
     logo->setName(QStringLiteral("RLImageLOGO"));

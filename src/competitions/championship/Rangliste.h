@@ -61,7 +61,8 @@ void AssignRanks(const QList<Row*>& sorted, bool perGroup, GroupOf group) {
 // "dd.MM.yyyy", with " - " and the end date when there is one.
 QString CompetitionDates(data::Dataset& bewerb);
 // Page header with logo (loaded when its file exists), name, dates and the
-// caption at the left; page footer. The header band is named "Kopf".
+// caption at the left; page footer. The header band is named "Kopf". A
+// report without a title takes the caption as its title.
 report::ImageElement* AddListHeader(report::Report& r, data::Dataset& bewerb, const QString& caption,
                                     double height = 76);
 // The report log row after printing.

@@ -21,7 +21,7 @@ bool rowZehntel(report::Report& r) {
 } // namespace
 
 TfrmReportMeisterGesamt::TfrmReportMeisterGesamt(bool ohneKlassen)
-    : RLReport(ohneKlassen ? QStringLiteral("frmReportMeisterGesamtOhneKlassen") : QStringLiteral("Gesamtauswertung")),
+    : RLReport(ohneKlassen ? QStringLiteral("Gesamtliste") : QStringLiteral("Gesamtauswertung")),
       ohneKlassen_(ohneKlassen) {
     QFont base(QStringLiteral("Courier New"));
     base.setPointSizeF(8);

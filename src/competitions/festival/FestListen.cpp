@@ -143,8 +143,7 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
         }
         return {};
     });
-    l.report = std::make_unique<report::Report>(d.deck ? QStringLiteral("frmReportFestDeckSerien")
-                                                       : QStringLiteral("frmReportFestGesamt"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -160,7 +159,8 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
     const double breite = d.deck ? (w - s.werte) / 11 : s.breite;
     report::Band& kopf = listenKopf(r, d.gruppiert, QStringLiteral("DISZIPLIN"));
     const double top = d.gruppiert ? 22 : 2;
-    kopfLabel(kopf, {s.rang, top, 36, 16}, QStringLiteral("Rang"), true);
+    // Left-aligned: the bold head is wider than the numbers below it and stays inside the margin.
+    kopfLabel(kopf, {s.rang, top, 36, 16}, QStringLiteral("Rang"), false);
     kopfLabel(kopf, {s.snr, top, 40, 16}, QStringLiteral("S.Nr."), true);
     for (int i = 1; i <= spalten; ++i)
         kopfLabel(kopf, {s.werte + breite * (i - 1), top, breite - 3, 16}, QString::number(i), true);
@@ -178,8 +178,9 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
     rang.setFormatter(
         [](const QVariant& v) { return v.isNull() ? QString() : v.toString() + QLatin1Char('.'); });
     row.addField({s.snr, 4, 40, 16}, QStringLiteral("SCHUETZEN_NR")).setAlignment(kRechts);
-    row.addField({s.name, 4, s.verein - s.name - 3, 16}, QStringLiteral("NAME"));
-    row.addField({s.verein, 4, s.werte - s.verein - 3, 16}, QStringLiteral("VEREIN"));
+    // The longest name or club wraps onto further lines.
+    row.addField({s.name, 4, s.verein - s.name - 3, 16}, QStringLiteral("NAME")).setGrow(true);
+    row.addField({s.verein, 4, s.werte - s.verein - 3, 16}, QStringLiteral("VEREIN")).setGrow(true);
     if (d.deck) {
         for (int j = 1; j <= 11; ++j) {
             auto& c =
@@ -224,9 +225,6 @@ Liste BuildFestGesamt(const festgesamt::Druck& d) {
 Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
     data::Dataset& bewerb = DM1->TBewerb;
     data::Dataset& liste = d.liste;
-    static const char* const kName[] = {"frmReportFestMannschaftsListe",
-                                        "frmReportFestMannschaftsListeDetail",
-                                        "frmReportFestMannschaftsListeSerien"};
     static const char* const kCaption[] = {"Mannschaftsliste", "Mannschaftsteilnehmer",
                                            "Mannschaftsliste Serien"};
     const int typ = std::clamp(d.typ, 1, 3);
@@ -235,7 +233,7 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
         if (typ != 2 && name == QLatin1String("ANZ_TEILNEHMER")) return AnzTeilnehmer(liste);
         return {};
     });
-    l.report = std::make_unique<report::Report>(QString::fromLatin1(kName[typ - 1]));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -262,7 +260,9 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
     if (typ == 2)
         rang.setFormatter(
             [](const QVariant& v) { return v.isNull() ? QString() : v.toString() + QLatin1Char('.'); });
-    row.addField({50, 2, w - 230, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
+    auto& team = row.addField({50, 2, w - 230, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
     auto& gesamt = row.addField({w - 170, 2, 80, 16}, QStringLiteral("GESAMT"));
     gesamt.setName(QStringLiteral("GESAMT"));
     gesamt.setBold(true);
@@ -333,7 +333,7 @@ Liste BuildFestMannschaft(const festmannschaftswertung::Druck& d) {
             const double y = 24 + 22.0 * (p - 1);
             const QChar buchstabe(QLatin1Char(char('A' + p - 1)));
             const QString m = p == 1 ? QStringLiteral("#,###.##") : QStringLiteral("#,###.#");
-            row.addField({50, y, 170, 16}, QStringLiteral("T%1").arg(p));
+            row.addField({50, y, 170, 16}, QStringLiteral("T%1").arg(p)).setShrinkToFit(true);
             for (int j = 1; j <= 6; ++j) {
                 auto& s = row.addField({225 + 55.0 * (j - 1), y, 52, 16},
                                        QStringLiteral("S%1%2").arg(j).arg(buchstabe));
@@ -371,7 +371,7 @@ Liste BuildFestSerien(const QDate& von, const QDate& bis) {
          {"BIS", QDateTime(bis.addDays(1), QTime(0, 0))}});
     l.query->Open();
     l.source = std::make_unique<DatasetRowSource>(*l.query);
-    l.report = std::make_unique<report::Report>(QStringLiteral("frmReportFestSerien"));
+    l.report = std::make_unique<report::Report>();
     report::Report& r = *l.report;
     r.setRowSource(l.source.get());
     const double w = r.bodyWidth();
@@ -381,7 +381,9 @@ Liste BuildFestSerien(const QDate& von, const QDate& bis) {
     auto& kopf = g.addHeader(44, QStringLiteral("Schuetze"));
     kopf.addLabel({0, 2, 60, 16}, TranslateString(QString::fromUtf8("Schütze"))).setBold(true);
     kopf.addField({62, 2, 50, 16}, QStringLiteral("SCHUETZEN_NR")).setBold(true);
-    kopf.addField({115, 2, 220, 16}, QStringLiteral("NAME")).setBold(true);
+    auto& name = kopf.addField({115, 2, 220, 16}, QStringLiteral("NAME"));
+    name.setBold(true);
+    name.setShrinkToFit(true);
     kopf.addField({340, 2, 40, 16}, QStringLiteral("NATION"));
     kopf.addField({385, 2, 60, 16}, QStringLiteral("PLZ"));
     kopf.addField({450, 2, w - 450, 16}, QStringLiteral("ORT"));

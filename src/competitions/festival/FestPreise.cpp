@@ -105,6 +105,8 @@ TfrmReportPreisauswertungBasis::TfrmReportPreisauswertungBasis(const QString& sq
         auto& f = zeile.addField({s.links, 0, s.breite, 16}, QString::fromLatin1(s.feld));
         f.setName(QStringLiteral("RLDBText") + QString::fromLatin1(s.feld));
         if (s.rechts) f.setAlignment(rechts);
+        // The longest names wrap onto further lines.
+        else f.setGrow(true);
         if (s.name)
             f.setBeforePrintText([this](report::TextElement& self, QString&, bool& print) {
                 const QVariant v = self.report().value(keyField_);

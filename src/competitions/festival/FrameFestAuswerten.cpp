@@ -68,10 +68,12 @@ TfrmFrameFestAuswerten::TfrmFrameFestAuswerten(QWidget* parent) : TfrmFrameStand
     top->addWidget(BitBtnANLAGEN, 1, 5);
     layout->addLayout(top);
 
+    // Two bars: in one, the main window's smallest width would put the last
+    // buttons behind the bar's overflow menu.
     auto* bar = new QToolBar;
     DBNavigator = new TDBNavigator;
     bar->addWidget(DBNavigator);
-    auto speed = [&](const char* hint) {
+    auto speed = [&bar](const char* hint) {
         auto* b = new QToolButton;
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
@@ -83,6 +85,8 @@ TfrmFrameFestAuswerten::TfrmFrameFestAuswerten(QWidget* parent) : TfrmFrameStand
     SpeedButtonKOMBINIEREN = speed("Serie kombinieren");
     SpeedButtonDRUCKEN = speed("Serie drucken");
     SpeedButtonBEREICH = speed("Bereich drucken");
+    layout->addWidget(bar);
+    bar = new QToolBar;
     SpeedButtonALLE = speed("Alle Serien drucken");
     SpeedButtonHANDEINGABE = speed("Händische Serieneingabe");
     SpeedButtonEINFUEGEN = speed("Schuß einfügen");

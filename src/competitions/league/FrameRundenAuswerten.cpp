@@ -58,8 +58,9 @@ TfrmFrameRundenAuswerten::TfrmFrameRundenAuswerten(QWidget* parent) : TfrmFrameA
     DBLookupComboBoxRUNDE->setMinimumWidth(160);
     auto* label = new QLabel(QStringLiteral("Runde"));
     label->setBuddy(DBLookupComboBoxRUNDE);
-    Zeile->insertWidget(0, label);
-    Zeile->insertWidget(1, DBLookupComboBoxRUNDE);
+    Auswahl->addWidget(label);
+    Auswahl->addWidget(DBLookupComboBoxRUNDE);
+    Auswahl->addStretch(1);
     EhrenUndAnlagen();
 }
 

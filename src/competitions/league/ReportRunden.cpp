@@ -140,13 +140,13 @@ void RundenListe::ExportCsv(const QString& fileName) {
 // ---- overall individual lists ----
 
 TfrmReportRundenGesamt::TfrmReportRundenGesamt()
-    : TfrmReportRundenGesamt(QStringLiteral("frmReportRundenGesamt"), false) {}
+    : TfrmReportRundenGesamt(QString(), false) {}
 
 TfrmReportRundenGesamt::TfrmReportRundenGesamt(const QString& caption, bool punkte)
     : RundenListe(caption), punkte_(punkte) {}
 
 TfrmReportRundenGesamtPunkte::TfrmReportRundenGesamtPunkte()
-    : TfrmReportRundenGesamt(QStringLiteral("frmReportRundenGesamtPunkte"), true) {}
+    : TfrmReportRundenGesamt(QString(), true) {}
 
 QString TfrmReportRundenGesamt::SelectSQL() {
     QStringList cols;
@@ -199,8 +199,9 @@ void TfrmReportRundenGesamt::Setup(data::Dataset& bewerb) {
     auto& row = r.addBand(report::BandType::Detail, 24, QStringLiteral("RLBandDETAIL"));
     RLBandDETAIL = &row;
     rankCell(cell(row, {xRang, 0, xName - xRang - 4, 15}, QStringLiteral("RANG")));
-    cell(row, {xName, 0, xVerein - xName - 3, 15}, QStringLiteral("NAME"), false).setClip(true);
-    cell(row, {xVerein, 0, xSchnitt - xVerein - 3, 15}, QStringLiteral("VEREIN"), false).setClip(true);
+    // The longest name or club wraps onto further lines.
+    cell(row, {xName, 0, xVerein - xName - 3, 15}, QStringLiteral("NAME"), false).setGrow(true);
+    cell(row, {xVerein, 0, xSchnitt - xVerein - 3, 15}, QStringLiteral("VEREIN"), false).setGrow(true);
     cell(row, {xSchnitt, 0, xGes - xSchnitt - 3, 15}, QStringLiteral("SCHNITT"))
         .setBeforePrintText([this](report::TextElement& self, QString& text, bool&) {
             const QVariant v = self.report().value(QStringLiteral("SCHNITT"));
@@ -229,7 +230,7 @@ void TfrmReportRundenGesamt::Setup(data::Dataset& bewerb) {
 
 // ---- final list ----
 
-TfrmReportRundenFinale::TfrmReportRundenFinale() : RundenListe(QStringLiteral("frmReportRundenFinale")) {}
+TfrmReportRundenFinale::TfrmReportRundenFinale() : RundenListe(QString()) {}
 
 QString TfrmReportRundenFinale::FinaleSQL() {
     QStringList r;
@@ -267,8 +268,8 @@ void TfrmReportRundenFinale::Setup(data::Dataset& bewerb) {
     auto& row = r.addBand(report::BandType::Detail, 16, QStringLiteral("RLBandDETAIL"));
     RLBandDETAIL = &row;
     rankCell(cell(row, {0, 0, xName - 6, 15}, QStringLiteral("RANG")));
-    cell(row, {xName, 0, xVerein - xName - 3, 15}, QStringLiteral("NAME"), false).setClip(true);
-    cell(row, {xVerein, 0, xVk - xVerein - 3, 15}, QStringLiteral("VEREIN"), false).setClip(true);
+    cell(row, {xName, 0, xVerein - xName - 3, 15}, QStringLiteral("NAME"), false).setGrow(true);
+    cell(row, {xVerein, 0, xVk - xVerein - 3, 15}, QStringLiteral("VEREIN"), false).setGrow(true);
     // The qualification total in its class's mask; the final shots and sums carry tenths.
     auto zahl = [](report::FieldText& f) -> report::FieldText& {
         SetFloatFieldHook(f, true);
@@ -285,13 +286,13 @@ void TfrmReportRundenFinale::Setup(data::Dataset& bewerb) {
 // ---- team standings ----
 
 TfrmReportRundenMannschaftGesamt::TfrmReportRundenMannschaftGesamt()
-    : TfrmReportRundenMannschaftGesamt(QStringLiteral("frmReportRundenMannschaftGesamt"), false) {}
+    : TfrmReportRundenMannschaftGesamt(QString(), false) {}
 
 TfrmReportRundenMannschaftGesamt::TfrmReportRundenMannschaftGesamt(const QString& caption, bool punkte)
     : RundenListe(caption), punkte_(punkte) {}
 
 TfrmReportRundenMannschaftGesamtPunkte::TfrmReportRundenMannschaftGesamtPunkte()
-    : TfrmReportRundenMannschaftGesamt(QStringLiteral("frmReportRundenMannschaftGesamtPunkte"), true) {}
+    : TfrmReportRundenMannschaftGesamt(QString(), true) {}
 
 QString TfrmReportRundenMannschaftGesamt::SelectSQL() {
     return QStringLiteral("select * from mannschaftsauswertung where bewerb_id = :BEWERB_ID and gesamt > 0 ");
@@ -332,7 +333,9 @@ void TfrmReportRundenMannschaftGesamt::Setup(data::Dataset& bewerb, bool klassen
     auto& row = r.addBand(report::BandType::Detail, 36, QStringLiteral("RLBandDETAIL"));
     RLBandDETAIL = &row;
     rankCell(cell(row, {0, 0, xName - 6, 15}, QStringLiteral("RANG")));
-    cell(row, {xName, 0, xGes - xName - 3, 15}, QStringLiteral("BEZEICHNUNG"), false).setBold(true);
+    auto& team = cell(row, {xName, 0, xGes - xName - 3, 15}, QStringLiteral("BEZEICHNUNG"), false);
+    team.setBold(true);
+    team.setGrow(true);
     if (punkte_) {
         maskCell(cell(row, {xGes, 0, xRunde - xGes - 3, 15}, QStringLiteral("PUNKTE")),
                  QStringLiteral("###"));
@@ -354,7 +357,7 @@ void TfrmReportRundenMannschaftGesamt::Setup(data::Dataset& bewerb, bool klassen
 // ---- teams with their members ----
 
 TfrmReportRundenMannschaftsListe::TfrmReportRundenMannschaftsListe()
-    : RundenListe(QStringLiteral("frmReportRundenMannschaftsListe")) {}
+    : RundenListe(QString()) {}
 
 TfrmReportRundenMannschaftsListe::~TfrmReportRundenMannschaftsListe() = default;
 

@@ -49,10 +49,11 @@ TfrmFramePistolenAuswerten::TfrmFramePistolenAuswerten(QWidget* parent) : TfrmFr
     ComboBoxRUNDE = new QComboBox;
     ComboBoxRUNDE->setObjectName(QStringLiteral("ComboBoxRUNDE"));
     ComboBoxRUNDE->setMinimumWidth(140);
-    Zeile->insertWidget(0, new QLabel(QStringLiteral("Pistolenbewerb")));
-    Zeile->insertWidget(1, ComboBoxBEWERB);
-    Zeile->insertWidget(2, new QLabel(QStringLiteral("Runde")));
-    Zeile->insertWidget(3, ComboBoxRUNDE);
+    Auswahl->addWidget(new QLabel(QStringLiteral("Pistolenbewerb")));
+    Auswahl->addWidget(ComboBoxBEWERB);
+    Auswahl->addWidget(new QLabel(QStringLiteral("Runde")));
+    Auswahl->addWidget(ComboBoxRUNDE);
+    Auswahl->addStretch(1);
     connect(ComboBoxBEWERB, &QComboBox::currentIndexChanged, this, [this] { ListeNeuLaden(); });
     connect(ComboBoxRUNDE, &QComboBox::currentIndexChanged, this, [this] { ListeNeuLaden(); });
 }

@@ -53,9 +53,17 @@ TfrmFramePistolenMannschaft::TfrmFramePistolenMannschaft(QWidget* parent) : Tfrm
     ComboBoxRUNDE->setMinimumWidth(160);
     ToolButtonZURUECKSETZEN = new QToolButton;
     ToolButtonZURUECKSETZEN->setText(QStringLiteral("Mannschaften zurücksetzen"));
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelBEWERB, ComboBoxBEWERB, LabelRUNDE, ComboBoxRUNDE,
-                                                      ToolButtonZURUECKSETZEN})
-        ToolBar1->addWidget(w);
+    ToolBar1->addWidget(LabelBEWERB);
+    ToolBar1->addWidget(ComboBoxBEWERB);
+    // The round and the reset get a bar of their own below: beside the
+    // navigator and the event they would go behind the bar's overflow menu at
+    // the main window's smallest width.
+    auto* zweite = new QToolBar(this);
+    zweite->setObjectName(QStringLiteral("ToolBar2"));
+    zweite->setFixedHeight(ToolBar1->height());
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelRUNDE, ComboBoxRUNDE, ToolButtonZURUECKSETZEN})
+        zweite->addWidget(w);
+    static_cast<QBoxLayout*>(layout())->insertWidget(1, zweite);
 
     auto* detail = new QVBoxLayout(TabSheetDETAIL);
     PanelMANNSCHAFT = new QWidget;

@@ -116,6 +116,8 @@ void TfrmReportPistolenRunde::build() {
         h.setBold(true);
         auto& f = row.addField({x, 0, width - 2, 14}, field);
         f.setName(field);
+        // The longest name or club wraps onto further lines.
+        if (!number) f.setGrow(true);
         if (number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -226,7 +228,7 @@ bool mitSchnitt(data::Dataset& bewerb) {
 // ------------------------------------------------------------------ overall list
 
 TfrmReportRundenPistolenGesamt::TfrmReportRundenPistolenGesamt()
-    : RLReport(QStringLiteral("frmReportRundenPistolenGesamt")) {
+    : RLReport() {
     RLReport.setDefaultFont(listFont());
 }
 
@@ -238,7 +240,7 @@ double TfrmReportRundenPistolenGesamt::BandHoehe(int runden) {
 void TfrmReportRundenPistolenGesamt::Setup(data::Dataset& bewerb) {
     report::Report& r = RLReport;
     schnitt_ = mitSchnitt(bewerb);
-    RLImageLOGO = championship::AddListHeader(r, bewerb, QStringLiteral("Gesamtliste Runden"), 96);
+    RLImageLOGO = championship::AddListHeader(r, bewerb, QStringLiteral("Gesamtliste"), 96);
     std::tie(RLLabelPISTOLENBEWERB, RLLabelRUNDE) = eventAndRound(r);
     const double w = r.bodyWidth();
     auto& klasse = r.addGroup(QStringLiteral("TURNIERKLASSEN_ID"));
@@ -255,9 +257,9 @@ void TfrmReportRundenPistolenGesamt::Setup(data::Dataset& bewerb) {
     rang.setFormatter(
         [](const QVariant& v) { return v.isNull() ? QString() : v.toString() + QLatin1Char('.'); });
     head(30, 150, QStringLiteral("Name"), false);
-    row.addField({30, 2, 148, 16}, QStringLiteral("NAME"));
+    row.addField({30, 2, 148, 16}, QStringLiteral("NAME")).setGrow(true);
     head(180, 130, QStringLiteral("Verein"), false);
-    row.addField({180, 2, 128, 16}, QStringLiteral("VEREIN"));
+    row.addField({180, 2, 128, 16}, QStringLiteral("VEREIN")).setGrow(true);
     RLLabelSCHNITT = &head(310, 46, QStringLiteral("Schnitt"), true);
     auto& schnitt = row.addField({310, 2, 46, 16}, QStringLiteral("SCHNITT"));
     schnitt.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -311,7 +313,9 @@ void TfrmReportPistolenMannschaft::Setup(data::Dataset& bewerb, bool klassenGrup
     RLBandDETAIL = &r.addBand(report::BandType::Detail, 51, QStringLiteral("RLBandDETAIL"));
     report::Band& row = *RLBandDETAIL;
     row.addField({0, 2, 28, 16}, QStringLiteral("RANG")).setBold(true);
-    row.addField({30, 2, 220, 16}, QStringLiteral("BEZEICHNUNG")).setBold(true);
+    auto& team = row.addField({30, 2, 220, 16}, QStringLiteral("BEZEICHNUNG"));
+    team.setBold(true);
+    team.setShrinkToFit(true);
     zahl(row, {260, 2, 50, 16}, QStringLiteral("GESAMT")).setBold(true);
     row.addLabel({320, 2, 20, 16}, QStringLiteral("IZ"));
     zahl(row, {340, 2, 30, 16}, QStringLiteral("ANZ_IZ"));
@@ -339,7 +343,7 @@ void TfrmReportPistolenMannschaft::Open(const QString& sql, const QVariantMap& p
 // ------------------------------------------------------------------ team list over the rounds
 
 TfrmReportPistolenMannschaftGesamt::TfrmReportPistolenMannschaftGesamt()
-    : RLReport(QStringLiteral("frmReportPistolenMannschaftGesamt")) {
+    : RLReport() {
     RLReport.setDefaultFont(listFont());
 }
 
@@ -369,7 +373,7 @@ void TfrmReportPistolenMannschaftGesamt::Setup(data::Dataset& bewerb, bool klass
     RLBandDETAIL = &r.addBand(report::BandType::Detail, 36, QStringLiteral("RLBandDETAIL"));
     report::Band& row = *RLBandDETAIL;
     row.addField({0, 2, 28, 16}, QStringLiteral("RANG"));
-    row.addField({30, 2, 220, 16}, QStringLiteral("BEZEICHNUNG"));
+    row.addField({30, 2, 218, 16}, QStringLiteral("BEZEICHNUNG")).setShrinkToFit(true);
     head(250, 50, QStringLiteral("Ges."));
     zahl(row, {250, 2, 50, 16}, QStringLiteral("GESAMT")).setBold(true);
     const double cell = 36, x0 = 306;
@@ -401,7 +405,7 @@ void TfrmReportPistolenMannschaftGesamt::Open(const QString& sql, const QVariant
 // ------------------------------------------------------------------ roster
 
 TfrmReportPistolenMannschaftsListe::TfrmReportPistolenMannschaftsListe()
-    : RLReport(QStringLiteral("frmReportPistolenMannschaftsListe")) {
+    : RLReport() {
     RLReport.setDefaultFont(listFont());
 }
 
@@ -442,6 +446,7 @@ void TfrmReportPistolenMannschaftsListe::Setup(data::Dataset& bewerb, const QStr
     const double w = r.bodyWidth();
     auto& head = r.addBand(report::BandType::PageHeader, 60, QStringLiteral("Kopf"));
     head.addLabel({0, 0, w, 20}, QStringLiteral("Mannschaftsteilnehmer")).setBold(true);
+    r.setTitle(QStringLiteral("Mannschaftsteilnehmer ") + runde);
     RLLabelRUNDE = &head.addLabel({0, 20, w, 16}, runde);
     RLLabelRUNDE->setName(QStringLiteral("RLLabelRUNDE"));
     RLLabelPISTOLENBEWERB = &head.addLabel({0, 38, w, 16}, {});

@@ -268,6 +268,10 @@ void TDM1::InstallFestRules() {
         const bool anzahlTyped = !inserting && anzahl.Value() != anzahl.OldValue();
         if (switched && !anzahlTyped) anzahl.SetAsInteger(3);
     };
+    // Ring and Teiler always show their tenth ("10,0", "120,0").
+    TEhrenschuss.AfterOpen = [](Dataset& ds) {
+        for (const char* f : {"R", "T"}) ds.FieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("####0.0"));
+    };
     TEhrenschuss.AfterPost = [this](Dataset& ds) {
         if (ds.FieldByName("R").IsNull()) return;
         UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),

@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "data/Dates.h"
 #include "data/NumberFormat.h"
+#include "platform/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,18 +143,23 @@ void ExportToCSV(const CsvExporter& exporter, const QString& fileName) {
 
 void CopyFileToAppData(const QString& fileName) {
     const QString folder = CheckPath(GetAppDataDir()) + QStringLiteral("Zelvo");
-    if (!QDir(folder).exists() && !QDir().mkdir(folder)) return;
+    const QString name = QFileInfo(fileName).fileName();
+    // A new user may not have the shared data folder's parents yet.
+    if (!QDir().mkpath(folder)) {
+        platform::showError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden, die Kopie von %2 fehlt dort!")
+                                .arg(QDir::toNativeSeparators(folder), name));
+        return;
+    }
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) return;
-    QSaveFile out(folder + QLatin1Char('/') + QFileInfo(fileName).fileName());
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(bytes) != bytes.size()) {
+    QSaveFile out(folder + QLatin1Char('/') + name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         out.cancelWriting();
-        return;
+        platform::showError(QStringLiteral("Die Kopie von %1 kann im Ordner %2 nicht geschrieben werden!")
+                                .arg(name, QDir::toNativeSeparators(folder)));
     }
-    out.commit();
 }
 
 bool DatenExportPfadExists() {

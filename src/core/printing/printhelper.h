@@ -67,8 +67,9 @@ void ExportCsvFile(const CsvExporter& exporter, const QString& fileName);
 // write raises and copies nothing. Callers check DatenExportPfadExists() first.
 void ExportToCSV(const CsvExporter& exporter, const QString& fileName);
 // Copies the file into the folder "Zelvo" of the shared data folder (made
-// when missing, one level), replacing an older copy only once the new one
-// is complete. Reports nothing: when it fails the copy is simply missing.
+// with every missing parent), replacing an older copy only once the new one
+// is complete. A folder that cannot be made or a copy that cannot be written
+// is said in an error box; the older copy then stays.
 void CopyFileToAppData(const QString& fileName);
 // The folder of DATEN_EXPORT_PFAD exists.
 bool DatenExportPfadExists();

@@ -251,6 +251,8 @@ StandardList BuildEhrenscheibenListe(int bewerbId, int ehrenbewerbId) {
         h.setName(field + QStringLiteral("Titel"));
         auto& f = row.addField(cell, field);
         f.setName(field);
+        // The longest club or name wraps onto further lines.
+        if (!number) f.setGrow(true);
         if (number) {
             h.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             f.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -258,9 +260,10 @@ StandardList BuildEhrenscheibenListe(int bewerbId, int ehrenbewerbId) {
         x += width * scale;
         return std::pair<report::Label*, report::FieldText*>(&h, &f);
     };
-    column(QStringLiteral("Rang"), QStringLiteral("RANG"), 40, true);
+    // Rang wide enough for its bold head inside the margin.
+    column(QStringLiteral("Rang"), QStringLiteral("RANG"), 46, true);
     column(QStringLiteral("S.Nr."), QStringLiteral("SCHUETZEN_NR"), 45, true);
-    column(QStringLiteral("Verein"), QStringLiteral("VEREIN"), 160, false);
+    column(QStringLiteral("Verein"), QStringLiteral("VEREIN"), 154, false);
     column(QStringLiteral("Name"), QStringLiteral("NAME"), 160, false);
     for (int i = 0; i < 4; ++i) {
         auto [h, f] = column(QStringLiteral("%1.").arg(i + 1), QStringLiteral("T%1").arg(i + 1), 58, true);

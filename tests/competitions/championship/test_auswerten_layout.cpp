@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "PageWalk.h"
 
 #include "competitions/championship/FrameAuswertenBasis.h"
 #include "competitions/championship/championship.h"
@@ -16,38 +16,10 @@
 
 namespace {
 
-struct NoUpdater : TTamsorn {
-    bool CheckForUpdate(QWidget*, QStatusBar*) override { return false; }
-};
-
 // The main window at its smallest size with a competition of the given kind open.
-class AuswertenLayout : public CoreDb, public ::testing::WithParamInterface<int> {
+class AuswertenLayout : public testsupport::MainWindowAtMinimum, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override {
-        CoreDb::SetUp();
-        TfrmMain::UpdaterFactory = [] { return std::make_unique<NoUpdater>(); };
-        withConnection([](data::Connection& c) {
-            c.execute("update or insert into konfig (pc, var, wert) values ('$$GLOBAL$$', 'TAMSORN', 'N') "
-                      "matching (pc, var)");
-        });
-        RegisterChampionship();
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        // Its minimum on a 1024 x 768 screen (the test screen is smaller).
-        window->resize(1024, 768);
-        ASSERT_TRUE(DM1 && DM1->Connected());
-    }
-    void TearDown() override {
-        if (window) {
-            window->ForceQuit = true;
-            window->close();
-        }
-        window.reset();
-        TfrmMain::UpdaterFactory = [] { return std::make_unique<TTamsorn>(); };
-        CoreDb::TearDown();
-    }
-
-    std::unique_ptr<TfrmMain> window;
+    void registerFrames() override { RegisterChampionship(); }
 };
 
 } // namespace

@@ -265,7 +265,7 @@ TEST_F(GesamtDb, BothListsPrintLogAndLeaveTheirCsv) {
     testsupport::whenModal<report::PreviewDialog>([](report::PreviewDialog* d) { d->reject(); });
     GesamtauswertungOhneKlassen(2, 1);
     EXPECT_EQ(count("select count(*) from report_log where titel = 'Gesamtauswertung'"), 1);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportMeisterGesamtOhneKlassen'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Gesamtliste'"), 1);
 
     QFile csv(dir.filePath("export/MEISTER_GESAMT.CSV"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -100,23 +100,6 @@ protected:
             .selectValue("select klasse from teilnehmer_v1 where bewerb_id = 1 and teilnehmer_id = 1")
             .toString();
     }
-    // The pages the routine shows in its preview, and their width.
-    struct Shown {
-        QList<InspectedPage> pages;
-        double width = 0;
-    };
-    Shown previewed(const std::function<void()>& print) {
-        Shown shown;
-        testsupport::whenModal<report::PreviewDialog>([&shown](report::PreviewDialog* d) {
-            if (auto* view = d->findChild<report::PageView*>()) {
-                shown.pages = inspectAll(view->report());
-                shown.width = view->report().pageSize().width();
-            }
-            d->reject();
-        });
-        print();
-        return shown;
-    }
 };
 
 } // namespace
@@ -146,20 +129,11 @@ TEST_F(LongTexts, EveryListShowsTheLongestClubClassAndNameWhole) {
         SCOPED_TRACE(l.liste);
         conn().execute("update bewerb set bew_art_id = :A", {{"A", l.art}});
         dm().TBewerb.Refresh();
-        const Shown shown = previewed(l.print);
+        const PreviewedList shown = previewed(l.print);
         ASSERT_FALSE(shown.pages.isEmpty());
-        const double left = report::fromMm(10), right = shown.width - report::fromMm(10);
-        QStringList words;
-        for (const InspectedPage& page : shown.pages) {
-            words << page.words();
-            EXPECT_EQ(crowdedTexts(page, left, right), QStringList());
-            for (const DrawnShape& shape : page.shapes) {
-                EXPECT_GE(shape.rect.left(), left - 0.5);
-                EXPECT_LE(shape.rect.right(), right + 0.5);
-            }
-        }
+        EXPECT_EQ(listFaults(shown), QStringList());
         // The wrapped lines of a club hold all its words.
-        const QString all = words.join(' ');
+        const QString all = shown.words().join(' ');
         if (l.verein) {
             for (const QString& word : kVerein.split(' ')) {
                 EXPECT_TRUE(all.contains(word)) << word.toStdString();
@@ -184,7 +158,7 @@ TEST_F(LongTexts, TheFinalListShowsTheFinalOfTheRulesTheCompetitionUses) {
         dm().TBewerb.Refresh();
         MeisterDruckAuftrag a;
         a.liste = 3;
-        const Shown shown = previewed([&a] { MeisterDrucken(a); });
+        const PreviewedList shown = previewed([&a] { MeisterDrucken(a); });
         ASSERT_FALSE(shown.pages.isEmpty());
         QStringList words;
         for (const InspectedPage& page : shown.pages)
@@ -193,7 +167,7 @@ TEST_F(LongTexts, TheFinalListShowsTheFinalOfTheRulesTheCompetitionUses) {
         EXPECT_FALSE(words.contains(c.notShown));
     }
     // The old final's ranks and shoot-off sums, in final rank order.
-    const Shown alt = previewed([] { PrintFinaleAlt(1); });
+    const PreviewedList alt = previewed([] { PrintFinaleAlt(1); });
     ASSERT_FALSE(alt.pages.isEmpty());
     const QStringList w = alt.pages[0].words();
     EXPECT_LT(w.indexOf("20,1"), w.indexOf("19,5"));

@@ -226,7 +226,7 @@ TEST_F(TeamDb, TheTeamListCsvHoldsTheTeamsOnly) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "\xEF\xBB\xBF" "MANNSCHAFT_ID;BEWERB_ID;BEZEICHNUNG;HEIM_GAST;TURNIERKLASSEN_ID;KLASSEN_BEZEICHNUNG\r");
     EXPECT_TRUE(lines[1].startsWith("1;1;Erste;H;1;")) << lines[1].toStdString();
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportMeisterMannschaftsListe'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Mannschaftsteilnehmer'"), 1);
 }
 
 TEST_F(TeamDb, AFailureBringsTheEarlierRankingBack) {

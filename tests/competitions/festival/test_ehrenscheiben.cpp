@@ -11,6 +11,7 @@
 #include "report/Elements.h"
 #include "report/PreviewDialog.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -106,6 +107,25 @@ TEST_F(Ehrenscheiben, AReadOutStoresEveryRingOfAtLeastOne) {
     for (int n = 1; n <= 120; ++n)
         EXPECT_EQ(schuesse[n].ring, 0) << n;
     EXPECT_EQ(DM1->TEhrenschuss.RecordCount(), 6);
+}
+
+TEST_F(Ehrenscheiben, TheGridShowsRingAndTeilerWithTheirTenth) {
+    schuss(1, 1, 1, 10, 120);
+    schuss(1, 1, 2, 9.4, 1234.56);
+    auto& d = zeige();
+    QAbstractItemModel* m = d.DBGridSCHUSS->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    const auto shown = [m](int row, const char* title) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(title))
+                return m->index(row, c).data().toString();
+        return QStringLiteral("<keine Spalte>");
+    };
+    // Ordered by Teiler: 120 first.
+    EXPECT_EQ(shown(0, "Teiler"), "120,0");
+    EXPECT_EQ(shown(0, "Ringwert"), "10,0");
+    EXPECT_EQ(shown(1, "Teiler"), "1234,6");
+    EXPECT_EQ(shown(1, "Ringwert"), "9,4");
 }
 
 TEST_F(Ehrenscheiben, APistolTargetDividesTheTeilerAndEachTargetCountsItsOwnShots) {

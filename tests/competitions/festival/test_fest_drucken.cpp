@@ -5,8 +5,10 @@
 #include "competitions/festival/FestGesamt.h"
 #include "competitions/festival/FestListen.h"
 #include "competitions/festival/FestMannschaftswertung.h"
+#include "competitions/festival/FestPreise.h"
 #include "competitions/festival/FrameFestDrucken.h"
 #include "core/printing/DatasetRowSource.h"
+#include "core/printing/printhelper.h"
 #include "platform/Folders.h"
 #include "report/Report.h"
 
@@ -226,7 +228,7 @@ TEST_F(FrameFestDrucken, ATeamListRunsEndToEndAndKeepsTheSubCompetition) {
     frame->SetItemIndex(2);
     frame->ButtonDRUCKEN->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportFestMannschaftsListe'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Mannschaftsliste Luftgewehr'"), 1);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("FESTMANNSCHAFT.CSV")));
     EXPECT_EQ(frame->JvDBSearchComboBoxUNTERBEWERB->currentText(), "Luftgewehr");
 
@@ -361,10 +363,10 @@ TEST_F(FestGesamtForm, TheListsStoreThemselvesInTheReportLog) {
     schuetze(1, {95});
     festlisten::InstallFestListen();
     festgesamt::GesamtAuswertung(dm(), festgesamt::Lauf{});
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportFestGesamt' and "
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Luftgewehr' and "
                     "bewerb_bezeichnung = 'Schützenfest' and unterbewerb_bezeichnung = 'Luftgewehr'"),
               1);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportFestDeckSerien'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Deckserienliste'"), 1);
 }
 
 // Teams: "Team m" in class 1 (or 2) with members whose series totals are given.
@@ -515,8 +517,8 @@ TEST_F(FestMannschaftForm, EachTeamFormHasItsReportLogTitle) {
         l.typ = typ;
         festmannschaftswertung::Mannschaftswertung(dm(), l);
     }
-    for (const char* t : {"frmReportFestMannschaftsListe", "frmReportFestMannschaftsListeDetail",
-                          "frmReportFestMannschaftsListeSerien"})
+    for (const char* t : {"Mannschaftsliste Luftgewehr", "Mannschaftsteilnehmer Luftgewehr",
+                          "Mannschaftsliste Serien Luftgewehr"})
         EXPECT_EQ(count("select count(*) from report_log where titel = :T", {{"T", t}}), 1) << t;
 }
 
@@ -546,3 +548,89 @@ TEST_F(FestDruckDb, SeriesSalesTakeWholeDays) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ long texts
+
+// Every list of the festival with the widest values the register holds: a
+// club of 50 characters and names of 20 + 20. No text crosses the printable
+// width or another text, the club prints whole (wrapped where it must), and
+// the preview carries the list's own title.
+class FestLangeNamen : public FestDruckDb {
+protected:
+    void SetUp() override {
+        FestDruckDb::SetUp();
+        ASSERT_EQ(kVerein.size(), 50);
+        ZelvoConfig->SetVorschau(true);
+        conn().execute("update vereine set bezeichnung = :V where verein_id = 1", {{"V", kVerein}});
+        conn().execute("update festklassen set anzahl_preise = 3");
+        conn().execute("insert into festmannschaft (bewerb_id, mannschaft_id, bezeichnung, unterbewerb_id, "
+                       "festklassen_id) values (1, 1, :N, 1, 1)",
+                       {{"N", kVerein.left(40)}});
+        for (int t = 1; t <= 3; ++t) {
+            teilnehmer(1, t, QString::fromUtf8("Müller-Lüdenscheidt%1").arg(t),
+                       QString::fromUtf8("Hans-Jürgen-Björnäöü"));
+            eintrag(1, 1, t, 1);
+            conn().execute("insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, "
+                           "teilnehmer_id) values (1, 1, 1, :T)",
+                           {{"T", t}});
+            for (int n = 1; n <= 8; ++n)
+                serie(t, n, 90 + n + t);
+        }
+        conn().execute(
+            "insert into ehrenbewerb (bewerb_id, ehrenbewerb_id, bezeichnung, scheiben_type_id, "
+            "schuss_pro_scheibe, band, teiler_wert_art, teiler_sortierung, teiler_dezimalen, "
+            "ehren_anzahl_gesamt, faktor_pistole) values (1, 1, :N, 3, 1, 1, 1, '+', 1, 2, 1)",
+            {{"N", QString::fromUtf8("Königsscheibe")}});
+        for (int t = 1; t <= 3; ++t)
+            conn().execute("insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr, r, t, "
+                           "x, y) values (1, 1, :T, 1, 10, :TE, 0, 0)",
+                           {{"T", t}, {"TE", 30.0 + t}});
+        dm().TBewerb.Refresh();
+        ASSERT_TRUE(dm().TBewerb.Locate("BEWERB_ID", 1));
+        festlisten::InstallFestListen();
+        dm().TUnterbewerb.Refresh();
+        ASSERT_TRUE(dm().LocateUnterbewerb(1, 1));
+    }
+    const QString kVerein = QString::fromUtf8("Schützengilde Müllerhausen-Oberföhring e.V. 1887 X");
+};
+
+TEST_F(FestLangeNamen, EveryListShowsTheLongestClubAndNameWholeUnderItsOwnTitle) {
+    const auto team = [this](int typ) {
+        return [this, typ] {
+            festmannschaftswertung::Lauf l;
+            l.typ = typ;
+            festmannschaftswertung::Mannschaftswertung(dm(), l);
+        };
+    };
+    const struct {
+        const char* liste;
+        const char* titel;
+        std::function<void()> print;
+        bool verein = true;  // the list prints the club
+    } lists[] = {
+        {"Gesamt", "Luftgewehr", [this] { festgesamt::GesamtAuswertung(dm(), festgesamt::Lauf{}); }},
+        {"Klasse", "Luftgewehr",
+         [this] {
+             festgesamt::Lauf l;
+             l.art = 2;
+             l.klassenId = 7;
+             festgesamt::GesamtAuswertung(dm(), l);
+         }},
+        {"Mannschaften", "Mannschaftsliste Luftgewehr", team(1), false},
+        {"Mannschaftsteilnehmer", "Mannschaftsteilnehmer Luftgewehr", team(2), false},
+        {"Mannschaften mit Serien", "Mannschaftsliste Serien Luftgewehr", team(3), false},
+        {"Ehrenscheibe", "Königsscheibe", [] { EhrenscheibenAuswertung(1, 1); }},
+        {"Preise", "Preisauswertung", [] { Preisauswertung(1); }, false},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.liste);
+        ASSERT_TRUE(dm().LocateUnterbewerb(1, 1));
+        const PreviewedList shown = previewed(l.print);
+        ASSERT_FALSE(shown.pages.isEmpty());
+        EXPECT_EQ(shown.title, QString::fromUtf8(l.titel));
+        EXPECT_EQ(listFaults(shown), QStringList());
+        const QString all = shown.words().join(' ');
+        for (const QString& word : (l.verein ? kVerein : QString::fromUtf8("Müller-Lüdenscheidt1")).split(' '))
+            EXPECT_TRUE(all.contains(word)) << word.toStdString() << " in " << all.toStdString();
+    }
+}

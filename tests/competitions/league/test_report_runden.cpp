@@ -220,9 +220,8 @@ TEST_F(ReportRundenDb, ReportLogTitlesAreTheCaptionsAndOnlyTheMemberListNamesIts
     while (q.next())
         rows << q.value(0).toString() + "|" + q.value(1).toString();
     EXPECT_EQ(rows,
-              QStringList({"frmReportRundenFinale|", "frmReportRundenGesamt|", "frmReportRundenGesamtPunkte|",
-                           "frmReportRundenMannschaftGesamt|", "frmReportRundenMannschaftGesamtPunkte|",
-                           "frmReportRundenMannschaftsListe|Zweite Runde"}));
+              QStringList({"Finale|", "Gesamtliste|", "Gesamtliste|", "Mannschaftsliste|", "Mannschaftsliste|",
+                           "Mannschaftsteilnehmer Zweite Runde|Zweite Runde"}));
 }
 
 TEST_F(ReportRundenDb, FinalListRunsByClassOrderThenTotalThenShootOffAndExportsTheInvertedKey) {

@@ -162,7 +162,7 @@ TEST_F(RundenFinaleDb, FinalRowsTakeTheLeagueTotalAndRankPerClass) {
     // Class 2 sorts first.
     EXPECT_EQ(lines[1].split(';')[col].trimmed(), QByteArray::number(2147483647 - 2));
     EXPECT_EQ(fin(1, "TURNIERKLASSEN_ID").toInt(), 1);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportRundenFinale'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Finale'"), 1);
 }
 
 TEST_F(RundenFinaleDb, AFailedFinalListLeavesTheRowsAsTheyWere) {

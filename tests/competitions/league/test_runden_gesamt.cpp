@@ -259,7 +259,7 @@ TEST_F(RundenGesamtDb, ListPrintsByKindWithItsCsv) {
     a.csv = "RUNDEN_GESAMT.CSV";
     closePreview();
     RundenGesamt(a);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportRundenGesamt'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Gesamtliste'"), 1);
     const QList<QByteArray> lines = csv(a.csv);
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains("G60"));

@@ -183,7 +183,7 @@ TEST_F(MannschaftGesamtDb, ListsPrintWithTheirCsvAndAFailureLeavesTheTable) {
     a.csv = "RUNDEN_MANNSCHAFT_GESAMT.CSV";
     closePreview();
     MannschaftGesamt(a);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportRundenMannschaftGesamt'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Mannschaftsliste'"), 1);
     EXPECT_GE(csv(a.csv).size(), 3);
     conn().execute("update durchgang2 set summe40 = 390 where teilnehmer_id = 2");
     conn().execute("create trigger ma_fehler for mannschaftsauswertung before insert as begin "

@@ -192,7 +192,7 @@ TEST_F(MannschaftPunkteDb, AFailureLeavesBothTablesAndThePrintLeavesItsCsv) {
     a.csv = "RUNDENMANNSCHAFT.CSV";
     closePreview();
     MannschaftGesamtPunkte(a);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportRundenMannschaftGesamtPunkte'"),
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Mannschaftsliste'"),
               1);
     EXPECT_GE(csv(a.csv).size(), 3);
     conn().execute("update durchgang2 set summe40 = 390 where teilnehmer_id = 2");

@@ -202,7 +202,7 @@ TEST_F(RundenPunkteDb, ListPrintsWithItsCsv) {
     a.csv = "RUNDENGESAMT.CSV";
     closePreview();
     RundenGesamtPunkte(a);
-    EXPECT_EQ(count("select count(*) from report_log where titel = 'frmReportRundenGesamtPunkte'"), 1);
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Gesamtliste'"), 1);
     EXPECT_GE(csv(a.csv).size(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include "core/widgets/dialoge.h"
 #include "core/printing/printhelper.h"
 #include "platform/Folders.h"
+#include "platform/Messages.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
 
@@ -213,6 +214,38 @@ TEST_F(PrintDb, ASecondExportReplacesBothFilesAndAFailedOneKeepsThem) {
     EXPECT_EQ(readFile(exported("LISTE.CSV")), neu);
     EXPECT_EQ(readFile(copied("LISTE.CSV")), neu);
     EXPECT_EQ(QDir(exportDir()).entryList(QDir::Files), QStringList{"LISTE.CSV"});
+}
+
+// A new user's shared data folder may lack its parents: the copy makes the
+// whole path; a folder that cannot be made is said in a box, not swallowed.
+TEST_F(PrintDb, TheCsvCopyMakesTheWholeFolderPathOrSaysWhyItCannot) {
+    auto ds = data::Dataset::query(conn(), "select cast('x' as varchar(10)) as T from rdb$database");
+    ds->Open();
+    QFile blocker(appData.filePath("eine-datei"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        const char* shared;  // below the temporary folder
+        bool copied;
+    } cases[] = {{"home/neu/.local/share", true}, {"eine-datei/share", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shared);
+        const QString shared = appData.filePath(c.shared);
+        platform::setCommonAppDataDirForTesting(shared);
+        platform::ScriptedMessages messages;
+        ExportToCSV({ds.get(), {}}, "LISTE.CSV");
+        EXPECT_EQ(QFile::exists(shared + "/Zelvo/LISTE.CSV"), c.copied);
+        EXPECT_TRUE(QFile::exists(exported("LISTE.CSV")));
+        if (c.copied) {
+            EXPECT_TRUE(messages.shown().isEmpty());
+        } else {
+            ASSERT_EQ(messages.shown().size(), 1);
+            EXPECT_EQ(messages.shown()[0].kind, platform::MessageKind::Error);
+            EXPECT_TRUE(messages.shown()[0].text.contains(QDir::toNativeSeparators(shared + "/Zelvo")))
+                << messages.shown()[0].text.toStdString();
+            EXPECT_TRUE(messages.shown()[0].text.contains("LISTE.CSV"));
+        }
+    }
 }
 
 TEST_F(PrintDb, ParticipantListSortsByClubAndThePistolFormHidesClassAndTarget) {
