@@ -11,13 +11,13 @@
 #include "platform/Messages.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <openssl/evp.h>
 
@@ -164,10 +164,7 @@ TEST_F(Update, AVerifiedUpdaterStartsWithTheProgramFolder) {
     messages.answer(platform::Answer::Yes);
     EXPECT_TRUE(t.CheckForUpdate(nullptr, nullptr));
     const QString args = dir.filePath("updater-args");
-    QElapsedTimer clock;
-    clock.start();
-    while (!testsupport::ReadFile(args).endsWith('\n') && clock.elapsed() < 10000)
-        QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::ReadFile(args).endsWith('\n'); }, testsupport::kHangLimitMs));
     EXPECT_EQ(testsupport::ReadFile(args), (program + "|1\n").toUtf8());
 }
 
