@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -90,8 +91,16 @@ int writer(const QString& file, const QString& host, const QString& tag, int cou
     return 0;
 }
 
+// The one folder of every local database of this process. A process keeps
+// the lock folder of its first local file (the engine refuses another one),
+// and the writers derive theirs from the file as well, so every local case
+// puts its file here.
+QTemporaryDir& localFolder() {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX"));
+    return dir;
+}
+
 struct Target {
-    std::unique_ptr<QTemporaryDir> dir;
     data::ConnectionParams params;
     bool server = false;
 
@@ -102,9 +111,9 @@ struct Target {
                                qEnvironmentVariable("ZELVO_TEST_FB_HOST"));
             server = true;
         } else {
-            dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX"));
-            params.file = dir->filePath(QStringLiteral("keys.fdb"));
-            data::engine::prepare(params.file);
+            params.file = localFolder().filePath(QStringLiteral("keys-") +
+                                                 QUuid::createUuid().toString(QUuid::Id128) +
+                                                 QStringLiteral(".fdb"));
         }
         data::Connection::createDatabase(params);
         data::Connection c(params);
@@ -112,7 +121,10 @@ struct Target {
         data::runScript(c, QString::fromLatin1(kSchema));
     }
     ~Target() {
-        if (!server) return;
+        if (!server) {
+            QFile::remove(params.file);
+            return;
+        }
         try {
             data::Connection c(params);
             c.open();
@@ -231,6 +243,8 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--writer") == 0)
         return writer(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
                       std::atoi(argv[5]));
+    // The local cases' lock folder, also when a case over TCP runs first.
+    data::engine::prepare(localFolder().filePath(QStringLiteral("keys.fdb")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,7 +8,8 @@
 // measured in the same run and alternating with it: a plain SELECT of the
 // result rows the list reads plus as many work-table rows as the list writes,
 // with the same columns bound, by one prepared insert in one transaction.
-// Reported as "x_floor".
+// Reported as "x_floor". Each checks a digest of what its list wrote (its
+// work table's rows of the competition and, for the CSV run, the files).
 //
 //   build-rel/bench-bin/bench_pistol
 #include "competitions/championship/Rangliste.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,7 +209,7 @@ struct Fixture {
         QStringList params;
         for (const QString& col : cols)
             params << QStringLiteral(":") + col;
-        EmptyTable(table);
+        empty(table);
         const auto t0 = std::chrono::steady_clock::now();
         c.startTransaction();
         int gelesen = 0;
@@ -234,8 +236,14 @@ struct Fixture {
         c.commit();
         const double s = seconds(t0);
         if (gelesen == 0) throw std::runtime_error("floor read nothing");
-        EmptyTable(table);
+        empty(table);
         return s;
+    }
+    // Emptied, and the deleted rows cleaned up now, not by the list's first
+    // read of the table.
+    static void empty(const QString& table) {
+        EmptyTable(table);
+        DM1->IBODatabase.selectValue(QStringLiteral("select count(*) from ") + table);
     }
     double rundenFloor() {
         return floor(
@@ -269,6 +277,18 @@ Fixture& fixture() {
     return f;
 }
 
+// What the list wrote to the competition (its work table; the other lists'
+// tables left out) and the CSV files given.
+void checkDigest(benchmark::State& state, const char* name, const QString& table, const QStringList& csv = {}) {
+    QStringList others{QStringLiteral("GESAMT"), QStringLiteral("RNDDATEN"), QStringLiteral("MANNSCHAFTSAUSWERTUNG")};
+    others.removeAll(table);
+    benchdigest::Digest d;
+    d.competition(DM1->IBODatabase, 1, others);
+    for (const QString& f : csv)
+        d.file(f);
+    benchdigest::check(state, QString::fromLatin1(name), d);
+}
+
 template <double (Fixture::*List)(), double (Fixture::*Floor)()> void run(benchmark::State& state) {
     Fixture& f = fixture();
     double ours = 0, floor = 0;
@@ -283,27 +303,33 @@ template <double (Fixture::*List)(), double (Fixture::*Floor)()> void run(benchm
 
 void BM_Pistolen_Rundenliste(benchmark::State& s) {
     run<&Fixture::rundenliste, &Fixture::rundenFloor>(s);
+    checkDigest(s, "BM_Pistolen_Rundenliste", QStringLiteral("GESAMT"));
 }
 BENCHMARK(BM_Pistolen_Rundenliste)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_Pistolen_Rundenliste_CSV(benchmark::State& s) {
     run<&Fixture::rundenlisteCsv, &Fixture::rundenFloor>(s);
+    checkDigest(s, "BM_Pistolen_Rundenliste_CSV", QStringLiteral("GESAMT"),
+                BenchCsvFiles(pistol::RundenlisteCsvName(1)));
 }
 BENCHMARK(BM_Pistolen_Rundenliste_CSV)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Pistolen_RundenGesamt(benchmark::State& s) {
     run<&Fixture::rundenGesamt, &Fixture::gesamtFloor>(s);
+    checkDigest(s, "BM_Pistolen_RundenGesamt", QStringLiteral("RNDDATEN"));
 }
 BENCHMARK(BM_Pistolen_RundenGesamt)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Pistolen_MannschaftGesamt(benchmark::State& s) {
     run<&Fixture::mannschaftGesamt, &Fixture::mannschaftFloor>(s);
+    checkDigest(s, "BM_Pistolen_MannschaftGesamt", QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
 }
 BENCHMARK(BM_Pistolen_MannschaftGesamt)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

@@ -24,13 +24,6 @@ namespace data {
 
 class Dataset;
 
-// The stored "none" of a date: 1 January 0100, which the register writes for
-// a birth date not given. It is shown, printed and exported empty, and no age
-// is computed from it.
-inline bool isNoDate(const QDate& date) {
-    return date.isValid() && date.year() <= 100;
-}
-
 enum class FieldKind { Data, Calculated, Lookup };
 
 class Field {

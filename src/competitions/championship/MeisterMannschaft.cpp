@@ -568,34 +568,39 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
             while (q.next())
                 klassen.insert(z.ganz(0), Klasse{z.value(1), z.value(2), z.value(3), z.ganz(1), z.text(4)});
         }
-        QHash<int, int> namensPlatz;
+        struct Seitenteam {
+            int seite = 0; // home 0, guest 1
+            int platz = 0;
+            QVariant klasse, bezeichnung;
+        };
+        QHash<int, Seitenteam> teams; // the teams of either side
         {
-            data::Query q(
-                c, QStringLiteral("select mannschaft_id, dense_rank() over (order by bezeichnung) from "
-                                  "mannschaft where bewerb_id = :B"));
+            data::Query q(c, QStringLiteral("select mannschaft_id, dense_rank() over (order by bezeichnung), "
+                                            "heim_gast, turnierklassen_id, bezeichnung from mannschaft "
+                                            "where bewerb_id = :B"));
             q.bind(QStringLiteral("B"), bewerbId).exec();
-            while (q.next())
-                namensPlatz.insert(q.value(0).toInt(), q.value(1).toInt());
+            while (q.next()) {
+                const QString hg = q.value(2).toString();
+                if (hg != QLatin1String("H") && hg != QLatin1String("G")) continue;
+                teams.insert(q.value(0).toInt(), Seitenteam{hg == QLatin1String("H") ? 0 : 1, q.value(1).toInt(),
+                                                            q.value(3), q.value(4)});
+            }
         }
         QString shots;
         for (int k = 1; k <= 60; ++k)
             shots += QStringLiteral(", d.r%1").arg(k);
-        // The members of both sides, home (0) and guest (1).
+        // The members with their results; their team from the teams above.
         data::Query q(
             c,
             QStringLiteral(
-                "select case when m.heim_gast = 'H' then 0 else 1 end, t.teilnehmer_id, t.mannschaft_id, "
-                "m.turnierklassen_id, t.schuetzen_nr, "
+                "select t.teilnehmer_id, t.mannschaft_id, t.schuetzen_nr, "
                 "cast(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') as varchar(50)), t.zuschlag, "
-                "s.ausweisnummer, t.scheibe_von, m.bezeichnung, s.geb_datum, d.summe1, d.summe2, d.summe3, "
+                "s.ausweisnummer, t.scheibe_von, s.geb_datum, d.summe1, d.summe2, d.summe3, "
                 "d.summe4, d.summe5, d.summe6, d.summe40, d.summe60, t.standard_ersatz") +
                 shots +
-                QStringLiteral(
-                    " from teilnehmer t join mannschaft m on m.bewerb_id = t.bewerb_id and "
-                    "m.mannschaft_id = t.mannschaft_id join durchgang d on d.bewerb_id = t.bewerb_id "
-                    "and d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on s.schuetzen_id = "
-                    "t.schuetzen_id where t.bewerb_id = :B and (m.heim_gast = 'H' or m.heim_gast = "
-                    "'G')"));
+                QStringLiteral(" from teilnehmer t join durchgang d on d.bewerb_id = t.bewerb_id "
+                               "and d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on s.schuetzen_id = "
+                               "t.schuetzen_id where t.bewerb_id = :B and t.mannschaft_id is not null"));
         q.bind(QStringLiteral("B"), bewerbId).exec();
         const Zeile z(q);
         // The columns of one side in the work table's order: the member's
@@ -628,45 +633,46 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
         };
         std::vector<Eintrag> seite[2];
         while (q.next()) {
-            if (q.isNull(3)) continue;
-            const auto k = klassen.constFind(z.ganz(3));
+            const auto team = teams.constFind(z.ganz(1));
+            if (team == teams.cend() || team->klasse.isNull()) continue;
+            const auto k = klassen.constFind(team->klasse.toInt());
             if (k == klassen.cend()) continue;
             Eintrag e;
-            e.teilnehmerId = z.ganz(1);
-            e.platz = namensPlatz.value(z.ganz(2));
+            e.teilnehmerId = z.ganz(0);
+            e.platz = team->platz;
             QVector<QVariant>& p = e.v;
             p.resize(Seite);
             const bool zehntel = tenths(k->zehntel);
-            p[SchuetzenNr] = z.value(4);
-            p[TurnierklassenId] = z.value(3);
-            p[Name] = z.value(5);
-            p[Zuschlag] = z.value(6);
+            p[SchuetzenNr] = z.value(2);
+            p[TurnierklassenId] = team->klasse;
+            p[Name] = z.value(3);
+            p[Zuschlag] = z.value(4);
             p[Schuss] = k->schuss;
             p[Disziplin] = k->disziplin;
             p[Zehntel] = k->zehntel;
-            p[Ausweisnummer] = z.value(7);
-            p[ScheibeVon] = z.value(8);
-            p[Mannschaft] = z.value(9);
-            const QDate geb = data::Field::toDateTime(z.value(10), z.type(10)).date();
+            p[Ausweisnummer] = z.value(5);
+            p[ScheibeVon] = z.value(6);
+            p[Mannschaft] = team->bezeichnung;
+            const QDate geb = data::Field::toDateTime(z.value(7), z.type(7)).date();
             if (geb.isValid() && !data::dateMeansNone(geb)) p[Gebjahr] = geb.year();
             for (int i = 0; i < 4; ++i)
-                p[Summe1 + i] = z.value(11 + i);
+                p[Summe1 + i] = z.value(8 + i);
             if (n == 60) {
-                p[Summe5] = z.value(15);
-                p[Summe6] = z.value(16);
+                p[Summe5] = z.value(12);
+                p[Summe6] = z.value(13);
             }
-            p[Summe40] = z.value(17);
-            p[StandardErsatz] = z.value(19);
-            p[TeilnehmerId] = z.value(1);
+            p[Summe40] = z.value(14);
+            p[StandardErsatz] = z.value(16);
+            p[TeilnehmerId] = z.value(0);
             for (int i = 0; i < n; ++i)
-                if (!q.isNull(20 + i)) {
-                    const double ring = z.zahl(20 + i);
+                if (!q.isNull(17 + i)) {
+                    const double ring = z.zahl(17 + i);
                     p[R1 + i] = zehntel ? ring : std::trunc(ring);
                 }
-            p[Summe60] = Calc_Zuschlag(z.zahl(n == 60 ? 18 : 17), z.ganz(6), k->zuschlagArt,
+            p[Summe60] = Calc_Zuschlag(z.zahl(n == 60 ? 15 : 14), z.ganz(4), k->zuschlagArt,
                                        n == 60 ? k->schussZahl : std::min(k->schussZahl, 40), zehntel, einzel,
                                        mannschaft, QStringLiteral("M"));
-            seite[z.ganz(0)].push_back(std::move(e));
+            seite[team->seite].push_back(std::move(e));
         }
         // Each side in the order of the team names, then of the participants.
         for (auto& s : seite) {

@@ -126,61 +126,90 @@ int RundenGesamtBerechnen(const RundenAuftrag& a, const std::function<void(int)>
     championship::Fortschritt pacer(a.progress);
 
     DM1->RunInTransaction([&] {
-        QString sql = QStringLiteral(
-            "select d.teilnehmer_id, d.unterbewerb_id, d.summe60, d.anz_iz, t.verein_id, t.zuschlag, "
-            "a.pistolenklassen_id, pk.schuss, pk.sortierung, k.bezeichnung, s.zuname, s.vorname, "
-            "(select count(*) from vereine v where v.verein_id = t.verein_id) "
-            "from durchgang3 d join teilnehmer t on t.bewerb_id = d.bewerb_id and t.teilnehmer_id = "
-            "d.teilnehmer_id "
-            "join pistolen_teilnehmer_bewerb a on a.bewerb_id = d.bewerb_id "
-            "and a.pistolenbewerb_id = d.pistolenbewerb_id and a.teilnehmer_id = d.teilnehmer_id "
-            "join pistolenklassen pk on pk.bewerb_id = a.bewerb_id and pk.pistolenbewerb_id = "
-            "a.pistolenbewerb_id "
-            "and pk.pistolenklassen_id = a.pistolenklassen_id left join klassen k on k.klassen_id = "
-            "pk.klassen_id "
-            "left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
-            "where d.bewerb_id = :B and d.pistolenbewerb_id = :P and (:K = -1 or a.pistolenklassen_id = :K) "
-            "order by d.teilnehmer_id, d.summe60 desc, d.anz_iz desc");
+        // The participants' entries with class, shooter and club, read once;
+        // then every result of the event, each participant's best first.
+        struct Eintrag {
+            QVariant vereinId;
+            int zuschlag = 0, klasse = 0, schuss = 0;
+            Wert sortierung;
+            QString klassenName, zuname, vorname;
+            bool mitVerein = false;
+        };
+        QHash<int, QList<Eintrag>> eintraege;
+        {
+            data::Query e(
+                c, "select t.teilnehmer_id, t.verein_id, t.zuschlag, a.pistolenklassen_id, pk.schuss, "
+                   "pk.sortierung, k.bezeichnung, s.zuname, s.vorname, "
+                   "(select count(*) from vereine v where v.verein_id = t.verein_id) "
+                   "from pistolen_teilnehmer_bewerb a join teilnehmer t on t.bewerb_id = a.bewerb_id "
+                   "and t.teilnehmer_id = a.teilnehmer_id "
+                   "join pistolenklassen pk on pk.bewerb_id = a.bewerb_id and pk.pistolenbewerb_id = "
+                   "a.pistolenbewerb_id and pk.pistolenklassen_id = a.pistolenklassen_id "
+                   "left join klassen k on k.klassen_id = pk.klassen_id "
+                   "left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
+                   "where a.bewerb_id = :B and a.pistolenbewerb_id = :P and (:K = -1 or a.pistolenklassen_id = :K)");
+            e.bind("B", a.bewerbId).bind("P", a.pistolenbewerbId).bind("K", a.art == 2 ? a.klasse : -1);
+            e.exec();
+            while (e.next()) {
+                Eintrag x;
+                x.vereinId = e.value(1);
+                x.zuschlag = e.value(2).toInt();
+                x.klasse = e.value(3).toInt();
+                x.schuss = e.value(4).toInt();
+                x.sortierung = e.isNull(5) ? std::nullopt : Wert(e.value(5).toDouble());
+                x.klassenName = e.value(6).toString().left(250);
+                x.zuname = e.value(7).toString();
+                x.vorname = e.value(8).toString();
+                x.mitVerein = e.value(9).toInt() > 0;
+                eintraege[e.value(0).toInt()].append(x);
+            }
+        }
         QList<Teilnehmer> rows;
         QHash<int, int> index;
         QHash<int, int> q; // the position counter per participant
         {
-            data::Query d(c, sql);
-            d.bind("B", a.bewerbId).bind("P", a.pistolenbewerbId).bind("K", a.art == 2 ? a.klasse : -1);
+            data::Query d(c, "select d.teilnehmer_id, d.unterbewerb_id, d.summe60, d.anz_iz from durchgang3 d "
+                             "where d.bewerb_id = :B and d.pistolenbewerb_id = :P "
+                             "order by d.teilnehmer_id, d.summe60 desc, d.anz_iz desc");
+            d.bind("B", a.bewerbId).bind("P", a.pistolenbewerbId);
             d.exec();
             while (d.next()) {
                 const int t = d.value(0).toInt();
-                auto it = index.find(t);
-                if (it == index.end()) {
-                    Teilnehmer p;
-                    p.teilnehmerId = t;
-                    p.vereinId = d.value(4);
-                    p.klasse = d.value(6).toInt();
-                    p.sortierung = d.isNull(8) ? std::nullopt : Wert(d.value(8).toDouble());
-                    p.klassenName = d.value(9).toString().left(250);
-                    p.zuname = d.value(10).toString();
-                    p.vorname = d.value(11).toString();
-                    p.name = p.zuname + QStringLiteral(" ") + p.vorname;
-                    p.mitVerein = d.value(12).toInt() > 0;
-                    it = index.insert(t, int(rows.size()));
-                    rows.append(p);
-                }
-                Teilnehmer& p = rows[*it];
-                const int n = ++q[t];
-                const double roh = d.value(2).toDouble();
-                if (roh > 0) {
-                    const double h = Calc_Zuschlag(roh, d.value(5).toInt(), zuschlagArt, d.value(7).toInt(),
-                                                   false, true, true, QStringLiteral("E"));
-                    const int pos = position.value(d.value(1).toInt());
-                    if (pos > 0) p.r[size_t(pos)] = h;
-                    if (n <= gezaehlt) {
-                        p.g.append(h);
-                        p.gesamt += h;
-                        p.anzIz += d.value(3).toInt();
-                        p.mitIz = true;
+                const auto es = eintraege.constFind(t);
+                if (es == eintraege.cend()) continue;
+                for (const Eintrag& x : *es) {
+                    auto it = index.find(t);
+                    if (it == index.end()) {
+                        Teilnehmer p;
+                        p.teilnehmerId = t;
+                        p.vereinId = x.vereinId;
+                        p.klasse = x.klasse;
+                        p.sortierung = x.sortierung;
+                        p.klassenName = x.klassenName;
+                        p.zuname = x.zuname;
+                        p.vorname = x.vorname;
+                        p.name = p.zuname + QStringLiteral(" ") + p.vorname;
+                        p.mitVerein = x.mitVerein;
+                        it = index.insert(t, int(rows.size()));
+                        rows.append(p);
                     }
+                    Teilnehmer& p = rows[*it];
+                    const int n = ++q[t];
+                    const double roh = d.value(2).toDouble();
+                    if (roh > 0) {
+                        const double h = Calc_Zuschlag(roh, x.zuschlag, zuschlagArt, x.schuss, false, true, true,
+                                                       QStringLiteral("E"));
+                        const int pos = position.value(d.value(1).toInt());
+                        if (pos > 0) p.r[size_t(pos)] = h;
+                        if (n <= gezaehlt) {
+                            p.g.append(h);
+                            p.gesamt += h;
+                            p.anzIz += d.value(3).toInt();
+                            p.mitIz = true;
+                        }
+                    }
+                    pacer.step();
                 }
-                pacer.step();
             }
         }
         if (schnitt)

@@ -57,33 +57,66 @@ struct Mitglied {
     double summe60 = 0, summe40 = 0;
     int anzIz = 0;
     std::array<double, 7> serie{}; // SUMME1..6
-    std::array<double, 61> ringe{};
+    int anz[10] = {};              // tens .. ones of the shots that count (60 or 40)
     bool basis60 = false;
     double total() const { return basis60 ? summe60 : summe40; }
 };
 
-// The members of the teams of the event with a result in the same round.
+// The members of the teams of the event with a result in the same round,
+// in the stored order of the team entries. Teams (with their class) and
+// participants are read once each; the entries with their results, many
+// per participant over the rounds, come from one join of two tables.
 QList<Mitglied> mitglieder(data::Connection& c, const MannschaftAuftrag& a, bool eineRunde,
                            const Einstellung& e) {
-    QString sql = QStringLiteral("select mt.mannschaft_id, mt.unterbewerb_id, mt.teilnehmer_id, "
-                                 "m.bezeichnung, m.pistolenklassen_id, pk.schuss, "
-                                 "pk.sortierung, k.bezeichnung, t.zuschlag, s.zuname, s.vorname, d.summe60, "
-                                 "d.summe40, d.anz_iz, d.summe1, "
-                                 "d.summe2, d.summe3, d.summe4, d.summe5, d.summe6");
+    struct TeamDaten {
+        QString bezeichnung, klassenName;
+        int klasse = 0, schuss = 0;
+        Wert sortierung;
+    };
+    QHash<int, TeamDaten> teams;
+    {
+        data::Query q(c, "select m.mannschaft_id, m.bezeichnung, m.pistolenklassen_id, pk.schuss, "
+                         "pk.sortierung, k.bezeichnung from pistolenmannschaft m "
+                         "join pistolenklassen pk on pk.bewerb_id = m.bewerb_id and pk.pistolenbewerb_id = "
+                         "m.pistolenbewerb_id and pk.pistolenklassen_id = m.pistolenklassen_id "
+                         "left join klassen k on k.klassen_id = pk.klassen_id "
+                         "where m.bewerb_id = :B and m.pistolenbewerb_id = :P");
+        q.bind("B", a.bewerbId).bind("P", a.pistolenbewerbId);
+        q.exec();
+        while (q.next()) {
+            TeamDaten t;
+            t.bezeichnung = q.value(1).toString();
+            t.klasse = q.value(2).toInt();
+            t.schuss = q.value(3).toInt();
+            t.sortierung = q.isNull(4) ? std::nullopt : Wert(q.value(4).toDouble());
+            t.klassenName = q.value(5).toString();
+            teams.insert(q.value(0).toInt(), t);
+        }
+    }
+    struct Person {
+        int zuschlag = 0;
+        QString name;
+    };
+    QHash<int, Person> personen;
+    {
+        data::Query q(c, "select t.teilnehmer_id, t.zuschlag, s.zuname, s.vorname from teilnehmer t "
+                         "left join schuetzen s on s.schuetzen_id = t.schuetzen_id where t.bewerb_id = :B");
+        q.bind("B", a.bewerbId);
+        q.exec();
+        while (q.next())
+            personen.insert(q.value(0).toInt(),
+                            {q.value(1).toInt(), q.value(2).toString() + QStringLiteral(" ") + q.value(3).toString()});
+    }
+    // The entries lead (a left join keeps them in front); one without a
+    // result is left out below.
+    QString sql = QStringLiteral("select mt.mannschaft_id, mt.unterbewerb_id, mt.teilnehmer_id, d.bewerb_id, "
+                                 "d.summe60, d.summe40, d.anz_iz, d.summe1, d.summe2, d.summe3, d.summe4, "
+                                 "d.summe5, d.summe6");
     for (int n = 1; n <= 60; ++n)
         sql += QStringLiteral(", d.r%1").arg(n);
     sql += QStringLiteral(
         " from pistolenmannschaftteilnehmer mt "
-        "join pistolenmannschaft m on m.bewerb_id = mt.bewerb_id and m.pistolenbewerb_id = "
-        "mt.pistolenbewerb_id "
-        "and m.mannschaft_id = mt.mannschaft_id "
-        "join pistolenklassen pk on pk.bewerb_id = m.bewerb_id and pk.pistolenbewerb_id = "
-        "m.pistolenbewerb_id "
-        "and pk.pistolenklassen_id = m.pistolenklassen_id left join klassen k on k.klassen_id = "
-        "pk.klassen_id "
-        "join teilnehmer t on t.bewerb_id = mt.bewerb_id and t.teilnehmer_id = mt.teilnehmer_id "
-        "left join schuetzen s on s.schuetzen_id = t.schuetzen_id "
-        "join durchgang3 d on d.bewerb_id = mt.bewerb_id and d.pistolenbewerb_id = mt.pistolenbewerb_id "
+        "left join durchgang3 d on d.bewerb_id = mt.bewerb_id and d.pistolenbewerb_id = mt.pistolenbewerb_id "
         "and d.unterbewerb_id = mt.unterbewerb_id and d.teilnehmer_id = mt.teilnehmer_id "
         "where mt.bewerb_id = :B and mt.pistolenbewerb_id = :P");
     if (eineRunde) sql += QStringLiteral(" and mt.unterbewerb_id = :U");
@@ -93,27 +126,35 @@ QList<Mitglied> mitglieder(data::Connection& c, const MannschaftAuftrag& a, bool
     q.exec();
     QList<Mitglied> rows;
     while (q.next()) {
+        if (q.isNull(0) || q.isNull(3)) continue; // no team, or no result
+        const auto team = teams.constFind(q.value(0).toInt());
+        if (team == teams.cend()) continue;
+        const auto person = personen.constFind(q.value(2).toInt());
+        if (person == personen.cend()) continue;
         Mitglied m;
-        m.mannschaftId = q.value(0).toInt();
+        m.mannschaftId = team.key();
         m.unterbewerbId = q.value(1).toInt();
-        m.teilnehmerId = q.value(2).toInt();
-        m.bezeichnung = q.value(3).toString();
-        m.klasse = q.value(4).toInt();
-        m.schuss = q.value(5).toInt();
-        m.sortierung = q.isNull(6) ? std::nullopt : Wert(q.value(6).toDouble());
-        m.klassenName = q.value(7).toString();
-        m.zuschlag = q.value(8).toInt();
-        m.name = q.value(9).toString() + QStringLiteral(" ") + q.value(10).toString();
+        m.teilnehmerId = person.key();
+        m.bezeichnung = team->bezeichnung;
+        m.klasse = team->klasse;
+        m.schuss = team->schuss;
+        m.sortierung = team->sortierung;
+        m.klassenName = team->klassenName;
+        m.zuschlag = person->zuschlag;
+        m.name = person->name;
         const bool ueber40 = m.schuss > 40;
-        m.summe60 = ueber40 ? q.value(11).toDouble() : 0;
-        m.summe40 = q.value(12).toDouble();
-        m.anzIz = q.value(13).toInt();
+        m.summe60 = ueber40 ? q.value(4).toDouble() : 0;
+        m.summe40 = q.value(5).toDouble();
+        m.anzIz = q.value(6).toInt();
         for (int s = 1; s <= 6; ++s)
-            m.serie[size_t(s)] = (s >= 5 && !ueber40) ? 0 : q.value(13 + s).toDouble();
-        for (int n = 1; n <= 60; ++n)
-            m.ringe[size_t(n)] = q.value(19 + n).toDouble();
+            m.serie[size_t(s)] = (s >= 5 && !ueber40) ? 0 : q.value(6 + s).toDouble();
         m.basis60 = e.einteilung == 1 && m.schuss == 60;
-        rows.append(m);
+        const int schuss = m.basis60 ? 60 : 40;
+        double ringe[60];
+        for (int n = 0; n < schuss; ++n)
+            ringe[n] = q.value(13 + n).toDouble();
+        Calc_Anzahl(ringe, schuss, m.anz);
+        rows.append(std::move(m));
     }
     return rows;
 }
@@ -148,10 +189,8 @@ Team neuesTeam(const Mitglied& m) {
 }
 
 void ringeZaehlen(Team& t, const Mitglied& m) {
-    int anz[10] = {};
-    Calc_Anzahl(m.ringe.data() + 1, m.basis60 ? 60 : 40, anz);
     for (int i = 0; i < 10; ++i)
-        t.anz[size_t(i)] += anz[i];
+        t.anz[size_t(i)] += m.anz[i];
 }
 
 double zuschlag(const Mitglied& m, const Einstellung& e) {

@@ -242,7 +242,10 @@ void RundenlisteBerechnen(const RundenAuftrag& a, Layout layout, const std::func
             "datum_bis, bezeichnung, summe60, summe1, summe2, summe3, summe4, summe5, summe6, schnitt, "
             "anz10, anz9, "
             "anz8, anz7, anz6, anz5, anz4, anz3, anz2, anz1, anz_iz, zehntel, pistolenbewerb, rang, punkte");
-        QString vals = QStringLiteral(":B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, :D, :VON, :BIS, "
+        // The class name goes in as text the engine turns into the blob
+        // itself: writing a blob from here costs three more calls a row.
+        QString vals = QStringLiteral(":B, :T, :ZUNAME, :VORNAME, :VEREIN, :TK, :SORT, "
+                                      "cast(:D as varchar(250)), :VON, :BIS, "
                                       ":TITEL, :S60, :S1, :S2, :S3, :S4, :S5, "
                                       ":S6, :SCHNITT, :A10, :A9, :A8, :A7, :A6, :A5, :A4, :A3, :A2, :A1, "
                                       ":AIZ, 'F', :PB, :RANG, :PUNKTE");

@@ -118,6 +118,33 @@ TEST_F(TeamLists, PointsForTheRoundListOnlyAndTeamsWithoutResultsLeftOut) {
     EXPECT_TRUE(ma(1, "punkte").isNull());
 }
 
+TEST_F(TeamLists, EntriesWithoutTeamClassParticipantOrResultCountForNoTeam) {
+    team(1, 1, 1, 1, "Team A");
+    team(1, 1, 2, 9, "Ohne Klasse");
+    mitglied(1, 1, 1, 570, 380);
+    mitglied(2, 1, 2, 560, 370); // a team whose class does not exist
+    mitglied(3, 1, 3, 550, 360); // no such team
+    mitglied(1, 1, 4, 540, 350);
+    conn().execute("delete from teilnehmer where teilnehmer_id = 4"); // the participant is gone
+    rundeneintrag(1, 1, 1, 5);                                      // no team named
+    testsupport::insertRow(conn(), "durchgang3",
+                           {{"bewerb_id", 1}, {"pistolenbewerb_id", 1}, {"unterbewerb_id", 1},
+                            {"teilnehmer_id", 5}, {"summe60", 530}});
+    teilnehmer(1, 6, "Ohne", "Ergebnis");
+    rundeneintrag(1, 1, 1, 6, 1); // in team A without a result
+    for (const bool runde : {true, false}) {
+        if (runde)
+            runde1();
+        else
+            gesamt();
+        EXPECT_EQ(count("select count(*) from mannschaftsauswertung"), 1) << runde;
+        EXPECT_EQ(ma(1, "gesamt").toDouble(), 570) << runde;
+        if (runde) {
+            EXPECT_TRUE(ma(1, "t2").isNull()) << "member 1 alone";
+        }
+    }
+}
+
 TEST_F(TeamLists, TheOverallListCountsFirstOrBestMembersPerRound) {
     team(1, 1, 1, 1, "Team A");
     mitglied(1, 1, 1, 500, 300);
