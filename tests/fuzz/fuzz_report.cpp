@@ -18,7 +18,7 @@ namespace {
 // to a second under the sanitizers) and ends the run as a time-out.
 void warmUp() {
     QString sample;
-    for (char32_t c = 0x20; c < 0xFFFE; c += 61)
+    for (char32_t c = 0x20; c < 0xFFFE; c += 251) // a few of every block
         if (c < 0xD800 || c > 0xDFFF) sample += QString::fromUcs4(&c, 1);
     QImage image(256, 64, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
