@@ -350,7 +350,7 @@ TEST(DisagXml, ADocumentTypeMayNameItsRootAndDefinitionButDeclareNothing) {
         }
     }
     // The root's name and an outside definition (never read), a "[" only in its quoted name.
-    for (const QByteArray doctype : {QByteArray("<!DOCTYPE results>"),
+    for (const QByteArray& doctype : {QByteArray("<!DOCTYPE results>"),
                                      QByteArray("<!DOCTYPE results SYSTEM \"ergebnis[1].dtd\">"),
                                      QByteArray("<!DOCTYPE results PUBLIC '-//x//y' 'b.dtd'>")}) {
         QByteArray xml = dateiSc("sc", "KK", schuetzeSc(7, serieSc(2, "9"))).toUtf8();

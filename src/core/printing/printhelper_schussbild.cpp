@@ -88,8 +88,8 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
     const bool lg = kurzbez == QLatin1String("LG");
     double durchmesser = 15, radius = 7;
     if (set.skalieren) {
-        durchmesser = roundEven(set.faktor * 15 / 2.0);
-        radius = roundEven(set.faktor * 7 / 2.0);
+        durchmesser = roundEven(double(set.faktor) * 15 / 2.0);
+        radius = roundEven(double(set.faktor) * 7 / 2.0);
     }
     int best[kCells] = {};
     if (serie > 0)
@@ -124,8 +124,8 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
     }
 
     // Rings, from the outermost inwards; a cell has the controls of ten rings.
-    const double r0 = set.skalieren ? roundEven(set.faktor * maximal / 2.0) : maximal;
-    const double step = set.skalieren ? roundEven(set.faktor * differenz / 2.0) : differenz;
+    const double r0 = set.skalieren ? roundEven(double(set.faktor) * maximal / 2.0) : maximal;
+    const double step = set.skalieren ? roundEven(double(set.faktor) * differenz / 2.0) : differenz;
     for (int c = 0; c < (lg ? kCells : 1); ++c) {
         double r = r0;
         for (int k = 1; k <= maxRinge && k <= (lg ? 10 : 60); ++k, r -= step) {
@@ -145,7 +145,7 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
 
     // Shots.
     const QPen pen(QPalette().color(QPalette::WindowText), 1, Qt::SolidLine);
-    const double shift = set.skalieren ? roundEven(set.faktor / 2.0) : 1;
+    const double shift = set.skalieren ? roundEven(double(set.faktor) / 2.0) : 1;
     report::Element* remembered[kCells] = {};
     for (int n = 1; n <= anzahl && n <= 10000; ++n) {
         const schuss& s = buffer[n];

@@ -201,7 +201,8 @@ TEST_F(PictureDb, HugePositionsAndFactorsLieOffThePicture) {
             }
         }
     }
-    // The largest scale and a target factor of 1e300 throw every ring and shot off the picture.
+    // The largest scale and a target factor of 1e300 throw the shot and every ring but the
+    // second (radius r0 - step = 0) off the picture.
     SchussBildMassstab largest;
     largest.skalieren = true;
     largest.faktor = std::numeric_limits<int>::max();
@@ -212,7 +213,7 @@ TEST_F(PictureDb, HugePositionsAndFactorsLieOffThePicture) {
         SchussBild(report, buffer, 1, 5, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 60,
                    faktor, 1.0, "LP", largest);
         EXPECT_FALSE(element("RLShape1").isVisible()) << faktor;
-        for (int k : {1, 2, 60}) EXPECT_FALSE(element(QString("RLDrawRingR%1").arg(k)).isVisible()) << k;
+        for (int k : {1, 3, 60}) EXPECT_FALSE(element(QString("RLDrawRingR%1").arg(k)).isVisible()) << k;
     }
     // A ring that is no number is not drawn.
     ZelvoConfig->SetLP_Skalieren(false);
