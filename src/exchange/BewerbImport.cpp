@@ -1,5 +1,6 @@
 #include "exchange/BewerbImport.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
@@ -7,8 +8,11 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 #include "exchange/ExportHelper.h"
+#include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
+#include "platform/Clock.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
 
@@ -268,6 +272,7 @@ struct TBewerbImport::Impl {
     bool inserting = false;
     int chosen = -1;
     QHash<QString, int> klassen, vereine;
+    QHash<QString, QVariant> orteIds, anreden;
 
     Impl(TDM1& d, Status s, Chooser c, QProgressBar* p)
         : dm(d), status(std::move(s)), chooser(std::move(c)), progress(p) {
@@ -391,12 +396,23 @@ struct TBewerbImport::Impl {
         status(QString());
     }
 
-    // Places match on postcode, name and nation, empty parts included.
+    // Places match on postcode, name and nation, empty parts included. A
+    // place found is kept for the members after it.
     QVariant ortId(const QVariant& plz, const QVariant& name, const QVariant& nation) {
-        return main().selectValue(
+        auto part = [](const QVariant& x) { return x.isNull() ? QStringLiteral("\x01") : x.toString(); };
+        const QString key = part(plz) + '\0' + part(name) + '\0' + part(nation);
+        if (auto it = orteIds.find(key); it != orteIds.end()) return *it;
+        const QVariant id = main().selectValue(
             "SELECT MIN(ORTE_ID) FROM ORTE WHERE PLZ IS NOT DISTINCT FROM :P AND BEZEICHNUNG "
             "IS NOT DISTINCT FROM :N AND NATION IS NOT DISTINCT FROM :L",
             {{"P", plz}, {"N", name}, {"L", nation}});
+        if (!id.isNull()) orteIds.insert(key, id);
+        return id;
+    }
+    QVariant anredeId(const QString& text) {
+        if (auto it = anreden.find(text); it != anreden.end()) return *it;
+        return anreden[text] =
+                   main().selectValue("SELECT MIN(ANREDE_ID) FROM ANREDE WHERE TEXT = :T", {{"T", text}});
     }
     void orte(const QString& used) {
         status(QStringLiteral("Importiere Orte"));
@@ -430,53 +446,45 @@ struct TBewerbImport::Impl {
                   "t.VEREIN_ID WHERE t.BEWERB_ID = :FB ORDER BY s.ZUNAME, s.VORNAME, s.GEB_DATUM");
         q.bind("FB", fileBewerbId);
         q.exec();
-        data::Dataset& s = dm.TSchuetzen;
-        if (!s.Active()) s.Open();
+        // Members are written past the register's dataset (whose every post
+        // reads the register again), by its rules: TMemberWriter.
+        TMemberWriter members(dm);
         auto v = [&](const char* name) { return q.value(QString::fromLatin1(name)); };
         while (q.next()) {
             const QString zuname = v("ZUNAME").toString(), vorname = v("VORNAME").toString();
             const QDateTime geb = v("GEB_DATUM").toDateTime();
             status(zuname + ' ' + vorname + ' ' + geb.date().toString("dd.MM.yyyy"));
             const int id = dm.FindSchuetze(zuname, vorname, geb.date());
-            // The register may not show a member another workstation added.
-            bool located = id > 0 && dm.FindSchuetze(id);
-            if (id > 0 && !located) {
-                s.Refresh();
-                located = dm.FindSchuetze(id);
-            }
-            if (located) {
-                s.Edit();
-            } else {
-                s.Append();
-                s.FieldByName("ZUNAME").setValue(zuname);
-                s.FieldByName("VORNAME").setValue(vorname);
-                s.FieldByName("GEB_DATUM").setValue(geb);
-            }
-            const QString anrede = v("ANREDE").toString();
-            s.FieldByName("ANREDE_ID")
-                .setValue(v("ANREDE").isNull()
-                              ? QVariant()
-                              : main().selectValue("SELECT MIN(ANREDE_ID) FROM ANREDE WHERE TEXT = :T",
-                                                   {{"T", anrede}}));
-            s.FieldByName("ORTE_ID").setValue(v("ORTE_ID").isNull() ? QVariant()
-                                                                    : ortId(v("PLZ"), v("ORT"), v("NATION")));
+            QVariantMap m;
+            m.insert("ANREDE_ID", v("ANREDE").isNull() ? QVariant() : anredeId(v("ANREDE").toString()));
+            m.insert("ORTE_ID", v("ORTE_ID").isNull() ? QVariant() : ortId(v("PLZ"), v("ORT"), v("NATION")));
             QString verein = v("VEREIN").toString();
             if (verein.isEmpty()) verein = v("TVEREIN").toString();
             QVariant vid = vereinId(verein);
             if (vid.isNull() && !verein.isEmpty()) {
                 data::Dataset& ver = dm.TVereine;
+                if (!ver.Active()) ver.Open();
                 ver.Append();
                 ver.FieldByName("BEZEICHNUNG").setValue(verein);
                 ver.Post();
                 vid = vereinId(verein);
             }
-            s.FieldByName("VEREIN_ID").setValue(vid);
+            m.insert("VEREIN_ID", vid);
             for (const char* c : {"TITEL", "TEL_PRIVAT", "TEL_FIRMA", "BLZ", "KTO_NR", "ABBUCHER", "FAX",
                                   "MOBIL", "EMAIL", "STATUS", "AUSWEISNUMMER"})
-                s.FieldByName(QString::fromLatin1(c)).setValue(v(c));
-            s.Post();
+                m.insert(QString::fromLatin1(c), v(c));
+            if (id > 0) {
+                m.insert("AEN_DATUM", platform::now());
+                members.Update(id, m);
+            } else {
+                m.insert("ZUNAME", zuname);
+                m.insert("VORNAME", vorname);
+                m.insert("GEB_DATUM", geb);
+                members.Insert(m);
+            }
             events();
         }
+        members.Finish();
     }
 
     // --- the competition row ---
@@ -639,7 +647,24 @@ QString TBewerbImport::CheckFile(data::Connection& file, data::Connection& main)
             if (!info->column(c)) return kRefusal + name + '.' + c;
         for (const data::ColumnInfo& c : info->columns) {
             const data::ColumnInfo* ours = main.schema().table(name).column(c.name);
-            if (ours && category(ours->type) != category(c.type)) return kRefusal + name + '.' + c.name;
+            if (!ours) continue;
+            if (category(ours->type) != category(c.type)) return kRefusal + name + '.' + c.name;
+            // A text longer than ours refuses the file, whichever table it is
+            // in: nothing is cut without a word, and what the success box
+            // names is what was stored. A class's MIT_ZUSCHLAG is read as a
+            // flag, whatever its length.
+            const bool flagged = name == QLatin1String("TURNIERKLASSEN") && c.name == QLatin1String("MIT_ZUSCHLAG");
+            if (category(ours->type) == 2 && ours->size > 0 && c.size > ours->size && !flagged) {
+                const int longest = file.selectValue("SELECT MAX(CHAR_LENGTH(" + data::sql::quoted(c.name) +
+                                                     ")) FROM " + data::sql::quoted(info->name))
+                                        .toInt();
+                if (longest > ours->size)
+                    return QStringLiteral("Die Exportdatei enthält einen zu langen Text: %1.%2 hat bis zu %3 "
+                                          "Zeichen, erlaubt sind %4.")
+                        .arg(name, c.name)
+                        .arg(longest)
+                        .arg(ours->size);
+            }
         }
     }
     return {};
@@ -676,6 +701,17 @@ void TBewerbImport::DoImport(const QString& fileName) {
     b.close();
     d->fileBewerbId = row.value("BEWERB_ID").toInt();
 
+    // Two stations importing the same file at once: the second waits for
+    // the first to commit (imports of one kind are serialised on the kind's
+    // row; the competition itself may not be here yet), then sees its
+    // master data and its copy of the competition.
+    if (has) {
+        LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"));
+        for (data::Dataset* ds : {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition,
+                                  &d->dm.TAbzeichen})
+            if (ds->Active()) ds->Refresh();
+    }
+
     // 2. Master data (also for a file without competition row: the abort
     // below rolls it back with everything else).
     d->AbgleichStammdaten();
@@ -686,12 +722,23 @@ void TBewerbImport::DoImport(const QString& fileName) {
         throw data::Abort();
     }
 
-    // 4. The local copy by the identity, else a new competition.
+    // 4. The local copy by the identity, else a new competition. The
+    // database decides: the competition list may not show a copy another
+    // station made.
     data::Dataset& bewerb = d->dm.TBewerb;
     if (!bewerb.Active()) bewerb.Open();
-    const bool found = bewerb.Locate("BEWERB_ORIG;BEW_ART_ID;LAND_ORIG;BEZIRK_ORIG",
-                                     QVariantList{row.value("BEWERB_ORIG"), row.value("BEW_ART_ID"),
-                                                  row.value("LAND_ORIG"), row.value("BEZIRK_ORIG")});
+    const QVariant copy = d->main().selectValue(
+        "SELECT MIN(BEWERB_ID) FROM BEWERB WHERE BEWERB_ORIG IS NOT DISTINCT FROM :O AND BEW_ART_ID IS NOT "
+        "DISTINCT FROM :A AND LAND_ORIG IS NOT DISTINCT FROM :L AND BEZIRK_ORIG IS NOT DISTINCT FROM :Z",
+        {{"O", row.value("BEWERB_ORIG")},
+         {"A", row.value("BEW_ART_ID")},
+         {"L", row.value("LAND_ORIG")},
+         {"Z", row.value("BEZIRK_ORIG")}});
+    bool found = !copy.isNull() && bewerb.Locate("BEWERB_ID", copy);
+    if (!copy.isNull() && !found) {
+        bewerb.Refresh();
+        found = bewerb.Locate("BEWERB_ID", copy);
+    }
     if (found) {
         d->inserting = false;
         d->localId = bewerb.FieldByName("BEWERB_ID").AsInteger();
@@ -700,6 +747,7 @@ void TBewerbImport::DoImport(const QString& fileName) {
         bewerb.Edit();
         d->UpdateBewerbFields(row);
         bewerb.Post();
+        bewerb_bezeichnung = bewerb.FieldByName("BEZEICHNUNG").AsString(); // as stored, for the box
         d->runSteps(kUpdate, std::size(kUpdate));
     } else {
         d->inserting = true;
@@ -707,6 +755,7 @@ void TBewerbImport::DoImport(const QString& fileName) {
         bewerb.Append();
         d->UpdateBewerbFields(row);
         bewerb.Post();
+        bewerb_bezeichnung = bewerb.FieldByName("BEZEICHNUNG").AsString();
         d->localId = bewerb.FieldByName("BEWERB_ID").AsInteger();
         d->art = bewerb.FieldByName("BEW_ART_ID").AsInteger();
         if (bewerb.FieldByName("BEWERB_ORIG").AsInteger() != d->fileBewerbId) {

@@ -1,6 +1,7 @@
 #include "exchange/TorlindImport.h"
 
 #include "core/datamodule/TranslateString.h"
+#include "core/datamodule/TurnierklassenDefaults.h"
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -225,6 +226,9 @@ struct TTorlindImport::Impl {
     int nr = 0;
     int id = 0;
     QVariantMap bewerb;
+    // The class made for participants without one, and how many went there.
+    int ohneKlasse = 0;
+    int ohneKlasseTeilnehmer = 0;
 
     Impl(TDM1& d, Status s) : dm(d), status(std::move(s)) { pump.start(); }
     data::Connection& main() { return dm.IBODatabase; }
@@ -422,15 +426,38 @@ struct TTorlindImport::Impl {
                                 {"VEREIN_ID", vereinId},
                                 {"STANDARD_ERSATZ", "S"},
                                 {"SCHUETZEN_ID", schuetze}};
-                // A festival participant without a class stands in the placeholder class.
-                out["TURNIERKLASSEN_ID"] = !in.value("KLASSEN_NR").isNull() ? in.value("KLASSEN_NR")
-                                           : art == 10                      ? QVariant(1)
-                                                                            : QVariant();
+                // A festival participant without a class stands in the placeholder
+                // class, any other in the competition's class for them.
+                if (!in.value("KLASSEN_NR").isNull()) {
+                    out["TURNIERKLASSEN_ID"] = in.value("KLASSEN_NR");
+                } else if (art == 10) {
+                    out["TURNIERKLASSEN_ID"] = 1;
+                } else {
+                    if (!ohneKlasse) ohneKlasse = ohneKlasseAnlegen();
+                    out["TURNIERKLASSEN_ID"] = ohneKlasse;
+                    ++ohneKlasseTeilnehmer;
+                }
                 out["MANNSCHAFT_ID"] = in.value("MANNSCHAFTS_NR");
                 w.write(out);
             });
         members.Finish();
         converted(n);
+        if (ohneKlasseTeilnehmer > 0)
+            status(QStringLiteral("%1 Teilnehmer ohne Klasse in die Klasse \"ohne Klasse\" eingeteilt.")
+                       .arg(ohneKlasseTeilnehmer));
+    }
+
+    // The class of participants who come without one: the competition's next
+    // class number, the shots and flags a new class of the competition gets,
+    // and the age class "ohne Klasse".
+    int ohneKlasseAnlegen() {
+        const int nr = dm.GetUniqueID("TURNIERKLASSEN", "TURNIERKLASSEN_ID", data::KeyScope::of({{"BEWERB_ID", id}}));
+        QVariantMap v = NewTurnierklasseValues({});
+        v.insert("BEWERB_ID", id);
+        v.insert("TURNIERKLASSEN_ID", nr);
+        v.insert("KLASSEN_ID", dm.GetKlassen_IDFromName(QString()));
+        RowWriter(main(), "TURNIERKLASSEN", v.keys(), {}, false).write(v);
+        return nr;
     }
 
     void ehrenscheiben() {
@@ -570,6 +597,7 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
         return false;
     }
     i.bewerb.clear();
+    i.ohneKlasse = i.ohneKlasseTeilnehmer = 0;
     i.eachRow(
         "SELECT b." + expand(kBewerbColumns).join(", b.") +
             ", a.BEZEICHNUNG AS BEWERBSART FROM BEWERB b LEFT JOIN BEW_ART a ON a.SATZNUMMER = b.BEWERBS_ART "
@@ -596,8 +624,10 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
         b.FieldByName("BEW_ART_ID").SetAsInteger(art);
         for (const QString& c : QString::fromLatin1(kBewerbTaken).split(';'))
             b.FieldByName(c).setValue(i.bewerb.value(c));
-        for (const char* c : {"LAND_ORIG", "BEZIRK_ORIG", "BEWERB_ORIG"})
-            b.FieldByName(QString::fromLatin1(c)).setValue(QVariant());
+        // A competition made here is one of this installation: it keeps the
+        // creation time and computer name of its new row, and BEWERB_ORIG
+        // becomes its own new id.
+        b.FieldByName("BEWERB_ORIG").Clear();
         b.FieldByName("SERIEN_GROESSE").SetAsInteger(10);
         b.Post();
     } catch (...) {

@@ -402,7 +402,7 @@ TEST_F(DataTest, ARowHeldByAnotherTransactionFailsAfterTheBoundedWait) {
             << e.what();
     }
     EXPECT_GE(t.elapsed(), 500); // it waited (the engine's timer ticks in whole seconds)
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(t.elapsed(), testsupport::kHangLimitMs);
     other->rollback();
     conn().execute("UPDATE TEILNEHMER SET NAME = 'A' WHERE TEILNEHMER_ID = 1");
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "A");
@@ -1987,7 +1987,7 @@ TEST_P(BothModes, ReadCommittedAndTheBoundedLockWait) {
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.what();
     }
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(t.elapsed(), testsupport::kHangLimitMs);
     EXPECT_EQ(ds.State(), DatasetState::Edit);
     b.rollback();
     ds.Post();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUdpSocket>
 #include <climits>
 #include <cmath>
@@ -199,16 +200,14 @@ protected:
         port = receiver.localPort();
         ASSERT_NE(port, 0);
     }
-    // Sends the datagrams, then waits until `expected` of them were queued or a second passed.
+    // Sends the datagrams, then waits until the marker after them was queued.
     void send(const QList<QByteArray>& datagrams, std::size_t expected) {
-        QSignalSpy spy(&receiver, &ReceiverBase::queued);
         for (const QByteArray& d : datagrams)
             ASSERT_EQ(sender.writeDatagram(d, QHostAddress::LocalHost, port), d.size());
         // A marker that is always accepted tells when everything before it was read.
         TScheibe marker = target(++markerId, shots(1, 5));
         sender.writeDatagram(marker.encode(), QHostAddress::LocalHost, port);
-        for (int i = 0; i < 50 && !(receiver.size() > 0 && lastIsMarker()); ++i)
-            spy.wait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.size() > 0 && lastIsMarker(); }, testsupport::kHangLimitMs));
         ASSERT_TRUE(lastIsMarker());
         ASSERT_EQ(receiver.size(), expected + 1);
     }
@@ -241,7 +240,7 @@ TEST_F(Loopback, FirstIdZeroIsDropped) {
     QSignalSpy spy(&fresh, &ReceiverBase::queued);
     sender.writeDatagram(withId(0), QHostAddress::LocalHost, fresh.localPort());
     sender.writeDatagram(withId(5), QHostAddress::LocalHost, fresh.localPort());
-    ASSERT_TRUE(spy.wait(1000));
+    ASSERT_TRUE(spy.wait(testsupport::kHangLimitMs));
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(fresh.take().schuss_log_id, 5);
 }

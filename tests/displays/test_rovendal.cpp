@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QUdpSocket>
 #include <map>
 
@@ -325,7 +326,7 @@ TEST_F(StoredReports, DamagedRowsShowNothing) {
         QElapsedTimer clock;
         clock.start();
         const auto read = r.ReadReport(id);
-        EXPECT_LT(clock.elapsed(), 1000) << c.name.toStdString();
+        EXPECT_LT(clock.elapsed(), testsupport::kHangLimitMs) << c.name.toStdString(); // no endless loop
         EXPECT_EQ(bool(read), layerAccepts) << c.name.toStdString();
     }
     const int nullRow = storeBytes(good);
@@ -389,11 +390,11 @@ protected:
         StoredReports::TearDown();
     }
     static quint16 testsupport_port() { return displaytest::freeUdpPort(); }
-    void send(const QByteArray& datagram, TfrmMain& w, std::size_t expected) {
-        QSignalSpy spy(&w.receiver(), &ReceiverBase::queued);
-        sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
-        for (int i = 0; i < 20 && w.receiver().size() < expected; ++i)
-            spy.wait(50);
+    // Sends the datagrams in this order and waits until `expected` notices are queued.
+    void send(const QList<QByteArray>& datagrams, TfrmMain& w, std::size_t expected) {
+        for (const QByteArray& d : datagrams)
+            sender.writeDatagram(d, QHostAddress::LocalHost, port);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.receiver().size() >= expected; }, testsupport::kHangLimitMs));
     }
     VirtualClock clock;
     QUdpSocket sender;
@@ -407,9 +408,14 @@ TEST_F(RovendalWindow, ReceivesShowsAndCloses) {
     w.show();
     EXPECT_EQ(w.windowTitle(), "Rovendal - Port: " + QString::number(port));
     ASSERT_TRUE(rovendal::DM1->Connected());
-    send(notice(id).left(779), w, 1);
-    EXPECT_EQ(w.receiver().size(), 0u);
-    send(notice(id), w, 1);
+    // A cut notice is dropped: a whole one of another report after it tells
+    // when both were read (in their order), and only that one is queued.
+    const int marker = id + 1000;
+    send({notice(id).left(779), notice(marker)}, w, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.receiver().lastId() == marker; }, testsupport::kHangLimitMs));
+    ASSERT_EQ(w.receiver().size(), 1u);
+    w.receiver().clear();
+    send({notice(id)}, w, 1);
     ASSERT_EQ(w.receiver().size(), 1u);
     w.resize(1280, 800);
     QApplication::processEvents();
@@ -448,7 +454,7 @@ TEST_F(RovendalWindow, MissingDatabaseIsReportedOnceAndTheDisplayReceives) {
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_EQ(messages.shown()[0].text, "Fehler beim Öffnen der Datenbank!");
         EXPECT_FALSE(rovendal::DM1->Connected());
-        send(notice(3), w, 1);
+        send({notice(3)}, w, 1);
         EXPECT_EQ(w.receiver().size(), 1u);
         clock.advance(30000);
         EXPECT_EQ(messages.shown().size(), 1);

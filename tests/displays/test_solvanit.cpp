@@ -262,7 +262,7 @@ TEST_F(Window, ListensOnTheConfiguredPort) {
     QSignalSpy spy(&window.receiver(), &ReceiverBase::queued);
     QUdpSocket sender;
     sender.writeDatagram(target(31, shots(2, 10)).encode(), QHostAddress::LocalHost, port);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(testsupport::kHangLimitMs));
     EXPECT_EQ(window.receiver().size(), 1u);
 
     platform::ScriptedMessages messages;

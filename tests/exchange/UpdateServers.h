@@ -3,6 +3,8 @@
 // server on 127.0.0.1, each on a port the system chose, serving one folder of
 // the test. The FTP password is made per run and handed over on standard
 // input. Both are stopped by their process in the tear-down.
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QProcess>
@@ -25,7 +27,7 @@ public:
         for (QProcess* p : {&http_, &ftp_}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->kill();
-            p->waitForFinished(5000);
+            p->waitForFinished(testsupport::kHangLimitMs);
         }
     }
     bool running() const { return httpPort != 0 && ftpPort != 0; }
@@ -39,13 +41,13 @@ private:
     static quint16 start(QProcess& p, const QStringList& args, const QByteArray& input = {}) {
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start("/usr/bin/python3", QStringList{"-u", ZELVO_UPDATE_SERVERS_SCRIPT} + args);
-        if (!p.waitForStarted(10000)) return 0;
+        if (!p.waitForStarted(testsupport::kHangLimitMs)) return 0;
         if (!input.isEmpty()) {
             p.write(input);
             p.closeWriteChannel();
         }
         QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(10000))
+        while (!out.contains('\n') && p.waitForReadyRead(testsupport::kHangLimitMs))
             out += p.readAllStandardOutput();
         const QList<QByteArray> words = out.trimmed().split(' ');
         if (words.size() != 2 || words[0] != "PORT") {

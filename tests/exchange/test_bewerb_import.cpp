@@ -3,6 +3,7 @@
 // files that are refused or fail, each leaving the database as it was.
 #include "ExchangeFixture.h"
 
+#include "data/Schema.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImportieren.h"
 
@@ -399,4 +400,58 @@ TEST_F(BewerbImport, AMissingFileIsRefused) {
     import("");
     EXPECT_EQ(msgs.texts(), (QStringList{"Die Exportdatei wurde nicht gefunden!",
                                          "Die Exportdatei wurde nicht gefunden!"}));
+}
+
+// A file whose columns were widened: every text longer than ours refuses the
+// file alike, naming the column; one that fits is stored and shown as stored.
+TEST_F(BewerbImport, OverLongTextsRefuseTheFileAndAFittingOneIsShownAsStored) {
+    const QString good = newFile("gut.FDB");
+    {
+        auto c = openFile(good);
+        competition(*c, 7, 1);
+        people(*c, 7);
+    }
+    struct Case {
+        const char* column; // table.column widened in the file
+        const char* row;    // the row that gets the long text
+        int length;
+        const char* refused; // the column named, empty: imported
+    };
+    const Case cases[] = {
+        {"BEWERB.BEZEICHNUNG", "", 1000, "BEWERB.BEZEICHNUNG"},
+        {"VEREINE.BEZEICHNUNG", "", 51, "VEREINE.BEZEICHNUNG"},
+        {"SCHUETZEN.ZUNAME", "where schuetzen_id = 101", 21, "SCHUETZEN.ZUNAME"},
+        {"BEWERB.BEZEICHNUNG", "", 50, ""},
+    };
+    for (const Case& k : cases) {
+        const QString f = dir.filePath("lang.FDB");
+        QFile::remove(f);
+        ASSERT_TRUE(QFile::copy(good, f));
+        QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString table = QString(k.column).section('.', 0, 0), column = QString(k.column).section('.', 1);
+        const QString text = QString(k.length, QChar(u'ä'));
+        {
+            auto c = openFile(f);
+            c->execute(QString("alter table %1 alter %2 type varchar(%3)").arg(table, column).arg(k.length + 10));
+            c->execute(QString("update %1 set %2 = :T %3").arg(table, column, k.row), {{"T", text}});
+        }
+        platform::ScriptedMessages msgs;
+        auto d = import(f);
+        if (QString(k.refused).isEmpty()) {
+            EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"" + text + "\" wurde importiert."}) << k.column;
+            EXPECT_EQ(rows(conn(), "select bezeichnung from bewerb"), QStringList{text}) << k.column;
+            continue;
+        }
+        ASSERT_EQ(msgs.texts().size(), 2) << k.column;
+        EXPECT_EQ(msgs.texts()[1], QString("Die Exportdatei enthält einen zu langen Text: %1 hat bis zu %2 "
+                                           "Zeichen, erlaubt sind %3.")
+                                       .arg(k.refused)
+                                       .arg(k.length)
+                                       .arg(conn().schema().table(table).column(column)->size))
+            << k.column;
+        EXPECT_EQ(lines(*d).last(), "FEHLER: Import fehlgeschlagen!") << k.column;
+        for (const char* t : {"BEWERB", "SCHUETZEN", "TEILNEHMER"})
+            EXPECT_EQ(n(QString("select count(*) from ") + t), 0) << k.column << " " << t;
+        EXPECT_EQ(n("select count(*) from vereine where bezeichnung starting with 'ää'"), 0) << k.column;
+    }
 }

@@ -3,7 +3,11 @@
 // files that are refused, each leaving the database as it was.
 #include "TorlindFixture.h"
 
+#include "core/datamodule/db_config.h"
+#include "exchange/BewerbExport.h"
+#include "exchange/BewerbImport.h"
 #include "exchange/Torlind_Bewerbe_Import.h"
+#include "platform/Clock.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -286,4 +290,86 @@ TEST_F(TorlindBewerbe, ANullWhereOursNeedsAValueRollsBackAndALongTextIsCut) {
     importRows(*d, {0});
     EXPECT_EQ(msgs.texts(), QStringList{});
     EXPECT_EQ(rows(conn(), "select char_length(zuname) from schuetzen"), QStringList{"20"});
+}
+
+// Each installation's Torlind competition is a competition of that
+// installation: the transfer file of one, imported into the other, is a
+// second competition there, not an update of the local one.
+TEST_F(TorlindBewerbe, TwoInstallationsKeepTheirTorlindCompetitionsApart) {
+    tbewerb(1, 1, QDate(2021, 5, 1), "Torlind A");
+    tbewerb(2, 1, QDate(2021, 5, 1), "Torlind B");
+    for (int nr : {1, 2}) {
+        tklasse(nr);
+        tteilnehmer(nr, 1, "Maier", "Sepp", QDate(1960, 2, 3));
+    }
+    auto identity = [&] {
+        return rows(conn(), "select bezeichnung, land_orig, bezirk_orig, bewerb_orig from bewerb");
+    };
+    // Installation A takes Torlind A and exports it.
+    platform::setComputerNameForTesting("PC-A");
+    platform::setClockForTesting(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    importRows(*open(), {0});
+    ASSERT_EQ(identity(), QStringList{"Torlind A|01.03.2024 10:00:00|PC-A|1"});
+    const QString transfer = dir.filePath("a.FDB");
+    ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, transfer), "");
+    {
+        auto target = openFile(transfer);
+        bewerbexport::ExportTables(conn(), *target, n("select bewerb_id from bewerb"), [](const QString&) {});
+    }
+    // Installation B, a database of its own, takes Torlind B, then A's file.
+    const QString b = dir.filePath("b.fdb");
+    ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, b));
+    QFile::setPermissions(b, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DbConfig->SetDatabaseName("", b);
+    DM1->OpenDB();
+    ASSERT_EQ(n("select count(*) from bewerb"), 0);
+    platform::setComputerNameForTesting("PC-B");
+    platform::setClockForTesting(QDateTime(QDate(2024, 3, 2), QTime(11, 0)));
+    importRows(*open(), {1});
+    ASSERT_EQ(identity(), QStringList{"Torlind B|02.03.2024 11:00:00|PC-B|1"});
+    {
+        TBewerbImport import(*DM1, [](const QString&) {}, [] { return -1; });
+        DM1->RunInTransaction([&] { import.DoImport(transfer); });
+    }
+    EXPECT_EQ(identity(), (QStringList{"Torlind A|01.03.2024 10:00:00|PC-A|1", "Torlind B|02.03.2024 11:00:00|PC-B|1"}));
+    platform::setClockForTesting({});
+    platform::setComputerNameForTesting({});
+}
+
+TEST_F(TorlindBewerbe, ParticipantsWithoutClassGoIntoOneClassOfTheirOwn) {
+    tbewerb(5, 1);
+    tklasse(5, 1);
+    tklasse(5, 2);
+    tteilnehmer(5, 1, "Ohne", "Anton", QDate(1960, 1, 1), 0);
+    tteilnehmer(5, 2, "Ohne", "Berta", QDate(1961, 1, 1), 0);
+    tteilnehmer(5, 3, "Mit", "Carl", QDate(1962, 1, 1), 2);
+    tl().execute("update teilnehm set klassen_nr = null where klassen_nr = 0");
+    tbewerb(6, 1);
+    tklasse(6);
+    tteilnehmer(6, 1, "Mit", "Dora", QDate(1963, 1, 1));
+    platform::ScriptedMessages msgs;
+    auto d = open();
+    importRows(*d, {0, 1});
+    ASSERT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(lastLine(*d), "2 Bewerbe importiert ...");
+    const int id = n("select bewerb_id from konvert_bewerb where wettbewerbs_nr = 5");
+    EXPECT_EQ(rows(conn(),
+                   "select t.teilnehmer_id, t.turnierklassen_id from teilnehmer t where t.bewerb_id = :B",
+                   {{"B", id}}),
+              (QStringList{"1|3", "2|3", "3|2"}));
+    EXPECT_EQ(rows(conn(),
+                   "select k.bezeichnung, tk.schuss, tk.finale, tk.disziplin, tk.scheiben_type_id, tk.zehntel, "
+                   "tk.mit_zuschlag from turnierklassen tk join klassen k on k.klassen_id = tk.klassen_id "
+                   "where tk.bewerb_id = :B and tk.turnierklassen_id = 3",
+                   {{"B", id}}),
+              QStringList{"ohne Klasse|40|F|LG|3|F|F"});
+    QStringList status;
+    for (int i = 0; i < d->ListBoxSTATUS->count(); ++i)
+        status << d->ListBoxSTATUS->item(i)->text().mid(11);
+    EXPECT_EQ(status.filter("ohne Klasse"),
+              QStringList{"2 Teilnehmer ohne Klasse in die Klasse \"ohne Klasse\" eingeteilt."});
+    EXPECT_EQ(n("select count(*) from turnierklassen tk join konvert_bewerb k on k.bewerb_id = tk.bewerb_id "
+                "where k.wettbewerbs_nr = 6"),
+              1)
+        << "no such class where every participant has one";
 }

@@ -12,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -20,6 +19,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <openssl/evp.h>
 
@@ -166,10 +166,7 @@ TEST_F(Update, AVerifiedUpdaterStartsWithTheProgramFolder) {
     messages.answer(platform::Answer::Yes);
     EXPECT_TRUE(t.CheckForUpdate(nullptr, nullptr));
     const QString args = dir.filePath("updater-args");
-    QElapsedTimer clock;
-    clock.start();
-    while (!testsupport::ReadFile(args).endsWith('\n') && clock.elapsed() < 10000)
-        QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::ReadFile(args).endsWith('\n'); }, testsupport::kHangLimitMs));
     EXPECT_EQ(testsupport::ReadFile(args), (program + "|1\n").toUtf8());
 }
 

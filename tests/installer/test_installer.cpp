@@ -464,28 +464,40 @@ TEST_F(Tesquin, ADatabaseThatDoesNotOpenIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(Tesquin, WaitsWhileTheInstallationsProgramRuns) {
+    // The installation's program runs until the test ends it, from within the
+    // installer's waits (they process events): the installer may touch the
+    // program file only after that.
     QFile::remove(install + "zelvo");
     ASSERT_TRUE(QFile::copy("/bin/sleep", install + "zelvo"));
     QProcess zelvo;
-    zelvo.start(install + "zelvo", {"0.6"});
-    ASSERT_TRUE(zelvo.waitForStarted());
+    zelvo.start(install + "zelvo", {"600"});
+    ASSERT_TRUE(zelvo.waitForStarted(testsupport::kHangLimitMs));
     ASSERT_FALSE(exchange::processesIn(install, "zelvo").isEmpty());
-    bool stillRunningAtDelete = true;
+    bool ended = false;
+    int passes = 0;
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&] {
+        if (++passes < 20 || ended) return;
+        zelvo.kill();
+        zelvo.waitForFinished(testsupport::kHangLimitMs);
+        ended = true;
+    });
+    end.start(0);
+    bool endedAtDelete = false, stillRunningAtDelete = true;
     auto show = window->Installer.onStatusLine;
     window->Installer.onStatusLine = [&](const QString& line) {
-        if (line.startsWith("Lösche zelvo - Versuch 0"))
+        if (line.startsWith("Lösche zelvo - Versuch 0")) {
+            endedAtDelete = ended;
             stillRunningAtDelete = !exchange::processesIn(install, "zelvo").isEmpty();
+        }
         show(line);
     };
-    QElapsedTimer clock;
-    clock.start();
 
     EXPECT_TRUE(run());
 
-    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_TRUE(endedAtDelete);
     EXPECT_FALSE(stillRunningAtDelete);
     EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
-    zelvo.waitForFinished();
 }
 
 TEST_F(Tesquin, CopyFailuresRestoreTheInstallation) {
@@ -586,7 +598,7 @@ TEST_F(Tesquin, TheRunStartsOnceAfterShowAndEndsWithTheButtonsEnabled) {
     EXPECT_TRUE(window->isVisible());
     QElapsedTimer clock;
     clock.start();
-    while (!window->ButtonABBRUCH->isEnabled() && clock.elapsed() < 10000)
+    while (!window->ButtonABBRUCH->isEnabled() && clock.elapsed() < testsupport::kHangLimitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(window->ButtonABBRUCH->isEnabled());
     EXPECT_TRUE(window->ButtonSHOWLOG->isEnabled());

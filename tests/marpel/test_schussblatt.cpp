@@ -196,7 +196,7 @@ TEST_F(Schussblatt, WithoutPreviewItPrintsAtOnceWithoutThePicture) {
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     QProcess text;
     text.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(20000));
+    ASSERT_TRUE(text.waitForFinished(testsupport::kHangLimitMs));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains("Anna Huber"));
     EXPECT_TRUE(words.contains("SV Tannhof")) << "the footer's club of the settings";

@@ -41,11 +41,11 @@ using testsupport::whenModal;
 QString tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted(5000)) {
+    if (!p.waitForStarted(testsupport::kHangLimitMs)) {
         ADD_FAILURE() << program.toStdString() << " cannot be started (package poppler-utils)";
         return {};
     }
-    p.waitForFinished(30000);
+    p.waitForFinished(testsupport::kHangLimitMs);
     EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

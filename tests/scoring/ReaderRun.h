@@ -26,13 +26,13 @@ void runReader(int typ, const QVariantList& args, const std::function<bool(Dialo
         QObject::connect(timer, &QTimer::timeout, d, [=] {
             // A reader that starts on its activation is driven only once it has started.
             if constexpr (requires { d->Activated(); }) {
-                if (!d->Activated() && clock->elapsed() <= 15000) return;
+                if (!d->Activated() && clock->elapsed() <= kHangLimitMs) return;
             }
             if (drive(*d)) {
                 timer->stop();
                 delete clock;
                 if (d->isVisible()) d->accept();
-            } else if (clock->elapsed() > 15000) {
+            } else if (clock->elapsed() > kHangLimitMs) {
                 timer->stop();
                 delete clock;
                 ADD_FAILURE() << "the read-out did not get where the test drove it";
@@ -48,7 +48,7 @@ void runReader(int typ, const QVariantList& args, const std::function<bool(Dialo
 // A pseudo-terminal may report the hang-up before the last bytes reach
 // the master, so the double keeps reading until nothing more has come for a while.
 inline void drainMachine(MachineDouble& machine) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return machine.hungUp(); }, kHangLimitMs));
     QElapsedTimer quiet;
     quiet.start();
     qsizetype seen = machine.received().size();
@@ -61,7 +61,7 @@ inline void drainMachine(MachineDouble& machine) {
             }
             return quiet.elapsed() >= 200;
         },
-        10000));
+        kHangLimitMs));
 }
 
 } // namespace testsupport

@@ -234,7 +234,7 @@ TEST_F(DisagReader, AReadOutUntilEndeIsBookedAndThePortStaysOpen) {
     expectCleared(1, 120); // no START this time
     delete DM1;
     DM1 = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wire().endsWith("EXIT\r"); }, 5000)) << wire().right(20).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wire().endsWith("EXIT\r"); }, testsupport::kHangLimitMs)) << wire().right(20).toStdString();
 }
 
 TEST_F(DisagReader, AFaultIsAnsweredWithRepeatOrContinue) {

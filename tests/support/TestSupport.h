@@ -14,6 +14,12 @@
 #include <memory>
 #include <ostream>
 
+namespace testsupport {
+// How long a test waits for a sign from a program, a peer or a window: long
+// enough that only a hang reaches it, also on a loaded machine.
+inline constexpr int kHangLimitMs = 60000;
+} // namespace testsupport
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
@@ -55,7 +61,7 @@ private:
 
 // Answers the next modal widget of type T (schedule it before the code that
 // opens the widget), or fails and closes whatever is modal after the time-out.
-template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = 5000) {
+template <class T> void whenModal(std::function<void(T*)> action, int timeoutMs = kHangLimitMs) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();

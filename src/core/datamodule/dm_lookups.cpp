@@ -280,9 +280,18 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 
 // --- Find-or-create ---
 
+// A class is made only when the database has none of that name: the list
+// may not show one another workstation made meanwhile.
+static bool locateKlasseFresh(TDM1& dm, const QString& name) {
+    if (dm.LocateKlasse(name)) return true;
+    if (!dm.TKlassen.Active() || dm.TKlassen.State() != data::DatasetState::Browse) return false;
+    dm.TKlassen.Refresh();
+    return dm.LocateKlasse(name);
+}
+
 int TDM1::GetKlassen_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Klasse") : name;
-    if (LocateKlasse(n)) return currentInt(TKlassen, "KLASSEN_ID");
+    if (locateKlasseFresh(*this, n)) return currentInt(TKlassen, "KLASSEN_ID");
     return appendAndPost(*this, TKlassen, "KLASSEN_ID", [&] {
         TKlassen.FieldByName("BEZEICHNUNG").SetAsString(n);
         TKlassen.FieldByName("UIT").SetAsString("F");
@@ -290,7 +299,7 @@ int TDM1::GetKlassen_IDFromName(const QString& name) {
 }
 
 int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QString& geschlecht, bool uit) {
-    if (LocateKlasse(name)) return currentInt(TKlassen, "KLASSEN_ID");
+    if (locateKlasseFresh(*this, name)) return currentInt(TKlassen, "KLASSEN_ID");
     return appendAndPost(*this, TKlassen, "KLASSEN_ID", [&] {
         TKlassen.FieldByName("BEZEICHNUNG").SetAsString(name);
         TKlassen.FieldByName("ALTER_VON").SetAsInteger(alterVon);

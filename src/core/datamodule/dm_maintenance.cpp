@@ -2,6 +2,7 @@
 // series and honour shots from outside scoring systems, the placeholder class,
 // pistol assignments and the fixed-layout list export.
 #include "core/datamodule/dm.h"
+#include "core/datamodule/RowLock.h"
 
 #include "core/tools/AsciiFile.h"
 #include "core/datamodule/config.h"
@@ -289,21 +290,31 @@ void TDM1::FestDummy() {
     if (LocateTurnierklassen(bewerbId, 1)) return;
     // The dataset may still be filtered to the competition opened before, so
     // the database decides whether the placeholder is there.
-    if (IBODatabase
-            .selectValue("select count(*) from turnierklassen where bewerb_id = :B and turnierklassen_id = 1",
-                         {{"B", bewerbId}})
-            .toInt() > 0)
-        return;
-    const int klassenId = GetKlassen_IDFromName(QStringLiteral("Allgemeine Klasse"));
-    appendAndPost(TTurnierklassen, [&] {
-        TTurnierklassen.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
-        TTurnierklassen.FieldByName("TURNIERKLASSEN_ID").SetAsInteger(1);
-        TTurnierklassen.FieldByName("SCHUSS").SetAsInteger(10);
-        TTurnierklassen.FieldByName("FINALE").SetAsBoolean(false);
-        TTurnierklassen.FieldByName("KLASSEN_ID").SetAsInteger(klassenId);
-        TTurnierklassen.FieldByName("DISZIPLIN").SetAsString(QStringLiteral("DUMMY"));
-        TTurnierklassen.FieldByName("SCHUSS_PRO_SCHEIBE").SetAsInteger(1);
-        TTurnierklassen.FieldByName("SCHEIBEN_TYPE_ID").Clear();
+    auto there = [&] {
+        return IBODatabase
+                   .selectValue("select count(*) from turnierklassen where bewerb_id = :B and turnierklassen_id = 1",
+                                {{"B", bewerbId}})
+                   .toInt() > 0;
+    };
+    if (there()) return;
+    // Two workstations opening a new competition at once: the second waits
+    // for the first and finds its placeholder. Serialised on the kind, so
+    // that the class "Allgemeine Klasse" is made once too when two new
+    // competitions are opened at once.
+    RunInTransaction([&] {
+        LockRow(IBODatabase, QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), art);
+        if (there()) return;
+        const int klassenId = GetKlassen_IDFromName(QStringLiteral("Allgemeine Klasse"));
+        appendAndPost(TTurnierklassen, [&] {
+            TTurnierklassen.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
+            TTurnierklassen.FieldByName("TURNIERKLASSEN_ID").SetAsInteger(1);
+            TTurnierklassen.FieldByName("SCHUSS").SetAsInteger(10);
+            TTurnierklassen.FieldByName("FINALE").SetAsBoolean(false);
+            TTurnierklassen.FieldByName("KLASSEN_ID").SetAsInteger(klassenId);
+            TTurnierklassen.FieldByName("DISZIPLIN").SetAsString(QStringLiteral("DUMMY"));
+            TTurnierklassen.FieldByName("SCHUSS_PRO_SCHEIBE").SetAsInteger(1);
+            TTurnierklassen.FieldByName("SCHEIBEN_TYPE_ID").Clear();
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/TranslateString.h"
+#include "core/datamodule/TurnierklassenDefaults.h"
 #include "data/Error.h"
 #include "data/Identity.h"
 #include "data/Query.h"
@@ -307,24 +308,8 @@ void turnierklassenBeforeInsert(TDM1& dm, Dataset& k) {
 }
 
 void turnierklassenNewRecord(TDM1& dm, Dataset& k) {
-    const TDM1::TKlassMerk& m = dm.KlassMerk;
-    auto f = [&](const char* name) -> data::Field& { return k.FieldByName(QString::fromLatin1(name)); };
-    f("SCHUSS").SetAsInteger(m.schuss ? m.schuss : 40);
-    f("FINALE").SetAsBoolean(m.finale);
-    f("ANZAHL_IM_FINALE").SetAsInteger(m.anzahl_im_finale);
-    // No age class yet: the class must get one before its post.
-    if (m.klassen_id) f("KLASSEN_ID").SetAsInteger(m.klassen_id);
-    f("DISZIPLIN").SetAsString(m.disziplin.isEmpty() ? QStringLiteral("LG") : m.disziplin);
-    f("SCHUSS_PRO_SCHEIBE").SetAsInteger(m.schuss_pro_scheibe ? m.schuss_pro_scheibe : 1);
-    f("SCHEIBEN_TYPE_ID").SetAsInteger(m.scheiben_type_id ? m.scheiben_type_id : 3);
-    f("BAND").SetAsInteger(m.band ? m.band : 1);
-    if (!m.disziplin_mannschaft.isEmpty()) f("DISZIPLIN_MANNSCHAFT").SetAsString(m.disziplin_mannschaft);
-    f("ZEHNTEL").SetAsBoolean(m.zehntel);
-    f("SERIENGROESSE").SetAsInteger(m.seriengroesse);
-    f("TEILERWERTUNG").SetAsBoolean(m.teilerwertung);
-    f("MIT_ZUSCHLAG").SetAsBoolean(m.mit_zuschlag);
-    f("ZUSCHLAG").SetAsFloat(m.zuschlag);
-    f("ZUSCHLAG_ART").SetAsString(m.zuschlag_art.isEmpty() ? QStringLiteral("N") : m.zuschlag_art);
+    const QVariantMap values = NewTurnierklasseValues(dm.KlassMerk);
+    for (auto it = values.begin(); it != values.end(); ++it) k.FieldByName(it.key()).setValue(it.value());
 }
 
 void turnierklassenCalc(TDM1& dm, Dataset& k) {
@@ -483,6 +468,29 @@ void finale2013BeforePost(Dataset& f) {
 }
 
 } // namespace
+
+QVariantMap NewTurnierklasseValues(const TDM1::TKlassMerk& m) {
+    auto flag = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+    QVariantMap v{
+        {"SCHUSS", m.schuss ? int(m.schuss) : 40},
+        {"FINALE", flag(m.finale)},
+        {"ANZAHL_IM_FINALE", int(m.anzahl_im_finale)},
+        {"DISZIPLIN", m.disziplin.isEmpty() ? QStringLiteral("LG") : m.disziplin},
+        {"SCHUSS_PRO_SCHEIBE", m.schuss_pro_scheibe ? int(m.schuss_pro_scheibe) : 1},
+        {"SCHEIBEN_TYPE_ID", m.scheiben_type_id ? m.scheiben_type_id : 3},
+        {"BAND", m.band ? m.band : 1},
+        {"ZEHNTEL", flag(m.zehntel)},
+        {"SERIENGROESSE", m.seriengroesse},
+        {"TEILERWERTUNG", flag(m.teilerwertung)},
+        {"MIT_ZUSCHLAG", flag(m.mit_zuschlag)},
+        {"ZUSCHLAG", m.zuschlag},
+        {"ZUSCHLAG_ART", m.zuschlag_art.isEmpty() ? QStringLiteral("N") : m.zuschlag_art},
+    };
+    // No age class yet: the class must get one before its post.
+    if (m.klassen_id) v.insert(QStringLiteral("KLASSEN_ID"), m.klassen_id);
+    if (!m.disziplin_mannschaft.isEmpty()) v.insert(QStringLiteral("DISZIPLIN_MANNSCHAFT"), m.disziplin_mannschaft);
+    return v;
+}
 
 void TDM1::InstallCompetitionRules() {
     auto on = [this](void (*handler)(TDM1&, Dataset&)) { return [this, handler](Dataset& d) { handler(*this, d); }; };

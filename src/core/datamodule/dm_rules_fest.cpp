@@ -4,16 +4,26 @@
 #include "core/datamodule/dm.h"
 
 #include "core/datamodule/global.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
+
+// Series posts that run in a transaction of their own, started where the
+// external number is allocated and ended with the post.
+QSet<data::Dataset*>& serienTransactions() {
+    static QSet<data::Dataset*> set;
+    return set;
+}
 
 using data::Dataset;
 using data::KeyScope;
@@ -185,13 +195,22 @@ void TDM1::InstallFestRules() {
     };
     // The participant's first series with a result gives the shooter the event.
     TFestserien.AfterPost = [this](Dataset& ds) {
-        FinishAuditedPost(ds, [&] {
-            if (ds.FieldByName("SUMME").AsFloat() != 0 && ds.FieldByName("SERIEN_ID").AsInteger() == 1)
-                UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
-                                                ds.FieldByName("BEWERB_ID").AsInteger());
-        });
+        try {
+            FinishAuditedPost(ds, [&] {
+                if (ds.FieldByName("SUMME").AsFloat() != 0 && ds.FieldByName("SERIEN_ID").AsInteger() == 1)
+                    UpdateEreignisseUeberTeilnehmer(ds.FieldByName("TEILNEHMER_ID").AsInteger(),
+                                                    ds.FieldByName("BEWERB_ID").AsInteger());
+            });
+        } catch (...) {
+            if (serienTransactions().remove(&ds)) Rollback();
+            throw;
+        }
+        if (serienTransactions().remove(&ds)) Commit();
     };
-    TFestserien.OnPostError = [this](Dataset& ds) { AuditPostFailed(ds); };
+    TFestserien.OnPostError = [this](Dataset& ds) {
+        AuditPostFailed(ds);
+        if (serienTransactions().remove(&ds)) Rollback();
+    };
 
     // --- the classes follow their parent row ---
     TFestklassen.setMaster(&TUnterbewerb, {{"BEWERB_ID", "BEWERB_ID"}, {"UNTERBEWERB_ID", "UNTERBEWERB_ID"}});
@@ -439,6 +458,15 @@ void TDM1::InstallFestRules() {
 void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
     if (ds.State() != data::DatasetState::Insert || !ds.FieldByName("SERIEN_ID_EXT").IsNull()) return;
     const QVariant bewerbId = current(TBewerb, "BEWERB_ID");
+    // The number is unique in the competition also when several stations
+    // capture at once: the reading of the largest number and the post of
+    // the row are serialised on the competition. Without a running
+    // transaction the post gets one of its own, ended with it.
+    if (!IBODatabase.inTransaction()) {
+        StartTransaction();
+        serienTransactions().insert(&ds);
+    }
+    LockRow(IBODatabase, QStringLiteral("BEWERB"), QStringLiteral("BEWERB_ID"), bewerbId);
     int n =
         IBODatabase
             .selectValue("select max(serien_id_ext) as nummer from festserien where bewerb_id = :bewerb_id",

@@ -151,7 +151,7 @@ TEST_F(ClassFrame, TypingIntoTheProposedDisciplineReplacesIt) {
     frame->resize(700, 500);
     frame->show();
     QApplication::setActiveWindow(frame.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), testsupport::kHangLimitMs));
     frame->DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbInsert);
     TDBEdit* edit = frame->DBEditDISZIPLIN;
     ASSERT_FALSE(edit->text().isEmpty()) << "a proposal";

@@ -122,10 +122,10 @@ TEST_F(BackupDb, ABackupKilledBeforeItsEndDoesNotKeepTheDatabaseInBackupMode) {
     DM1->CloseDB(); // the helper derives another lock folder: one process at a time
     QProcess holder;
     holder.start(ZELVO_TEST_BACKUP_HOLDER, {file, "zielpc"});
-    ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForReadyRead(testsupport::kHangLimitMs)) << holder.readAllStandardError().toStdString();
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "begun");
     ::kill(pid_t(holder.processId()), SIGKILL);
-    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));
     {
         platform::ScriptedMessages msgs;
         DM1->OpenDB();
@@ -145,14 +145,14 @@ TEST_F(BackupDb, TheNextBackupRemovesTheCopiesOfKilledBackupsOnly) {
     const QString target = dir.filePath("sicherung.fdb");
     auto startCopy = [&](QProcess& p) {
         p.start(ZELVO_TEST_BACKUP_HOLDER, {"--copy", target});
-        EXPECT_TRUE(p.waitForReadyRead(60000)) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(p.waitForReadyRead(testsupport::kHangLimitMs)) << p.readAllStandardError().toStdString();
         EXPECT_EQ(p.readAllStandardOutput().trimmed(), "copying");
         return backupstate::copyFileName(target, p.processId());
     };
     QProcess killed, running;
     const QString dead = startCopy(killed);
     ::kill(pid_t(killed.processId()), SIGKILL);
-    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(killed.waitForFinished(testsupport::kHangLimitMs));
     const QString live = startCopy(running);
     ASSERT_TRUE(QFileInfo::exists(dead));
     ASSERT_TRUE(QFileInfo::exists(live));
@@ -170,7 +170,7 @@ TEST_F(BackupDb, TheNextBackupRemovesTheCopiesOfKilledBackupsOnly) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     running.kill();
-    running.waitForFinished(10000);
+    running.waitForFinished(testsupport::kHangLimitMs);
     QFile::remove(live);
 }
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTest>
 
 TEST(TextHelpers, BewerbOhneUmlaute) {
     const struct { const char *in, *out; } cases[] = {
@@ -58,7 +58,7 @@ TEST_F(ProgramFolder, ProgramStartsOnlyWhenThereAndSilent) {
     QFile::setPermissions(dir.filePath("marpel"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(ProgrammVorhanden("Marpel.exe"));
     RunMarpel();
-    for (int i = 0; i < 100 && !QFile::exists(dir.filePath("gestartet")); ++i) QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("gestartet")); }, testsupport::kHangLimitMs));
     EXPECT_TRUE(QFile::exists(dir.filePath("gestartet")));
     EXPECT_TRUE(msgs.shown().isEmpty());
 }

@@ -125,7 +125,7 @@ TEST_F(MainWindow, CancelledPasswordEndsTheProgramsEventLoop) {
     QTimer stuck;
     stuck.setSingleShot(true);
     QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    stuck.start(5000);
+    stuck.start(testsupport::kHangLimitMs);
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop went on after the refused start";
     EXPECT_FALSE(window->isVisible());
 }

@@ -324,7 +324,7 @@ TEST_F(RegisterFrame, ExportWritesTheOverviewAsCsvAndXml) {
                     "delimiter=';'))\nprint(rows[0][4]+'|'+rows[0][9]+'|'+str(len(rows))+'|'+"
                     "'|'.join(r[2] for r in rows[1:]))",
               csv});
-    ASSERT_TRUE(py.waitForFinished(10000));
+    ASSERT_TRUE(py.waitForFinished(testsupport::kHangLimitMs));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               "Verein|Geändert|8|O'Brien|Müller|MÜLLER|Huber|Huber|Hubmann|Hubsch");
 

@@ -23,7 +23,7 @@ QList<QStringList> readWithCsvModule(const QString& path) {
                                  "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='cp1252')))\n"
                                  "print(json.dumps(rows))",
                                  path});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(testsupport::kHangLimitMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "python3 csv reader failed: " << p.readAllStandardError().toStdString();
         return {};
     }

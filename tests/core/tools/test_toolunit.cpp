@@ -95,7 +95,7 @@ TEST(ToolUnit, ProcessesByProgramFileName) {
     EXPECT_EQ(GetProcessID("MARPELTEST"), proc.processId());
     EXPECT_EQ(GetProcessID("marpeltest"), -1); // case-sensitive "contains"
     EXPECT_NE(KillTask("marpeltest.exe"), 0);
-    EXPECT_TRUE(proc.waitForFinished(5000));
+    EXPECT_TRUE(proc.waitForFinished(testsupport::kHangLimitMs));
     EXPECT_FALSE(processExists("marpeltest.exe"));
     EXPECT_EQ(KillTask("no-such-program.exe"), 0);
 }

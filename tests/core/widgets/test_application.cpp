@@ -148,7 +148,7 @@ TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
     window.resize(300, 100);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kHangLimitMs));
 
     edit->setFocus();
     QTest::keyClicks(edit, "102");
@@ -157,10 +157,10 @@ TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
     QDialog dialog(&window);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, testsupport::kHangLimitMs));
     dialog.close();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kHangLimitMs));
     ASSERT_EQ(QApplication::focusWidget(), edit);
     QTest::keyClicks(edit, "103");
     EXPECT_EQ(edit->text(), "103");
@@ -172,7 +172,32 @@ TEST(Application, AnEditFocusedByTheProgramOrItsWindowTakesTypingAsANewValue) {
     EXPECT_EQ(edit->text(), "1034");
 }
 
-// The real program, ended by a signal as a logout or shutdown ends it.
+namespace {
+// True when the process catches every one of the signals (SigCgt of its
+// status) and its main thread waits in poll, as an event loop with nothing
+// to do waits: the program is up and idle.
+bool upAndIdle(qint64 pid, std::initializer_list<int> wanted) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    bool caught = false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:")) continue;
+        bool ok = false;
+        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        caught = ok;
+        for (int sig : wanted)
+            if (!(mask & (1ULL << (sig - 1)))) caught = false;
+    }
+    if (!caught) return false;
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly)) return false;
+    const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
+    return number == "7" || number == "271"; // poll, ppoll
+}
+} // namespace
+
+// The real program, ended by a signal as a logout or shutdown ends it. The
+// signal goes out once the program is up and idle; it must still be running then.
 TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         QProcess zelvo;
@@ -182,10 +207,15 @@ TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
         zelvo.setProcessEnvironment(env);
         zelvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         zelvo.start(ZELVO_PROGRAM, {});
-        ASSERT_TRUE(zelvo.waitForStarted(5000));
-        EXPECT_FALSE(zelvo.waitForFinished(2500)) << "ended by itself, signal " << sig;
-        ::kill(pid_t(zelvo.processId()), sig);
-        ASSERT_TRUE(zelvo.waitForFinished(5000)) << "still running after signal " << sig;
+        ASSERT_TRUE(zelvo.waitForStarted(testsupport::kHangLimitMs));
+        const qint64 pid = zelvo.processId();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return zelvo.state() != QProcess::Running || upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP}); },
+            testsupport::kHangLimitMs))
+            << "not up, signal " << sig;
+        ASSERT_EQ(zelvo.state(), QProcess::Running) << "ended by itself, signal " << sig;
+        ::kill(pid_t(pid), sig);
+        ASSERT_TRUE(zelvo.waitForFinished(testsupport::kHangLimitMs)) << "still running after signal " << sig;
         EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit) << sig;
         EXPECT_EQ(zelvo.exitCode(), 0) << sig;
         // The file was closed cleanly: it opens at once in this process, and

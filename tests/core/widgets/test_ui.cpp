@@ -450,7 +450,7 @@ TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
     l->addWidget(name);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kHangLimitMs));
 
     // A handler moves the focus to the proposed name: typing replaces it.
     other->setFocus();

@@ -1,0 +1,119 @@
+// Helper of the two-station tests: one workstation of ours on a database of
+// the test server, started twice at once by the test.
+//   zelvo-test-station <host> <db> <work folder> <name> <what> [arguments]
+// The password is in ZELVO_TEST_FB_PASSWORD; <name> is the computer name and
+// the name of the station's settings folder inside <work folder>. Once the
+// data module is open the station writes "<name>.bereit" into the work
+// folder and starts when the test has made "los" there.
+//   serien <bewerb> <count>   captures <count> series, one for each of the
+//                             competition's participants in turn (sub-
+//                             competition 1), each posted on its own
+//   oeffnen <bewerb>...       opens each festival competition as the
+//                             program does (its placeholder class)
+//   import <transfer file>    imports the file in one transaction
+// Prints nothing on success; a failure goes to stderr with exit code 1.
+#include "core/datamodule/dm.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "exchange/BewerbImport.h"
+#include "platform/Folders.h"
+#include "platform/Installation.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void festserien(TDM1& dm, int bewerbId, int count) {
+    dm.FindBewerbByID(bewerbId);
+    const QVariantMap p{{"B", bewerbId}};
+    dm.TUnterbewerb.setFilter("BEWERB_ID = :B", p);
+    dm.TTeilnehmer.setFilter("BEWERB_ID = :B", p);
+    if (!dm.TUnterbewerb.Locate("UNTERBEWERB_ID", 1)) throw data::DbError("kein Unterbewerb 1");
+    data::Dataset& s = dm.TFestserien;
+    s.setFilter("BEWERB_ID = :B", p);
+    if (!s.Active()) s.Open();
+    dm.TTeilnehmer.First();
+    for (int i = 0; i < count; ++i) {
+        if (dm.TTeilnehmer.Eof()) dm.TTeilnehmer.First();
+        s.Append();
+        s.FieldByName("R1").SetAsFloat(9.5);
+        s.Post();
+        dm.TTeilnehmer.Next();
+    }
+}
+
+void oeffnen(TDM1& dm, const QStringList& ids) {
+    for (const QString& id : ids) {
+        dm.FindBewerbByID(id.toInt());
+        if (dm.TBewerb.FieldByName("BEWERB_ID").AsInteger() != id.toInt())
+            throw data::DbError("kein Bewerb " + id);
+        dm.FestOpen();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 7) {
+        std::fprintf(stderr,
+                     "usage: zelvo-test-station <host> <db> <folder> <name> serien|oeffnen|import ...\n");
+        return 2;
+    }
+    const QDir work(a[3]);
+    const QString name = a[4], what = a[5];
+    platform::setUserSettingsRoot(work.filePath(name));
+    platform::setComputerNameForTesting(name);
+    const QString installation = work.filePath(name + "-installation.ini");
+    QSettings(installation, QSettings::IniFormat)
+        .setValue(platform::installation::TransferPassword, "plovendar");
+    platform::setInstallationFileForTesting(installation);
+    try {
+        DM1 = new TDM1();
+        data::ConnectionParams p;
+        p.host = a[1];
+        p.file = a[2];
+        p.password = qEnvironmentVariable("ZELVO_TEST_FB_PASSWORD");
+        DM1->IBODatabase.setParams(p);
+        DM1->IBODatabase.open();
+        for (data::Dataset* d : DM1->BaseTables())
+            d->Open();
+        QFile ready(work.filePath(name + ".bereit"));
+        if (!ready.open(QIODevice::WriteOnly)) throw data::DbError("kein Bereit-Zeichen");
+        ready.close();
+        // The test's sign to start; a limit only a hang reaches.
+        QDeadlineTimer limit(60000);
+        while (!QFile::exists(work.filePath("los"))) {
+            if (limit.hasExpired()) throw data::DbError("kein Startzeichen");
+            QThread::msleep(2);
+        }
+        if (what == "serien") {
+            festserien(*DM1, a[6].toInt(), a.value(7).toInt());
+        } else if (what == "oeffnen") {
+            oeffnen(*DM1, a.mid(6));
+        } else if (what == "import") {
+            TBewerbImport import(
+                *DM1, [](const QString&) {}, [] { return -1; });
+            DM1->RunInTransaction([&] { import.DoImport(a[6]); });
+        } else {
+            throw data::DbError("unbekannt: " + what);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name.toUtf8().constData(), data::errorText(e).toUtf8().constData());
+        return 1;
+    }
+    delete DM1;
+    DM1 = nullptr;
+    return 0;
+}

@@ -1,0 +1,185 @@
+// Two workstations at once on one database of the test server, each a
+// program of its own (zelvo-test-station) started at the same sign: the
+// festival series' external numbers, the first open of a new festival
+// competition, and the import of one transfer file.
+#include "ExchangeFixture.h"
+
+#include "exchange/BewerbExport.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
+
+namespace {
+
+class TwoStations : public ExchangeDb {
+protected:
+    void SetUp() override {
+        ExchangeDb::SetUp();
+        server = testsupport::testServer();
+        if (!server.available()) GTEST_SKIP() << "no test server (tools/test-peers)";
+        name = testsupport::uniqueName("stationen");
+        onServer = QDir(server.folder).filePath(name);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
+        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+        db = std::make_unique<data::Connection>(server.params(name));
+        db->open();
+        work = dir.filePath("stationen");
+        ASSERT_TRUE(QDir().mkpath(work));
+    }
+    void TearDown() override {
+        db.reset();
+        if (!onServer.isEmpty()) QFile::remove(onServer);
+        ExchangeDb::TearDown();
+    }
+    int n(const QString& sql, const QVariantMap& p = {}) { return db->selectValue(sql, p).toInt(); }
+
+    // Both stations with the same task, started together; their error
+    // output, empty when both ended well.
+    QString both(const QStringList& task, const QStringList& second = {}) {
+        QDir(work).remove("los");
+        std::unique_ptr<QProcess> stations[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString station = QString("PC-%1").arg(i + 1);
+            QDir(work).remove(station + ".bereit");
+            stations[i] = std::make_unique<QProcess>();
+            QStringList args{server.host, server.params(name).file, work, station};
+            args << (i == 1 && !second.isEmpty() ? second : task);
+            stations[i]->start(ZELVO_TEST_STATION, args);
+        }
+        QDeadlineTimer limit(60000);
+        while (!QFile::exists(work + "/PC-1.bereit") || !QFile::exists(work + "/PC-2.bereit")) {
+            if (limit.hasExpired() || stations[0]->state() == QProcess::NotRunning ||
+                stations[1]->state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(5);
+        }
+        QFile go(work + "/los");
+        go.open(QIODevice::WriteOnly);
+        go.close();
+        QString errors;
+        for (auto& s : stations) {
+            if (!s->waitForFinished(300000)) errors += "hangs\n";
+            if (s->exitCode() != 0)
+                errors +=
+                    QString::fromUtf8(s->readAllStandardError()) + QString(" (exit %1)\n").arg(s->exitCode());
+        }
+        return errors;
+    }
+    void festival(int id) {
+        testsupport::insertRow(*db, "BEWERB",
+                               {{"BEWERB_ID", id},
+                                {"BEW_ART_ID", 10},
+                                {"BEZEICHNUNG", QString("Fest %1").arg(id)},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"},
+                                {"START_SERIENNR", 0}});
+    }
+
+    testsupport::TestServer server;
+    QString name, onServer, work;
+    std::unique_ptr<data::Connection> db;
+};
+
+TEST_F(TwoStations, FestivalSeriesGetDistinctExternalNumbers) {
+    festival(1);
+    testsupport::insertRow(
+        *db, "UNTERBEWERB",
+        {{"BEWERB_ID", 1}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Glück"}, {"SCHUSS_PRO_SERIE", 1}});
+    const int participants = 20, perStation = 50;
+    for (int t = 1; t <= participants; ++t) {
+        testsupport::insertRow(*db, "SCHUETZEN",
+                               {{"SCHUETZEN_ID", t},
+                                {"ZUNAME", QString("Schütze%1").arg(t)},
+                                {"VORNAME", "Max"},
+                                {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())},
+                                {"VEREIN_ID", 1},
+                                {"STATUS", "A"}});
+        testsupport::insertRow(*db, "TEILNEHMER",
+                               {{"BEWERB_ID", 1},
+                                {"TEILNEHMER_ID", t},
+                                {"SCHUETZEN_ID", t},
+                                {"SCHUETZEN_NR", t},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 1}});
+    }
+    ASSERT_EQ(both({"serien", "1", QString::number(perStation)}), "");
+    const int all = n("select count(*) from festserien where bewerb_id = 1");
+    const int distinct = n("select count(distinct serien_id_ext) from festserien where bewerb_id = 1");
+    std::cout << "external numbers: " << distinct << " distinct of " << all << "\n";
+    EXPECT_EQ(all, 2 * perStation);
+    EXPECT_EQ(distinct, all);
+    EXPECT_EQ(n("select max(serien_id_ext) from festserien where bewerb_id = 1"), all);
+}
+
+TEST_F(TwoStations, BothFirstOpensOfANewFestivalSucceed) {
+    QStringList task{"oeffnen"};
+    for (int id = 11; id <= 20; ++id) {
+        festival(id);
+        task << QString::number(id);
+    }
+    ASSERT_EQ(both(task), "");
+    EXPECT_EQ(
+        n("select count(*) from turnierklassen where bewerb_id between 11 and 20 and turnierklassen_id = 1 "
+          "and disziplin = 'DUMMY'"),
+        10);
+    EXPECT_EQ(n("select count(*) from turnierklassen where bewerb_id between 11 and 20"), 10);
+    EXPECT_EQ(n("select count(*) from klassen where bezeichnung = 'Allgemeine Klasse'"), 1);
+}
+
+TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
+    const QString first = dir.filePath("eins.FDB"), second = dir.filePath("zwei.FDB");
+    ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, first), "");
+    const int participants = 30;
+    {
+        auto c = openFile(first);
+        testsupport::insertRow(*c, "BEWERB",
+                               {{"BEWERB_ID", 7},
+                                {"BEW_ART_ID", 1},
+                                {"BEZEICHNUNG", "Kreismeisterschaft"},
+                                {"BEWERB_ORIG", 7},
+                                {"LAND_ORIG", "01.02.2020 10:00:00"},
+                                {"BEZIRK_ORIG", "PC-A"},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"}});
+        testsupport::insertRow(*c, "KLASSEN",
+                               {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
+        testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+        testsupport::insertRow(
+            *c, "TURNIERKLASSEN",
+            {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}, {"MIT_ZUSCHLAG", "F"}});
+        for (int i = 1; i <= participants; ++i) {
+            testsupport::insertRow(*c, "SCHUETZEN",
+                                   {{"SCHUETZEN_ID", 100 + i},
+                                    {"ZUNAME", QString("Schütze%1").arg(i)},
+                                    {"VORNAME", "Max"},
+                                    {"GEB_DATUM", QDateTime(QDate(1970, 1, 1).addDays(i), QTime())},
+                                    {"VEREIN_ID", 30},
+                                    {"STATUS", "A"}});
+            testsupport::insertRow(*c, "TEILNEHMER",
+                                   {{"BEWERB_ID", 7},
+                                    {"TEILNEHMER_ID", i},
+                                    {"SCHUETZEN_ID", 100 + i},
+                                    {"SCHUETZEN_NR", i},
+                                    {"TURNIERKLASSEN_ID", 1},
+                                    {"VEREIN_ID", 30}});
+        }
+    }
+    // Each station reads a copy of its own: a transfer file is one program's at a time.
+    ASSERT_TRUE(QFile::copy(first, second));
+    ASSERT_EQ(both({"import", first}, {"import", second}), "");
+    EXPECT_EQ(n("select count(*) from bewerb where bezeichnung = 'Kreismeisterschaft'"), 1);
+    EXPECT_EQ(n("select count(*) from teilnehmer"), participants);
+    EXPECT_EQ(n("select count(*) from schuetzen"), participants);
+    EXPECT_EQ(n("select count(*) from vereine where bezeichnung = 'SV Musterdorf'"), 1);
+    EXPECT_EQ(n("select count(*) from klassen where bezeichnung = 'Schützenklasse'"), 1);
+    EXPECT_EQ(n("select count(*) from turnierklassen"), 1);
+}
+
+} // namespace
