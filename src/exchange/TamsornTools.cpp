@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,10 +99,7 @@ QString TTamsorn::downloadFolder() const {
 bool TTamsorn::DownloadFile(const QString& baseUrl, const QString& fileName, bool forced, FtpClient& ftp,
                             const QString& target, const std::function<bool(const QString&)>& accept) {
     if (!isPlainName(fileName)) throw UpdateError(QStringLiteral("Ungültiger Dateiname: ") + fileName);
-    if (!forced && QFileInfo::exists(target)) {
-        const QDateTime remote = ftp.FileDate(fileName);
-        if (remote.isValid() && QFileInfo(target).lastModified() >= remote) return true;
-    }
+    if (!forced && isCurrent(ftp, fileName, target)) return true;
     WriteStatus(QStringLiteral("Übertrage: ") + fileName + QStringLiteral(" nach ") + target);
     const QString temporary = downloadFolder() + fileName + QStringLiteral(".part");
     QFile file(temporary);
@@ -233,6 +231,26 @@ QStringList TTamsorn::GetCSVFiles(FtpClient& ftp) {
     return out;
 }
 
+QString TTamsorn::stagingFolder() const {
+    const QString folder = downloadFolder() + QStringLiteral("paket");
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    // Left by an earlier run: nothing of it may be taken for this one.
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) ? !QDir(folder).removeRecursively() : ::unlink(path.constData()) != 0)
+            throw UpdateError(QStringLiteral("Der Ordner %1 kann nicht geleert werden.").arg(folder));
+    }
+    if (::mkdir(path.constData(), 0700) != 0)
+        throw UpdateError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+    return withSlash(folder);
+}
+
+bool TTamsorn::isCurrent(FtpClient& ftp, const QString& fileName, const QString& target) {
+    if (!QFileInfo::exists(target)) return false;
+    const QDateTime remote = ftp.FileDate(fileName);
+    return remote.isValid() && QFileInfo(target).lastModified() >= remote;
+}
+
 bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QString& installationFolder,
                           UpdateLog* log) {
     const QString folder = withSlash(installationFolder);
@@ -247,18 +265,24 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
     pause(pauseMs);
     while (!exe.isEmpty() && !processesIn(folder, exe).isEmpty())
         pause(pauseMs);
-
-    const QString backup = folder + BackupFolderName() + QLatin1Char('/');
-    for (const QString& dir : {folder + QStringLiteral("Sql"), backup, ProgramDataZelvo}) {
-        if (QFileInfo::exists(dir)) continue;
+    const auto makeFolder = [this](const QString& dir) {
+        if (QFileInfo::exists(dir)) return;
         WriteStatus(QStringLiteral("Erzeuge Verzeichnis: ") + dir);
         QDir().mkpath(dir);
-    }
+    };
+    makeFolder(ProgramDataZelvo);
     if (!server.hasHost() || !GetInternetGetConnectedState() || !HostExists()) return true;
 
+    // Everything is fetched and checked into a folder of its own first; the
+    // installation is stopped, backed up and changed only once every file
+    // passed, so a refused file, a lost connection or a kill meanwhile leave it
+    // as it was.
+    const QString backup = folder + BackupFolderName() + QLatin1Char('/');
     QList<FileEntry> entries;
+    QList<Staged> staged;
+    QString stage;
     bool ok = false;
-    bool backedUp = false;
+    bool changing = false;
     try {
         FtpClient ftp(server);
         ftp.Connect();
@@ -276,34 +300,42 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
             if (line.isEmpty()) continue;
             const std::optional<FileEntry> e = SplitString(line);
             if (!e) throw UpdateError(QStringLiteral("Ungültiger Eintrag in der Dateiliste: ") + line);
+            const QString refusal = entryRefusal(folder, *e);
+            if (!refusal.isEmpty()) throw UpdateError(refusal);
             entries << *e;
         }
         if (progress) {
             progress->setMaximum(3 * int(entries.size()) + 200);
             progress->setValue(0);
         }
-        backedUp = true;
-        ok = installPackage(progress, folder, backup, entries) && [&] {
-            // Program files, then scripts, CSV files and the version file, each checked before it is placed.
-            const auto download = [&](const QString& name, bool forced, const QString& target) {
-                return DownloadFile(server.httpBase, name, forced, ftp, target,
-                                    [&](const QString& file) { return manifest.matches(name, file); });
-            };
+        stage = stagingFolder();
+        // One download into the staging folder, checked against the manifest;
+        // a file the installation holds as new as the server's is left alone.
+        const auto fetch = [&](const QString& name, bool forced, const QString& part, const QString& target) {
+            if (!isPlainName(name)) return false;
+            if (!forced && isCurrent(ftp, name, target)) return true;
+            const QString into = stage + part + QLatin1Char('/');
+            QDir().mkpath(into);
+            if (!DownloadFile(server.httpBase, name, true, ftp, into + name,
+                              [&](const QString& file) { return manifest.matches(name, file); }))
+                return false;
+            staged.append({name, into + name, target});
+            return true;
+        };
+        ok = [&] {
+            // Program files, then scripts, CSV files and the version file.
             for (const FileEntry& e : entries) {
                 step(progress);
-                const QString target = e.target(folder);
-                WriteStatus(QStringLiteral("Lade: ") + e.name + QStringLiteral(" nach ") + target);
-                if (!e.subfolder.isEmpty()) QDir().mkpath(folder + e.subfolder);
-                if (!download(e.name, false, target)) return false;
+                const QString part = e.subfolder.isEmpty() ? QStringLiteral("programm")
+                                                           : QStringLiteral("programm/") + e.subfolder;
+                if (!fetch(e.name, false, part, e.target(folder))) return false;
             }
             SQLFiles = GetSQLFiles(ftp);
             for (const QString& name : SQLFiles) {
                 step(progress);
-                if (!isPlainName(name)) return false;
-                const QString target = folder + QStringLiteral("Sql/") + name;
-                WriteStatus(QStringLiteral("Lade: ") + name + QStringLiteral(" nach ") + target);
                 WriteStatus(QStringLiteral("Lese Datei ..."));
-                if (!download(name, false, target)) return false;
+                if (!fetch(name, false, QStringLiteral("sql"), folder + QStringLiteral("Sql/") + name))
+                    return false;
                 WriteStatus(name + QStringLiteral(" -> ok"));
             }
             CSVFiles = GetCSVFiles(ftp);
@@ -314,21 +346,31 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
                 WriteStatus(QString());
                 WriteStatus(QStringLiteral("Lade CSV-Dateien ..."));
                 for (const QString& name : CSVFiles) {
-                    if (!isPlainName(name)) return false;
-                    const QString target = ProgramDataZelvo + QLatin1Char('/') + name;
-                    WriteStatus(QStringLiteral("Lade: ") + name + QStringLiteral(" nach ") + target);
-                    if (!download(name, true, target)) return false;
+                    if (!fetch(name, true, QStringLiteral("csv"), ProgramDataZelvo + QLatin1Char('/') + name))
+                        return false;
                     WriteStatus(name + QStringLiteral(" -> ok"));
                 }
             }
             WriteStatus(QStringLiteral("Lade Versionsdatei ..."));
-            return isPlainName(VersionFile) && download(VersionFile, true, folder + VersionFile);
+            return fetch(VersionFile, true, QStringLiteral("version"), folder + VersionFile);
         }();
         ftp.Disconnect();
+        if (ok) {
+            WriteStatus(QStringLiteral("Alle Dateien des Updates sind geprüft."));
+            changing = true;
+            makeFolder(folder + QStringLiteral("Sql"));
+            makeFolder(backup);
+            ok = installPackage(progress, folder, backup, entries) && placeStaged(staged);
+        } else {
+            WriteStatus(QStringLiteral("Fehler: Eine Datei des Updates fehlt oder hat die Prüfung nicht "
+                                       "bestanden; die Installation wurde nicht verändert."),
+                        Fehler);
+        }
     } catch (const UpdateError& e) {
         WriteStatus(QStringLiteral("Fehler: ") + e.message(), Fehler);
         ok = false;
     }
+    if (!stage.isEmpty()) QDir(stage).removeRecursively();
     if (progress) progress->setValue(0);
     if (ok) {
         CleanupBackups(folder, [this](const QString& line) { WriteStatus(line); });
@@ -337,8 +379,50 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
         WriteStatus(QString());
         return true;
     }
-    if (backedUp) restore(progress, folder, backup, entries);
+    if (changing) {
+        restore(progress, folder, backup, entries);
+    } else {
+        WriteStatus(QString());
+        WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+        WriteStatus(QString());
+        platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+    }
     return false;
+}
+
+bool TTamsorn::placeStaged(const QList<Staged>& staged) {
+    for (const Staged& s : staged) {
+        WriteStatus(QStringLiteral("Lade: ") + s.name + QStringLiteral(" nach ") + s.target);
+        const QFileInfo target(s.target);
+        QDir().mkpath(target.absolutePath());
+        // Beside the target first, then renamed over it: the target is old or new, never half written.
+        const QString temporary = s.target + QStringLiteral(".neu");
+        QFile::remove(temporary);
+        const bool existed = target.exists();
+        const QFileDevice::Permissions permissions =
+            existed ? target.permissions()
+                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther;
+        const QDateTime date = QFileInfo(s.file).lastModified();
+        QFile copy(s.file);
+        bool placed = copy.copy(temporary);
+        if (placed) {
+            QFile t(temporary);
+            t.setPermissions(permissions);
+            if (t.open(QIODevice::ReadWrite)) {
+                t.setFileTime(date, QFileDevice::FileModificationTime);
+                t.close();
+            }
+            placed = std::rename(QFile::encodeName(temporary).constData(),
+                                 QFile::encodeName(s.target).constData()) == 0;
+        }
+        if (!placed) {
+            QFile::remove(temporary);
+            WriteStatus(QStringLiteral("Fehler: Die Datei %1 kann nicht ersetzt werden.").arg(s.target), Fehler);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, const QString& backup,

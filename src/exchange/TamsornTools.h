@@ -4,8 +4,10 @@
 //
 // Nothing downloaded is used before the manifest's signature verified with
 // the installation's key and the file matched its digest: the updater is
-// started only then, and a program file, script, CSV file or version file
-// replaces or joins nothing otherwise. Downloads go to a folder of this user
+// started only then. The installation routine fetches and checks every
+// program file, script, CSV file and the version file into a staging folder
+// first; only when all passed does it stop the installation's programs, back
+// up, delete the program file and put the files in place. Downloads go to a folder of this user
 // only ("zelvo-update-" + user id in the temp folder, refused when it is not
 // ours or a link), each into a temporary file renamed when complete. Transfer
 // errors become a status line "Fehler: ..." and a false result.
@@ -66,6 +68,15 @@ public:
     QString downloadFolder() const;
 
 private:
+    // A checked download waiting in the staging folder for its target.
+    struct Staged {
+        QString name, file, target;
+    };
+    // The folder the update is fetched into, emptied; throws UpdateError.
+    QString stagingFolder() const;
+    // True when the target is at least as new as the server's file.
+    bool isCurrent(FtpClient& ftp, const QString& fileName, const QString& target);
+    bool placeStaged(const QList<Staged>& staged);
     // Fetches and checks manifest and signature; throws UpdateError.
     Manifest fetchManifest(FtpClient& ftp);
     bool installPackage(QProgressBar* progress, const QString& folder, const QString& backup,

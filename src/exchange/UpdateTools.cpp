@@ -11,12 +11,39 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace exchange {
 
 bool isPlainName(const QString& name) {
+    // A leading ":" makes a Qt resource path of whatever the name is joined to.
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+           !name.startsWith(QLatin1Char(':')) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString entryRefusal(const QString& folder, const FileEntry& e) {
+    const auto refused = [&](const QString& path, const QString& what) {
+        return QStringLiteral("Ungültiger Eintrag in der Dateiliste: %1 (%2 %3)")
+            .arg(e.subfolder.isEmpty() ? e.name : e.name + QLatin1Char(':') + e.subfolder, path, what);
+    };
+    // lstat: a link is judged as the link, never by what it points to.
+    const auto check = [&](const QString& path, bool folderExpected) -> QString {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+        if (S_ISLNK(st.st_mode)) return refused(path, QStringLiteral("ist eine Verknüpfung"));
+        if (folderExpected ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return refused(path, folderExpected ? QStringLiteral("ist kein Verzeichnis")
+                                                : QStringLiteral("ist keine gewöhnliche Datei"));
+        return {};
+    };
+    if (!isPlainName(e.name) || (!e.subfolder.isEmpty() && !isPlainName(e.subfolder)))
+        return QStringLiteral("Ungültiger Eintrag in der Dateiliste: ") + e.name;
+    const QString base = withSlash(folder);
+    QString why = check(base + e.name, false);
+    if (why.isEmpty() && !e.subfolder.isEmpty()) why = check(base + e.subfolder, true);
+    if (why.isEmpty() && !e.subfolder.isEmpty()) why = check(e.target(base), false);
+    return why;
 }
 
 std::optional<FileEntry> SplitString(const QString& line) {

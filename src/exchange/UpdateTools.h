@@ -5,7 +5,8 @@
 // A file-list line names a file of the installation folder, optionally with
 // one subfolder below it ("a.so:plugins"). A line whose name or subfolder
 // could leave that folder (a separator in the name, "..", an absolute part,
-// a subfolder deeper than one level) is refused before anything is touched:
+// a subfolder deeper than one level, a leading ":") is refused before anything
+// is touched, and so is one whose way into the installation passes a link:
 // the list comes from outside and decides what is replaced and deleted.
 //
 // Backup folders are "Backup_yyyyMMdd_HHmmss" inside the installation (a date
@@ -33,8 +34,16 @@ struct FileEntry {
 // Splits at the first ":"; nothing when the line is refused (see above).
 std::optional<FileEntry> SplitString(const QString& line);
 
-// True when the name is a plain file name: not empty, no separator, not "." or "..".
+// True when the name is a plain file name: not empty, no separator, not "." or
+// "..", not starting with ":" (a resource path once joined to a folder).
 bool isPlainName(const QString& name);
+
+// Why the entry must not be installed into `folder` (empty when it may): a
+// name SplitString refuses, or a path on its way that exists and is a link,
+// a subfolder that is no folder, or a file that is neither a plain file nor a
+// folder (a pipe or device would hang or harm the copy). Checked for every
+// line before anything of the installation is touched.
+QString entryRefusal(const QString& folder, const FileEntry& entry);
 
 QString BackupFolderName(const QDateTime& when = QDateTime::currentDateTime());
 bool isBackupFolderName(const QString& name);

@@ -30,6 +30,14 @@ const QString kProgram = QStringLiteral("zelvo");
 const QString kFileList = QStringLiteral("files.txt");
 const QString kVersionFile = QStringLiteral("version.txt");
 const QString kInstallationFile = QStringLiteral("zelvo-installation.ini");
+// Written into the installation before its first file is replaced, removed
+// when the run has ended or has been undone: found at the start of a run, it
+// tells that the last one was killed half-way.
+const QString kUnfinishedRun = QStringLiteral("zelvo-update-unvollstaendig.ini");
+
+QString entryLine(const exchange::FileEntry& e) {
+    return e.subfolder.isEmpty() ? e.name : e.name + QLatin1Char(':') + e.subfolder;
+}
 
 class InstallError : public std::runtime_error {
 public:
@@ -121,7 +129,10 @@ void TUpdateInstaller::useInstallationPassword() {
 bool TUpdateInstaller::IsInstallation(const QString& folder) {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
     const QFileInfo dir(folder);
-    return dir.isDir() && QFileInfo(QDir(folder).filePath(kProgram)).isFile();
+    // A run killed between deleting the program file and copying the new one
+    // leaves the folder without it: its mark still makes it the installation.
+    return dir.isDir() && (QFileInfo(QDir(folder).filePath(kProgram)).isFile() ||
+                           QFileInfo(QDir(folder).filePath(kUnfinishedRun)).isFile());
 }
 
 QString TUpdateInstaller::SharedDataFolder() {
@@ -188,6 +199,8 @@ QList<exchange::FileEntry> TUpdateInstaller::readFileList() const {
         if (line.isEmpty()) continue;
         const std::optional<exchange::FileEntry> e = exchange::SplitString(line);
         if (!e) throw InstallError(QStringLiteral("Ungültiger Eintrag in der Dateiliste: ") + line);
+        const QString refusal = exchange::entryRefusal(TargetDir, *e);
+        if (!refusal.isEmpty()) throw InstallError(refusal);
         out << *e;
     }
     return out;
@@ -203,7 +216,7 @@ bool TUpdateInstaller::InstallUpdate() {
     backupFolder.clear();
     entries.clear();
     databaseBackup.clear();
-    entriesSaved = scriptsStarted = false;
+    entriesSaved = scriptsStarted = markerWritten = false;
     AddStatus(QStringLiteral("Überprüfe Installation ..."));
     bool ok = false;
     try {
@@ -236,6 +249,7 @@ bool TUpdateInstaller::install() {
     pause();
     while (!exchange::processesIn(TargetDir, kProgram).isEmpty())
         pause();
+    undoUnfinishedRun();
 
     backupFolder = TargetDir + exchange::BackupFolderName() + QLatin1Char('/');
     for (const QString& dir : {TargetDir + QStringLiteral("Sql"), backupFolder}) {
@@ -248,6 +262,7 @@ bool TUpdateInstaller::install() {
     entries = readFileList();
     bool success = backup();
     if (success) {
+        writeMarker();
         const exchange::StatusLine status = [this](const QString& text, int severity) {
             AddStatus(text, severity);
         };
@@ -257,6 +272,7 @@ bool TUpdateInstaller::install() {
     if (success) {
         AddStatus(QStringLiteral("Kopieren OK - starte SQL Update"));
         scriptsStarted = true;
+        writeMarker();
         success = RunSqlScripts(TargetDir);
     } else {
         AddStatus(QStringLiteral("Fehler beim Kopieren"), Fehler);
@@ -270,6 +286,7 @@ bool TUpdateInstaller::install() {
     QString error;
     if (!exchange::copyOver(withSlash(packageFolder) + kVersionFile, TargetDir + kVersionFile, &error))
         AddStatus(QStringLiteral("Fehler beim kopieren! ") + error, Fehler);
+    removeMarker();
     exchange::CleanupBackups(TargetDir, [this](const QString& line) {
         if (onStatusLine) onStatusLine(line);
     });
@@ -367,18 +384,24 @@ void TUpdateInstaller::restore() {
     if (entriesSaved)
         for (const exchange::FileEntry& e : entries)
             exchange::restoreEntry(TargetDir, backupFolder, e, status);
-    if (scriptsStarted) restoreDatabase();
+    const bool databaseBack = !scriptsStarted || restoreDatabase();
+    // A database that could not be put back is put back by the next run.
+    if (markerWritten && databaseBack) removeMarker();
     const QString text = QStringLiteral("Beim Update ist ein Fehler aufgetreten!");
     platform::showError(text);
     AddStatus(text, Fehler);
 }
 
-void TUpdateInstaller::restoreDatabase() {
+bool TUpdateInstaller::restoreDatabase() {
     if (databaseBackup.isEmpty()) {
         AddStatus(QStringLiteral("Die Datenbank wurde nicht gesichert und wird nicht zurückgeschrieben."),
                   Fehler);
-        return;
+        return true; // nothing that a later run could put back either
     }
+    return putBackDatabase(databaseBackup);
+}
+
+bool TUpdateInstaller::putBackDatabase(const QString& copy) {
     const QString file = IBODatabase.file();
     AddStatus(QStringLiteral("Kopiere: ") + QFileInfo(file).fileName() + QStringLiteral(" nach ") + file);
     // Replacing the file under another attachment would corrupt what it writes.
@@ -387,19 +410,94 @@ void TUpdateInstaller::restoreDatabase() {
     if (others != 0) {
         AddStatus(QStringLiteral("Die Datenbank wird noch benutzt und wird nicht zurückgeschrieben; die "
                                  "Sicherung bleibt in %1")
-                      .arg(databaseBackup),
+                      .arg(copy),
                   Fehler);
-        return;
+        return false;
     }
-    const QString temp = backupstate::copyToTemporary(databaseBackup, file);
+    const QString temp = backupstate::copyToTemporary(copy, file);
     if (temp.isEmpty() ||
         std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
         if (!temp.isEmpty()) QFile::remove(temp);
         AddStatus(QStringLiteral("Fehler: Die Datenbank konnte nicht zurückgeschrieben werden; die Sicherung "
                                  "bleibt in %1")
-                      .arg(databaseBackup),
+                      .arg(copy),
                   Fehler);
+        return false;
     }
+    return true;
+}
+
+void TUpdateInstaller::writeMarker() {
+    const QString path = TargetDir + kUnfinishedRun;
+    QSettings mark(path, QSettings::IniFormat);
+    mark.clear();
+    mark.setValue(QStringLiteral("Sicherung"), backupFolder);
+    mark.setValue(QStringLiteral("Datenbank"), IBODatabase.file());
+    mark.setValue(QStringLiteral("Datenbanksicherung"), databaseBackup);
+    mark.setValue(QStringLiteral("Skripte"), scriptsStarted);
+    QStringList lines;
+    for (const exchange::FileEntry& e : entries) lines << entryLine(e);
+    mark.setValue(QStringLiteral("Dateien"), lines);
+    mark.sync(); // written whole or not at all
+    if (mark.status() != QSettings::NoError)
+        throw InstallError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
+    markerWritten = true;
+}
+
+void TUpdateInstaller::removeMarker() {
+    QFile::remove(TargetDir + kUnfinishedRun);
+    markerWritten = false;
+}
+
+void TUpdateInstaller::undoUnfinishedRun() {
+    const QString path = TargetDir + kUnfinishedRun;
+    if (!QFileInfo(path).isFile()) return;
+    QSettings mark(path, QSettings::IniFormat);
+    const QString saved = withSlash(mark.value(QStringLiteral("Sicherung")).toString());
+    AddStatus(QStringLiteral("Ein abgebrochener Update-Lauf wurde gefunden: seine Sicherung %1 wird "
+                             "zurückgeschrieben ...")
+                  .arg(saved),
+              exchange::Warnung);
+    // Only a backup folder of ours directly in the installation is read from.
+    const QFileInfo folder(saved.chopped(1));
+    if (!exchange::isBackupFolderName(folder.fileName()) || folder.isSymLink() || !folder.isDir() ||
+        withSlash(folder.absolutePath()) != TargetDir)
+        throw InstallError(
+            QStringLiteral("Die Sicherung %1 des abgebrochenen Laufs fehlt; er kann nicht zurückgenommen werden.")
+                .arg(saved));
+    QList<exchange::FileEntry> saidEntries;
+    for (const QString& line : mark.value(QStringLiteral("Dateien")).toStringList()) {
+        const std::optional<exchange::FileEntry> e = exchange::SplitString(line);
+        const QString refusal = e ? exchange::entryRefusal(TargetDir, *e) : QStringLiteral("Ungültiger Eintrag");
+        if (!refusal.isEmpty()) throw InstallError(refusal);
+        saidEntries << *e;
+    }
+    const exchange::StatusLine status = [this](const QString& text, int severity) {
+        AddStatus(text, severity);
+    };
+    for (const exchange::FileEntry& e : saidEntries)
+        exchange::restoreEntry(TargetDir, saved, e, status);
+    if (mark.value(QStringLiteral("Skripte")).toBool()) {
+        const QString copy = mark.value(QStringLiteral("Datenbanksicherung")).toString();
+        const QString file = mark.value(QStringLiteral("Datenbank")).toString();
+        if (copy.isEmpty()) {
+            // A database on a server is not backed up: the scripts go on from its LAST_SQL.
+            AddStatus(QStringLiteral("Die Datenbank wurde in jenem Lauf nicht gesichert und wird nicht "
+                                     "zurückgeschrieben."),
+                      Fehler);
+        } else if (file != IBODatabase.file()) {
+            throw InstallError(QStringLiteral("Der abgebrochene Lauf galt der Datenbank %1, eingestellt ist %2; "
+                                              "er kann nicht zurückgenommen werden.")
+                                   .arg(file, IBODatabase.file()));
+        } else {
+            if (!putBackDatabase(copy))
+                throw InstallError(QStringLiteral("Der abgebrochene Update-Lauf konnte nicht zurückgenommen werden."));
+            OpenDatabase();
+        }
+    }
+    QFile::remove(path);
+    AddStatus(QStringLiteral("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update beginnt von vorn."),
+              exchange::Warnung);
 }
 
 } // namespace tesquin

@@ -22,6 +22,12 @@
 //   versions must not pass as installed.
 // - The first failing change script ends the script run; LAST_SQL keeps the
 //   last success, written in the transaction of its script.
+// - A run can be killed anywhere (a script itself may commit half-way: DDL
+//   before the data that uses it). Before the first file is replaced a mark
+//   in the installation names the backup, the database copy and whether the
+//   scripts began; it goes when the run ends or has been undone. A run that
+//   finds it puts that backup back (files, and the database when the scripts
+//   began) before it starts, and says so; one that cannot stops untouched.
 // - Any error ends the run as failed: a status line, the restore of what was
 //   replaced, the database closed, the buttons enabled.
 #include "data/Connection.h"
@@ -95,7 +101,12 @@ private:
     bool backupDatabase();
     bool copyPackage();
     void restore();
-    void restoreDatabase();
+    // False when the database could not be put back (then the mark stays).
+    bool restoreDatabase();
+    bool putBackDatabase(const QString& copy);
+    void writeMarker();
+    void removeMarker();
+    void undoUnfinishedRun();
     void pause();
     QString databasePassword() const;
     void useInstallationPassword();
@@ -108,6 +119,7 @@ private:
     QString databaseBackup; // the database's copy, empty when none was made
     bool entriesSaved = false;
     bool scriptsStarted = false;
+    bool markerWritten = false;
     bool running = false;
 };
 

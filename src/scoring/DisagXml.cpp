@@ -26,20 +26,26 @@ QString attr(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
 
 // Counts the attributes of each start tag before the XML reader sees them:
 // its check for doubled attributes takes time by the square of their number.
-// Comments, CDATA sections, declarations and processing instructions are
-// stepped over as a whole; what is not well-formed is left to the reader.
+// A document type may name the root and an outside definition (which is never
+// read), but may not declare anything itself: attribute defaults and entities
+// declared there reach the reader's attribute check unseen by this count (an
+// entity can hold a start tag of any size, each default is added to every
+// element), and a result file needs none of them. Comments, CDATA sections
+// and processing instructions are stepped over as a whole; what is not
+// well-formed is left to the reader.
 void pruefeAttribute(const QByteArray& xml, const QString& name) {
     const char* p = xml.constData();
     const char* const end = p + xml.size();
+    int line = 1;
     auto skipTo = [&](const char* from, const char* marker) {
         const char* hit = std::search(from, end, marker, marker + std::strlen(marker));
+        line += int(std::count(from, hit, '\n'));
         return hit == end ? end : hit + std::strlen(marker);
     };
     auto startsWith = [&](const char* at, const char* text) {
         const size_t n = std::strlen(text);
         return size_t(end - at) >= n && std::memcmp(at, text, n) == 0;
     };
-    int line = 1;
     while (p < end) {
         if (*p != '<') {
             if (*p++ == '\n') ++line;
@@ -52,19 +58,20 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
         } else if (startsWith(p, "<?")) {
             p = skipTo(p + 2, "?>");
         } else if (startsWith(p, "<!")) {
-            // A declaration with its internal subset in brackets.
+            // The document type: up to its ">", quoted names stepped over.
             char quote = 0;
-            int depth = 0;
             for (++p; p < end; ++p) {
+                if (*p == '\n') ++line;
                 if (quote) {
                     if (*p == quote) quote = 0;
                 } else if (*p == '"' || *p == '\'') {
                     quote = *p;
                 } else if (*p == '[') {
-                    ++depth;
-                } else if (*p == ']') {
-                    --depth;
-                } else if (*p == '>' && depth <= 0) {
+                    refuse(QStringLiteral("Die Datei %1 wird nicht importiert: ihre Dokumenttyp-Deklaration "
+                                          "enthält eigene Deklarationen (Zeile %2).")
+                               .arg(name)
+                               .arg(line));
+                } else if (*p == '>') {
                     ++p;
                     break;
                 }

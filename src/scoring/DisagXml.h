@@ -16,7 +16,9 @@
 //
 // The reader resolves no external entities; a file that is not well-formed
 // XML is refused with a German message naming the file and the line. So is a
-// file beyond the sizes below, at once and before the XML reader sees it:
+// document type that declares anything itself (an internal subset: entities,
+// attribute defaults; real files have none), and a file beyond the sizes
+// below, at once and before the XML reader sees it:
 // real files stay far below them (1,000 shooters of 60 shots are about 6 MB
 // and six levels deep), while a file far beyond them would otherwise tie up
 // the import for minutes (many attributes) or crash it (deep nesting).

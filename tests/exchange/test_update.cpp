@@ -11,8 +11,10 @@
 #include "platform/Messages.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTcpServer>
@@ -290,6 +292,8 @@ TEST(UpdateTools, SplitString) {
         {"x:a/b", false, "", ""},
         {"", false, "", ""},
         {"a\\b", false, "", ""},
+        {"x.so::plugins", false, "", ""}, // a resource path once joined to a folder
+        {":x.so", false, "", ""},
     };
     for (const Case& c : cases) {
         const auto e = SplitString(c.line);
@@ -368,11 +372,30 @@ protected:
         maximum = bar.maximum();
         return ok;
     }
-    void expectRestored() {
-        EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), "alte zelvo");
-        EXPECT_EQ(testsupport::ReadFile(program + "plugins/a.so"), "altes plugin");
-        EXPECT_EQ(testsupport::ReadFile(program + "version.txt"), "4\n");
-        EXPECT_TRUE(lines(status).contains("Fehler beim Update: Restore der Daten ..."));
+    // Every file and folder of the installation with its content, date and permissions.
+    QStringList snapshot() const {
+        QStringList out;
+        QDirIterator it(program, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            out << info.filePath() + " " + info.lastModified().toString(Qt::ISODateWithMs) + " " +
+                       QString::number(info.permissions(), 16) + " " +
+                       (info.isDir() ? QString("Ordner") : QString::fromLatin1(testsupport::ReadFile(info.filePath())));
+        }
+        out.sort();
+        return out;
+    }
+    void expectUntouched(const QStringList& before) {
+        EXPECT_EQ(snapshot(), before);
+        const QStringList l = lines(status);
+        EXPECT_TRUE(l.contains("Fehler: Eine Datei des Updates fehlt oder hat die Prüfung nicht bestanden; die "
+                               "Installation wurde nicht verändert."))
+            << l.join("\n").toStdString();
+        EXPECT_TRUE(l.filter("Beende").isEmpty());
+        EXPECT_TRUE(l.filter("Lösche").isEmpty());
+        EXPECT_TRUE(l.filter("Restore").isEmpty());
+        EXPECT_TRUE(l.contains("Beim Update ist ein Fehler aufgetreten!"));
     }
     std::unique_ptr<QTemporaryDir> appData;
     int maximum = 0;
@@ -393,13 +416,32 @@ TEST_F(Install, ProgramFilesScriptsAndVersionArrive) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-TEST_F(Install, AChangedFileRestoresEverything) {
-    publishPackage({});
+// The second download fails its check: nothing of the installation was
+// stopped, backed up, deleted or replaced before, and nothing is after.
+TEST_F(Install, ADownloadFailingItsCheckLeavesEveryFileAndProcessUntouched) {
+    const QByteArray list = "zelvo\na.so:plugins\ndienst\n";
+    publishPackage({{"files.txt", list}, {"dienst", "neuer dienst"}});
+    testsupport::WriteFile(t.downloadFolder() + "files.txt", list);
     testsupport::WriteFile(remote("a.so"), "verändert");
+    // A program of the installation that the update would stop and replace.
+    ASSERT_TRUE(QFile::copy("/bin/sleep", program + "dienst"));
+    QProcess dienst;
+    dienst.start(program + "dienst", {"600"});
+    ASSERT_TRUE(dienst.waitForStarted());
+    const QStringList before = snapshot();
     platform::ScriptedMessages messages;
+
     EXPECT_FALSE(run());
-    expectRestored();
+
+    expectUntouched(before);
+    EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), "alte zelvo");
+    EXPECT_EQ(dienst.state(), QProcess::Running);
+    EXPECT_EQ(processesIn(program, "dienst"), QList<qint64>{dienst.processId()});
     EXPECT_TRUE(messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+    // Nothing of the refused download is left for a later run.
+    EXPECT_FALSE(QFileInfo::exists(t.downloadFolder() + "paket"));
+    dienst.kill();
+    dienst.waitForFinished();
 }
 
 TEST_F(Install, AnUndeletableProgramIsTriedFiftyOneTimes) {
@@ -429,9 +471,10 @@ TEST_F(Install, UnlistedOrChangedScriptsAreRefused) {
             publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
             testsupport::WriteFile(remote("aendern9.sql"), "drop table X;"); // another digest
         }
+        const QStringList before = snapshot();
         platform::ScriptedMessages messages;
         EXPECT_FALSE(run()) << variant;
         EXPECT_FALSE(QFile::exists(program + "Sql/aendern9.sql")) << variant;
-        expectRestored();
+        expectUntouched(before);
     }
 }

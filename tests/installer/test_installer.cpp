@@ -4,11 +4,13 @@
 #include "TestSupport.h"
 
 #include "core/datamodule/db_config.h"
+#include "data/Engine.h"
 #include "data/Error.h"
 #include "exchange/UpdateTools.h"
 #include "installer/Tesquin.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +18,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/stat.h>
 
 using platform::MessageKind;
 using tesquin::TfrmMain;
@@ -239,6 +245,104 @@ TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
     EXPECT_TRUE(window->ButtonABBRUCH->isEnabled());
 }
 
+// A run killed inside its second of three scripts, after that script's
+// table was committed and before its LAST_SQL was: the next run puts the
+// killed run's backup back, says so, and then installs everything once.
+TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
+    packageScript(8, kScriptEight);
+    // The table is committed before the rows that use it; the last statement waits for the row this test holds.
+    packageScript(9, "CREATE TABLE T9 (ID INTEGER);\nINSERT INTO T9 VALUES (9);\n"
+                     "UPDATE KONFIG SET WERT = 'neun' WHERE VAR = 'SPERRE9';\n");
+    packageScript(10, createTable(10));
+    withConnection([](data::Connection& c) {
+        c.execute("insert into konfig (pc, var, wert) values ('TESTPC', 'SPERRE9', 'frei')");
+    });
+    data::ConnectionParams p;
+    p.file = file;
+    data::Connection holder(p);
+    holder.open();
+    holder.startTransaction();
+    holder.execute("update konfig set wert = 'gehalten' where var = 'SPERRE9'");
+
+    QProcess killed;
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    killed.start(ZELVO_TEST_TESQUIN_RUN, {platform::userSettingsRoot(), dir.filePath("zelvo-installation.ini"),
+                                          package, data::engine::lockFolder(), dir.filePath("killed.log")});
+    ASSERT_TRUE(killed.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!hasRelation("T9") && killed.state() == QProcess::Running && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(hasRelation("T9")) << killed.readAll().toStdString();
+    ASSERT_EQ(killed.state(), QProcess::Running) << killed.readAll().toStdString();
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    holder.rollback();
+    holder.close();
+    // What the killed run left: the new program, script 8 recorded, script 9's table without its number.
+    ASSERT_EQ(lastSql(), "8");
+    ASSERT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
+
+    EXPECT_TRUE(run()) << lines().join("\n").toStdString();
+
+    const QStringList l = lines();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
+        return s.startsWith("Ein abgebrochener Update-Lauf wurde gefunden: seine Sicherung");
+    })) << l.join("\n").toStdString();
+    EXPECT_TRUE(l.contains("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update beginnt von vorn."));
+    EXPECT_TRUE(l.contains("LastSQL = 7"));
+    EXPECT_EQ(lastSql(), "10");
+    EXPECT_TRUE(hasColumn("VEREINE", "KURZ"));
+    EXPECT_TRUE(hasRelation("T10"));
+    withConnection([&](data::Connection& c) {
+        EXPECT_EQ(c.selectValue("select count(*) from t9").toInt(), 1);
+        EXPECT_EQ(c.selectValue("select count(*) from vereine where verein_id = 2").toInt(), 1);
+        EXPECT_EQ(c.selectValue("select kurz from vereine where verein_id = 1").toString(), "k;SV Nord");
+        EXPECT_EQ(c.selectValue("select wert from konfig where var = 'SPERRE9'").toString(), "neun");
+    });
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
+    EXPECT_EQ(testsupport::ReadFile(install + "version.txt"), "8\n");
+    EXPECT_FALSE(QFileInfo::exists(install + "zelvo-update-unvollstaendig.ini"));
+    // The next run's backup holds the installation as it was before either run.
+    const QStringList backups = backupFolders(install);
+    ASSERT_FALSE(backups.isEmpty());
+    EXPECT_EQ(testsupport::ReadFile(install + backups.last() + "/zelvo"), "alte zelvo");
+}
+
+// Killed between deleting the program file and copying the new one: the
+// mark still finds the installation, and the files come back before the run.
+TEST_F(Tesquin, AMarkOfAKilledRunWithoutScriptsPutsBackTheFilesOnly) {
+    packageScript(8, createTable(8));
+    const QString backup = install + "Backup_20260101_100000/";
+    testsupport::WriteFile(backup + "a.so", "alte a");
+    testsupport::WriteFile(backup + "zelvo", "alte zelvo");
+    QFile::remove(install + "zelvo");
+    testsupport::WriteFile(install + "a.so", "neue a");
+    testsupport::WriteFile(install + "plugins/x.so", "neue x");
+    {
+        QSettings mark(install + "zelvo-update-unvollstaendig.ini", QSettings::IniFormat);
+        mark.setValue("Sicherung", backup);
+        mark.setValue("Datenbank", file);
+        mark.setValue("Skripte", false);
+        mark.setValue("Dateien", QStringList{"zelvo", "a.so", "x.so:plugins"});
+    }
+    QStringList beforeDelete;
+    auto show = window->Installer.onStatusLine;
+    window->Installer.onStatusLine = [&](const QString& line) {
+        if (line == "Lösche zelvo - Versuch 0")
+            beforeDelete << testsupport::ReadFile(install + "zelvo") << testsupport::ReadFile(install + "a.so")
+                         << QString::number(QFileInfo::exists(install + "plugins/x.so"));
+        show(line);
+    };
+
+    EXPECT_TRUE(run()) << lines().join("\n").toStdString();
+
+    EXPECT_EQ(beforeDelete, (QStringList{"alte zelvo", "alte a", "0"}));
+    EXPECT_EQ(lastSql(), "8");
+    EXPECT_FALSE(QFileInfo::exists(install + "zelvo-update-unvollstaendig.ini"));
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
+}
+
 TEST_F(Tesquin, TheDatabaseIsNotPutBackWhileAnotherProgramUsesIt) {
     packageScript(8, "ALTER TABLE VEREINE ADD KURZ VARCHAR(20);\nINSERT INTO GIBTSNICHT VALUES (1);\n");
     data::ConnectionParams p;
@@ -441,6 +545,47 @@ TEST_F(Tesquin, CopyFailuresRestoreTheInstallation) {
         QFile::remove(package + "Schuetzen.csv");
         testsupport::WriteFile(package + "files.txt", files);
         testsupport::WriteFile(package + "a.so", a);
+    }
+}
+
+// A line that would reach a resource path or, through a link, anything
+// outside the installation ends the run before anything is deleted.
+TEST_F(Tesquin, FileListLinesThatReachBeyondThePlainFilesAreRefused) {
+    const QString outside = dir.filePath("draussen");
+    testsupport::WriteFile(outside + "/x.so", "fremd");
+    struct Case {
+        const char* what;
+        QByteArray files;
+        std::function<void()> prepare;
+    };
+    const QList<Case> cases = {
+        {"a folder that is a resource path", "zelvo\nx.so::plugins\n", [] {}},
+        {"a subfolder that is a link",
+         "zelvo\nx.so:plugins\n",
+         [&] { QFile::link(outside, install + "plugins"); }},
+        {"a file that is a link", "zelvo\nx.so\n", [&] { QFile::link(outside + "/x.so", install + "x.so"); }},
+        {"a pipe", "zelvo\nx.so\n",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(install + "x.so").constData(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(install + "plugins");
+        QFile::remove(install + "x.so");
+        testsupport::WriteFile(package + "files.txt", c.files);
+        c.prepare();
+        window->ListBoxSTATUS->clear();
+
+        EXPECT_FALSE(run());
+
+        const QStringList l = lines();
+        EXPECT_TRUE(l.filter("Ungültiger Eintrag in der Dateiliste").size() == 1) << l.join("\n").toStdString();
+        EXPECT_TRUE(l.filter("Lösche").isEmpty());
+        EXPECT_TRUE(l.filter("Lade: ").isEmpty());
+        EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
+        EXPECT_EQ(testsupport::ReadFile(outside + "/x.so"), "fremd");
+        // Folders of that name on disk (":plugins" alone would name a resource).
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/:plugins"));
+        EXPECT_FALSE(QFileInfo::exists(install + ":plugins"));
     }
 }
 

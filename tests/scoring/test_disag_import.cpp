@@ -88,6 +88,20 @@ QByteArray attributDatei() {
         x += " a" + QByteArray::number(i) + "=\"x\"";
     return x + "/>";
 }
+// Two hostile document types: 200,000 attribute defaults for the root, and an
+// entity whose text is a start tag of 200,000 attributes.
+QByteArray vorgabenDatei() {
+    QByteArray x = "<?xml version=\"1.0\"?>\n<!DOCTYPE results [\n<!ATTLIST results";
+    for (int i = 0; i < 200000; ++i)
+        x += " a" + QByteArray::number(i) + " CDATA \"x\"";
+    return x + ">\n]>\n<results type=\"sc\"/>";
+}
+QByteArray entitaetDatei() {
+    QByteArray x = "<!DOCTYPE results [<!ENTITY e \"<shooter";
+    for (int i = 0; i < 200000; ++i)
+        x += " a" + QByteArray::number(i) + "='x'";
+    return x + "/>\">]><results type=\"sc\"><shooters>&e;</shooters></results>";
+}
 // A real championship file: shooters 1..count of 60 shots in six series.
 QString grosseDatei(int count) {
     QString shooters;
@@ -311,6 +325,40 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
                             QByteArray("=").repeated(1000) + "<![CDATA[" +
                             QByteArray("<b c=").repeated(1000) + "]]></results>";
     EXPECT_NO_THROW(disagxml::LesenText(text, Art::Meisterschaft));
+}
+
+TEST(DisagXml, ADocumentTypeMayNameItsRootAndDefinitionButDeclareNothing) {
+    const struct {
+        const char* what;
+        QByteArray xml;
+        int line;
+    } refused[] = {
+        {"attribute defaults", vorgabenDatei(), 2},
+        {"an entity", entitaetDatei(), 1},
+        {"an empty internal subset", "<!DOCTYPE results SYSTEM \"a.dtd\" []><results type=\"sc\"/>", 1},
+    };
+    for (const auto& c : refused) {
+        try {
+            disagxml::LesenText(c.xml, Art::Meisterschaft, "boese.xml");
+            ADD_FAILURE() << "read: " << c.what;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      QString("Die Datei boese.xml wird nicht importiert: ihre Dokumenttyp-Deklaration enthält "
+                              "eigene Deklarationen (Zeile %1).")
+                          .arg(c.line))
+                << c.what;
+        }
+    }
+    // The root's name and an outside definition (never read), a "[" only in its quoted name.
+    for (const QByteArray& doctype : {QByteArray("<!DOCTYPE results>"),
+                                     QByteArray("<!DOCTYPE results SYSTEM \"ergebnis[1].dtd\">"),
+                                     QByteArray("<!DOCTYPE results PUBLIC '-//x//y' 'b.dtd'>")}) {
+        QByteArray xml = dateiSc("sc", "KK", schuetzeSc(7, serieSc(2, "9"))).toUtf8();
+        xml.insert(xml.indexOf('\n') + 1, doctype + "\n"); // after the XML declaration
+        const disagxml::Dokument d = disagxml::LesenText(xml, Art::Meisterschaft);
+        ASSERT_EQ(d.schuetzen.size(), 1) << doctype.constData();
+        EXPECT_EQ(d.schuetzen[0].serien[0].schuesse.size(), 2);
+    }
 }
 
 TEST(DisagXml, AFileOverTheSizeCapIsRefusedUnread) {

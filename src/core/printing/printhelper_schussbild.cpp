@@ -28,8 +28,40 @@ constexpr struct {
     {265, 225, 260, 460, 220, 420, 260, 320, 359, 222}, {515, 225, 510, 710, 220, 420, 510, 320, 609, 222},
 };
 
+// Positions are worked out in double and become whole report units only at
+// the end, held inside this reach: a shot of 1e10 or 1e300 (as a machine file
+// or a transfer file may carry it, and as it stays stored) or a position that
+// is no number lies far off every picture, never beyond int.
+constexpr double kReach = 1.0e9;
+
 // Half to even, as the platform rounds.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+double rounded(double v) { return std::nearbyint(v); }
+
+int roundEven(double v) {
+    if (std::isnan(v)) return int(kReach);
+    return int(rounded(std::clamp(v, -kReach, kReach)));
+}
+
+void xyLP(double x1, double y1, double faktor, int& x, int& y) {
+    x = roundEven(rounded(x1 * 0.032 * faktor + 391) - 40);
+    y = roundEven(rounded(y1 * 0.032 * faktor + 802.5) - 590);
+}
+
+void xyLG(double x1, double y1, double faktor, int schussNr, int& x, int& y);
+
+void sizeOf(double width, double height, double faktor, int& x, int& y) {
+    x = roundEven(width * 0.032 * faktor);
+    y = roundEven(height * 0.032 * faktor);
+}
+
+void turn(double& x, double& y, double angle, int band) {
+    if (band <= 1 || angle == 0) return;
+    const double a = angle * M_PI / 180.0;
+    const double nx = x * std::cos(a) - y * std::sin(a);
+    const double ny = x * std::sin(a) + y * std::cos(a);
+    x = rounded(nx);
+    y = rounded(ny);
+}
 
 int cellOf(int schussNr) { return schussNr >= 1 && schussNr <= 60 ? (schussNr - 1) / 10 : -1; }
 
@@ -54,10 +86,10 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
                  const SchussBildMassstab& set) {
     report::Band* b = report.band(kBand, Qt::CaseInsensitive);
     const bool lg = kurzbez == QLatin1String("LG");
-    int durchmesser = 15, radius = 7;
+    double durchmesser = 15, radius = 7;
     if (set.skalieren) {
-        durchmesser = roundEven(set.faktor * 15 / 2.0);
-        radius = roundEven(set.faktor * 7 / 2.0);
+        durchmesser = roundEven(double(set.faktor) * 15 / 2.0);
+        radius = roundEven(double(set.faktor) * 7 / 2.0);
     }
     int best[kCells] = {};
     if (serie > 0)
@@ -92,20 +124,20 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
     }
 
     // Rings, from the outermost inwards; a cell has the controls of ten rings.
-    const int r0 = set.skalieren ? roundEven(set.faktor * maximal / 2.0) : maximal;
-    const int step = set.skalieren ? roundEven(set.faktor * differenz / 2.0) : differenz;
+    const double r0 = set.skalieren ? roundEven(double(set.faktor) * maximal / 2.0) : maximal;
+    const double step = set.skalieren ? roundEven(double(set.faktor) * differenz / 2.0) : differenz;
     for (int c = 0; c < (lg ? kCells : 1); ++c) {
-        int r = r0;
+        double r = r0;
         for (int k = 1; k <= maxRinge && k <= (lg ? 10 : 60); ++k, r -= step) {
             const int nr = lg ? 10 * c + k : k;
             report::Element* ring = named(*b, QStringLiteral("RLDrawRingR"), nr);
             if (!ring) continue;
             int x = 0, y = 0, w = 0, h = 0;
             if (lg)
-                GetXY_LG(-r, -r, faktor, nr, x, y);
+                xyLG(-r, -r, faktor, nr, x, y);
             else
-                GetXY(-r, -r, faktor, x, y);
-            GetLB(2 * r, 2 * r, faktor, w, h);
+                xyLP(-r, -r, faktor, x, y);
+            sizeOf(2 * r, 2 * r, faktor, w, h);
             place(*ring, x, y, w, h);
             ring->setVisible(lg ? LG_Element_Sichtbar(x, y, nr, maximal) : LP_Element_Sichtbar(x, y, maximal));
         }
@@ -113,30 +145,30 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
 
     // Shots.
     const QPen pen(QPalette().color(QPalette::WindowText), 1, Qt::SolidLine);
-    const int shift = set.skalieren ? roundEven(set.faktor / 2.0) : 1;
+    const double shift = set.skalieren ? roundEven(double(set.faktor) / 2.0) : 1;
     report::Element* remembered[kCells] = {};
     for (int n = 1; n <= anzahl && n <= 10000; ++n) {
         const schuss& s = buffer[n];
         if (std::trunc(s.x) == 0 && std::trunc(s.y) == 0 && std::trunc(s.ring) <= 10) continue;
-        int x = roundEven(s.x);
-        int y = -roundEven(s.y);
-        TransformXY(x, y, set.winkel, band);
+        double x = rounded(s.x);
+        double y = -rounded(s.y);
+        turn(x, y, set.winkel, band);
         x *= shift;
         y *= shift;
         const int marker = serie > 0 ? 10 * (serie - 1) + n : n;
         int cx = 0, cy = 0;
         if (lg) {
-            x = roundEven(0.97 * x);
-            y = roundEven(0.97 * y);
-            GetXY_LG(x, y, faktor, marker, cx, cy);
+            x = rounded(0.97 * x);
+            y = rounded(0.97 * y);
+            xyLG(x, y, faktor, marker, cx, cy);
         } else {
-            GetXY(x, y, faktor, cx, cy);
+            xyLP(x, y, faktor, cx, cy);
         }
-        if (roundEven(s.ring) <= 0) continue;
+        if (!(rounded(s.ring) > 0)) continue; // also a ring that is no number
         auto* shape = dynamic_cast<report::ShapeElement*>(named(*b, QStringLiteral("RLShape"), marker));
         if (!shape) continue;
         if (lg ? LG_Element_Sichtbar(cx, cy, marker, maximal) : LP_Element_Sichtbar(cx, cy, maximal)) {
-            place(*shape, cx - radius, cy - radius, durchmesser, durchmesser);
+            place(*shape, double(cx) - radius, double(cy) - radius, durchmesser, durchmesser);
             shape->setBrush(QColor(0xC0, 0xC0, 0xC0));
             shape->setPen(pen);
             shape->show();
@@ -157,12 +189,9 @@ void drawPicture(report::Report& report, const SchussArray& buffer, int anzahl, 
 
 } // namespace
 
-void GetXY(int x1, int y1, double faktor, int& x, int& y) {
-    x = roundEven(x1 * 0.032 * faktor + 391) - 40;
-    y = roundEven(y1 * 0.032 * faktor + 802.5) - 590;
-}
+namespace {
 
-void GetXY_LG(int x1, int y1, double faktor, int schussNr, int& x, int& y) {
+void xyLG(double x1, double y1, double faktor, int schussNr, int& x, int& y) {
     const int c = cellOf(schussNr);
     const int dx = c >= 0 ? kCell[c].dx : 0;
     const int dy = c >= 0 ? kCell[c].dy : 0;
@@ -170,18 +199,21 @@ void GetXY_LG(int x1, int y1, double faktor, int schussNr, int& x, int& y) {
     y = roundEven(y1 * 0.032 * faktor + dy + 94);
 }
 
-void GetLB(int width, int height, double faktor, int& x, int& y) {
-    x = roundEven(width * 0.032 * faktor);
-    y = roundEven(height * 0.032 * faktor);
+} // namespace
+
+void GetXY(int x1, int y1, double faktor, int& x, int& y) { xyLP(x1, y1, faktor, x, y); }
+
+void GetXY_LG(int x1, int y1, double faktor, int schussNr, int& x, int& y) {
+    xyLG(x1, y1, faktor, schussNr, x, y);
 }
 
+void GetLB(int width, int height, double faktor, int& x, int& y) { sizeOf(width, height, faktor, x, y); }
+
 void TransformXY(int& x, int& y, double angle, int band) {
-    if (band <= 1 || angle == 0) return;
-    const double a = angle * M_PI / 180.0;
-    const double nx = x * std::cos(a) - y * std::sin(a);
-    const double ny = x * std::sin(a) + y * std::cos(a);
-    x = roundEven(nx);
-    y = roundEven(ny);
+    double dx = x, dy = y;
+    turn(dx, dy, angle, band);
+    x = roundEven(dx);
+    y = roundEven(dy);
 }
 
 bool LP_Element_Sichtbar(int x, int y, int maximal) {

@@ -4,6 +4,9 @@
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class PictureDb : public OpenCoreDb {
@@ -161,4 +164,60 @@ TEST_F(PictureDb, AReportWithoutThePictureBandIsLeftAlone) {
     SchussBild(other, buffer, 1, 1, 2000, 100, 10, 1.0, 1.0, "LP");
     EXPECT_TRUE(label.isVisible());
     EXPECT_EQ(label.geometry(), QRectF(1, 2, 3, 4));
+}
+
+// Positions far beyond any picture (a machine or transfer file may carry
+// them) and scaling factors as large are placed off the picture, whatever
+// the target kind; what the shot holds stays as it was.
+TEST_F(PictureDb, HugePositionsAndFactorsLieOffThePicture) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double x, y;
+    } shots[] = {
+        {"1e10", 1e10, 0},     {"-1e10", 0, -1e10},       {"1e300", 1e300, 1e300},
+        {"-1e300", -1e300, 5}, {"infinite", inf, -inf},   {"no number", nan, 3},
+    };
+    for (const char* kind : {"LP", "LG"}) {
+        for (bool scaled : {false, true}) {
+            ZelvoConfig->SetLP_Skalieren(scaled);
+            ZelvoConfig->SetLG_Skalieren(scaled);
+            ZelvoConfig->SetLP_Faktor(3);
+            ZelvoConfig->SetLG_Faktor(3);
+            for (const auto& c : shots) {
+                InitSchussDaten(buffer);
+                shot(1, c.x, c.y, 9, 100);
+                shot(2, 100, 0, 9, 200); // an ordinary shot beside it
+                draw(2, kind);
+                SCOPED_TRACE(std::string(kind) + (scaled ? " scaled " : " ") + c.what);
+                EXPECT_FALSE(element("RLShape1").isVisible());
+                EXPECT_TRUE(element("RLShape2").isVisible());
+                if (std::isnan(c.x)) {
+                    EXPECT_TRUE(std::isnan(buffer[1].x));
+                } else {
+                    EXPECT_EQ(buffer[1].x, c.x);
+                }
+            }
+        }
+    }
+    // The largest scale and a target factor of 1e300 throw the shot and every ring but the
+    // second (radius r0 - step = 0) off the picture.
+    SchussBildMassstab largest;
+    largest.skalieren = true;
+    largest.faktor = std::numeric_limits<int>::max();
+    for (double faktor : {1.0, 1e300}) {
+        InitSchussDaten(buffer);
+        shot(1, 100, 0, 9, 200);
+        InitSchussBild(report);
+        SchussBild(report, buffer, 1, 5, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 60,
+                   faktor, 1.0, "LP", largest);
+        EXPECT_FALSE(element("RLShape1").isVisible()) << faktor;
+        for (int k : {1, 3, 60}) EXPECT_FALSE(element(QString("RLDrawRingR%1").arg(k)).isVisible()) << k;
+    }
+    // A ring that is no number is not drawn.
+    ZelvoConfig->SetLP_Skalieren(false);
+    shot(1, 100, 0, nan, 200);
+    draw(1, "LP");
+    EXPECT_FALSE(element("RLShape1").isVisible());
 }
