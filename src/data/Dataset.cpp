@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/UpdateRecord.h"
 
 #include "data/Connection.h"
 #include "data/Error.h"
@@ -1078,6 +1079,7 @@ void Dataset::Edit() {
 
 void Dataset::CheckBrowseMode() {
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    data::UpdateRecord(*this);
     if (modified_)
         Post();
     else
@@ -1173,8 +1175,24 @@ bool Dataset::keyCollision(const DbError& e) const {
     return e.message().contains(QLatin1Char('"') + keyRule_.keyField.toUpper() + QLatin1Char('"'));
 }
 
+namespace {
+void (*updateRecordHandler)(Dataset&) = nullptr;
+}
+
+void setUpdateRecordHandler(void (*handler)(Dataset&)) {
+    updateRecordHandler = handler;
+}
+
+void UpdateRecord(Dataset& dataset) {
+    const DatasetState st = dataset.State();
+    if ((st == DatasetState::Edit || st == DatasetState::Insert) && updateRecordHandler)
+        updateRecordHandler(dataset);
+}
+
 void Dataset::Post() {
     checkActive();
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    data::UpdateRecord(*this);
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
     const bool inserting = state_ == DatasetState::Insert;
     const Row snapshot = buffer_;

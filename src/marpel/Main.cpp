@@ -215,16 +215,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(Einlesen, &QAction::triggered, this, &TfrmMain::EinlesenExecute);
     connect(Drucken, &QAction::triggered, this, &TfrmMain::DruckenExecute);
     connect(Ende, &QAction::triggered, this, [this] {
-        EingabeUebernehmen();
-        close();
+        if (EingabeUebernehmen()) close();
     });
     connect(Konfiguration, &QAction::triggered, this, [this] {
-        EingabeUebernehmen();
-        ShowKonfiguration(this);
+        if (EingabeUebernehmen()) ShowKonfiguration(this);
     });
     connect(About, &QAction::triggered, this, [this] {
-        EingabeUebernehmen();
-        ShowAbout(this);
+        if (EingabeUebernehmen()) ShowAbout(this);
     });
     connect(ActionDatenVonManschine, &QAction::triggered, this, &TfrmMain::ActionDatenVonManschineExecute);
     connect(ActionLaden, &QAction::triggered, this, &TfrmMain::ActionLadenExecute);
@@ -324,6 +321,10 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
+    if (DatenOffen() && !EingabeUebernehmen()) {
+        e->ignore();
+        return;
+    }
     if (!platform::askYesNo(QStringLiteral("Möchten Sie Marpel wirklich beenden?"))) {
         e->ignore();
         return;
@@ -340,7 +341,10 @@ void TfrmMain::FormClose() {
     placement.setValue(prefix + QStringLiteral("Left"), x());
     placement.setValue(prefix + QStringLiteral("Top"), y());
     if (DM1) {
-        if (DatenOffen()) TDataLink::UpdateRecords(DM1->TSerien);
+        // Ending without asking (a signal): a typed value the field refuses
+        // is dropped, the row is saved as it stands.
+        if (auto* edit = dynamic_cast<TDBEdit*>(focusWidget()); edit && DatenOffen() && !edit->Commit())
+            edit->DataLink().Reset();
         guarded([] { DM1->CloseDB(); });
     }
     if (!SaveConfig())
@@ -353,17 +357,30 @@ void TfrmMain::OrderlyEnd() {
     close();
 }
 
-void TfrmMain::EingabeUebernehmen() {
+bool TfrmMain::EingabeUebernehmen() {
     QWidget* active = focusWidget();
+    // The value typed into the active control is written first; one its
+    // field refuses is shown once, stays in the control and stops the action.
+    if (DatenOffen()) {
+        if (auto* edit = dynamic_cast<TDBEdit*>(active)) {
+            if (!edit->Commit()) return false;
+        } else if (auto* bound = dynamic_cast<TDataBound*>(active)) {
+            try {
+                bound->DataLink().UpdateRecord();
+            } catch (const std::exception& e) {
+                ShowDataError(e);
+                return false;
+            }
+        }
+    }
     DBEditNAME->setFocus(Qt::OtherFocusReason);
     // The focus change runs the exit handlers at once only in an active window.
     if (active && active != DBEditNAME) {
-        if (auto* bound = dynamic_cast<TDataBound*>(active); bound && DatenOffen())
-            guarded([bound] { bound->DataLink().UpdateRecord(); });
         if (auto* ring = dynamic_cast<TRingEdit*>(active); ring && DatenOffen())
             guarded([this] { BerechneSerie(); });
         active->setFocus(Qt::OtherFocusReason);
     }
+    return true;
 }
 
 void TfrmMain::BerechneSerie() {
@@ -397,7 +414,7 @@ void TfrmMain::EinlesenVonMaschine() {
 }
 
 void TfrmMain::EinlesenExecute() {
-    EingabeUebernehmen();
+    if (!EingabeUebernehmen()) return;
     guarded([this] {
         if (cfg_rec.typ != 4) {
             SchuesseLoeschen();
@@ -409,7 +426,7 @@ void TfrmMain::EinlesenExecute() {
 }
 
 void TfrmMain::DruckenExecute() {
-    EingabeUebernehmen();
+    if (!EingabeUebernehmen()) return;
     guarded([this] {
         BerechneSerie();
         DruckeSchussblatt();
@@ -417,7 +434,7 @@ void TfrmMain::DruckenExecute() {
 }
 
 void TfrmMain::ActionDatenVonManschineExecute() {
-    EingabeUebernehmen();
+    if (!EingabeUebernehmen()) return;
     guarded([this] {
         if (ShowMaschinenDaten(this)) {
             SchuesseInDatensatz();
@@ -443,7 +460,7 @@ QString TfrmMain::chooseFile(bool save) {
 }
 
 void TfrmMain::ActionLadenExecute() {
-    EingabeUebernehmen();
+    if (!EingabeUebernehmen()) return;
     const QString file = chooseFile(false);
     if (file.isEmpty()) return;
     guarded([this, &file] {
@@ -464,7 +481,7 @@ void TfrmMain::ActionLadenExecute() {
 }
 
 void TfrmMain::ActionSpeichernExecute() {
-    EingabeUebernehmen();
+    if (!EingabeUebernehmen()) return;
     const QString file = chooseFile(true);
     if (file.isEmpty()) return;
     guarded([this, &file] {

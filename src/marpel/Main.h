@@ -78,7 +78,9 @@ public:
     QLineEdit* EditSCHNITT;
 
     void FormShow();
-    void EingabeUebernehmen();
+    // Writes what the active control holds and runs its exit handler; false
+    // (the message shown) when its field refuses it.
+    bool EingabeUebernehmen();
     void EinlesenVonMaschine();
     void SchuesseInDatensatz();
     void DatensatzInSchuesse();

@@ -17,6 +17,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/Script.h"
+#include "data/UpdateRecord.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 
@@ -851,6 +852,65 @@ TEST_F(DataTest, ABeforePostAbortLeavesTheRowInEditAndWritesNothing) {
     EXPECT_THROW(ds.Post(), data::Abort);
     EXPECT_EQ(ds.State(), DatasetState::Insert);
     EXPECT_EQ(count(conn(), "TEILNEHMER"), 1);
+}
+
+// A control that holds a value the row does not have yet writes it when the
+// row is posted or checked (moving on), also while the controls are disabled;
+// a value it cannot write stops the post and leaves the row in edit.
+namespace {
+struct Pending {
+    QString value;
+    bool refuse = false;
+    int asked = 0;
+};
+Pending* pending = nullptr;
+} // namespace
+
+TEST_F(DataTest, PostsAndMovesLetTheControlsWriteTheirPendingValueFirst) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    addTeilnehmer(conn(), 5, 2, "zwei");
+    Pending typed;
+    pending = &typed;
+    data::setUpdateRecordHandler([](Dataset& ds) {
+        ++pending->asked;
+        if (pending->refuse) throw DbError("'x' ist kein gültiger Wert");
+        if (!pending->value.isEmpty()) ds.FieldByName("NAME").SetAsString(pending->value);
+        pending->value.clear();
+    });
+    struct Restore {
+        ~Restore() {
+            data::setUpdateRecordHandler(nullptr);
+            pending = nullptr;
+        }
+    } restore;
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+
+    ds.Edit();
+    typed.value = "getippt";
+    ds.Post();
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(), "getippt");
+
+    // The row is modified only by the pending value: moving on posts it instead of cancelling.
+    ds.Edit();
+    typed.value = "beim Weiterblättern";
+    ds.DisableControls();
+    ds.Next();
+    ds.EnableControls();
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(),
+              "beim Weiterblättern");
+
+    ds.Edit();
+    typed.refuse = true;
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_THROW(ds.Prior(), DbError);
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    const int asked = typed.asked;
+    ds.Cancel();
+    ds.First();
+    EXPECT_EQ(typed.asked, asked) << "neither a cancel nor a move in browse state asks";
 }
 
 TEST_F(DataTest, ABeforePostErrorPassesOnAndTheRowStaysInEdit) {

@@ -9,6 +9,7 @@
 #include "marpel/marpel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBox>
@@ -83,6 +84,66 @@ TEST_F(MarpelWindow, ARingTypedIsStoredWhenClosingWithYes) {
     EXPECT_EQ(platform::openUserKey(marpel::kConfigKey)->childKeys().size(), 9) << "the settings were saved";
     QSettings placement(TfrmMain::FormStorageFile(), QSettings::IniFormat);
     EXPECT_TRUE(placement.contains("FormStorage/frmMain/Left"));
+}
+
+// A ring reaches the row when its cell is left (or on Enter, or when the row
+// is posted), never key by key: "11" does not store the "1" typed first.
+TEST_F(MarpelWindow, ARingCellStoresOnlyAValidRingAndARefusedOneShowsOneMessage) {
+    TfrmMain& w = open();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    f("ZEHNTEL").SetAsString("J");
+    f("R1").SetAsFloat(8.5);
+    f("R2").SetAsFloat(9.0);
+    w.BerechneSerie();
+    ASSERT_DOUBLE_EQ(f("SUMME1").AsFloat(), 17.5);
+    struct Case {
+        const char* typed;
+        bool valid;
+        const char* message;
+    } cases[] = {{"11", false, "ist kein gültiger Wert"},
+                 {"abc", false, "ist kein gültiger Gleitkommawert"},
+                 {"10,9", true, nullptr}};
+    TDBEdit* cell = w.DBEditR[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        const double before = f("R1").AsFloat();
+        cell->setFocus();
+        cell->selectAll();
+        QTest::keyClicks(cell, c.typed);
+        EXPECT_DOUBLE_EQ(f("R1").AsFloat(), before) << "nothing stored while typing";
+        w.DBEditR[2]->setFocus(); // the cell is left
+        if (c.valid) {
+            EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+            EXPECT_DOUBLE_EQ(f("R1").AsFloat(), 10.9);
+            EXPECT_DOUBLE_EQ(f("SUMME1").AsFloat(), 19.9);
+            EXPECT_EQ(cell->text(), "10,9");
+            continue;
+        }
+        ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+        EXPECT_TRUE(messages.shown()[0].text.contains(c.message)) << messages.shown()[0].text.toStdString();
+        EXPECT_TRUE(cell->hasFocus()) << "the refused cell keeps the focus";
+        EXPECT_EQ(cell->text(), c.typed);
+        EXPECT_DOUBLE_EQ(f("R1").AsFloat(), 8.5);
+        EXPECT_DOUBLE_EQ(f("SUMME1").AsFloat(), 17.5) << "the sums are those of the old ring";
+        // An action of the window stops at the refused ring too, with a message of its own.
+        bool asked = false;
+        TfrmMain::FileChooserForTesting = [&asked](bool) {
+            asked = true;
+            return QString();
+        };
+        w.ActionSpeichern->trigger();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(messages.shown().size(), 2);
+        EXPECT_DOUBLE_EQ(f("R1").AsFloat(), 8.5);
+        // Escape shows the old ring again; leaving then stores nothing.
+        QTest::keyClick(cell, Qt::Key_Escape);
+        EXPECT_EQ(cell->text(), "8,5");
+        messages.clear();
+        w.DBEditR[2]->setFocus();
+        EXPECT_TRUE(messages.shown().isEmpty());
+    }
 }
 
 TEST_F(MarpelWindow, EinlesenByType) {

@@ -190,7 +190,16 @@ QStatusBar* TErgebnisDialog::statusZeile() {
 }
 
 void TErgebnisDialog::beiKlick(QAbstractButton* sender, std::function<void()> handler) {
-    connect(sender, &QAbstractButton::clicked, this, [handler = std::move(handler)] { guarded(handler); });
+    // A tool button leaves the focus in the ring cell: what is typed there
+    // is written before the button works on the row (a refused ring stops
+    // it). Closing discards it instead.
+    const bool schliessen = sender == BitBtnABBRECHEN;
+    connect(sender, &QAbstractButton::clicked, this, [this, schliessen, handler = std::move(handler)] {
+        guarded([&] {
+            if (!schliessen) TDataLink::UpdateRecords(Tabelle.dataset());
+            handler();
+        });
+    });
 }
 
 void TErgebnisDialog::ZeigeTeilnehmerUndZeile() {

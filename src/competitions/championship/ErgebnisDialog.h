@@ -161,7 +161,8 @@ protected:
     QToolButton* werkzeug(QBoxLayout* bar, const char* name, const char* hint);
     QPushButton* knopf(QBoxLayout* bar, const char* name, const char* text, const char* hint);
     QStatusBar* statusZeile();
-    // A click runs `handler` guarded (an error is shown, not thrown).
+    // A click writes what is typed into the row, then runs `handler`,
+    // guarded (an error is shown, not thrown); the close button only runs it.
     void beiKlick(QAbstractButton* sender, std::function<void()> handler);
 
     // Runs a score sheet for the participant's row: posts the row, locks the

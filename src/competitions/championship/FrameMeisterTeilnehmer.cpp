@@ -428,7 +428,6 @@ void TeilnehmerSchuetzeBearbeiten(QWidget* owner, data::Dataset& t) {
     if (t.State() != data::DatasetState::Edit) return;
     if (!Call_SchuetzeBearbeiten(owner, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
     try {
-        TDataLink::UpdateRecords(t);
         t.Post();
         t.Refresh();
         t.Edit();

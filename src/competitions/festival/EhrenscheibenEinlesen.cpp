@@ -76,6 +76,10 @@ TfrmEhrenscheibenEinlesen::TfrmEhrenscheibenEinlesen(QWidget* owner) : QDialog(o
     DBNavigator->setDataSource(&s);
     DBGridSCHUSS->setDataSource(&s);
     DBGridSCHUSS->setColumns({"SCHUSS_NR", "T", "R", "X", "Y"});
+    // Shots are typed into the row the navigator inserted or put into edit,
+    // and stored with its post.
+    DBGridSCHUSS->setReadOnly(false);
+    DBGridSCHUSS->setPostOnNavigator(true);
     DBGridSCHUSS->setReadOnlyColumns({"SCHUSS_NR"});
     DBGridSCHUSS->OnTitleClick = [this](int column) { SortGridByColumn(DBGridSCHUSS, column); };
     DBNavigator->OnClick = [this](TNavigateBtn b) { DBNavigatorClick(b); };
@@ -202,10 +206,20 @@ void TfrmEhrenscheibenEinlesen::Auswerten() {
     const QVariantList args = ReaderArgs(typ, kSchuesse, false, ehrenWert("SCHUSS_PRO_SCHEIBE").toInt(),
                                          ZelvoConfig ? ZelvoConfig->GetRueckgabe() : 0);
     if (args.isEmpty()) return;
+    data::Dataset& s = DM1->TEhrenschuss;
+    // The read shots are appended after a shot being typed; a row inserted
+    // but left empty is no shot.
+    if (editing(s)) {
+        TDataLink::UpdateRecords(s);
+        if (s.State() == data::DatasetState::Insert && s.FieldByName("R").AsFloat() == 0 &&
+            s.FieldByName("T").AsFloat() == 0)
+            s.Cancel();
+        else
+            s.Post();
+    }
     InitSchussDaten(schuesse);
     RunReader(typ, this, args, false);
 
-    data::Dataset& s = DM1->TEhrenschuss;
     try {
         for (int n = 1; n <= kPuffer; ++n) {
             const schuss& shot = schuesse[n];

@@ -61,7 +61,7 @@ TfrmRundenAuswerten::TfrmRundenAuswerten(QWidget* owner) : TfrmMeisterAuswerten(
     for (int n = 1; n <= 60; ++n) {
         TDBEdit* cell = RingCells[size_t(n)];
         cell->installEventFilter(this);
-        connect(cell, &QLineEdit::textEdited, this, [this, n] { guarded([&] { RingGetippt(n); }); });
+        connect(cell, &TDBEdit::valueStored, this, [this, n] { RingGetippt(n); });
     }
 }
 
@@ -101,10 +101,6 @@ void TfrmRundenAuswerten::Loeschen() {
 void TfrmRundenAuswerten::RingGetippt(int schuss) {
     data::Dataset& d = durchgang();
     if (!editing(d)) return;
-    // Only a ring the row took: a refused text stays in its cell until it is left.
-    bool ok = false;
-    const double getippt = QLocale().toDouble(RingCells[size_t(schuss)]->text(), &ok);
-    if (!ok || std::abs(getippt - d.FieldByName(QStringLiteral("R%1").arg(schuss)).AsFloat()) > 1e-6) return;
     d.FieldByName(QStringLiteral("T%1").arg(schuss)).SetAsFloat(9999.9);
     d.FieldByName(QStringLiteral("X%1").arg(schuss)).SetAsFloat(0);
     d.FieldByName(QStringLiteral("Y%1").arg(schuss)).SetAsFloat(0);
@@ -162,9 +158,6 @@ void TfrmRundenAuswerten::SpeedButtonKOMBINIERENClick() {
 }
 
 bool TfrmRundenAuswerten::eventFilter(QObject* watched, QEvent* event) {
-    if (QLineEdit* cell = RingZehnerTaste(watched, event)) {
-        RingGetippt(cell->property("tag").toInt());
-        return true;
-    }
+    if (RingZehnerTaste(watched, event)) return true;
     return TfrmMeisterAuswerten::eventFilter(watched, event);
 }

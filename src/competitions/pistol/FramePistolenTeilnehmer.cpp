@@ -333,7 +333,6 @@ void TfrmFramePistolenTeilnehmer::ToolButtonSCHUETZE_BEARBEITENClick() {
     if (t.State() != data::DatasetState::Edit) return;
     if (!Call_SchuetzeBearbeiten(this, t.FieldByName("SCHUETZEN_ID").AsInteger())) return;
     try {
-        TDataLink::UpdateRecords(t);
         t.Post();
         t.Refresh();
         t.Edit();

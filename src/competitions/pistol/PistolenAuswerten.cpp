@@ -52,6 +52,18 @@ TDBEdit* feldEdit(const QString& field, int width, bool readOnly) {
     return e;
 }
 
+// Writes what is typed into the edit and shows it as the field does; false,
+// with the text left pending, when the field refuses it.
+bool writes(TDBEdit* edit) {
+    try {
+        edit->DataLink().UpdateRecord();
+    } catch (const std::exception&) {
+        return false;
+    }
+    edit->DataLink().Reset();
+    return true;
+}
+
 QString text(data::Dataset& ds, const char* field) {
     if (!ds.Active() || ds.IsEmpty()) return {};
     return ds.FieldByName(QString::fromLatin1(field)).AsString();
@@ -415,7 +427,9 @@ bool TfrmPistolenAuswerten::eventFilter(QObject* watched, QEvent* event) {
         const int n = edit->property("schuss").toInt();
         const bool halbEnde = n > 0 && n % 5 == 0;
         const bool iz = !edit->property("schuss").isValid();
-        if ((halbEnde || iz) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // A refused text is the edit's own leaving to show; nothing is summed then.
+        if ((halbEnde || iz) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            writes(edit)) {
             try {
                 Berechnen();
             } catch (const std::exception& e) {

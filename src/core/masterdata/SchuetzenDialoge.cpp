@@ -311,7 +311,6 @@ void TfrmSchuetzeErfassen::showEvent(QShowEvent* e) {
 void TfrmSchuetzeErfassen::ButtonSPEICHERNClick() {
     data::Dataset& s = DM1->TSchuetzen;
     try {
-        TDataLink::UpdateRecords(s);
         s.Post();
     } catch (const std::exception& e) {
         showDbError(e); // the row stays unposted and the dialog open
@@ -366,7 +365,6 @@ void TfrmSchuetzeBearbeiten::showEvent(QShowEvent* e) {
 void TfrmSchuetzeBearbeiten::ButtonSPEICHERNClick() {
     data::Dataset& s = DM1->TSchuetzen;
     try {
-        TDataLink::UpdateRecords(s);
         s.Post();
     } catch (const std::exception& e) {
         // The edit is dropped: nothing half-saved stays behind in the register.

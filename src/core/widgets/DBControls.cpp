@@ -3,6 +3,7 @@
 #include "data/DatasetModel.h"
 #include "data/Dates.h"
 #include "data/Error.h"
+#include "data/UpdateRecord.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -24,6 +25,12 @@ namespace {
 QList<TDataLink*>& allLinks() {
     static QList<TDataLink*> links;
     return links;
+}
+
+void updateLinks(data::Dataset& dataset) {
+    const QList<TDataLink*> links = allLinks();
+    for (TDataLink* l : links)
+        if (l->DataSource() == &dataset && allLinks().contains(l)) l->UpdateRecord();
 }
 
 bool isEditState(const data::Dataset* ds) {
@@ -49,6 +56,11 @@ void ShowDataError(const std::exception& error) {
 // ---------------------------------------------------------------- TDataLink
 
 TDataLink::TDataLink() {
+    static const bool registered = [] {
+        data::setUpdateRecordHandler(&updateLinks);
+        return true;
+    }();
+    (void)registered;
     allLinks().append(this);
 }
 
@@ -96,6 +108,18 @@ bool TDataLink::Edit() {
     return Editing();
 }
 
+void TDataLink::Modified() {
+    if (modified_) return;
+    modified_ = true;
+    data::Field* f = Field();
+    pendingOver_ = f ? f->Value() : QVariant();
+}
+
+bool TDataLink::fieldChangedByCode() const {
+    data::Field* f = Field();
+    return f && f->Value() != pendingOver_;
+}
+
 void TDataLink::Reset() {
     modified_ = false;
     if (OnDataChange) OnDataChange();
@@ -104,6 +128,12 @@ void TDataLink::Reset() {
 void TDataLink::UpdateRecord() {
     if (!modified_ || !Field() || !Editing()) {
         modified_ = false;
+        return;
+    }
+    if (fieldChangedByCode()) {
+        // A read-out or a calculation wrote the field meanwhile: that value
+        // stands, the typed one is dropped.
+        Reset();
         return;
     }
     writing_ = true;
@@ -132,13 +162,27 @@ void TDataLink::WriteFromControl() {
 }
 
 void TDataLink::UpdateRecords(data::Dataset& dataset) {
-    const QList<TDataLink*> links = allLinks();
-    for (TDataLink* l : links)
-        if (l->dataset_ == &dataset) l->UpdateRecord();
+    data::UpdateRecord(dataset);
 }
 
 void TDataLink::rowChanged(int row) {
-    if (dataset_ && row == dataset_->currentRow()) changed();
+    if (!dataset_ || row != dataset_->currentRow()) return;
+    if (modified_ && !writing_) {
+        // Another field of the row changed (a sum, a Teiler reset while
+        // typing): the control keeps what is typed. Its own field changed by
+        // code: the control shows the new value.
+        if (!fieldChangedByCode()) {
+            editingChanged();
+            return;
+        }
+        modified_ = false;
+    }
+    changed();
+}
+
+void TDataLink::moved() {
+    if (!writing_) modified_ = false;
+    changed();
 }
 
 void TDataLink::datasetDestroyed() {
@@ -168,18 +212,22 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
         proposal_ = false;
+        // Entering edit mode (a new row of an empty table) shows the row
+        // again; the key just typed stays.
+        const QString typed = text();
+        const int cursor = cursorPosition();
         if (!link_.Edit()) {
             QApplication::beep();
             link_.Reset();
             return;
         }
-        link_.Modified();
-        try {
-            link_.UpdateRecord();
-        } catch (const data::DbError&) {
-            // Not a value yet (a lone "-" in a number field): written when the control is left.
-            link_.Modified();
+        if (text() != typed) {
+            showing_ = true;
+            setText(typed);
+            setCursorPosition(cursor);
+            showing_ = false;
         }
+        link_.Modified();
     });
 }
 
@@ -192,9 +240,9 @@ void TDBEdit::dataChange() {
     data::Field* f = link_.Field();
     showing_ = true;
     // A change of another field of the row leaves the text, and so the
-    // selection and the cursor, as they are.
+    // selection and the cursor, as they are; so does a text still typed.
     const QString shown = f ? f->DisplayText() : QString();
-    if (shown != text()) {
+    if (shown != text() && !link_.IsModified()) {
         setText(shown);
         const data::Dataset* ds = link_.DataSource();
         proposal_ = ds && ds->State() == data::DatasetState::Insert && !shown.isEmpty();
@@ -212,12 +260,32 @@ void TDBEdit::updateData() {
         f->Clear();
     else
         f->SetAsString(t);
+    emit valueStored();
+}
+
+bool TDBEdit::Commit() {
+    if (!link_.IsModified()) return true;
+    try {
+        link_.UpdateRecord();
+    } catch (const std::exception& err) {
+        selectAll();
+        ShowDataError(err);
+        return false;
+    }
+    // The value as the field shows it ("10" becomes "10,0").
+    dataChange();
+    return true;
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && link_.IsModified()) {
         link_.Reset();
         selectAll();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !Commit()) {
+        // Refused: the key goes no further (to a dialog's default button).
+        e->accept();
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -237,12 +305,18 @@ void TDBEdit::focusInEvent(QFocusEvent* e) {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
-    try {
-        link_.UpdateRecord();
-    } catch (const std::exception& err) {
-        selectAll();
-        setFocus();
-        ShowDataError(err);
+    // Another window (a message box, a menu) takes the focus only for a
+    // while: the edit is not left.
+    const bool left = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (left && link_.IsModified()) {
+        try {
+            link_.UpdateRecord();
+            dataChange();
+        } catch (const std::exception& err) {
+            selectAll();
+            setFocus();
+            ShowDataError(err);
+        }
     }
     QLineEdit::focusOutEvent(e);
 }
@@ -404,6 +478,11 @@ void TDBDateEdit::dataChange() {
 
 void TDBDateEdit::updateData() {
     data::Field* f = link_.Field();
+    if (typing_) {
+        // A post while a date is being typed over takes that date.
+        const QSignalBlocker quiet(this);
+        FinishTyping();
+    }
     if (date() == minimumDate())
         f->Clear();
     else if (f->DataType() == data::FieldType::DateTime)
@@ -453,6 +532,7 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e) {
         (empty || (line->hasSelectedText() && line->selectedText() == line->text()))) {
         typing_ = true;
         typed_ = t;
+        link_.Modified();
         line->setText(typed_);
         e->accept();
         return;
@@ -666,6 +746,7 @@ void TDBSpinEdit::dataChange() {
     data::Field* f = link_.Field();
     showing_ = true;
     setValue(f ? f->AsInteger() : 0);
+    shown_ = value();
     showing_ = false;
 }
 
@@ -674,6 +755,14 @@ void TDBSpinEdit::UpdateData() {
     if (!link_.Edit()) return;
     link_.Modified();
     link_.UpdateRecord();
+    shown_ = value();
+}
+
+void TDBSpinEdit::updateIfChanged() {
+    // Outside edit mode a value the user did not change is no reason to
+    // start editing: the focus leaving after a post would edit the row again.
+    if (!link_.Editing() && value() == shown_) return;
+    UpdateData();
 }
 
 void TDBSpinEdit::stepBy(int steps) {
@@ -696,8 +785,9 @@ void TDBSpinEdit::keyPressEvent(QKeyEvent* e) {
         if (link_.ReadOnly) QApplication::beep();
         return;
     }
+    const QString before = text();
     QSpinBox::keyPressEvent(e);
-    if (typed) {
+    if (typed || text() != before) {
         try {
             UpdateData();
         } catch (const std::exception& err) {
@@ -708,6 +798,8 @@ void TDBSpinEdit::keyPressEvent(QKeyEvent* e) {
 
 void TDBSpinEdit::focusInEvent(QFocusEvent* e) {
     QSpinBox::focusInEvent(e);
+    // Coming back from another window (a message box) is no entering.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     try {
         UpdateData();
     } catch (const std::exception& err) {
@@ -716,11 +808,13 @@ void TDBSpinEdit::focusInEvent(QFocusEvent* e) {
 }
 
 void TDBSpinEdit::focusOutEvent(QFocusEvent* e) {
-    try {
-        UpdateData();
-    } catch (const std::exception& err) {
-        setFocus();
-        ShowDataError(err);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        try {
+            updateIfChanged();
+        } catch (const std::exception& err) {
+            setFocus();
+            ShowDataError(err);
+        }
     }
     QSpinBox::focusOutEvent(e);
 }
@@ -843,7 +937,6 @@ void TDBNavigator::BtnClick(TNavigateBtn btn) {
             ds->Edit();
             break;
         case TNavigateBtn::nbPost:
-            TDataLink::UpdateRecords(*ds);
             ds->Post();
             break;
         case TNavigateBtn::nbCancel:
@@ -1065,6 +1158,23 @@ void TDBGrid::editorOpened(const QModelIndex& index) {
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     QTableView::mouseDoubleClickEvent(e);
     if (OnDblClick) OnDblClick();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        const bool fromEditor = delegate_->editor != nullptr;
+        if (OnEnterKey && !fromEditor) {
+            e->accept();
+            OnEnterKey();
+            return;
+        }
+        if (!ReadOnly()) {
+            // An open cell editor commits through the delegate.
+            e->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
 }
 
 void TDBGrid::followDataset(int row) {

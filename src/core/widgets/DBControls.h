@@ -9,12 +9,14 @@
 // Data-aware controls over data::Dataset. Each control holds a TDataLink to
 // one field of a dataset: the link tells the control when the value or the
 // row changed (DataChange), asks it for its value when the record is written
-// (UpdateData) and reports edit-state changes (EditingChange). Typing or
-// choosing puts the dataset into edit mode and writes the field at once when
-// the text converts; what does not convert yet (a lone "-" in a number field)
-// is written when the control is left or the row is posted through
-// TDataLink::UpdateRecords, which the navigator and the frames call before
-// they post.
+// (UpdateData) and reports edit-state changes (EditingChange). Choosing (a
+// list, a check box, a spin step) puts the dataset into edit mode and writes
+// the field at once. Typing into an edit puts it into edit mode but leaves
+// the field alone: the typed text is written when the edit is left, Enter is
+// pressed or the row is posted (every Post and CheckBrowseMode of the dataset
+// asks its links first), so a half-typed value ("1" on the way to "10") is
+// never stored or checked. A refused text is shown with the field's message
+// and stays in the edit; the field keeps its value.
 #include "data/Dataset.h"
 
 #include <QCheckBox>
@@ -56,12 +58,14 @@ public:
     bool CanModify() const;
     // Puts the dataset into edit mode when it may; true when it is editing afterwards.
     bool Edit();
-    // The control holds a value the field does not have yet.
-    void Modified() { modified_ = true; }
+    // The control holds a value the field does not have yet. The field's
+    // value at that moment is kept: when code changes the field before the
+    // pending value is written, the code's value wins and the control shows it.
+    void Modified();
     bool IsModified() const { return modified_; }
     // The control shows the field's value again.
     void Reset();
-    // Writes a pending value (UpdateData); errors pass on.
+    // Writes a pending value (UpdateData); errors pass on and leave it pending.
     void UpdateRecord();
     // A control's value changed by the user: into edit, then into the field; a
     // refusal resets the control, a database error is shown.
@@ -71,23 +75,30 @@ public:
     std::function<void()> OnUpdateData;
     std::function<void()> OnEditingChange;
 
-    // Writes the pending values of every control bound to the dataset.
+    // Writes the pending values of every control bound to the dataset
+    // (data::UpdateRecord; every post and move does it by itself).
     static void UpdateRecords(data::Dataset& dataset);
 
 private:
-    void datasetReset() override { changed(); }
-    void rowsInserted() override { changed(); }
-    void rowsRemoved() override { changed(); }
+    void datasetReset() override { moved(); }
+    void rowsInserted() override { moved(); }
+    void rowsRemoved() override { moved(); }
     void rowChanged(int row) override;
-    void currentRowChanged(int) override { changed(); }
+    void currentRowChanged(int) override { moved(); }
     void stateChanged() override { editingChanged(); }
     void editingChanged();
     void datasetDestroyed() override;
     void changed();
+    // Another row (or none): what was pending belonged to the row before.
+    void moved();
+    // The field no longer holds the value it had when the control's value
+    // became pending.
+    bool fieldChangedByCode() const;
 
     data::Dataset* dataset_ = nullptr;
     QString fieldName_;
     bool modified_ = false;
+    QVariant pendingOver_; // the field's value when the control's value became pending
     bool writing_ = false;
     bool lastEditing_ = false;
 };
@@ -115,11 +126,24 @@ protected:
 // typing replaces a proposed value instead of adding to it. On a new row a
 // value the program proposed is selected however the edit gets the focus (a
 // click, the tab key), until the user types into it.
+//
+// Typing changes only the edit's text (its textEdited and textChanged fire
+// for every key); the field takes the text when the edit is left, on Enter
+// or when the row is posted. A text the field refuses is shown with the
+// field's message once, stays selected in the edit, which keeps the focus,
+// and the field keeps its value; Escape shows that value again.
 class TDBEdit : public QLineEdit, public TDataBound {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
     void setReadOnlyLink(bool on);
+    // Writes a typed text now; false (the message shown, the text selected)
+    // when the field refuses it.
+    bool Commit();
+
+signals:
+    // A typed text reached the field (leaving, Enter, a post).
+    void valueStored();
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -298,8 +322,10 @@ protected:
 
 private:
     void dataChange();
+    void updateIfChanged();
     bool editorEnabled_ = true;
     bool showing_ = false;
+    int shown_ = 0; // the value last shown or written
 };
 
 // ---------------------------------------------------------------- navigator
@@ -355,9 +381,9 @@ private:
 //
 // By default an edited cell is posted at once. With setPostOnNavigator the
 // grid edits only the row the dataset is editing, a cell only sets its field,
-// and the row is posted by the navigator's Post: TDataLink::UpdateRecords
-// first takes over the value of a cell editor that is still open, and an
-// editor still open when the row leaves edit (a cancel) is closed unsaved.
+// and the row is posted by the navigator's Post: every post first takes over
+// the value of a cell editor that is still open, and an editor still open
+// when the row leaves edit (a cancel) is closed unsaved.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -386,6 +412,10 @@ public:
 
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
+    // Enter on a cell that is not being edited. Without it Enter goes on to
+    // the window (a dialog's default button) from a read-only grid only: in
+    // an editable grid it ends the cell's editing and nothing else.
+    std::function<void()> OnEnterKey;
 
     // Widens every column narrower than its title, so no title is cut, and
     // every text column narrower than its longest value, up to the window.
@@ -393,6 +423,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* e) override;
 

@@ -45,7 +45,6 @@ bool TfrmFrameStandard::PostPending(data::Dataset* dataset) {
     const auto st = dataset->State();
     if (st != data::DatasetState::Edit && st != data::DatasetState::Insert) return true;
     try {
-        TDataLink::UpdateRecords(*dataset);
         dataset->Post();
         return true;
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "report/Elements.h"
 #include "report/PreviewDialog.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -360,6 +361,59 @@ TEST_F(MeisterAuswertenTest, ARefusedRingShowsOneMessage) {
     }
 }
 
+// A ring typed into a cell reaches the row when the cell is left, never
+// key by key: a refused text leaves the row and its sums as they were.
+TEST_F(MeisterAuswertenTest, ARingCellStoresOnlyAValidRingAndARefusedOneShowsOneMessage) {
+    standard();
+    ergebnis(1, 2, 40, 9.5);
+    TfrmMeisterAuswerten& f = zeige();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.BitBtnBERECHNEN->click();
+    const double summe = d().FieldByName("SUMME1").AsFloat();
+    struct Case {
+        const char* typed;
+        bool valid;
+        const char* message;
+    } cases[] = {{"11", false, "ist kein gültiger Wert"},
+                 {"abc", false, "ist kein gültiger Gleitkommawert"},
+                 {"10,9", true, nullptr}};
+    TDBEdit* cell = f.RingCells[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::ScriptedMessages msgs;
+        cell->setFocus();
+        tippe(cell, c.typed);
+        EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), 9.5) << "nothing stored while typing";
+        f.RingCells[2]->setFocus(); // the cell is left
+        if (c.valid) {
+            EXPECT_TRUE(msgs.shown().isEmpty());
+            EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), 10.9);
+            f.BitBtnBERECHNEN->click();
+            EXPECT_GT(d().FieldByName("SUMME1").AsFloat(), summe);
+            continue;
+        }
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_TRUE(msgs.shown()[0].text.contains(c.message)) << msgs.shown()[0].text.toStdString();
+        EXPECT_TRUE(cell->hasFocus()) << "the refused cell keeps the focus";
+        EXPECT_EQ(cell->text(), c.typed);
+        EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), 9.5);
+        // Computing stops at the refused ring with a message of its own.
+        f.BitBtnBERECHNEN->click();
+        EXPECT_EQ(msgs.shown().size(), 2);
+        EXPECT_DOUBLE_EQ(d().FieldByName("SUMME1").AsFloat(), summe);
+        // Escape shows the old ring again; the sums stay those of the old ring.
+        QTest::keyClick(cell, Qt::Key_Escape);
+        EXPECT_EQ(cell->text(), "9,5");
+        f.BitBtnBERECHNEN->click();
+        EXPECT_EQ(msgs.shown().size(), 2);
+        EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), 9.5);
+        EXPECT_DOUBLE_EQ(d().FieldByName("SUMME1").AsFloat(), summe);
+    }
+    f.BitBtnSPEICHERN->click();
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 10.9);
+}
+
 TEST_F(MeisterAuswertenTest, ClearingKeepsTheSeriesTotalsAndTheSecondTeiler) {
     standard();
     ergebnis(1, 2, 40, 9.5);
@@ -383,6 +437,7 @@ TEST_F(MeisterAuswertenTest, TheCloseBoxCancelsATypedRing) {
     ergebnis(1, 2, 40, 9.5);
     TfrmMeisterAuswerten& f = zeige();
     tippe(f.RingCells[4], "3");
+    verlasse(f.RingCells[4]);
     EXPECT_DOUBLE_EQ(d().FieldByName("R4").AsFloat(), 3.0);
     f.close();
     EXPECT_EQ(d().State(), data::DatasetState::Browse);

@@ -12,13 +12,17 @@
 #include "report/PreviewDialog.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::whenModal;
@@ -189,6 +193,64 @@ TEST_F(Ehrenscheiben, ANavigatorInsertTakesTheNextNumber) {
     s.FieldByName("R").SetAsFloat(10.1);
     s.Post();
     EXPECT_EQ(stored().size(), 3);
+}
+
+// Without a scoring machine the shots are typed: a row inserted with the
+// navigator, its Teiler and ring typed into the grid's cells, Enter ending
+// each cell (and not starting the reader, the dialog's default button), the
+// navigator's post storing the row.
+TEST_F(Ehrenscheiben, ShotsTypedIntoTheGridAreStoredAndEnterStartsNoReadOut) {
+    schuss(1, 1, 1, 9, 100);
+    auto& d = zeige();
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    data::Dataset& s = DM1->TEhrenschuss;
+    TDBGrid* grid = d.DBGridSCHUSS;
+    auto column = [grid](const char* field) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->columnField(c)->FieldName() == field) return c;
+        return -1;
+    };
+    auto type = [&](const char* field, const QString& text) {
+        const QModelIndex cell = grid->model()->index(s.currentRow(), column(field));
+        grid->setCurrentIndex(cell);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2); // the edit key opens the cell's editor
+        QWidget* editor = grid->cellEditor();
+        ASSERT_NE(editor, nullptr) << field << " is not editable";
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) spin->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    d.DBNavigator->BtnClick(TNavigateBtn::nbInsert);
+    ASSERT_EQ(s.State(), data::DatasetState::Insert);
+    type("T", "44,4");
+    type("R", "10,1");
+    EXPECT_EQ(reader.count, 0) << "Enter in the grid is no read-out";
+    d.DBNavigator->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(s.State(), data::DatasetState::Browse);
+    EXPECT_EQ(stored(), (QList<QList<double>>{{1, 9, 100}, {2, 10.1, 44.4}}));
+    {
+        const QModelIndex nr = grid->model()->index(s.currentRow(), column("SCHUSS_NR"));
+        EXPECT_FALSE(grid->model()->flags(nr) & Qt::ItemIsEditable) << "the number is the program's";
+    }
+
+    // A stored shot corrected in the grid.
+    s.Locate("SCHUSS_NR", 1);
+    d.DBNavigator->BtnClick(TNavigateBtn::nbEdit);
+    type("R", "9,5");
+    d.DBNavigator->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(stored()[0], (QList<double>{1, 9.5, 100}));
+
+    // A row inserted and left empty is no shot: the read-out drops it.
+    d.DBNavigator->BtnClick(TNavigateBtn::nbInsert);
+    liest({10.2}, {33});
+    d.ButtonEINLESEN->click();
+    EXPECT_EQ(reader.count, 1);
+    EXPECT_EQ(stored(), (QList<QList<double>>{{1, 9.5, 100}, {2, 10.1, 44.4}, {3, 10.2, 33}}));
 }
 
 TEST_F(Ehrenscheiben, PrintingAnEditedShotAsksToSaveFirstAndClosingRestoresTheTable) {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -176,6 +177,25 @@ TEST_F(FestKlassenFrame, TheSortEditorGetsTheCurrentSubCompetitionWhileClassesAr
     EXPECT_FALSE(frame->ToolButtonSORTIEREN->isEnabled());
     DM1->TFestklassen.Cancel();
     EXPECT_TRUE(frame->ToolButtonSORTIEREN->isEnabled());
+}
+
+// The prize count typed into its spin box is stored with the first click on
+// the navigator's post button, and the class is not in edit afterwards.
+TEST_F(FestKlassenFrame, ThePrizeCountTypedIsPostedWithOneClick) {
+    unterbewerb(1, 1, "Luftgewehr");
+    festklasse(1, 1, 1, 7);
+    show();
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbEdit);
+    TDBSpinEdit* preise = frame->DBSpinEditANZAHL_PREISE;
+    preise->setFocus();
+    preise->selectAll();
+    QTest::keyClicks(preise, "12");
+    frame->DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(DM1->TFestklassen.State(), data::DatasetState::Browse);
+    EXPECT_EQ(count("select anzahl_preise from festklassen where bewerb_id = 1 and unterbewerb_id = 1"), 12);
 }
 
 TEST_F(FestKlassenFrame, WithoutSubCompetitionNothingCanBeEdited) {

@@ -13,6 +13,8 @@
 #include "SchussblattHilfen.h"
 
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTest>
 
 #include <functional>
@@ -90,6 +92,11 @@ protected:
     static void tippe(QLineEdit* cell, const QString& text) {
         cell->selectAll();
         QTest::keyClicks(cell, text);
+    }
+    // The cell is left with the tab key: what is typed reaches the row.
+    static void verlasse(QWidget* cell) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(cell, &out);
     }
 
     ReaderCalls reader;

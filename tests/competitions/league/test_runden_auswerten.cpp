@@ -127,6 +127,9 @@ TEST_F(RundenAuswertenTest, ATypedRingHasNoTeilerAndNoPosition) {
     f.BitBtnEINLESEN->click();
     EXPECT_DOUBLE_EQ(wert("T7"), 120.5);
     tippe(f.RingCells[7], "9");
+    EXPECT_DOUBLE_EQ(wert("T7"), 120.5) << "the ring is not in the row yet";
+    verlasse(f.RingCells[7]);
+    EXPECT_DOUBLE_EQ(wert("R7"), 9.0);
     EXPECT_DOUBLE_EQ(wert("T7"), 9999.9);
     EXPECT_DOUBLE_EQ(wert("X7"), 0);
     EXPECT_DOUBLE_EQ(wert("Y7"), 0);
@@ -137,6 +140,7 @@ TEST_F(RundenAuswertenTest, ATypedRingHasNoTeilerAndNoPosition) {
     ZelvoConfig->SetZehner("+");
     f.RingCells[9]->selectAll();
     QTest::keyClick(f.RingCells[9], '+');
+    verlasse(f.RingCells[9]);
     EXPECT_DOUBLE_EQ(wert("R9"), 10.0);
     EXPECT_DOUBLE_EQ(wert("T9"), 9999.9);
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/dialoge.h"
 #include "platform/Messages.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -327,6 +328,43 @@ TEST_F(RegisterFrame, NavigatorOpensTheDetailPageOnlyForEditing) {
     EXPECT_FALSE(frame->TabSheetDETAIL->isEnabled());
     frame->PageControl->setCurrentWidget(frame->TabSheetEREIGNISSE);
     EXPECT_FALSE(frame->ToolButtonEXPORT->isEnabled());
+}
+
+// The member number is typed whole: "11" is not stored as the "1" typed
+// first, and a text that is no whole number leaves the stored one.
+TEST_F(RegisterFrame, TheMemberNumberTakesOnlyAWholeNumberAndARefusedOneShowsOneMessage) {
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->DBNavigator->BtnClick(TNavigateBtn::nbEdit);
+    data::Dataset& s = dm().TSchuetzen;
+    ASSERT_EQ(s.FieldByName("SCHUETZEN_NUMMER").AsInteger(), 44);
+    TDBEdit* nummer = frame->Felder->DBEditSCHUETZEN_NUMMER;
+    struct Case {
+        const char* typed;
+        int stored; // 0: refused
+    } cases[] = {{"abc", 0}, {"10,9", 0}, {"11", 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::ScriptedMessages msgs;
+        const int before = s.FieldByName("SCHUETZEN_NUMMER").AsInteger();
+        nummer->setFocus();
+        nummer->selectAll();
+        QTest::keyClicks(nummer, c.typed);
+        EXPECT_EQ(s.FieldByName("SCHUETZEN_NUMMER").AsInteger(), before) << "nothing stored while typing";
+        frame->Felder->DBEditZUNAME->setFocus();
+        if (c.stored) {
+            EXPECT_TRUE(msgs.shown().isEmpty());
+            EXPECT_EQ(s.FieldByName("SCHUETZEN_NUMMER").AsInteger(), c.stored);
+            continue;
+        }
+        EXPECT_EQ(msgs.shown().size(), 1);
+        EXPECT_TRUE(nummer->hasFocus());
+        EXPECT_EQ(s.FieldByName("SCHUETZEN_NUMMER").AsInteger(), 44);
+        QTest::keyClick(nummer, Qt::Key_Escape);
+        EXPECT_EQ(nummer->text(), "44");
+    }
+    frame->DBNavigator->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(conn().selectValue("select schuetzen_nummer from schuetzen where schuetzen_id = 5").toInt(), 11);
 }
 
 TEST(ExportNames, ExtensionAppendedUnlessAlreadyThere) {

@@ -8,6 +8,8 @@
 
 #include <QFontMetrics>
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -37,13 +39,31 @@ public:
         geschlecht->setDataSource(&ds);
         geschlecht->setDataField("GESCHLECHT");
         l->addWidget(geschlecht);
+        alterBis = new TDBEdit(TabSheetDETAIL);
+        alterBis->setDataSource(&ds);
+        alterBis->setDataField("ALTER_BIS");
+        l->addWidget(alterBis);
+        alterVon = new TDBSpinEdit(TabSheetDETAIL);
+        alterVon->setMaxValue(99);
+        alterVon->setDataSource(&ds);
+        alterVon->setDataField("ALTER_VON");
+        l->addWidget(alterVon);
         DBNavigatorSTAMMDATEN->setDataSource(&ds);
         DBGridSTAMMDATEN->setDataSource(&ds);
     }
     TDBCheckBox* uit;
     TDBEdit* bezeichnung;
     TDBEdit* geschlecht;
+    TDBEdit* alterBis;
+    TDBSpinEdit* alterVon;
 };
+
+// Shows the frame in an active window, so that focus moves as a user moves it.
+void showActive(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
 
 void typeText(QWidget* w, const QString& text) {
     for (QChar c : text) {
@@ -113,7 +133,8 @@ TEST_F(UiTest, LeavingTheFrameWhileInsertingPostsTheTypedRow) {
     frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbInsert);
     typeText(frame.bezeichnung, "Jugend Ü21");
     frame.uit->click();
-    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend Ü21");
+    EXPECT_EQ(frame.bezeichnung->text(), "Jugend Ü21");
+    EXPECT_TRUE(klassen->FieldByName("BEZEICHNUNG").IsNull()) << "typed, stored with the post";
     EXPECT_EQ(klassen->FieldByName("UIT").AsString(), "T");
     frame.Exit();
     EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
@@ -137,6 +158,7 @@ TEST_F(UiTest, FillingOtherFieldsKeepsAnEditsSelection) {
     klassen->FieldByName("UIT").SetAsString("T");
     EXPECT_EQ(frame.geschlecht->text(), "W");
     typeText(frame.bezeichnung, "Damen");
+    QTest::keyClick(frame.bezeichnung, Qt::Key_Return);
     EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Damen");
 }
 
@@ -154,6 +176,200 @@ TEST_F(UiTest, APostRefusedOnLeavingIsShownAndTheRowCancelled) {
     EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
     EXPECT_EQ(klassen->RecordCount(), 2);
     EXPECT_EQ(count("klassen"), 2);
+}
+
+// What is typed stays in the edit until it is left, Enter is pressed or the
+// row is posted or left (a scroll): the field never sees half a text.
+TEST_F(UiTest, ATypedTextReachesTheFieldWhenTheEditIsLeftOnEnterOrWhenTheRowIsPosted) {
+    enum class Way { Leave, Enter, NavigatorPost, Scroll, FrameExit };
+    const std::pair<Way, const char*> ways[] = {{Way::Leave, "leave"},
+                                                {Way::Enter, "Enter"},
+                                                {Way::NavigatorPost, "navigator post"},
+                                                {Way::Scroll, "scroll"},
+                                                {Way::FrameExit, "frame exit"}};
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        KlassenFrame frame(*klassen);
+        showActive(frame);
+        frame.InitStatus(nullptr);
+        klassen->Locate("KLASSEN_ID", 1);
+        frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbEdit);
+        ASSERT_TRUE(frame.bezeichnung->hasFocus());
+        typeText(frame.bezeichnung, "Jugend");
+        EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Schüler");
+        switch (way) {
+        case Way::Leave:
+            frame.geschlecht->setFocus();
+            EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+            frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+            break;
+        case Way::Enter:
+            QTest::keyClick(frame.bezeichnung, Qt::Key_Return);
+            EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+            EXPECT_TRUE(frame.bezeichnung->hasFocus());
+            frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+            break;
+        case Way::NavigatorPost:
+            frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+            break;
+        case Way::Scroll:
+            klassen->Next(); // posts a modified row; the typed text makes it modified
+            break;
+        case Way::FrameExit:
+            frame.Exit();
+            break;
+        }
+        EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
+        EXPECT_EQ(conn().selectValue("select bezeichnung from klassen where klassen_id = 1").toString(), "Jugend");
+        conn().execute("update klassen set bezeichnung = 'Schüler' where klassen_id = 1");
+        klassen->Refresh();
+    }
+}
+
+// A number typed key by key is checked whole: "15" is not refused for its
+// "1", and a refused text leaves the field, shows one message and keeps the
+// focus until Escape shows the field's value again.
+TEST_F(UiTest, ARefusedTextKeepsTheFieldsValueAndTheFocusAndShowsOneMessage) {
+    KlassenFrame frame(*klassen);
+    showActive(frame);
+    frame.InitStatus(nullptr);
+    klassen->Locate("KLASSEN_ID", 1);
+    data::Field& bis = klassen->FieldByName("ALTER_BIS");
+    bis.setMinValue(10);
+    bis.setMaxValue(20);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbEdit);
+    bis.SetAsInteger(12);
+    struct Case {
+        const char* typed;
+        int stored; // 0: refused, the field keeps 12
+    } cases[] = {{"abc", 0}, {"25", 0}, {"15", 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::ScriptedMessages msgs;
+        frame.alterBis->setFocus();
+        frame.alterBis->selectAll();
+        typeText(frame.alterBis, c.typed);
+        EXPECT_TRUE(msgs.shown().isEmpty()) << "typing alone checks nothing";
+        frame.geschlecht->setFocus();
+        if (c.stored) {
+            EXPECT_TRUE(msgs.shown().isEmpty());
+            EXPECT_EQ(bis.AsInteger(), c.stored);
+            continue;
+        }
+        EXPECT_EQ(msgs.shown().size(), 1);
+        EXPECT_TRUE(frame.alterBis->hasFocus());
+        EXPECT_EQ(frame.alterBis->text(), c.typed);
+        EXPECT_EQ(bis.AsInteger(), 12);
+        // Posting with the refused text pending fails with its message; the row stays in edit.
+        frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+        EXPECT_EQ(msgs.shown().size(), 2);
+        EXPECT_EQ(klassen->State(), data::DatasetState::Edit);
+        QTest::keyClick(frame.alterBis, Qt::Key_Escape);
+        EXPECT_EQ(frame.alterBis->text(), "12");
+        frame.geschlecht->setFocus();
+        EXPECT_EQ(msgs.shown().size(), 2);
+    }
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(conn().selectValue("select alter_bis from klassen where klassen_id = 1").toInt(), 15);
+}
+
+// While a text is typed the program may change the row: a change of another
+// field leaves the typed text; a change of the edit's own field wins over it.
+TEST_F(UiTest, TheProgramChangingTheRowWhileTypingKeepsTheTextUnlessItSetsTheSameField) {
+    KlassenFrame frame(*klassen);
+    showActive(frame);
+    frame.InitStatus(nullptr);
+    klassen->Locate("KLASSEN_ID", 1);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbEdit);
+    typeText(frame.bezeichnung, "Jugend");
+    klassen->FieldByName("GESCHLECHT").SetAsString("W");
+    EXPECT_EQ(frame.bezeichnung->text(), "Jugend");
+    EXPECT_EQ(frame.geschlecht->text(), "W");
+    frame.geschlecht->setFocus();
+    EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
+
+    frame.bezeichnung->setFocus();
+    typeText(frame.bezeichnung, "Damen");
+    klassen->FieldByName("BEZEICHNUNG").SetAsString("Herren");
+    EXPECT_EQ(frame.bezeichnung->text(), "Herren");
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(conn().selectValue("select bezeichnung || '/' || geschlecht from klassen where klassen_id = 1")
+                  .toString(),
+              "Herren/W");
+}
+
+// The post button leaves the focus in the spin edit; after the post the
+// frame closes its detail page and the spin edit loses the focus: that must
+// not put the row into edit again.
+TEST_F(UiTest, OnePostClickAfterTypingIntoASpinEditPostsTheTypedValue) {
+    KlassenFrame frame(*klassen);
+    showActive(frame);
+    frame.InitStatus(nullptr);
+    for (TNavigateBtn start : {TNavigateBtn::nbEdit, TNavigateBtn::nbInsert}) {
+        SCOPED_TRACE(int(start));
+        frame.DBNavigatorSTAMMDATEN->BtnClick(start);
+        if (start == TNavigateBtn::nbInsert) typeText(frame.bezeichnung, "Neu");
+        frame.alterVon->setFocus();
+        frame.alterVon->selectAll();
+        QTest::keyClicks(frame.alterVon, "17");
+        EXPECT_EQ(frame.alterVon->value(), 17);
+        frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+        EXPECT_EQ(klassen->State(), data::DatasetState::Browse);
+        EXPECT_FALSE(frame.TabSheetDETAIL->isEnabled());
+        EXPECT_EQ(conn().selectValue("select alter_von from klassen where klassen_id = :K",
+                                     {{"K", klassen->FieldByName("KLASSEN_ID").Value()}})
+                      .toInt(),
+                  17);
+    }
+    EXPECT_EQ(count("klassen"), 3);
+}
+
+// Enter on a grid: its own handler when it has one (a typed-value box), on
+// to the dialog's default button from a read-only grid, and from an
+// editable grid nowhere but into the cell.
+TEST_F(UiTest, EnterOnAGridRunsItsHandlerAndAnEditableGridKeepsItFromTheDefaultButton) {
+    QDialog dlg;
+    auto* l = new QVBoxLayout(&dlg);
+    auto* grid = new TDBGrid(&dlg);
+    grid->setColumns({"BEZEICHNUNG", "GESCHLECHT"});
+    grid->setDataSource(klassen.get());
+    grid->setReadOnly(true);
+    auto* ok = new QPushButton("OK", &dlg);
+    ok->setDefault(true);
+    int defaults = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&defaults] { ++defaults; });
+    l->addWidget(grid);
+    l->addWidget(ok);
+    showActive(dlg);
+    grid->setFocus();
+
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(defaults, 1) << "a read-only grid leaves Enter to the dialog";
+    int handled = 0;
+    grid->OnEnterKey = [&handled] { ++handled; };
+    QTest::keyClick(grid, Qt::Key_Enter);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(defaults, 1);
+
+    grid->OnEnterKey = nullptr;
+    grid->setReadOnly(false);
+    grid->setPostOnNavigator(true);
+    klassen->Locate("KLASSEN_ID", 2);
+    klassen->Edit();
+    const QModelIndex cell = grid->model()->index(klassen->currentRow(), 1);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(grid->cellEditor());
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "X");
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(defaults, 1) << "Enter ends the cell's editing only";
+    EXPECT_EQ(klassen->FieldByName("GESCHLECHT").AsString(), "X");
+    EXPECT_EQ(klassen->State(), data::DatasetState::Edit);
+    klassen->Cancel();
 }
 
 TEST_F(UiTest, TitleClicksSortAscendingDescendingAscendingAndLeavingRestoresTheOrder) {
@@ -457,6 +673,7 @@ TEST_F(UiTest, TypingReplacesATextTheProgramFocused) {
     name->setFocus();
     ASSERT_TRUE(name->hasFocus());
     typeText(name, "Jugend");
+    QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(klassen->FieldByName("BEZEICHNUNG").AsString(), "Jugend");
     klassen->Cancel();
 }

@@ -93,6 +93,7 @@ TfrmFrameMeisterFinale::TfrmFrameMeisterFinale(QWidget* parent) : TfrmFrameStand
     DBGridFINALE->setObjectName(QStringLiteral("DBGridFINALE"));
     DBGridFINALE->setReadOnly(true);
     DBGridFINALE->OnDblClick = [this] { guarded([this] { DBGridFINALEDblClick(); }); };
+    DBGridFINALE->OnEnterKey = DBGridFINALE->OnDblClick;
     main->addWidget(DBGridFINALE);
 
     connect(JvDBSearchComboBoxTURNIERKLASSEN, &QComboBox::activated, this,

@@ -63,6 +63,7 @@ TfrmStechen::TfrmStechen(QWidget* owner) : QDialog(owner) {
     DBGridSTECHEN->setObjectName(QStringLiteral("DBGridSTECHEN"));
     DBGridSTECHEN->setReadOnly(true);
     DBGridSTECHEN->OnDblClick = [this] { guarded([this] { DBGridSTECHENDblClick(); }); };
+    DBGridSTECHEN->OnEnterKey = DBGridSTECHEN->OnDblClick;
     main->addWidget(DBGridSTECHEN);
     resize(900, 400);
 

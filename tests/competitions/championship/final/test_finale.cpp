@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include "data/Dataset.h"
 
@@ -279,6 +280,17 @@ TEST_F(FinaleFrameTest, TypedValuesOnlyInShotColumns) {
     }
 }
 
+// Enter in the grid opens the typed-value box as the double click does.
+TEST_F(FinaleFrameTest, EnterInTheGridAsksForTheCellsValue) {
+    GermanNumbers german;
+    waehle(12, "R5");
+    platform::ScriptedMessages msgs;
+    msgs.answerText("9,3");
+    QTest::keyClick(frame->DBGridFINALE, Qt::Key_Return);
+    EXPECT_EQ(msgs.prompts(), QStringList{QString::fromUtf8("Wert für R5:")});
+    EXPECT_DOUBLE_EQ(finale(12, "r5").toDouble(), 9.3);
+}
+
 TEST_F(FinaleFrameTest, ShootOffMarksAndTheIndexOfTheFinalTable) {
     EXPECT_EQ(dm().TFinale.IndexFieldNames(), "BEWERB_ID;TEILNEHMER_ID");
     waehle(13, "ZUNAME");
@@ -335,7 +347,8 @@ TEST_F(FinaleFrameTest, TheShootOffDialog) {
         d->QTeilnehmer()->Locate("TEILNEHMER_ID", 15);
         d->DBGridSTECHEN->setCurrentIndex(d->DBGridSTECHEN->model()->index(d->QTeilnehmer()->RecNo() - 1, 6));
         msgs.answerText("-1");
-        d->SpeedButton3->click();
+        QTest::keyClick(d->DBGridSTECHEN, Qt::Key_Return); // as the button, and the dialog stays open
+        EXPECT_TRUE(d->isVisible());
         EXPECT_DOUBLE_EQ(finale(15, "st3").toDouble(), 10.4);
         EXPECT_TRUE(msgs.contains(MessageKind::Error, QString::fromUtf8("Der Ringwert muß zwischen 0 un 10,9 liegen!")));
         // Not while the participant table is being edited.
