@@ -162,10 +162,12 @@ TEST_F(ClassFrame, TypingIntoTheProposedDisciplineReplacesIt) {
     clickAtTheEnd();
     ASSERT_TRUE(edit->hasFocus());
     QTest::keyClicks(edit, "Luftgewehr");
+    EXPECT_EQ(edit->text(), "Luftgewehr");
+    frame->DBLookupComboBoxKLASSEN->setFocus(); // leaving the edit writes what was typed
     EXPECT_EQ(dm().TTurnierklassen.FieldByName("DISZIPLIN").AsString(), "Luftgewehr");
-    frame->DBLookupComboBoxKLASSEN->setFocus();
     clickAtTheEnd();
     QTest::keyClicks(edit, " 10m");
+    frame->DBLookupComboBoxKLASSEN->setFocus();
     EXPECT_EQ(dm().TTurnierklassen.FieldByName("DISZIPLIN").AsString(), "Luftgewehr 10m");
     dm().TTurnierklassen.Cancel();
 }

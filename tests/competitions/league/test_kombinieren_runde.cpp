@@ -92,8 +92,7 @@ TEST_F(KombinierenRunde, OnlyChampionshipsAreOfferedAndTheSameNamesChosen) {
 // Only names equal to the source's, letter for letter, preselect a
 // participant; otherwise none is chosen and "OK" waits for the user's choice.
 TEST_F(KombinierenRunde, OnlyAnExactNameMatchIsPreselected) {
-    conn().execute("update teilnehmer set zuname = 'huber', vorname = 'anna' where bewerb_id = 20 and "
-                   "teilnehmer_id = 31");
+    conn().execute("update schuetzen set zuname = 'huber', vorname = 'anna' where schuetzen_id = 131");
     kombi->ComboBewerb->setCurrentIndex(0);
     kombi->ComboBewerb->setCurrentIndex(1);
     ASSERT_EQ(kombi->ComboTeilnehmer->count(), 2);
@@ -103,7 +102,7 @@ TEST_F(KombinierenRunde, OnlyAnExactNameMatchIsPreselected) {
     EXPECT_TRUE(kombi->ButtonOK->isEnabled());
     kombi->ButtonOK->click();
     EXPECT_EQ(kombi->result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(meister("summe60").toDouble(), 360.0);
+    EXPECT_DOUBLE_EQ(meister("summe60").toDouble(), 380.0);
 }
 
 TEST_F(KombinierenRunde, AStoredResultIsReplacedOnlyAfterAsking) {

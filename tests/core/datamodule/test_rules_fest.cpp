@@ -548,14 +548,19 @@ TEST_F(FestSerienDb, TypedSeriesStayAsTypedAndShotSeriesAreAudited) {
     EXPECT_EQ(s.FieldByName("ANZ10").AsInteger(), 0);
     EXPECT_EQ(audits(), 0); // a new series is not audited
     s.Edit();
-    s.FieldByName("R2").SetAsFloat(9.5);
+    s.FieldByName("R2").SetAsFloat(9.5); // a shot never shot before: no correction
     s.FieldByName("R12").SetAsFloat(9.5); // beyond the series' shots: not audited
     s.Post();
-    platform::setComputerNameForTesting({});
     EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), 9.5);
+    EXPECT_EQ(audits(), 0);
+    s.Edit();
+    s.FieldByName("R2").SetAsFloat(8.5); // a shot that held a value is corrected
+    s.Post();
+    platform::setComputerNameForTesting({});
+    EXPECT_DOUBLE_EQ(s.FieldByName("SUMME").AsFloat(), 8.5);
     EXPECT_EQ(audits(), 1);
     EXPECT_EQ(audits("bewerb_id = 1 and unterbewerb_id = 3 and teilnehmer_id = 1 and serien_id = 2 and "
-                     "schuss_nr = 2 and r_alt = '' and r_neu = '9.5' and t_alt = '' and t_neu = '' and pc_name = 'STAND-1'"),
+                     "schuss_nr = 2 and r_alt = '9.5' and r_neu = '8.5' and pc_name = 'STAND-1'"),
               1);
 }
 

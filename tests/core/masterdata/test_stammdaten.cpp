@@ -143,7 +143,7 @@ TEST_F(MasterData, NewShooterGetsItsDefaultsAndTimeStamps) {
     EXPECT_EQ(s.FieldByName("ERF_DATUM").AsDateTime(), first);
     EXPECT_EQ(s.FieldByName("AEN_DATUM").AsDateTime(), first);
     EXPECT_EQ(s.FieldByName("GEB_DATUM").AsDate(), QDate(100, 1, 1)); // stored as such
-    EXPECT_EQ(s.FieldByName("SCHUETZEN_NAME").AsString(), "MAIER Max, 01.01.0100");
+    EXPECT_EQ(s.FieldByName("SCHUETZEN_NAME").AsString(), "MAIER Max, "); // no birth date shows none
     EXPECT_EQ(s.FieldByName("VEREIN").AsString(), "SG Au");
 
     const QDateTime later = first.addDays(3);

@@ -72,10 +72,16 @@ protected:
     }
     data::Dataset& d() { return dm().TDurchgang; }
     double wert(const QString& field) { return d().FieldByName(field).AsFloat(); }
+    // Typed as a user does and the cell left with the tab key, so what is typed reaches the row.
     static void tippe(QLineEdit* cell, const QString& text) {
         cell->setFocus();
         cell->selectAll();
         QTest::keyClicks(cell, text);
+        verlasse(cell);
+    }
+    static void verlasse(QWidget* cell) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(cell, &out);
     }
 
     std::unique_ptr<TfrmVorderladerAuswertung> dlg;
@@ -349,6 +355,7 @@ TEST_F(VorderladerAuswertungTest, TheTenKeyTypesTen) {
     f.DBEdit[5]->setFocus();
     QTest::keyClick(f.DBEdit[5], '+');
     EXPECT_EQ(f.DBEdit[5]->text(), "10");
+    verlasse(f.DBEdit[5]);
     EXPECT_DOUBLE_EQ(wert("R5"), 10);
     EXPECT_DOUBLE_EQ(wert("T5"), 0);
 }
