@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kRefusal = QStringLiteral("Die Datei ist keine gültige Torlind-Datenbank: ");
+const QString kTorlindRefusal = QStringLiteral("Die Datei ist keine gültige Torlind-Datenbank: ");
 
 // "R#1-60" stands for R1 to R60; "A=B" writes our column A from Torlind's B,
 // "A" the column of the same name; "A='x'" and "A=#n" write a constant.
@@ -63,7 +63,7 @@ bool inKinds(Kinds k, int art) {
 }
 
 // One table step: Torlind's rows of the competition into one of our tables.
-struct Step {
+struct TorlindStep {
     const char* status;
     const char* source;
     const char* target;
@@ -71,60 +71,60 @@ struct Step {
     const char* keys;    // upsert keys besides BEWERB_ID; empty: append
 };
 
-const Step kRunden{"Importiere Runden ...", "RNDBEWER", "UNTERBEWERB",
+const TorlindStep kRunden{"Importiere Runden ...", "RNDBEWER", "UNTERBEWERB",
                    "UNTERBEWERB_ID=UNTERBEWERBS_NR;BEZEICHNUNG;DATUM_VON;DATUM_BIS", "UNTERBEWERB_ID"};
-const Step kMannschaft{"Importiere Mannschaften ...", "MANNSCHA", "MANNSCHAFT",
+const TorlindStep kMannschaft{"Importiere Mannschaften ...", "MANNSCHA", "MANNSCHAFT",
                        "MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG;TURNIERKLASSEN_ID=KLASSEN_NR", ""};
-const Step kUnterbewerbe{
+const TorlindStep kUnterbewerbe{
     "Importiere Unterbewerbe ...", "U_BEWERB", "UNTERBEWERB",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;BEZEICHNUNG;SCHEIBENTYP_ID=WAFFE;WERTUNGS_ART;SCHUSS_PRO_SERIE;"
     "SERIEN_GEWERTET;SERIEN_ERLAUBT;SCHUSS_PRO_SCHEIBE;BAND;ZEILEN_GEDRUCKT;MIN_SERIEN;ZEHNTEL;"
     "ANZ1;VON1;BIS1;ANZ2;VON2;BIS2;ANZ3;VON3;BIS3;ANZ4;VON4;BIS4",
     "UNTERBEWERB_ID"};
-const Step kFestKlassen{
+const TorlindStep kFestKlassen{
     "Importiere Fest-Klassen ...", "FESTKLAS", "FESTKLASSEN",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;FESTKLASSEN_ID=KLASSEN_NR;KLASSEN_ID=ALTERSKLASSE;MIT_ZUSCHLAG;"
     "ZUSCHLAG;ZUSCHLAG_ART;EXPORT_ANZAHL",
     ""};
-const Step kFestMannschaft{"Importiere Fest-Mannschaft ...", "FESTMANN", "FESTMANNSCHAFT",
+const TorlindStep kFestMannschaft{"Importiere Fest-Mannschaft ...", "FESTMANN", "FESTMANNSCHAFT",
                            "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG", ""};
-const Step kFestTeka{
+const TorlindStep kFestTeka{
     "Importiere Fest-Teilnehmer-Klassen ...", "FESTTEKA", "FESTTEILNEHMERKLASSEN",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;FESTKLASSEN_ID=KLASSEN_NR;MANNSCHAFT;"
     "KOMBINIERT;IST_KOMBINIERT",
     ""};
-const Step kFestMtei{
+const TorlindStep kFestMtei{
     "Importiere Fest-Mannschaft-Teilnehmer ...", "FESTMTEI", "FESTMANNSCHAFTTEILNEHMER",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;TEILNEHMER_ID=TEILNEHMER_NR", ""};
-const Step kRndMtei{
+const TorlindStep kRndMtei{
     "Importiere Rundenzuordnung ...", "RNDMTEI", "RNDMTEI",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;SCHEIBE_VON;"
     "SCHEIBE_BIS",
     ""};
-const Step kDurchg{"Importiere Schussdaten-Meisterschaft ...", "DURCHG", "DURCHGANG",
+const TorlindStep kDurchg{"Importiere Schussdaten-Meisterschaft ...", "DURCHG", "DURCHGANG",
                    "TEILNEHMER_ID=TEILNEHMER_NR", ""};
-const Step kDurchg2{"Importiere Schussdaten-Runden ...", "DURCHG2", "DURCHGANG2",
+const TorlindStep kDurchg2{"Importiere Schussdaten-Runden ...", "DURCHG2", "DURCHGANG2",
                     "TEILNEHMER_ID=TEILNEHMER_NR;UNTERBEWERB_ID=UNTERBEWERBS_NR", ""};
-const Step kSerien{
+const TorlindStep kSerien{
     "Importiere Schussdaten-Festschiessen ...", "SERIEN", "FESTSERIEN",
     "TEILNEHMER_ID=TEILNEHMER_NR;UNTERBEWERB_ID=UNTERBEWERBS_NR;SERIEN_ID=SERIEN_NR;MANNSCHAFT;SCHEIBE_VON;"
     "SCHEIBE_BIS;SUMME;KOMBINIERT;ORG_UNTERBEWERB_ID=ORG_UNTERBEWERBS_NR;ORG_SERIEN_ID=ORG_SERIEN_NR;"
     "SERIEN_ID_EXT=SERIEN_NR_EXT;R#1-60;X#1-60;Y#1-60;ANZ#1-10",
     ""};
-const Step kAbzeichenZu{
+const TorlindStep kAbzeichenZu{
     "Importiere Abzeichenzurodnung ...", "ABZEICHZU", "FESTABZEICHENTEILNEHMER",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;ABZEICHEN_ID=ABZEICHEN_NR;DATUM", ""};
-const Step kSerienVerkauf{
+const TorlindStep kSerienVerkauf{
     "Importiere Serienverkauf ...", "SERIEN_VERKAUF", "SERIEN_VERKAUF",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;SERIEN_VERKAUF_ID=SERIEN_VERKAUF_NR;"
     "STUECK;DATUM;PREIS;BEMERKUNG",
     ""};
-const Step kMunitionVerkauf{
+const TorlindStep kMunitionVerkauf{
     "Importiere Munitionsverkauf ...", "MUNITION_VERKAUF", "MUNITION_VERKAUF",
     "TEILNEHMER_ID=TEILNEHMER_NR;MUNITIONS_ID=MUNITIONS_NR;MUNITION_VERKAUF_ID=MUNITION_VERKAUF_NR;"
     "STUECK;DATUM;PREIS;BEMERKUNG",
     ""};
-const Step kFinale{
+const TorlindStep kFinale{
     "Importiere Finale ...", "FINALE", "FINALE",
     "TEILNEHMER_ID=TEILNEHMER_NR;TURNIERKLASSEN_ID=KLASSEN_NR;BEZEICHNUNG;ZUNAME;VORNAME;VEREIN;RANG;"
     "SUMME60;TOTAL;S#1-6;R#1-10;X#1-10;Y#1-10;T#1-10;ST#1-10;ANZ#1-10;SCHLECKER;FINAL_SUMME;SCHNITT;"
@@ -206,7 +206,7 @@ QList<QPair<QString, QStringList>> readTables() {
     add("ANREDE", {"ANREDE_NR", "TEXT"});
     add("ORTE", {"ORTE_NR", "PLZ", "BEZEICHNUNG", "NATION"});
     add("EHREN", expand(kEhrenColumns) << "WETTBEWERBS_NR");
-    for (const Step* s : {&kRunden, &kMannschaft, &kUnterbewerbe, &kFestKlassen, &kFestMannschaft, &kFestTeka,
+    for (const TorlindStep* s : {&kRunden, &kMannschaft, &kUnterbewerbe, &kFestKlassen, &kFestMannschaft, &kFestTeka,
                           &kFestMtei, &kRndMtei, &kDurchg, &kDurchg2, &kSerien, &kAbzeichenZu,
                           &kSerienVerkauf, &kMunitionVerkauf, &kFinale}) {
         QStringList cols = sourcesOf(s->columns) << "WETTBEWERBS_NR";
@@ -276,7 +276,7 @@ struct TTorlindImport::Impl {
         }
     }
 
-    void step(const Step& s, const std::function<void(QVariantMap&)>& extra = {},
+    void step(const TorlindStep& s, const std::function<void(QVariantMap&)>& extra = {},
               const QStringList& extraCols = {}) {
         status(QString::fromUtf8(s.status));
         QStringList spec = expand(QString::fromLatin1(s.columns));
@@ -524,9 +524,9 @@ QString TTorlindImport::CheckTables(data::Connection& file, const QList<QPair<QS
     data::Schema& s = file.schema();
     for (const auto& [table, cols] : tables) {
         const data::TableInfo* info = s.findTable(table);
-        if (!info) return kRefusal + table;
+        if (!info) return kTorlindRefusal + table;
         for (const QString& c : cols)
-            if (!info->column(c)) return kRefusal + table + '.' + c;
+            if (!info->column(c)) return kTorlindRefusal + table + '.' + c;
     }
     return {};
 }
@@ -549,7 +549,7 @@ QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
         file.open();
     } catch (const data::DbError& e) {
         file.close();
-        return kRefusal + e.message();
+        return kTorlindRefusal + e.message();
     }
     const QString refusal = CheckTables(file, tables);
     if (!refusal.isEmpty()) file.close();

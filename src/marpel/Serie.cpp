@@ -1,4 +1,5 @@
 #include "marpel/Serie.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/datamodule/global.h"
 #include "data/Dataset.h"
@@ -11,9 +12,7 @@ namespace marpel {
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 // Sums as the row keeps them: one decimal, without the binary fractions that
 // adding tenths leaves behind.

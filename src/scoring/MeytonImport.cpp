@@ -21,9 +21,9 @@ namespace {
 
 using Art = disagxml::Art;
 
-const QString kZuViele = QStringLiteral("Fehler zu viele Schuss pro Serie!");
+const QString kMeytonZuViele = QStringLiteral("Fehler zu viele Schuss pro Serie!");
 
-QString zieleSql(Art art) {
+QString meytonZieleSql(Art art) {
     QString u;
     switch (art) {
     case Art::Festschiessen:
@@ -46,7 +46,7 @@ QString zieleSql(Art art) {
     return u + EhrenZieleSql();
 }
 
-int bewerbId(TDM1& dm) { return OffenerBewerbId(dm); }
+int meytonBewerbId(TDM1& dm) { return OffenerBewerbId(dm); }
 
 // A query on the Meyton side that must succeed; its failure carries the driver's text.
 void run(QSqlQuery& q) {
@@ -64,7 +64,7 @@ const QStringList& TMeytonImport::ScheibenSpalten() {
 
 TMeytonImport::TMeytonImport(TDM1& dm, Art art, Status status)
     : dm_(dm), art_(art), status_(std::move(status)),
-      ziele_(data::Dataset::query(dm.IBODatabase, zieleSql(art))),
+      ziele_(data::Dataset::query(dm.IBODatabase, meytonZieleSql(art))),
       connection_(QStringLiteral("meyton-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 TMeytonImport::~TMeytonImport() { CloseDB(); }
@@ -115,7 +115,7 @@ bool TMeytonImport::Connected() const {
 
 void TMeytonImport::ZieleOeffnen() {
     ziele_->Close();
-    ziele_->setParam(QStringLiteral("bewerb_id"), bewerbId(dm_));
+    ziele_->setParam(QStringLiteral("bewerb_id"), meytonBewerbId(dm_));
     ziele_->Open();
 }
 
@@ -206,7 +206,7 @@ const QVector<TMeytonImport::Treffer>& TMeytonImport::trefferVon(qint64 scheiben
 }
 
 void TMeytonImport::walk(const QList<Scheibe>& scheiben) {
-    const int bewerb = bewerbId(dm_);
+    const int bewerb = meytonBewerbId(dm_);
     leseAlleTreffer(scheiben);
     for (const Scheibe& s : scheiben) {
         QCoreApplication::processEvents();
@@ -238,7 +238,7 @@ void TMeytonImport::leseTreffer(qint64 scheibenId, int teilnehmerId) {
 }
 
 void TMeytonImport::ehrenschuss(qint64 scheibenId, int teilnehmerId) {
-    const int bewerb = bewerbId(dm_);
+    const int bewerb = meytonBewerbId(dm_);
     const int ehrenbewerb = ziele_->FieldByName("UNTERBEWERB_ID").AsInteger();
     for (const Treffer& t : trefferVon(scheibenId))
         dm_.InsertMeytonEhrenschuss(bewerb, ehrenbewerb, teilnehmerId, int(scheibenId), t.nr, t.x, t.y, t.ring01,
@@ -247,7 +247,7 @@ void TMeytonImport::ehrenschuss(qint64 scheibenId, int teilnehmerId) {
 }
 
 void TMeytonImport::festserie(qint64 scheibenId, int teilnehmerId) {
-    const int bewerb = bewerbId(dm_);
+    const int bewerb = meytonBewerbId(dm_);
     const int unterbewerb = ziele_->FieldByName("UNTERBEWERB_ID").AsInteger();
     const bool zehntel = ziele_->FieldByName("ZEHNTEL").AsString() == QLatin1String("J");
     const int proSerie = ziele_->FieldByName("SCHUSS_PRO_SERIE").AsInteger();
@@ -280,7 +280,7 @@ void TMeytonImport::festserie(qint64 scheibenId, int teilnehmerId) {
             const int n = t.nr;
             if (n < 1 || n > proSerie || n > 60) {
                 fehler = true;
-                status(TranslateString(kZuViele));
+                status(TranslateString(kMeytonZuViele));
                 continue;
             }
             ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
@@ -309,7 +309,7 @@ void TMeytonImport::festserie(qint64 scheibenId, int teilnehmerId) {
 
 void TMeytonImport::ergebnis(qint64 scheibenId, int teilnehmerId) {
     const bool runden = art_ == Art::Rundenwettkampf;
-    const int bewerb = bewerbId(dm_);
+    const int bewerb = meytonBewerbId(dm_);
     const int runde = ziele_->FieldByName("UNTERBEWERB_ID").AsInteger();
     data::Dataset& ds = runden ? dm_.TDurchgang2 : dm_.TDurchgang;
     if (!ds.Active()) ds.Open();
@@ -351,7 +351,7 @@ void TMeytonImport::ergebnis(qint64 scheibenId, int teilnehmerId) {
             const int n = t.nr;
             if (n < 1 || n > schuss || n > 60) {
                 fehler = true;
-                status(TranslateString(kZuViele));
+                status(TranslateString(kMeytonZuViele));
                 continue;
             }
             felder.need('R', n).SetAsFloat(t.ring01 / 10.0);
@@ -376,7 +376,7 @@ void TMeytonImport::Importieren(const QList<Scheibe>& scheiben) {
     if (!ziele_->Active()) ZieleOeffnen();
     if (ziele_->IsEmpty()) return;
     if (art_ == Art::Rundenwettkampf && ziele_->FieldByName("TYP").AsString() == QLatin1String("U"))
-        dm_.LocateUnterbewerb(bewerbId(dm_), ziele_->FieldByName("UNTERBEWERB_ID").AsInteger());
+        dm_.LocateUnterbewerb(meytonBewerbId(dm_), ziele_->FieldByName("UNTERBEWERB_ID").AsInteger());
     // All targets or none: a user cannot tell which of a half-done import were taken.
     const TDM1::ImportScope importing(dm_);
     try {
@@ -406,7 +406,7 @@ void TMeytonImport::Importieren(const QList<Scheibe>& scheiben) {
 void TMeytonImport::ImportiereFest(const QVariant& startlistenId) {
     fehler = false;
     if (!ziele_->Active()) ZieleOeffnen();
-    const int bewerb = bewerbId(dm_);
+    const int bewerb = meytonBewerbId(dm_);
     data::Dataset& fs = dm_.TFestserien;
     const TDM1::ImportScope importing(dm_);
     dm_.StartTransaction();

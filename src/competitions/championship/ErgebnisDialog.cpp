@@ -1,4 +1,5 @@
 #include "competitions/championship/ErgebnisDialog.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/Guarded.h"
 #include "core/widgets/DBControls.h"
@@ -25,11 +26,9 @@
 
 namespace {
 
-data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
+using dmsteps::feld;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

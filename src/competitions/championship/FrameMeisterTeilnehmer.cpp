@@ -1,4 +1,5 @@
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/ReportMeisterLeerSchussblatt.h"
 #include "core/widgets/GridTools.h"
@@ -27,9 +28,7 @@ int ScheibeBis(int von, int schuss, int schussProScheibe, int band, int bisAlt) 
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 QVariant currentBewerbId() {
     data::Dataset& b = DM1->TBewerb;

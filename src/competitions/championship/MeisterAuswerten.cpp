@@ -1,4 +1,5 @@
 #include "competitions/championship/MeisterAuswerten.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/ErgebnisDialog.h"
 #include "competitions/championship/MeisterErgebnis.h"
@@ -37,11 +38,9 @@ TfrmMeisterAuswerten* frmMeisterAuswerten = nullptr;
 
 namespace {
 
-data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
+using dmsteps::feld;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "competitions/festival/EhrenscheibenEinlesen.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/Guarded.h"
 #include "competitions/festival/ReportTeilerSchussblatt.h"
@@ -27,9 +28,7 @@ namespace {
 constexpr int kPuffer = 120; // buffer records a read-out is looked at
 constexpr int kSchuesse = 100;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "competitions/festival/FrameFestTeilnehmer.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 #include "competitions/championship/Guarded.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 void labels(data::Dataset& d, const QList<std::pair<const char*, const char*>>& list) {
     for (const auto& [field, label] : list)

@@ -1,4 +1,5 @@
 #include "competitions/league/FrameRundenKonfiguration.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/FramePages.h"
 #include "core/datamodule/dm.h"
@@ -24,9 +25,7 @@ TDBSpinEdit* spin(const char* field, int min, int max) {
     return s;
 }
 
-bool editing(const data::Dataset& d) {
-    return d.State() == data::DatasetState::Edit || d.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "competitions/league/FrameRundenRunden.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-bool editing(const data::Dataset& d) {
-    return d.State() == data::DatasetState::Edit || d.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "competitions/league/RundenAuswerten.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/Guarded.h"
 #include "competitions/championship/MeisterErgebnis.h"
@@ -27,9 +28,7 @@ data::Field& feld(data::Dataset& ds, const char* name) {
     return ds.FieldByName(QString::fromLatin1(name));
 }
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 // The current participant's assignment in the round made current in TRndmtei; false without one.
 bool zuordnung(int unterbewerbId) {

@@ -44,10 +44,10 @@ struct RundenZeile {
     int rang = 0, punkte = 0;
 };
 
-Wert num(const data::Query& q, int c) {
+Wert punkteNum(const data::Query& q, int c) {
     return q.isNull(c) ? Wert() : Wert(q.value(c).toDouble());
 }
-QVariant var(const Wert& w) {
+QVariant punkteVar(const Wert& w) {
     return w ? QVariant(*w) : QVariant();
 }
 
@@ -146,16 +146,16 @@ QList<RundenZeile> rundenWerten(const RundenAuftrag& a, const RundenStand& stand
         r.vereinId = q.isNull(5) ? QVariant() : q.value(5);
         r.klasse = q.value(6).toString();
         r.klassenId = q.value(7).toInt();
-        r.sortierung = num(q, 8);
+        r.sortierung = punkteNum(q, 8);
         const int schuss = q.value(9).toInt();
         r.zehntel = q.value(10).toString();
         const bool zehntel = data::Field::toBoolean(r.zehntel, data::FieldType::String);
         for (int i = 0; i < 6; ++i)
-            r.summe[size_t(i)] = num(q, 13 + i);
+            r.summe[size_t(i)] = punkteNum(q, 13 + i);
         const double summe60 = q.value(19).toDouble();
-        r.anzIz = num(q, 20);
+        r.anzIz = punkteNum(q, 20);
         for (int i = 0; i < 10; ++i)
-            r.anz[size_t(i)] = num(q, 21 + i);
+            r.anz[size_t(i)] = punkteNum(q, 21 + i);
         r.hatVerein = !q.isNull(31);
         r.summe60 = Calc_Zuschlag(summe60, q.value(11).toInt(), q.value(12).toString(),
                                   EinzelSchuss(schuss, beste, anzahlBeste), zehntel, einzel, mannschaft,
@@ -208,20 +208,20 @@ QList<RundenZeile> rundenWerten(const RundenAuftrag& a, const RundenStand& stand
             .bind("VORNAME", r.vorname)
             .bind("TK", championship::KlassenSchluessel(r.klassenId))
             .bind("WK", r.klassenId)
-            .bind("SORT", var(r.sortierung))
+            .bind("SORT", punkteVar(r.sortierung))
             .bind("D", r.klasse)
             .bind("VON", datumVon)
             .bind("BIS", datumBis)
             .bind("TITEL", titel)
             .bind("S60", r.summe60)
-            .bind("SCHNITT", var(r.schnitt))
-            .bind("IZ", var(r.anzIz))
+            .bind("SCHNITT", punkteVar(r.schnitt))
+            .bind("IZ", punkteVar(r.anzIz))
             .bind("RANG", gerankt ? QVariant(r.rang) : QVariant())
             .bind("PUNKTE", gerankt ? QVariant(r.punkte) : QVariant());
         for (size_t i = 0; i < 6; ++i)
-            ins.bind(serie[i], var(r.summe[i]));
+            ins.bind(serie[i], punkteVar(r.summe[i]));
         for (size_t i = 0; i < 10; ++i)
-            ins.bind(ring[i], var(r.anz[i]));
+            ins.bind(ring[i], punkteVar(r.anz[i]));
         ins.exec();
         pacer.step();
     }

@@ -24,15 +24,15 @@ using championship::descending;
 
 namespace {
 
-constexpr int kMitglieder = 12;
+constexpr int kPunkteMitglieder = 12;
 
 // One team's match in one round.
 struct RundenTeam {
     TeamZeile team; // GES, series and counts of the round
     int unterbewerbId = 0;
     int position = 0;
-    std::array<QString, kMitglieder> namen{};
-    std::array<std::array<Wert, kMitglieder>, 6> s{};
+    std::array<QString, kPunkteMitglieder> namen{};
+    std::array<std::array<Wert, kPunkteMitglieder>, 6> s{};
 };
 
 template <class T> bool teamVor(const T& a, const T& b, bool klassen, bool punkte, int ringe) {
@@ -59,10 +59,10 @@ void rundenZeilenSchreiben(int bewerbId, const QList<RundenTeam>& runden) {
         cols << QStringLiteral("SUMSERIE%1").arg(s);
     for (int r = 10; r >= 1; --r)
         cols << QStringLiteral("ANZ%1").arg(r);
-    for (int k = 1; k <= kMitglieder; ++k)
+    for (int k = 1; k <= kPunkteMitglieder; ++k)
         cols << QStringLiteral("T%1").arg(k) << QStringLiteral("GES%1").arg(k);
     for (int s = 1; s <= 6; ++s)
-        for (int k = 0; k < kMitglieder; ++k)
+        for (int k = 0; k < kPunkteMitglieder; ++k)
             cols << QStringLiteral("S%1%2").arg(s).arg(QChar('A' + k));
     QStringList marks;
     for (const QString& col : cols)
@@ -72,16 +72,16 @@ void rundenZeilenSchreiben(int bewerbId, const QList<RundenTeam>& runden) {
                         .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     std::array<QString, 6> sumNamen;
     std::array<QString, 10> anzNamen;
-    std::array<QString, kMitglieder> tNamen, gesNamen;
-    std::array<std::array<QString, kMitglieder>, 6> sNamen;
+    std::array<QString, kPunkteMitglieder> tNamen, gesNamen;
+    std::array<std::array<QString, kPunkteMitglieder>, 6> sNamen;
     for (int s = 0; s < 6; ++s) {
         sumNamen[size_t(s)] = QStringLiteral("SUMSERIE%1").arg(s + 1);
-        for (int k = 0; k < kMitglieder; ++k)
+        for (int k = 0; k < kPunkteMitglieder; ++k)
             sNamen[size_t(s)][size_t(k)] = QStringLiteral("S%1%2").arg(s + 1).arg(QChar('A' + k));
     }
     for (int r = 0; r < 10; ++r)
         anzNamen[size_t(r)] = QStringLiteral("ANZ%1").arg(10 - r);
-    for (int k = 0; k < kMitglieder; ++k) {
+    for (int k = 0; k < kPunkteMitglieder; ++k) {
         tNamen[size_t(k)] = QStringLiteral("T%1").arg(k + 1);
         gesNamen[size_t(k)] = QStringLiteral("GES%1").arg(k + 1);
     }
@@ -104,7 +104,7 @@ void rundenZeilenSchreiben(int bewerbId, const QList<RundenTeam>& runden) {
             ins.bind(sumNamen[s], t.sumSerie[s]);
         for (size_t a = 0; a < 10; ++a)
             ins.bind(anzNamen[a], t.anz[a]);
-        for (size_t k = 0; k < kMitglieder; ++k) {
+        for (size_t k = 0; k < kPunkteMitglieder; ++k) {
             ins.bind(tNamen[k], r.namen[k].isEmpty() ? QVariant() : QVariant(r.namen[k]));
             ins.bind(gesNamen[k], var(t.ges[k]));
             for (size_t s = 0; s < 6; ++s)
@@ -157,7 +157,7 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& a) {
                 k = 0;
             }
             RundenTeam& r = runden.last();
-            if (++k > kMitglieder) continue;
+            if (++k > kPunkteMitglieder) continue;
             const size_t i = size_t(k - 1);
             const TeamMitglied mg = fold.mitglied(q);
             r.namen[i] = mg.name;
@@ -210,7 +210,7 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& a) {
             t.gesamt += r.team.gesamt;
             const int p = r.team.rang > 0 ? r.team.punkte : 0;
             t.punkte += p;
-            for (size_t g = 0; g < kMitglieder; ++g)
+            for (size_t g = 0; g < kPunkteMitglieder; ++g)
                 if (r.team.ges[g]) t.ges[g] = t.ges[g].value_or(0) + *r.team.ges[g];
             for (size_t x = 0; x < 10; ++x)
                 t.anz[x] += r.team.anz[x];

@@ -1,4 +1,5 @@
 #include "competitions/pistol/FramePistolenMannschaft.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/FramePages.h"
 #include "competitions/championship/SuchBox.h"
@@ -25,9 +26,7 @@ namespace {
 // The round chosen when the frame was last left, for the whole run.
 int gemerkteRunde = 0;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 // The columns both member grids show, in the order both are sorted by.
 const char* const kMitgliedSpalten =

@@ -1,4 +1,5 @@
 #include "competitions/pistol/FramePistolenStamm.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/FramePages.h"
 #include "competitions/championship/SuchBox.h"
@@ -25,11 +26,9 @@ const PistolenDisziplin kPistolenDisziplinen[6] = {{"SGKP", "Sportliches Großka
 
 namespace {
 
-constexpr int kMaxRunden = 60;
+constexpr int kStammMaxRunden = 60;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 void labelColumns(TDBGrid* grid, std::initializer_list<const char*> labels) {
     int column = 0;
@@ -257,7 +256,7 @@ void TfrmFramePistolenRunden::DBNavigatorClick(TNavigateBtn Button) {
                                .selectValue("select count(*) from unterbewerb where bewerb_id = :B",
                                             {{"B", DM1->TBewerb.FieldByName("BEWERB_ID").Value()}})
                                .toInt();
-        if (runden >= kMaxRunden) {
+        if (runden >= kStammMaxRunden) {
             platform::showInformation(
                 TranslateString(QStringLiteral("Die maximale Anzahl von 60 Runden wurde bereits erfasst!")));
             u.Cancel();

@@ -1,4 +1,5 @@
 #include "competitions/pistol/FramePistolenTeilnehmer.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/pistol/PistolenDialoge.h"
 #include "core/datamodule/TranslateString.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 void labelColumns(data::Dataset& ds, const QList<QPair<const char*, const char*>>& labels) {
     for (const auto& [field, label] : labels)

@@ -1,4 +1,5 @@
 #include "competitions/pistol/PistolenAuswerten.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/ErgebnisDialog.h"
 #include "competitions/pistol/PistolenErgebnis.h"
@@ -36,9 +37,7 @@
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 TDBEdit* feldEdit(const QString& field, int width, bool readOnly) {
     auto* e = new TDBEdit;

@@ -19,7 +19,7 @@
 
 namespace {
 
-void labelColumns(data::Dataset& ds, const QList<QPair<const char*, const char*>>& labels) {
+void labelDialogColumns(data::Dataset& ds, const QList<QPair<const char*, const char*>>& labels) {
     for (const auto& [field, label] : labels)
         if (data::Field* f = ds.FindField(QString::fromLatin1(field)))
             f->setDisplayLabel(QString::fromUtf8(label));
@@ -86,7 +86,7 @@ void TfrmPistolenbewerbZuordnen::SetParam(int bewerbId, int teilnehmerId) {
         "and a.teilnehmer_id = :T) order by p.bezeichnung, k.bezeichnung",
         {{"B", bewerbId}, {"T", teilnehmerId}});
     klassen_->Open();
-    labelColumns(*klassen_, {{"BEZEICHNUNG", "Bezeichnung"}, {"ALTERSKLASSE", "Altersklasse"}});
+    labelDialogColumns(*klassen_, {{"BEZEICHNUNG", "Bezeichnung"}, {"ALTERSKLASSE", "Altersklasse"}});
     DBGridKLASSEN->setDataSource(klassen_.get());
     DBGridKLASSEN->setColumns({"BEZEICHNUNG", "ALTERSKLASSE"});
 }
@@ -184,7 +184,7 @@ void TfrmPistolenbewerbAendern::SetParam(int bewerbId, int pistolenbewerbId, int
                                     "and pk.pistolenklassen_id <> :K order by k.bezeichnung",
                                     {{"B", bewerbId}, {"P", pistolenbewerbId}, {"K", pistolenklassenId}});
     klassen_->Open();
-    labelColumns(*klassen_, {{"BEZEICHNUNG", "Bezeichnung"}});
+    labelDialogColumns(*klassen_, {{"BEZEICHNUNG", "Bezeichnung"}});
     DBGridKLASSEN->setDataSource(klassen_.get());
     DBGridKLASSEN->setColumns({"BEZEICHNUNG"});
     ButtonAENDERN->setEnabled(!klassen_->IsEmpty());

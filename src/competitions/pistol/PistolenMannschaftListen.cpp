@@ -25,7 +25,7 @@ using championship::Wert;
 namespace {
 
 constexpr int kMitglieder = 12;
-constexpr int kMaxRunden = 60;
+constexpr int kMannschaftMaxRunden = 60;
 
 struct Einstellung {
     int einteilung = 1, gewertet = 1, wertungsart = 1;
@@ -168,7 +168,7 @@ struct Team {
     std::array<Wert, kMitglieder + 1> ges{};
     std::array<Wert, kMitglieder + 1> iz{};
     std::array<std::array<Wert, kMitglieder + 1>, 7> s{}; // series x member
-    std::array<Wert, kMaxRunden + 1> r{};
+    std::array<Wert, kMannschaftMaxRunden + 1> r{};
     std::array<int, 10> anz{}; // ANZ10..ANZ1
     double gesamt = 0;
     std::array<double, 7> sumserie{};
@@ -223,7 +223,7 @@ void schreibe(data::Connection& c, int bewerbId, const QList<Team>& teams, bool 
         }
     } else {
         cols << "schnitt";
-        for (int n = 1; n <= kMaxRunden; ++n)
+        for (int n = 1; n <= kMannschaftMaxRunden; ++n)
             cols << QStringLiteral("r%1").arg(n);
     }
     QStringList params;
@@ -259,7 +259,7 @@ void schreibe(data::Connection& c, int bewerbId, const QList<Team>& teams, bool 
             }
         } else {
             ins.bind("SCHNITT", v(t.schnitt));
-            for (int n = 1; n <= kMaxRunden; ++n)
+            for (int n = 1; n <= kMannschaftMaxRunden; ++n)
                 ins.bind(QStringLiteral("R%1").arg(n), v(t.r[size_t(n)]));
         }
         ins.exec();
@@ -379,7 +379,7 @@ int MannschaftGesamtBerechnen(const MannschaftAuftrag& a, const std::function<vo
                       "select unterbewerb_id from unterbewerb where bewerb_id = :B order by unterbewerb_id");
         u.bind("B", a.bewerbId);
         u.exec();
-        while (u.next() && position.size() < kMaxRunden)
+        while (u.next() && position.size() < kMannschaftMaxRunden)
             position.insert(u.value(0).toInt(), int(position.size()) + 1);
     }
     const int runden = int(position.size());

@@ -2,6 +2,7 @@
 // series and honour shots from outside scoring systems, the placeholder class,
 // pistol assignments and the fixed-layout list export.
 #include "core/datamodule/dm.h"
+#include "core/datamodule/DatasetSteps.h"
 #include "core/datamodule/RowLock.h"
 
 #include "core/tools/AsciiFile.h"
@@ -27,18 +28,7 @@ bool hasCurrentRow(Dataset& ds) {
     return ds.Active() && !ds.IsEmpty();
 }
 
-// Appends a row, lets fill set its values and posts it; a row that cannot be
-// posted is cancelled before the error goes on, so no later post writes it.
-template <class Fill> void appendAndPost(Dataset& ds, Fill fill) {
-    ds.Append();
-    try {
-        fill();
-        ds.Post();
-    } catch (...) {
-        if (ds.State() == data::DatasetState::Insert) ds.Cancel();
-        throw;
-    }
-}
+using dmsteps::appendAndPost;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // ring limits, clearing beyond the class's shots, the audit of hand-changed
 // shots, the event after a saved result, and the sums of a row.
 #include "core/datamodule/dm.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/datamodule/AuditText.h"
 #include "core/datamodule/global.h"
@@ -21,9 +22,7 @@ namespace {
 
 constexpr int kMuzzleLoader = 12; // BEW_ART_ID of the muzzle-loader kind: whole rings only
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 inline double oneDecimal(double v) {
     return std::round(v * 10.0) / 10.0;

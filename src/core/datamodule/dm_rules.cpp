@@ -4,6 +4,7 @@
 // display columns of each row. They run for every insert, post and delete
 // through the data module's datasets; plain statements bypass them.
 #include "core/datamodule/dm.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/TranslateString.h"
@@ -52,23 +53,8 @@ data::KeyScope competitionScope(TDM1& dm) {
     throw data::Abort();
 }
 
-// A row appended and posted; one that cannot be posted is cancelled before
-// the error goes on, so that no later post writes it.
-template <class Fill> void appendAndPost(Dataset& ds, Fill fill) {
-    if (!ds.Active()) ds.Open();
-    ds.Append();
-    try {
-        fill();
-        ds.Post();
-    } catch (...) {
-        if (ds.State() == DatasetState::Insert) ds.Cancel();
-        throw;
-    }
-}
-
-void refreshIfBrowsing(Dataset& ds) {
-    if (ds.Active() && ds.State() == DatasetState::Browse) ds.Refresh();
-}
+using dmsteps::appendAndPost;
+using dmsteps::refreshIfBrowsing;
 
 // Deletes the rows of each table that match the condition (named
 // parameters of params).

@@ -2,6 +2,7 @@
 // new rows, key allocation, follow-up work after a post, the display columns
 // and the delete cascades.
 #include "core/datamodule/dm.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/datamodule/global.h"
 #include "core/datamodule/RowLock.h"
@@ -38,9 +39,7 @@ bool isEmptyValue(const QVariant& v) {
     return v.isNull() || v.toString().isEmpty();
 }
 
-void refreshIfBrowsing(Dataset& ds) {
-    if (ds.Active() && ds.State() == data::DatasetState::Browse) ds.Refresh();
-}
+using dmsteps::refreshIfBrowsing;
 
 // How a sub-competition scores its series.
 struct FestWertung {

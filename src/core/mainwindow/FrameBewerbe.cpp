@@ -40,9 +40,9 @@ struct DeleteStep {
     const char* status;
     QList<const char*> tables;
 };
-const QList<int> kFest{10};
-const QList<int> kRunden{6, 7};
-const QList<int> kPistolen{13};
+const QList<int> kFestArten{10};
+const QList<int> kRundenArten{6, 7};
+const QList<int> kPistolenArten{13};
 // FESTSERIEN is handled by its own step: the series point at each other.
 const DeleteStep kDeleteSteps[] = {
     {{}, "Lösche Ehrenergebnis ...", {"EHRENERGEBNIS", "EHRENAUS"}},
@@ -52,24 +52,24 @@ const DeleteStep kDeleteSteps[] = {
     {{}, "Lösche Munitionskäufe ...", {"MUNITION_VERKAUF"}},
     {{}, "Lösche Handeingaben ...", {"HANDEINGABE"}},
     {{}, "Lösche Punkte ...", {"PUNKTE"}},
-    {kFest, "Lösche Serien ...", {"FESTSERIEN"}},
-    {kFest, "Lösche Abzeichen ...", {"FESTABZEICHENTEILNEHMER"}},
-    {kFest, "Lösche FestTeilnehmerKlassen ...", {"FESTTEILNEHMERKLASSEN"}},
-    {kFest, "Lösche FestMannschaftsTeilnehmer ...", {"FESTMANNSCHAFTTEILNEHMER"}},
-    {kFest, "Lösche Festschießen Mannschaften ...", {"FESTMANNSCHAFT"}},
-    {kFest, "Lösche Festklassen ...", {"FESTKLASSEN"}},
-    {kFest, "Lösche Unterbewerbe ...", {"UNTERBEWERB"}},
-    {kRunden, "Lösche Rundendaten ...", {"RUNDENGESAMT", "RNDDATEN"}},
-    {kRunden, "Lösche Schußdaten 2 ...", {"DURCHGANG2"}},
-    {kRunden, "Lösche Runden-/Dreistellungskamptzuordnungen ...", {"RNDMTEI"}},
-    {kRunden, "Lösche Runden/Stellungen ...", {"UNTERBEWERB"}},
-    {kPistolen, "Lösche Mannschaftszuordnung ...", {"PISTOLENMANNSCHAFTTEILNEHMER"}},
-    {kPistolen, "Lösche Manschaften ...", {"PISTOLENMANNSCHAFT"}},
-    {kPistolen, "Lösche Schußdaten 3 ...", {"DURCHGANG3"}},
-    {kPistolen, "Lösche Zuordnung Pistolenbewerbe ...", {"PISTOLEN_TEILNEHMER_BEWERB"}},
-    {kPistolen, "Lösche Klassen ...", {"PISTOLENKLASSEN"}},
-    {kPistolen, "Lösche Pistolenbewerbe ...", {"PISTOLENBEWERB"}},
-    {kPistolen, "Lösche Runden ...", {"UNTERBEWERB"}},
+    {kFestArten, "Lösche Serien ...", {"FESTSERIEN"}},
+    {kFestArten, "Lösche Abzeichen ...", {"FESTABZEICHENTEILNEHMER"}},
+    {kFestArten, "Lösche FestTeilnehmerKlassen ...", {"FESTTEILNEHMERKLASSEN"}},
+    {kFestArten, "Lösche FestMannschaftsTeilnehmer ...", {"FESTMANNSCHAFTTEILNEHMER"}},
+    {kFestArten, "Lösche Festschießen Mannschaften ...", {"FESTMANNSCHAFT"}},
+    {kFestArten, "Lösche Festklassen ...", {"FESTKLASSEN"}},
+    {kFestArten, "Lösche Unterbewerbe ...", {"UNTERBEWERB"}},
+    {kRundenArten, "Lösche Rundendaten ...", {"RUNDENGESAMT", "RNDDATEN"}},
+    {kRundenArten, "Lösche Schußdaten 2 ...", {"DURCHGANG2"}},
+    {kRundenArten, "Lösche Runden-/Dreistellungskamptzuordnungen ...", {"RNDMTEI"}},
+    {kRundenArten, "Lösche Runden/Stellungen ...", {"UNTERBEWERB"}},
+    {kPistolenArten, "Lösche Mannschaftszuordnung ...", {"PISTOLENMANNSCHAFTTEILNEHMER"}},
+    {kPistolenArten, "Lösche Manschaften ...", {"PISTOLENMANNSCHAFT"}},
+    {kPistolenArten, "Lösche Schußdaten 3 ...", {"DURCHGANG3"}},
+    {kPistolenArten, "Lösche Zuordnung Pistolenbewerbe ...", {"PISTOLEN_TEILNEHMER_BEWERB"}},
+    {kPistolenArten, "Lösche Klassen ...", {"PISTOLENKLASSEN"}},
+    {kPistolenArten, "Lösche Pistolenbewerbe ...", {"PISTOLENBEWERB"}},
+    {kPistolenArten, "Lösche Runden ...", {"UNTERBEWERB"}},
     {{}, "Lösche Finaldaten ...", {"GESAMT", "GESFIN", "FINALE", "FINALE2013"}},
     {{}, "Lösche Auswertungstabelle Mannschaften ...", {"MANNSCHAFTSAUSWERTUNG"}},
     {{}, "Lösche Auswertungstabelle Mannschaftsvergleichskampf ...", {"MANNSCHAFTSVERGLEICHSKAMPF"}},

@@ -1,4 +1,5 @@
 #include "core/masterdata/SchuetzenDialoge.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/widgets/DBControls.h"
 #include "core/widgets/dialoge.h"
@@ -39,9 +40,7 @@ void showDbError(const std::exception& e) {
     platform::showError(data::errorText(e));
 }
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Kind { Text, Date, Names };
+enum class CellKind { Text, Date, Names };
 
 // One column of a list: heading and cell side by side, widths in report
 // units of a 718-unit wide page body (A4 portrait inside 10 mm margins).
@@ -20,7 +20,7 @@ struct Column {
     const char* heading;
     const char* field;  // Names: the family name field; the first name is VORNAME
     double width;
-    Kind kind = Kind::Text;
+    CellKind kind = CellKind::Text;
     const char* name = nullptr;  // element names for hiding: "<name>" and "<name>Titel"
 };
 
@@ -89,7 +89,7 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
         auto& h = head.addLabel(cell, QString::fromUtf8(c.heading));
         h.setBold(true);
         report::TextElement* e = nullptr;
-        if (c.kind == Kind::Names) {
+        if (c.kind == CellKind::Names) {
             auto& label = row.addLabel(cell, {});
             const char* field = c.field;
             label.setBeforePrintText(
@@ -97,14 +97,14 @@ report::Band& addColumns(report::Report& r, const QList<Column>& columns) {
             e = &label;
         } else {
             auto& f = row.addField(cell, QString::fromLatin1(c.field));
-            if (c.kind == Kind::Date)
+            if (c.kind == CellKind::Date)
                 f.setFormatter([](const QVariant& v) {
                     return data::dateText(v);
                 });
             e = &f;
         }
         // A long name, club or class wraps onto further lines of its row.
-        if (c.kind != Kind::Date) e->setGrow(true);
+        if (c.kind != CellKind::Date) e->setGrow(true);
         if (c.name) {
             e->setName(QString::fromLatin1(c.name));
             h.setName(QString::fromLatin1(c.name) + QStringLiteral("Titel"));
@@ -121,7 +121,7 @@ QList<Column> memberColumns() {
     return {{"ID", "SCHUETZEN_NUMMER", 40},
             {"Zuname", "ZUNAME", 90},
             {"Vorname", "VORNAME", 80},
-            {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+            {"Geb.Datum", "GEB_DATUM", 88, CellKind::Date},
             {"Straße", "STRASSE", 88},
             {"Nat.", "NATION", 36},
             {"PLZ.", "PLZ", 45},
@@ -152,18 +152,18 @@ StandardList BuildTeilnehmerliste(int sort) {
     addTitle(l, QStringLiteral("Teilnehmerliste"), {competitionText()});
     if (art == 10) {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
-                               {"Teilnehmer", "ZUNAME", 180, Kind::Names},
+                               {"Teilnehmer", "ZUNAME", 180, CellKind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Geb.Datum", "GEB_DATUM", 88, Kind::Date},
+                               {"Geb.Datum", "GEB_DATUM", 88, CellKind::Date},
                                {"Plz", "PLZ", 60},
                                {"Ort", "ORT", 170}});
     } else {
         addColumns(*l.report, {{"S.Nr.", "SCHUETZEN_NR", 50},
-                               {"Teilnehmer", "ZUNAME", 164, Kind::Names},
+                               {"Teilnehmer", "ZUNAME", 164, CellKind::Names},
                                {"Verein", "VEREIN_BEZEICHNUNG", 170},
-                               {"Klasse", "KLASSEN_BEZEICHNUNG", 150, Kind::Text, "Klasse"},
-                               {"Scheiben Nr.", "SCHEIBE_VON", 96, Kind::Text, "Scheibe"},
-                               {"Geb.Datum", "GEB_DATUM", 88, Kind::Date}});
+                               {"Klasse", "KLASSEN_BEZEICHNUNG", 150, CellKind::Text, "Klasse"},
+                               {"Scheiben Nr.", "SCHEIBE_VON", 96, CellKind::Text, "Scheibe"},
+                               {"Geb.Datum", "GEB_DATUM", 88, CellKind::Date}});
         if (art == 13)
             for (report::Band* b : l.report->bands())
                 for (const char* name : {"Klasse", "KlasseTitel", "Scheibe", "ScheibeTitel"})
@@ -276,7 +276,7 @@ StandardList BuildMunition(const QDate& von, const QDate& bis) {
     report::Report& r = *l.report;
     report::Band& row = addColumns(r, {{"S.Nr.", "SCHUETZEN_NR", 50},
                                        {"Name", "NAME", 170},
-                                       {"Datum", "DATUM", 80, Kind::Date},
+                                       {"Datum", "DATUM", 80, CellKind::Date},
                                        {"Munition", "MUNITION", 160},
                                        {"Hersteller", "HERSTELLER", 130},
                                        {"Stück", "STUECK", 60},

@@ -294,6 +294,10 @@ QString childReport(const QString& lang) {
         if (name.startsWith("LC_") || name == "LANGUAGE" || name == "LANG") env.remove(name);
     if (!lang.isEmpty()) env.insert("LANG", lang);
     env.insert("ZELVO_LOCALE_CHILD", "1");
+    // The child runs its one case whole, not a shard of it.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    env.remove("GTEST_OUTPUT");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=LocaleChild.ReportsTheFormatsItUses"});

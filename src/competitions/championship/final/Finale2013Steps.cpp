@@ -10,7 +10,7 @@
 namespace finale2013 {
 namespace {
 
-const char* const kClass = " from FINALE2013 where BEWERB_ID = :B and TURNIERKLASSEN_ID = :K";
+const char* const kClassRows = " from FINALE2013 where BEWERB_ID = :B and TURNIERKLASSEN_ID = :K";
 
 } // namespace
 
@@ -52,7 +52,7 @@ int CalculateStep(data::Connection& connection, int bewerbId, int klasseId) {
                      QStringLiteral("sum(%1) as SUMME10").arg(RingSumSql(6, 10))};
     for (int k = 12; k <= 24; k += 2) sums << QStringLiteral("sum(%1) as SUMME%2").arg(RingSumSql(k - 1, k)).arg(k);
     auto q = data::Dataset::query(connection, QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
-                                                  QLatin1String(kClass),
+                                                  QLatin1String(kClassRows),
                                   cls);
     q->Open();
     const int finalists = q->FieldByName("N").AsInteger();
@@ -75,7 +75,7 @@ int CalculateStep(data::Connection& connection, int bewerbId, int klasseId) {
                 .arg(n)
                 .arg(RingSumSql(1, k))
                 .arg(k) +
-            QLatin1String(kClass) + QStringLiteral(" order by 1 desc, 2 desc"),
+            QLatin1String(kClassRows) + QStringLiteral(" order by 1 desc, 2 desc"),
         cls);
     first->Open();
     if (first->RecordCount() < 2) return step;

@@ -1,4 +1,5 @@
 #include "competitions/championship/final/Stechen.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/final/Finale.h"
 #include "competitions/championship/Guarded.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "competitions/championship/muzzleloader/FrameVorderladerKlassen.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "core/widgets/GridTools.h"
 #include "core/widgets/dialoge.h"
@@ -11,9 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 } // namespace
 
 TfrmFrameVorderladerKlassen::TfrmFrameVorderladerKlassen(QWidget* parent) : TfrmFrameStandard(parent) {

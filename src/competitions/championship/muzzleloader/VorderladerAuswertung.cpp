@@ -1,4 +1,5 @@
 #include "competitions/championship/muzzleloader/VorderladerAuswertung.h"
+#include "core/datamodule/DatasetSteps.h"
 
 #include "competitions/championship/ErgebnisDialog.h"
 #include "competitions/championship/Guarded.h"
@@ -32,11 +33,9 @@
 namespace {
 
 data::Dataset& durchgang() { return DM1->TDurchgang; }
-data::Field& feld(data::Dataset& ds, const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
+using dmsteps::feld;
 
-bool editing(const data::Dataset& ds) {
-    return ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert;
-}
+using dmsteps::editing;
 
 int klassenSchuss() { return feld(DM1->TTurnierklassen, "SCHUSS").AsInteger(); }
 
