@@ -35,7 +35,7 @@ inline constexpr qint64 kMaxDateiBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxTiefe = 32;      // element levels
 inline constexpr int kMaxAttribute = 64;  // attributes of one element
 // Tags (start and end), attributes, entity and character references,
-// comments and processing instructions of the whole file.
+// comments, CDATA sections and processing instructions of the whole file.
 inline constexpr int kMaxMarken = 1'000'000;
 
 enum class Art { Meisterschaft, Rundenwettkampf, Festschiessen };
