@@ -220,6 +220,13 @@ Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
                     if (fest ? r.name() == QLatin1String("shooters") : erstes) rolle = Rolle::Schuetzen;
                     break;
                 case Rolle::Schuetzen:
+                    // Each shooter becomes a row of the dialog's grid.
+                    if (d.schuetzen.size() >= kMaxSchuetzen)
+                        refuse(QStringLiteral("Die Datei %1 wird nicht importiert: sie enthält mehr als %2 "
+                                              "Schützen (Zeile %3).")
+                                   .arg(name)
+                                   .arg(kMaxSchuetzen)
+                                   .arg(r.lineNumber()));
                     rolle = Rolle::Schuetze;
                     schuetzeNeu = schuetze(r.attributes(), art);
                     break;

@@ -18,7 +18,8 @@
 // XML is refused with a German message naming the file and the line. So is a
 // document type that declares anything itself (an internal subset: entities,
 // attribute defaults; real files have none), and a file beyond the sizes
-// below, at once and before the XML reader sees it. A large real file,
+// below, at once and before the XML reader sees it (the shooters when it
+// reaches the one too many). A large real file,
 // 1,000 shooters of 60 shots, is about 5 MB with some 450,000 tags,
 // attributes and references, and six levels deep; the caps leave it room
 // two to three times over, while a file far beyond them would otherwise tie
@@ -37,6 +38,9 @@ inline constexpr int kMaxAttribute = 64;  // attributes of one element
 // Tags (start and end), attributes, entity and character references,
 // comments, CDATA sections and processing instructions of the whole file.
 inline constexpr int kMaxMarken = 1'000'000;
+// Shooters: a real file has up to a few thousand, and the dialog shows each
+// in a row of its grid (a grid of 300,000 rows takes seconds to fill).
+inline constexpr int kMaxSchuetzen = 20'000;
 
 enum class Art { Meisterschaft, Rundenwettkampf, Festschiessen };
 
