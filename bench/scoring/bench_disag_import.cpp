@@ -39,8 +39,9 @@ double seconds(std::chrono::steady_clock::time_point t0) {
 // six series of ten shots, each shot with its position, Teiler, time and ring.
 QByteArray ergebnisDatei(int shooters) {
     QRandomGenerator rnd(7);
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<results type=\"sc\" competitionsname=\"Landesmeisterschaft 1\">"
-                     "<shooters>\n";
+    QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<results type=\"sc\" competitionsname=\"Landesmeisterschaft 1\">"
+        "<shooters>\n";
     for (int n = 1; n <= shooters; ++n) {
         xml += QStringLiteral("<shooter firstname=\"Vorname\" lastname=\"Zuname%1\" identification=\"%1\" "
                               "birthyear=\"1980\" totalscore=\"600\"><series>\n")
@@ -201,12 +202,14 @@ enum class Form { Real1000, RealAtTheCaps, EmptyElements, Shots, MostAttributes 
 
 QByteArray datei(Form form) {
     // As many pieces as the caps allow; a piece gives marken tags, attributes and references.
-    auto bisZurGrenze = [](const QByteArray& head, const QByteArray& piece, int marken, const QByteArray& tail) {
+    auto bisZurGrenze = [](const QByteArray& head, const QByteArray& piece, int marken,
+                           const QByteArray& tail) {
         const qsizetype n = qMin((disagxml::kMaxMarken - 16) / marken,
                                  (disagxml::kMaxDateiBytes - head.size() - tail.size()) / piece.size());
         return head + piece.repeated(n) + tail;
     };
-    const QByteArray head = "<results type=\"sc\"><shooters><shooter identification=\"1\"><series><serie id=\"1\">\n";
+    const QByteArray head =
+        "<results type=\"sc\"><shooters><shooter identification=\"1\"><series><serie id=\"1\">\n";
     const QByteArray tail = "</serie></series></shooter></shooters></results>\n";
     switch (form) {
     case Form::Real1000:
@@ -256,11 +259,7 @@ void BM_DisagXml_Lesen(benchmark::State& state) {
     state.counters["file_mb"] = xml.size() / 1e6;
     state.counters["shots"] = double(schuesse);
 }
-BENCHMARK(BM_DisagXml_Lesen)
-    ->ArgName("form")
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_DisagXml_Lesen)->ArgName("form")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -44,11 +44,12 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
     qint64 marken = 0;
     auto zaehle = [&] {
         if (++marken > kMaxMarken)
-            refuse(QStringLiteral("Die Datei %1 wird nicht importiert: sie enthält mehr als %2 Tags, Attribute "
-                                  "und Verweise (Zeile %3).")
-                       .arg(name)
-                       .arg(kMaxMarken)
-                       .arg(line));
+            refuse(
+                QStringLiteral("Die Datei %1 wird nicht importiert: sie enthält mehr als %2 Tags, Attribute "
+                               "und Verweise (Zeile %3).")
+                    .arg(name)
+                    .arg(kMaxMarken)
+                    .arg(line));
     };
     auto skipTo = [&](const char* from, const char* marker) {
         const char* hit = std::search(from, end, marker, marker + std::strlen(marker));
@@ -98,7 +99,8 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                 if (*p == '\n') ++line;
                 if (quote) {
                     if (*p == quote) quote = 0;
-                    else if (*p == '&') zaehle();
+                    else if (*p == '&')
+                        zaehle();
                 } else if (*p == '"' || *p == '\'') {
                     quote = *p;
                 } else if (*p == '=') {

@@ -32,7 +32,8 @@ Outcome replayInput(const uint8_t* data, size_t size) {
         // nothing more than a small raster does.
         const QSizeF size = r.pageSize();
         const double longer = qMax(size.width(), size.height());
-        for (int i = 0; i < r.pageCount(); ++i) (void)r.renderPage(i, qMin(0.25, kPagePixels / longer));
+        for (int i = 0; i < r.pageCount(); ++i)
+            (void)r.renderPage(i, qMin(0.25, kPagePixels / longer));
         // The first page as a display shows it, up to a window's size.
         (void)r.renderPage(0, qMin(1.0, kFirstPagePixels / longer));
         return Outcome::Painted;

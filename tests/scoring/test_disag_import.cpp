@@ -94,7 +94,8 @@ QByteArray markenDatei(const QByteArray& piece, int count) {
 }
 // count shooters without series, from line 2.
 QByteArray schuetzenDatei(int count) {
-    return "<results type=\"sc\"><shooters>\n" + QByteArray("<shooter/>").repeated(count) + "</shooters></results>";
+    return "<results type=\"sc\"><shooters>\n" + QByteArray("<shooter/>").repeated(count) +
+           "</shooters></results>";
 }
 // Two hostile document types: 200,000 attribute defaults for the root, and an
 // entity whose text is a start tag of 200,000 attributes.
@@ -309,8 +310,10 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
         // Each of these the reader takes its time over: tags, attributes, references.
         {"tags", markenDatei("<a/>", disagxml::kMaxMarken - 2),
          "sie enthält mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
-        {"references", markenDatei("&amp;", disagxml::kMaxMarken), "mehr als 1000000 Tags, Attribute und Verweise"},
-        {"shooters", schuetzenDatei(disagxml::kMaxSchuetzen + 1), "sie enthält mehr als 20000 Schützen (Zeile 2)"},
+        {"references", markenDatei("&amp;", disagxml::kMaxMarken),
+         "mehr als 1000000 Tags, Attribute und Verweise"},
+        {"shooters", schuetzenDatei(disagxml::kMaxSchuetzen + 1),
+         "sie enthält mehr als 20000 Schützen (Zeile 2)"},
         {"references in values", markenDatei("<a b='&#57;&#57;&#57;'/>", disagxml::kMaxMarken / 3),
          "mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
     };
@@ -336,8 +339,9 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
         viele += " a" + QByteArray::number(i) + "='x>'";
     EXPECT_NO_THROW(disagxml::LesenText(viele + "/>", Art::Meisterschaft));
     EXPECT_NO_THROW(disagxml::LesenText(markenDatei("<a/>", disagxml::kMaxMarken - 3), Art::Meisterschaft));
-    EXPECT_EQ(disagxml::LesenText(schuetzenDatei(disagxml::kMaxSchuetzen), Art::Meisterschaft).schuetzen.size(),
-              disagxml::kMaxSchuetzen);
+    EXPECT_EQ(
+        disagxml::LesenText(schuetzenDatei(disagxml::kMaxSchuetzen), Art::Meisterschaft).schuetzen.size(),
+        disagxml::kMaxSchuetzen);
     // "=" in comments, text and CDATA is no attribute.
     const QByteArray text = "<results type=\"sc\"><!-- " + QByteArray("a=").repeated(1000) + " -->" +
                             QByteArray("=").repeated(1000) + "<![CDATA[" +
