@@ -2,7 +2,8 @@
 // (about 5 MB) against the floor measured in the same run: QXmlStreamReader
 // over the same file plus inserting 1,000 result rows of 60 shots with a
 // prepared statement in one transaction. The import reports its time as a
-// ratio to the floor ("x_floor").
+// ratio to the floor ("x_floor"). BM_DisagXml_Lesen: the reader alone on
+// files up to its caps, against QXmlStreamReader alone.
 //
 //   build/bin/bench_disag_import [--benchmark_filter=...]
 #include "core/datamodule/dm.h"
@@ -10,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "scoring/DisagImport.h"
+#include "scoring/DisagXml.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,40 @@ constexpr int kShooters = 1000;
 
 double seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A championship result file as the scoring system writes it: shooters of
+// six series of ten shots, each shot with its position, Teiler, time and ring.
+QByteArray ergebnisDatei(int shooters) {
+    QRandomGenerator rnd(7);
+    QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<results type=\"sc\" competitionsname=\"Landesmeisterschaft 1\">"
+        "<shooters>\n";
+    for (int n = 1; n <= shooters; ++n) {
+        xml += QStringLiteral("<shooter firstname=\"Vorname\" lastname=\"Zuname%1\" identification=\"%1\" "
+                              "birthyear=\"1980\" totalscore=\"600\"><series>\n")
+                   .arg(n)
+                   .toUtf8();
+        for (int s = 1; s <= 6; ++s) {
+            xml += QStringLiteral("<serie id=\"%1\">").arg(s).toUtf8();
+            for (int k = 0; k < 10; ++k)
+                xml += QStringLiteral("<shot x=\"%1.%2\" y=\"-%3.%4\" teiler=\"%5.%6\" time=\"12:00:00\" "
+                                      "valid=\"1\">%7.%8</shot>\n")
+                           .arg(rnd.bounded(2000))
+                           .arg(rnd.bounded(100))
+                           .arg(rnd.bounded(2000))
+                           .arg(rnd.bounded(100))
+                           .arg(rnd.bounded(900))
+                           .arg(rnd.bounded(10))
+                           .arg(8 + rnd.bounded(3))
+                           .arg(rnd.bounded(10))
+                           .toUtf8();
+            xml += "</serie>\n";
+        }
+        xml += "</series></shooter>\n";
+    }
+    xml += "</shooters></results>\n";
+    return xml;
 }
 
 struct Fixture {
@@ -61,33 +97,7 @@ struct Fixture {
         }
         c.commit();
 
-        QRandomGenerator rnd(7);
-        QByteArray xml = "<?xml version=\"1.0\"?>\n<results type=\"sc\" competitionsname=\"Landesmeisterschaft 1\">"
-                         "<shooters>\n";
-        for (int n = 1; n <= kShooters; ++n) {
-            xml += QStringLiteral("<shooter firstname=\"Vorname\" lastname=\"Zuname%1\" identification=\"%1\" "
-                                  "birthyear=\"1980\" totalscore=\"600\"><series>\n")
-                       .arg(n)
-                       .toUtf8();
-            for (int s = 1; s <= 6; ++s) {
-                xml += QStringLiteral("<serie id=\"%1\">").arg(s).toUtf8();
-                for (int k = 0; k < 10; ++k)
-                    xml += QStringLiteral("<shot x=\"%1.%2\" y=\"-%3.%4\" teiler=\"%5.%6\" time=\"12:00:00\" "
-                                          "valid=\"1\">%7.%8</shot>\n")
-                               .arg(rnd.bounded(2000))
-                               .arg(rnd.bounded(100))
-                               .arg(rnd.bounded(2000))
-                               .arg(rnd.bounded(100))
-                               .arg(rnd.bounded(900))
-                               .arg(rnd.bounded(10))
-                               .arg(8 + rnd.bounded(3))
-                               .arg(rnd.bounded(10))
-                               .toUtf8();
-                xml += "</serie>\n";
-            }
-            xml += "</series></shooter>\n";
-        }
-        xml += "</shooters></results>\n";
+        const QByteArray xml = ergebnisDatei(kShooters);
         file = dir.filePath(QStringLiteral("ergebnis.xml"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
@@ -181,6 +191,75 @@ void BM_DisagImport_Meisterschaft(benchmark::State& state) {
     benchdigest::check(state, QStringLiteral("BM_DisagImport_Meisterschaft"), d);
 }
 BENCHMARK(BM_DisagImport_Meisterschaft)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reader alone, on files up to its caps, against the floor of
+// QXmlStreamReader stepping through the same bytes in the same run. Every
+// file a real one (1,000 shooters) and one at the caps of the same make, and
+// at the caps the shapes that take the XML reader longest for their size:
+// empty elements, shots, and elements of the most attributes allowed. Each
+// must be read within 2 s ("s"); "x_floor" is what the records add.
+enum class Form { Real1000, RealAtTheCaps, EmptyElements, Shots, MostAttributes };
+
+QByteArray datei(Form form) {
+    // As many pieces as the caps allow; a piece gives marken tags, attributes and references.
+    auto bisZurGrenze = [](const QByteArray& head, const QByteArray& piece, int marken,
+                           const QByteArray& tail) {
+        const qsizetype n = qMin((disagxml::kMaxMarken - 16) / marken,
+                                 (disagxml::kMaxDateiBytes - head.size() - tail.size()) / piece.size());
+        return head + piece.repeated(n) + tail;
+    };
+    const QByteArray head =
+        "<results type=\"sc\"><shooters><shooter identification=\"1\"><series><serie id=\"1\">\n";
+    const QByteArray tail = "</serie></series></shooter></shooters></results>\n";
+    switch (form) {
+    case Form::Real1000:
+        return ergebnisDatei(kShooters);
+    case Form::RealAtTheCaps:
+        // A shooter of 60 shots: 447 tags and attributes.
+        return ergebnisDatei((disagxml::kMaxMarken - 16) / 447);
+    case Form::EmptyElements:
+        return bisZurGrenze("<results type=\"sc\">\n", "<a/>\n", 1, "</results>\n");
+    case Form::Shots:
+        return bisZurGrenze(head, "<shot>10.9</shot>\n", 2, tail);
+    case Form::MostAttributes: {
+        QByteArray shot = "<shot";
+        for (int i = 1; i <= disagxml::kMaxAttribute; ++i)
+            shot += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+        return bisZurGrenze(head, shot + "/>\n", disagxml::kMaxAttribute + 1, tail);
+    }
+    }
+    return {};
+}
+
+void BM_DisagXml_Lesen(benchmark::State& state) {
+    const QByteArray xml = datei(Form(state.range(0)));
+    double total = 0, floor = 0;
+    int n = 0;
+    qsizetype schuesse = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        QXmlStreamReader r(xml);
+        int elements = 0;
+        while (!r.atEnd())
+            if (r.readNext() == QXmlStreamReader::StartElement) ++elements;
+        if (r.hasError()) throw std::runtime_error(r.errorString().toStdString());
+        benchmark::DoNotOptimize(elements);
+        floor += seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        const disagxml::Dokument d = disagxml::LesenText(xml, disagxml::Art::Meisterschaft);
+        total += seconds(t0);
+        schuesse = 0;
+        for (const disagxml::Schuetze& s : d.schuetzen)
+            for (const disagxml::Serie& serie : s.serien)
+                schuesse += serie.schuesse.size();
+        ++n;
+    }
+    state.counters["s"] = total / n;
+    state.counters["x_floor"] = total / floor;
+    state.counters["file_mb"] = xml.size() / 1e6;
+    state.counters["shots"] = double(schuesse);
+}
+BENCHMARK(BM_DisagXml_Lesen)->ArgName("form")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

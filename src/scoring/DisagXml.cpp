@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,9 @@ QString attr(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
 
 // Counts the attributes of each start tag before the XML reader sees them:
 // its check for doubled attributes takes time by the square of their number.
+// Counts as well what the reader spends its time on, every tag, attribute and
+// reference, so that a file of more than a real one needs is refused before
+// the reader starts.
 // A document type may name the root and an outside definition (which is never
 // read), but may not declare anything itself: attribute defaults and entities
 // declared there reach the reader's attribute check unseen by this count (an
@@ -37,6 +41,16 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
     const char* p = xml.constData();
     const char* const end = p + xml.size();
     int line = 1;
+    qint64 marken = 0;
+    auto zaehle = [&] {
+        if (++marken > kMaxMarken)
+            refuse(
+                QStringLiteral("Die Datei %1 wird nicht importiert: sie enthält mehr als %2 Tags, Attribute "
+                               "und Verweise (Zeile %3).")
+                    .arg(name)
+                    .arg(kMaxMarken)
+                    .arg(line));
+    };
     auto skipTo = [&](const char* from, const char* marker) {
         const char* hit = std::search(from, end, marker, marker + std::strlen(marker));
         line += int(std::count(from, hit, '\n'));
@@ -48,9 +62,11 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
     };
     while (p < end) {
         if (*p != '<') {
+            if (*p == '&') zaehle();
             if (*p++ == '\n') ++line;
             continue;
         }
+        zaehle();
         if (startsWith(p, "<!--")) {
             p = skipTo(p + 4, "-->");
         } else if (startsWith(p, "<![CDATA[")) {
@@ -83,9 +99,12 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                 if (*p == '\n') ++line;
                 if (quote) {
                     if (*p == quote) quote = 0;
+                    else if (*p == '&')
+                        zaehle();
                 } else if (*p == '"' || *p == '\'') {
                     quote = *p;
                 } else if (*p == '=') {
+                    zaehle();
                     if (++attributes > kMaxAttribute)
                         refuse(
                             QStringLiteral("Die Datei %1 wird nicht importiert: ein Element hat mehr als %2 "
@@ -108,23 +127,43 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                .arg(kMaxDateiBytes / (1024 * 1024)));
 }
 
+// Fills the fields named from the element's attributes, in one pass over them
+// (a shot is read for five names, and a file has hundreds of thousands).
+struct Feld {
+    QLatin1StringView name;
+    QString* into;
+};
+
+void lies(const QXmlStreamAttributes& attributes, std::initializer_list<Feld> felder) {
+    for (const QXmlStreamAttribute& a : attributes) {
+        const QStringView name = a.qualifiedName();
+        for (const Feld& f : felder)
+            if (name == f.name) {
+                *f.into = a.value().toString();
+                break;
+            }
+    }
+}
+
 Schuss schuss(const QXmlStreamAttributes& a) {
-    return {QString(),
-            attr(a, QLatin1StringView("full")),
-            attr(a, QLatin1StringView("dec")),
-            attr(a, QLatin1StringView("x")),
-            attr(a, QLatin1StringView("y")),
-            attr(a, QLatin1StringView("teiler"))};
+    Schuss s;
+    lies(a, {{QLatin1StringView("full"), &s.full},
+             {QLatin1StringView("dec"), &s.dec},
+             {QLatin1StringView("x"), &s.x},
+             {QLatin1StringView("y"), &s.y},
+             {QLatin1StringView("teiler"), &s.teiler}});
+    return s;
 }
 
 Schuetze schuetze(const QXmlStreamAttributes& a, Art art) {
     Schuetze s;
-    s.firstname = attr(a, QLatin1StringView("firstname"));
-    s.lastname = attr(a, QLatin1StringView("lastname"));
     const bool fest = art == Art::Festschiessen;
-    s.nummer = attr(a, QLatin1StringView(fest ? "idShooters" : "identification"));
-    if (!fest) s.birthyear = attr(a, QLatin1StringView("birthyear"));
-    s.totalscore = attr(a, QLatin1StringView(fest ? "totalscore_d" : "totalscore"));
+    QString birthyear; // not read for a festival
+    lies(a, {{QLatin1StringView("firstname"), &s.firstname},
+             {QLatin1StringView("lastname"), &s.lastname},
+             {QLatin1StringView(fest ? "idShooters" : "identification"), &s.nummer},
+             {QLatin1StringView("birthyear"), fest ? &birthyear : &s.birthyear},
+             {QLatin1StringView(fest ? "totalscore_d" : "totalscore"), &s.totalscore}});
     return s;
 }
 
@@ -183,6 +222,13 @@ Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
                     if (fest ? r.name() == QLatin1String("shooters") : erstes) rolle = Rolle::Schuetzen;
                     break;
                 case Rolle::Schuetzen:
+                    // Each shooter becomes a row of the dialog's grid.
+                    if (d.schuetzen.size() >= kMaxSchuetzen)
+                        refuse(QStringLiteral("Die Datei %1 wird nicht importiert: sie enthält mehr als %2 "
+                                              "Schützen (Zeile %3).")
+                                   .arg(name)
+                                   .arg(kMaxSchuetzen)
+                                   .arg(r.lineNumber()));
                     rolle = Rolle::Schuetze;
                     schuetzeNeu = schuetze(r.attributes(), art);
                     break;

@@ -18,29 +18,48 @@
 // XML is refused with a German message naming the file and the line. So is a
 // document type that declares anything itself (an internal subset: entities,
 // attribute defaults; real files have none), and a file beyond the sizes
-// below, at once and before the XML reader sees it:
-// real files stay far below them (1,000 shooters of 60 shots are about 6 MB
-// and six levels deep), while a file far beyond them would otherwise tie up
-// the import for minutes (many attributes) or crash it (deep nesting).
+// below, at once and before the XML reader sees it (the shooters when it
+// reaches the one too many). A large real file,
+// 1,000 shooters of 60 shots, is about 5 MB with some 450,000 tags,
+// attributes and references, and six levels deep; the caps leave it room
+// two to three times over, while a file far beyond them would otherwise tie
+// up the import for minutes (many attributes) or crash it (deep nesting).
+// Within them every file is read or refused in about a second: the XML
+// reader takes about a microsecond for each tag, attribute or reference, and
+// more for many attributes in one element.
 #include <QList>
 #include <QString>
 
 namespace disagxml {
 
-inline constexpr qint64 kMaxDateiBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxDateiBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxTiefe = 32;      // element levels
-inline constexpr int kMaxAttribute = 256; // attributes of one element
+inline constexpr int kMaxAttribute = 64;  // attributes of one element
+// Tags (start and end), attributes, entity and character references,
+// comments, CDATA sections and processing instructions of the whole file.
+inline constexpr int kMaxMarken = 1'000'000;
+// Shooters: a real file has up to a few thousand, and the dialog shows each
+// in a row of its grid (a grid of 300,000 rows takes seconds to fill).
+inline constexpr int kMaxSchuetzen = 20'000;
 
 enum class Art { Meisterschaft, Rundenwettkampf, Festschiessen };
 
+// The records are moved in memory as they are when their lists grow (a file
+// may hold millions of them), not one by one.
 struct Schuss {
     QString text; // the element's text: championship and league ring
     QString full, dec, x, y, teiler;
 };
+} // namespace disagxml
+Q_DECLARE_TYPEINFO(disagxml::Schuss, Q_RELOCATABLE_TYPE);
+namespace disagxml {
 
 struct Serie {
     QList<Schuss> schuesse;
 };
+} // namespace disagxml
+Q_DECLARE_TYPEINFO(disagxml::Serie, Q_RELOCATABLE_TYPE);
+namespace disagxml {
 
 struct Schuetze {
     QString firstname, lastname;
@@ -52,6 +71,9 @@ struct Schuetze {
     // The shooter number as a whole number, 0 when it is none.
     int schuetzenNr() const;
 };
+} // namespace disagxml
+Q_DECLARE_TYPEINFO(disagxml::Schuetze, Q_RELOCATABLE_TYPE);
+namespace disagxml {
 
 struct Dokument {
     QString datei;

@@ -7,6 +7,14 @@
 
 namespace fuzzing {
 
+namespace {
+
+// The longer side of the rasters, in pixels: an A4 page is painted at a
+// quarter (281 pixels) and, as the first page, whole (1123 pixels) as before.
+constexpr double kPagePixels = 300, kFirstPagePixels = 1200;
+
+} // namespace
+
 Outcome replayInput(const uint8_t* data, size_t size) {
     if (size == 0) return Outcome::Refused;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
@@ -18,10 +26,16 @@ Outcome replayInput(const uint8_t* data, size_t size) {
             report::detail::StoredReport stored = report::detail::decodeBody(bytes);
             r = report::PreparedReport(stored.setup, stored.title, std::move(stored.list));
         }
-        for (int i = 0; i < r.pageCount(); ++i) (void)r.renderPage(i, 0.25);
-        // The first page as a display shows it: at most 1200 pixels high or wide.
+        // Every element of every page is played, but into a raster of bounded
+        // size: a page may be 1.3 m square, and filling it for each of its pages
+        // under the sanitizers took the fuzzer past its time-out while drawing
+        // nothing more than a small raster does.
         const QSizeF size = r.pageSize();
-        (void)r.renderPage(0, qMin(1.0, 1200 / qMax(size.width(), size.height())));
+        const double longer = qMax(size.width(), size.height());
+        for (int i = 0; i < r.pageCount(); ++i)
+            (void)r.renderPage(i, qMin(0.25, kPagePixels / longer));
+        // The first page as a display shows it, up to a window's size.
+        (void)r.renderPage(0, qMin(1.0, kFirstPagePixels / longer));
         return Outcome::Painted;
     } catch (const report::StreamError&) {
         return Outcome::Refused;

@@ -88,6 +88,15 @@ QByteArray attributDatei() {
         x += " a" + QByteArray::number(i) + "=\"x\"";
     return x + "/>";
 }
+// The root and its type (two), then a line break and count times the piece, then the root's end.
+QByteArray markenDatei(const QByteArray& piece, int count) {
+    return "<results type=\"sc\">\n" + piece.repeated(count) + "</results>";
+}
+// count shooters without series, from line 2.
+QByteArray schuetzenDatei(int count) {
+    return "<results type=\"sc\"><shooters>\n" + QByteArray("<shooter/>").repeated(count) +
+           "</shooters></results>";
+}
 // Two hostile document types: 200,000 attribute defaults for the root, and an
 // entity whose text is a start tag of 200,000 attributes.
 QByteArray vorgabenDatei() {
@@ -297,7 +306,16 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
         QString message;
     } cases[] = {
         {"deep", tiefeDatei(), "ihre Elemente sind tiefer als 32 Ebenen verschachtelt"},
-        {"attributes", attributDatei(), "ein Element hat mehr als 256 Attribute (Zeile 1)"},
+        {"attributes", attributDatei(), "ein Element hat mehr als 64 Attribute (Zeile 1)"},
+        // Each of these the reader takes its time over: tags, attributes, references.
+        {"tags", markenDatei("<a/>", disagxml::kMaxMarken - 2),
+         "sie enthält mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
+        {"references", markenDatei("&amp;", disagxml::kMaxMarken),
+         "mehr als 1000000 Tags, Attribute und Verweise"},
+        {"shooters", schuetzenDatei(disagxml::kMaxSchuetzen + 1),
+         "sie enthält mehr als 20000 Schützen (Zeile 2)"},
+        {"references in values", markenDatei("<a b='&#57;&#57;&#57;'/>", disagxml::kMaxMarken / 3),
+         "mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
     };
     for (const auto& c : cases) {
         QString message;
@@ -320,6 +338,10 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
     for (int i = 1; i < disagxml::kMaxAttribute; ++i)
         viele += " a" + QByteArray::number(i) + "='x>'";
     EXPECT_NO_THROW(disagxml::LesenText(viele + "/>", Art::Meisterschaft));
+    EXPECT_NO_THROW(disagxml::LesenText(markenDatei("<a/>", disagxml::kMaxMarken - 3), Art::Meisterschaft));
+    EXPECT_EQ(
+        disagxml::LesenText(schuetzenDatei(disagxml::kMaxSchuetzen), Art::Meisterschaft).schuetzen.size(),
+        disagxml::kMaxSchuetzen);
     // "=" in comments, text and CDATA is no attribute.
     const QByteArray text = "<results type=\"sc\"><!-- " + QByteArray("a=").repeated(1000) + " -->" +
                             QByteArray("=").repeated(1000) + "<![CDATA[" +
@@ -373,7 +395,7 @@ TEST(DisagXml, AFileOverTheSizeCapIsRefusedUnread) {
         ADD_FAILURE() << "read";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(QString::fromStdString(e.what()),
-                  "Die Datei " + path + " wird nicht importiert: sie ist größer als 64 MB.");
+                  "Die Datei " + path + " wird nicht importiert: sie ist größer als 16 MB.");
     }
 }
 

@@ -31,9 +31,16 @@ double zeilenHoehe(int schuss) {
     return 253;
 }
 
-// Whole numbers as the platform rounds (half to even).
+// A surcharge as a whole number, rounded as the platform rounds (half to
+// even). The class's surcharge is a double that a transfer file may bring in
+// as 1e300: it is held inside a reach that no real surcharge comes near, so
+// that the conversion is defined and the participant's and the class's add up
+// without overflow (beyond the maximum the sum is cut anyway); no number is 0.
+constexpr double kReach = 1.0e9;
+
 int ganz(double v) {
-    return int(std::nearbyint(v));
+    if (std::isnan(v)) return 0;
+    return int(std::nearbyint(std::clamp(v, -kReach, kReach)));
 }
 
 QString teilerText(const QVariant& v) {

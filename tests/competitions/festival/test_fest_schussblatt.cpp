@@ -219,6 +219,18 @@ TEST_F(FestSchussblatt, TheSurchargeOfParticipantAndClass) {
          {"97,2", "86,4"},
          {"97,2", "183,6"}},
         {"class without T", 0, 3, "F", "G", 0, false, {"", ""}, {"90", "80"}, {"90,0", "170,0"}},
+        // A class surcharge no input form allows (a transfer file's) is a very large one, cut at the maximum.
+        {"class 1e300",
+         5,
+         1e300,
+         "T",
+         "G",
+         10,
+         true,
+         {"10,0", "20,0"},
+         {"100,0", "100,0"},
+         {"100,0", "200,0"}},
+        {"class -1e300", 0, -1e300, "T", "G", -9e8, true, {"", ""}, {"90", "80"}, {"90,0", "170,0"}},
     };
     serie(1, {}, 90);
     serie(2, {}, 80);
