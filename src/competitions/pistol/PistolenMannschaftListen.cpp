@@ -62,11 +62,12 @@ struct Mitglied {
     double total() const { return basis60 ? summe60 : summe40; }
 };
 
-// A number column as a double, null as 0: a double (what the engine's
-// floating columns give) is taken as it is, without QVariant's general
-// conversion, which costs more than reading it for the 60 shots of every
-// member round.
+// A number column as a double, null as 0: a null (a shot not shot) and a
+// double (what the engine gives for the decimal columns) are taken without
+// QVariant's general conversion, which costs more than reading them for the
+// 60 shots of every member round.
 double zahl(const data::Query& q, int column) {
+    if (q.isNull(column)) return 0;
     const QVariant v = q.value(column);
     if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
     return v.toDouble();
