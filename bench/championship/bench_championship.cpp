@@ -27,6 +27,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,7 +249,7 @@ struct TeamFixture {
 
     // The member rows read (with their 60 shots, as the lists read them), and
     // as many work rows written in one transaction.
-    double floor(int bewerbId, const char* table, int rows) {
+    [[gnu::noinline]] double floor(int bewerbId, const char* table, int rows) {
         data::Connection& c = DM1->IBODatabase;
         QString shots;
         for (int n = 1; n <= 60; ++n) shots += QStringLiteral(", d.r%1").arg(n);
@@ -319,6 +320,8 @@ BENCHMARK(BM_Meister_Mannschaftsauswertung)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_Meister_Vergleichskampf(benchmark::State& state) {
     double ours = 0, floor = 0;
+    teams();
+    ZELVO_BENCH_PROFILE_START();
     for (auto _ : state) {
         teams().use(3);
         floor += teams().floor(3, "mannschaftsvergleichskampf", TeamFixture::kSide);
@@ -326,6 +329,7 @@ void BM_Meister_Vergleichskampf(benchmark::State& state) {
         championship::VergleichskampfBerechnen();
         ours += seconds(t0);
     }
+    ZELVO_BENCH_PROFILE_STOP();
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["sheet_ms"] = ours / double(state.iterations()) * 1e3;

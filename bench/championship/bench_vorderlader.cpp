@@ -22,6 +22,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,7 +100,7 @@ struct Fixture {
 
     // Fill, rank and read in one transaction, then the CSV copy: the list
     // routine without its preview.
-    double gesamt() {
+    [[gnu::noinline]] double gesamt() {
         const auto t0 = std::chrono::steady_clock::now();
         championship::TfrmReportVorderladerGesamt form;
         form.Setup(DM1->TBewerb);
@@ -112,7 +113,7 @@ struct Fixture {
         return s;
     }
 
-    double mannschaft() {
+    [[gnu::noinline]] double mannschaft() {
         const auto t0 = std::chrono::steady_clock::now();
         championship::TfrmReportVorderladerMannschaft form;
         form.Setup(DM1->TBewerb, true);
@@ -127,7 +128,7 @@ struct Fixture {
 
     // The rows read, and as many work rows written in one transaction; the
     // floor's rows go again outside the timing.
-    double floor(const QString& select, const QString& insert, int rows, const char* table) {
+    [[gnu::noinline]] double floor(const QString& select, const QString& insert, int rows, const char* table) {
         data::Connection& c = DM1->IBODatabase;
         const auto t0 = std::chrono::steady_clock::now();
         QList<QVariantList> read;
@@ -190,10 +191,12 @@ Fixture& fixture() {
 template <double (Fixture::*List)(), double (Fixture::*Floor)()> void run(benchmark::State& state) {
     Fixture& f = fixture();
     double ours = 0, floor = 0;
+    ZELVO_BENCH_PROFILE_START();
     for (auto _ : state) {
         floor += (f.*Floor)();
         ours += (f.*List)();
     }
+    ZELVO_BENCH_PROFILE_STOP();
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;

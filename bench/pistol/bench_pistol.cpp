@@ -29,6 +29,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,13 +170,13 @@ struct Fixture {
         return a;
     }
 
-    double rundenliste() {
+    [[gnu::noinline]] double rundenliste() {
         const auto t0 = std::chrono::steady_clock::now();
         pistol::RundenlisteBerechnen(auftrag(), pistol::Layout::SGKP);
         return seconds(t0);
     }
 
-    double rundenlisteCsv() {
+    [[gnu::noinline]] double rundenlisteCsv() {
         const auto t0 = std::chrono::steady_clock::now();
         pistol::TfrmReportPistolenRunde form(pistol::Layout::SGKP);
         form.Setup(DM1->TBewerb);
@@ -186,13 +187,13 @@ struct Fixture {
         return s;
     }
 
-    double rundenGesamt() {
+    [[gnu::noinline]] double rundenGesamt() {
         const auto t0 = std::chrono::steady_clock::now();
         pistol::RundenGesamtBerechnen(auftrag());
         return seconds(t0);
     }
 
-    double mannschaftGesamt() {
+    [[gnu::noinline]] double mannschaftGesamt() {
         const auto t0 = std::chrono::steady_clock::now();
         pistol::MannschaftAuftrag a;
         a.bewerbId = 1;
@@ -203,7 +204,7 @@ struct Fixture {
 
     // The result rows read, then `rows` work rows with every column of the
     // table bound, in one transaction; the floor's rows go again outside the timing.
-    double floor(const QString& select, const QString& table, int rows, const char* key2) {
+    [[gnu::noinline]] double floor(const QString& select, const QString& table, int rows, const char* key2) {
         data::Connection& c = DM1->IBODatabase;
         const QStringList cols = spalten(c, table);
         QStringList params;
@@ -292,10 +293,12 @@ void checkDigest(benchmark::State& state, const char* name, const QString& table
 template <double (Fixture::*List)(), double (Fixture::*Floor)()> void run(benchmark::State& state) {
     Fixture& f = fixture();
     double ours = 0, floor = 0;
+    ZELVO_BENCH_PROFILE_START();
     for (auto _ : state) {
         floor += (f.*Floor)();
         ours += (f.*List)();
     }
+    ZELVO_BENCH_PROFILE_STOP();
     state.counters["x_floor"] = ours / floor;
     state.counters["floor_ms"] = floor / double(state.iterations()) * 1e3;
     state.counters["list_ms"] = ours / double(state.iterations()) * 1e3;

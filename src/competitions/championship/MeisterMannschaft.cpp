@@ -595,7 +595,7 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
             QStringLiteral(
                 "select t.teilnehmer_id, t.mannschaft_id, t.schuetzen_nr, "
                 "cast(coalesce(s.zuname, '') || ' ' || coalesce(s.vorname, '') as varchar(50)), t.zuschlag, "
-                "s.ausweisnummer, t.scheibe_von, s.geb_datum, d.summe1, d.summe2, d.summe3, "
+                "s.ausweisnummer, t.scheibe_von, cast(s.geb_datum as date), d.summe1, d.summe2, d.summe3, "
                 "d.summe4, d.summe5, d.summe6, d.summe40, d.summe60, t.standard_ersatz") +
                 shots +
                 QStringLiteral(" from teilnehmer t join durchgang d on d.bewerb_id = t.bewerb_id "
@@ -653,7 +653,9 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
             p[Ausweisnummer] = z.value(5);
             p[ScheibeVon] = z.value(6);
             p[Mannschaft] = team->bezeichnung;
-            const QDate geb = data::Field::toDateTime(z.value(7), z.type(7)).date();
+            // Only the year counts: the birth date comes as a date, which needs
+            // no local-time conversion (a look at the time zone file) per member.
+            const QDate geb = z.value(7).toDate();
             if (geb.isValid() && !data::dateMeansNone(geb)) p[Gebjahr] = geb.year();
             for (int i = 0; i < 4; ++i)
                 p[Summe1 + i] = z.value(8 + i);

@@ -62,6 +62,17 @@ struct Mitglied {
     double total() const { return basis60 ? summe60 : summe40; }
 };
 
+// A number column as a double, null as 0: a null (a shot not shot) and a
+// double (what the engine gives for the decimal columns) are taken without
+// QVariant's general conversion, which costs more than reading them for the
+// 60 shots of every member round.
+double zahl(const data::Query& q, int column) {
+    if (q.isNull(column)) return 0;
+    const QVariant v = q.value(column);
+    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
+    return v.toDouble();
+}
+
 // The members of the teams of the event with a result in the same round,
 // in the stored order of the team entries. Teams (with their class) and
 // participants are read once each; the entries with their results, many
@@ -143,16 +154,16 @@ QList<Mitglied> mitglieder(data::Connection& c, const MannschaftAuftrag& a, bool
         m.zuschlag = person->zuschlag;
         m.name = person->name;
         const bool ueber40 = m.schuss > 40;
-        m.summe60 = ueber40 ? q.value(4).toDouble() : 0;
-        m.summe40 = q.value(5).toDouble();
+        m.summe60 = ueber40 ? zahl(q, 4) : 0;
+        m.summe40 = zahl(q, 5);
         m.anzIz = q.value(6).toInt();
         for (int s = 1; s <= 6; ++s)
-            m.serie[size_t(s)] = (s >= 5 && !ueber40) ? 0 : q.value(6 + s).toDouble();
+            m.serie[size_t(s)] = (s >= 5 && !ueber40) ? 0 : zahl(q, 6 + s);
         m.basis60 = e.einteilung == 1 && m.schuss == 60;
         const int schuss = m.basis60 ? 60 : 40;
         double ringe[60];
         for (int n = 0; n < schuss; ++n)
-            ringe[n] = q.value(13 + n).toDouble();
+            ringe[n] = zahl(q, 13 + n);
         Calc_Anzahl(ringe, schuss, m.anz);
         rows.append(std::move(m));
     }

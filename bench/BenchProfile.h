@@ -1,0 +1,15 @@
+#pragma once
+// Instruction counts of just the measured loop: under
+//   valgrind --tool=callgrind --instr-atstart=no build/bench-bin/<bench>
+// a benchmark that brackets its loop with these counts the loop only (the
+// generated data before it is not simulated, which would take far longer).
+// The list and its floor stay apart in the profile by their own functions
+// (kept out of line). Outside valgrind both do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZELVO_BENCH_PROFILE_START() CALLGRIND_START_INSTRUMENTATION
+#define ZELVO_BENCH_PROFILE_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define ZELVO_BENCH_PROFILE_START() ((void)0)
+#define ZELVO_BENCH_PROFILE_STOP() ((void)0)
+#endif
