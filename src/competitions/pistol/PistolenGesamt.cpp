@@ -24,8 +24,6 @@ using championship::Wert;
 
 namespace {
 
-constexpr int kMaxRunden = 60;
-
 struct Teilnehmer {
     int teilnehmerId = 0;
     int klasse = 0;

@@ -18,6 +18,9 @@ class Dataset;
 
 namespace pistol {
 
+// The rounds an overall or team list over rounds holds at the most.
+inline constexpr int kMaxRunden = 60;
+
 class TfrmReportPistolenRunde {
 public:
     explicit TfrmReportPistolenRunde(Layout layout);

@@ -25,7 +25,6 @@ using championship::Wert;
 namespace {
 
 constexpr int kMitglieder = 12;
-constexpr int kMannschaftMaxRunden = 60;
 
 struct Einstellung {
     int einteilung = 1, gewertet = 1, wertungsart = 1;
@@ -62,15 +61,10 @@ struct Mitglied {
     double total() const { return basis60 ? summe60 : summe40; }
 };
 
-// A number column as a double, null as 0: a null (a shot not shot) and a
-// double (what the engine gives for the decimal columns) are taken without
-// QVariant's general conversion, which costs more than reading them for the
-// 60 shots of every member round.
+// A number column as a double, null (a shot not shot) as 0 without reading
+// its value: most of the 60 shots of a member round are null.
 double zahl(const data::Query& q, int column) {
-    if (q.isNull(column)) return 0;
-    const QVariant v = q.value(column);
-    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
-    return v.toDouble();
+    return q.isNull(column) ? 0 : q.value(column).toDouble();
 }
 
 // The members of the teams of the event with a result in the same round,
@@ -179,7 +173,7 @@ struct Team {
     std::array<Wert, kMitglieder + 1> ges{};
     std::array<Wert, kMitglieder + 1> iz{};
     std::array<std::array<Wert, kMitglieder + 1>, 7> s{}; // series x member
-    std::array<Wert, kMannschaftMaxRunden + 1> r{};
+    std::array<Wert, kMaxRunden + 1> r{};
     std::array<int, 10> anz{}; // ANZ10..ANZ1
     double gesamt = 0;
     std::array<double, 7> sumserie{};
@@ -234,7 +228,7 @@ void schreibe(data::Connection& c, int bewerbId, const QList<Team>& teams, bool 
         }
     } else {
         cols << "schnitt";
-        for (int n = 1; n <= kMannschaftMaxRunden; ++n)
+        for (int n = 1; n <= kMaxRunden; ++n)
             cols << QStringLiteral("r%1").arg(n);
     }
     QStringList params;
@@ -270,7 +264,7 @@ void schreibe(data::Connection& c, int bewerbId, const QList<Team>& teams, bool 
             }
         } else {
             ins.bind("SCHNITT", v(t.schnitt));
-            for (int n = 1; n <= kMannschaftMaxRunden; ++n)
+            for (int n = 1; n <= kMaxRunden; ++n)
                 ins.bind(QStringLiteral("R%1").arg(n), v(t.r[size_t(n)]));
         }
         ins.exec();
@@ -390,7 +384,7 @@ int MannschaftGesamtBerechnen(const MannschaftAuftrag& a, const std::function<vo
                       "select unterbewerb_id from unterbewerb where bewerb_id = :B order by unterbewerb_id");
         u.bind("B", a.bewerbId);
         u.exec();
-        while (u.next() && position.size() < kMannschaftMaxRunden)
+        while (u.next() && position.size() < kMaxRunden)
             position.insert(u.value(0).toInt(), int(position.size()) + 1);
     }
     const int runden = int(position.size());

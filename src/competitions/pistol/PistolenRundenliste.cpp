@@ -36,13 +36,9 @@ QStringList halbSerien() {
     return c;
 }
 
-// A double (what the engine's floating columns give) as it is, without
-// QVariant's general conversion: it runs for some 30 values of every result.
 Wert num(const data::Query& q, int column) {
     if (q.isNull(column)) return std::nullopt;
-    const QVariant v = q.value(column);
-    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
-    return v.toDouble();
+    return q.value(column).toDouble();
 }
 
 QVariant toVariant(const Wert& w) {
