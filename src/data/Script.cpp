@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace data {
 namespace {
 
@@ -126,7 +128,13 @@ int runScript(Connection& connection, const QString& text, const ScriptOptions& 
     connection.startTransaction();
     bool afterDdl = false;
     int count = 0;
-    for (const ScriptStatement& s : statements) {
+    const auto commitInside = [&](int done) {
+        if (options.beforeCommit) options.beforeCommit(done);
+        connection.commit();
+        connection.startTransaction();
+    };
+    for (int i = std::max(0, options.skip); i < int(statements.size()); ++i) {
+        const ScriptStatement& s = statements[i];
         const QString where =
             QStringLiteral("%1Zeile %2: %3")
                 .arg(options.name.isEmpty() ? QString() : options.name + QStringLiteral(", "))
@@ -139,8 +147,7 @@ int runScript(Connection& connection, const QString& text, const ScriptOptions& 
             case Kind::Refused:
                 throw DbError(QStringLiteral("Diese Anweisung ist in einem Skript nicht erlaubt."));
             case Kind::Commit:
-                connection.commit();
-                connection.startTransaction();
+                commitInside(i + 1);
                 afterDdl = false;
                 continue;
             case Kind::Rollback:
@@ -152,10 +159,7 @@ int runScript(Connection& connection, const QString& text, const ScriptOptions& 
                 break;
             }
             const bool ddl = isDdl(s.sql);
-            if (!ddl && afterDdl && options.commitBeforeDataAfterDdl) {
-                connection.commit();
-                connection.startTransaction();
-            }
+            if (!ddl && afterDdl && options.commitBeforeDataAfterDdl) commitInside(i);
             connection.execute(s.sql);
             afterDdl = ddl;
             ++count;

@@ -13,8 +13,16 @@
 // The engine cannot use a table in the transaction that created it, so the
 // runner commits the running transaction by itself before the first data
 // statement that follows DDL (commitBeforeDataAfterDdl).
+//
+// A script that commits inside itself can be resumed: every commit inside
+// it first calls beforeCommit in the transaction it ends, with the number of
+// statements that commit makes durable, so the caller can record that number
+// in the same commit; a later run passes it as skip and goes on with the next
+// statement.
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace data {
 
@@ -32,6 +40,11 @@ QList<ScriptStatement> splitScript(const QString& text);
 struct ScriptOptions {
     bool commitBeforeDataAfterDdl = true;
     QString name; // for messages (a file name)
+    // Statements (counted as splitScript gives them) an earlier run committed: not run again.
+    int skip = 0;
+    // Called inside the transaction before each commit inside the script, with
+    // the number of statements whose work that commit makes durable.
+    std::function<void(int done)> beforeCommit;
 };
 
 // Runs the script in the connection's transaction: starts one when none is

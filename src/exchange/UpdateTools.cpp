@@ -22,20 +22,46 @@ bool isPlainName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+namespace {
+
+// What is wrong with an existing path on the way of a change ("ist eine
+// Verknüpfung", ...); empty when it is missing or of the expected kind.
+// lstat: a link is judged as the link, never by what it points to.
+QString kindRefusal(const QString& path, bool folderExpected) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("ist eine Verknüpfung");
+    if (folderExpected ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return folderExpected ? QStringLiteral("ist kein Verzeichnis")
+                              : QStringLiteral("ist keine gewöhnliche Datei");
+    return {};
+}
+
+} // namespace
+
+QString folderRefusal(const QString& folder, const QString& root) {
+    const QString path = QDir::cleanPath(folder); // "link/" would be followed
+    const QString why = kindRefusal(path, true);
+    if (!why.isEmpty())
+        return QStringLiteral("Das Verzeichnis %1 %2; das Update verändert nichts.").arg(path, why);
+    const QFileInfo info(path);
+    const QString real = info.exists() ? info.canonicalFilePath()
+                                       : QFileInfo(info.absolutePath()).canonicalFilePath() +
+                                             QLatin1Char('/') + info.fileName();
+    const QString base = QFileInfo(root).canonicalFilePath();
+    if (base.isEmpty() || !real.startsWith(QLatin1Char('/')) ||
+        (real != base && !real.startsWith(withSlash(base))))
+        return QStringLiteral("Das Verzeichnis %1 liegt außerhalb von %2; das Update verändert nichts.")
+            .arg(path, QDir::cleanPath(root));
+    return {};
+}
+
 QString entryRefusal(const QString& folder, const FileEntry& e) {
-    const auto refused = [&](const QString& path, const QString& what) {
-        return QStringLiteral("Ungültiger Eintrag in der Dateiliste: %1 (%2 %3)")
-            .arg(e.subfolder.isEmpty() ? e.name : e.name + QLatin1Char(':') + e.subfolder, path, what);
-    };
-    // lstat: a link is judged as the link, never by what it points to.
     const auto check = [&](const QString& path, bool folderExpected) -> QString {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
-        if (S_ISLNK(st.st_mode)) return refused(path, QStringLiteral("ist eine Verknüpfung"));
-        if (folderExpected ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-            return refused(path, folderExpected ? QStringLiteral("ist kein Verzeichnis")
-                                                : QStringLiteral("ist keine gewöhnliche Datei"));
-        return {};
+        const QString why = kindRefusal(path, folderExpected);
+        if (why.isEmpty()) return {};
+        return QStringLiteral("Ungültiger Eintrag in der Dateiliste: %1 (%2 %3)")
+            .arg(e.subfolder.isEmpty() ? e.name : e.name + QLatin1Char(':') + e.subfolder, path, why);
     };
     if (!isPlainName(e.name) || (!e.subfolder.isEmpty() && !isPlainName(e.subfolder)))
         return QStringLiteral("Ungültiger Eintrag in der Dateiliste: ") + e.name;

@@ -45,6 +45,13 @@ bool isPlainName(const QString& name);
 // line before anything of the installation is touched.
 QString entryRefusal(const QString& folder, const FileEntry& entry);
 
+// Why a folder that an update deletes in or writes to must not be used (a
+// German line naming it; empty when it may): it is a link, no folder, or it
+// does not lie in `root` (the installation, or the database's location). A
+// missing folder may be used when its parent lies in `root`; it is created
+// later. Checked for every such folder before anything is touched.
+QString folderRefusal(const QString& folder, const QString& root);
+
 QString BackupFolderName(const QDateTime& when = QDateTime::currentDateTime());
 bool isBackupFolderName(const QString& name);
 

@@ -249,9 +249,13 @@ bool TUpdateInstaller::install() {
     pause();
     while (!exchange::processesIn(TargetDir, kProgram).isEmpty())
         pause();
+
+    // Everything the run will write to is checked before anything changes.
+    backupFolder = TargetDir + exchange::BackupFolderName() + QLatin1Char('/');
+    entries = readFileList();
+    checkFolders();
     undoUnfinishedRun();
 
-    backupFolder = TargetDir + exchange::BackupFolderName() + QLatin1Char('/');
     for (const QString& dir : {TargetDir + QStringLiteral("Sql"), backupFolder}) {
         if (QFileInfo::exists(dir)) continue;
         AddStatus(QStringLiteral("Erzeuge Verzeichnis: ") + dir);
@@ -259,7 +263,6 @@ bool TUpdateInstaller::install() {
             throw InstallError(QStringLiteral("%1 kann nicht angelegt werden.").arg(dir));
     }
 
-    entries = readFileList();
     bool success = backup();
     if (success) {
         writeMarker();
@@ -292,6 +295,21 @@ bool TUpdateInstaller::install() {
     });
     AddStatus(QStringLiteral("Das Update wurde erfolgreich installiert ..."));
     return true;
+}
+
+void TUpdateInstaller::checkFolders() {
+    // The scripts are deleted and written in Sql, the backup written and read
+    // back; a link there would carry both out of the installation.
+    for (const QString& dir : {TargetDir + QStringLiteral("Sql"), backupFolder}) {
+        const QString refusal = exchange::folderRefusal(dir, TargetDir);
+        if (!refusal.isEmpty()) throw InstallError(refusal);
+    }
+    // A local database is copied and put back in its own folder.
+    if (IBODatabase.isOpen() && IBODatabase.isLocal()) {
+        const QString folder = QFileInfo(IBODatabase.file()).absolutePath();
+        const QString refusal = exchange::folderRefusal(folder, QFileInfo(folder).absolutePath());
+        if (!refusal.isEmpty()) throw InstallError(refusal);
+    }
 }
 
 bool TUpdateInstaller::backup() {
@@ -477,14 +495,19 @@ void TUpdateInstaller::undoUnfinishedRun() {
     };
     for (const exchange::FileEntry& e : saidEntries)
         exchange::restoreEntry(TargetDir, saved, e, status);
+    bool databaseGoesOn = false;
     if (mark.value(QStringLiteral("Skripte")).toBool()) {
         const QString copy = mark.value(QStringLiteral("Datenbanksicherung")).toString();
         const QString file = mark.value(QStringLiteral("Datenbank")).toString();
         if (copy.isEmpty()) {
-            // A database on a server is not backed up: the scripts go on from its LAST_SQL.
-            AddStatus(QStringLiteral("Die Datenbank wurde in jenem Lauf nicht gesichert und wird nicht "
-                                     "zurückgeschrieben."),
-                      Fehler);
+            // A database on a server is not backed up: every script commits
+            // with the record of how far it got, so the scripts go on from there.
+            AddStatus(
+                QStringLiteral("Die Datenbank wurde in jenem Lauf nicht gesichert und wird nicht "
+                               "zurückgeschrieben; ihre Änderung geht nach dem Stand weiter, den sie selbst "
+                               "festhält."),
+                exchange::Warnung);
+            databaseGoesOn = true;
         } else if (file != IBODatabase.file()) {
             throw InstallError(QStringLiteral("Der abgebrochene Lauf galt der Datenbank %1, eingestellt ist %2; "
                                               "er kann nicht zurückgenommen werden.")
@@ -496,7 +519,11 @@ void TUpdateInstaller::undoUnfinishedRun() {
         }
     }
     QFile::remove(path);
-    AddStatus(QStringLiteral("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update beginnt von vorn."),
+    AddStatus(databaseGoesOn
+                  ? QStringLiteral("Die Dateien des abgebrochenen Update-Laufs wurden zurückgenommen; "
+                                   "das Update beginnt von vorn, die Datenbank ab ihrem Stand.")
+                  : QStringLiteral("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update "
+                                   "beginnt von vorn."),
               exchange::Warnung);
 }
 

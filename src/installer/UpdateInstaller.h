@@ -23,11 +23,14 @@
 // - The first failing change script ends the script run; LAST_SQL keeps the
 //   last success, written in the transaction of its script.
 // - A run can be killed anywhere (a script itself may commit half-way: DDL
-//   before the data that uses it). Before the first file is replaced a mark
-//   in the installation names the backup, the database copy and whether the
-//   scripts began; it goes when the run ends or has been undone. A run that
-//   finds it puts that backup back (files, and the database when the scripts
-//   began) before it starts, and says so; one that cannot stops untouched.
+//   before the data that uses it; each such commit records how far the
+//   script got, so the database is always at a recorded point). Before the
+//   first file is replaced a mark in the installation names the backup, the
+//   database copy and whether the scripts began; it goes when the run ends or
+//   has been undone. A run that finds it puts that backup back (files, and
+//   the database when the scripts began and a copy was taken) before it
+//   starts, and says so; one that cannot stops untouched. A database on a
+//   server has no copy: its scripts go on from the recorded point.
 // - Any error ends the run as failed: a status line, the restore of what was
 //   replaced, the database closed, the buttons enabled.
 #include "data/Connection.h"
@@ -97,6 +100,8 @@ public:
 private:
     bool install();
     QList<exchange::FileEntry> readFileList() const;
+    // Refuses (InstallError) a folder the run writes to that is a link or lies outside its place.
+    void checkFolders();
     bool backup();
     bool backupDatabase();
     bool copyPackage();

@@ -1,6 +1,7 @@
 // The update installer on a private database copy, a temporary installation
 // holding a program file "zelvo" and an unpacked package beside it.
 #include "CoreFixture.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include "core/datamodule/db_config.h"
@@ -70,9 +71,44 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        if (!onServer.isEmpty()) QFile::remove(onServer);
         platform::setCommonAppDataDirForTesting({});
         platform::setComputerNameForTesting({});
         CoreDb::TearDown();
+    }
+
+    // The database as the installer reaches it: the local file or its copy on the test server.
+    data::ConnectionParams dbParams() const {
+        if (!onServer.isEmpty()) return serverParams;
+        data::ConnectionParams p;
+        p.file = file;
+        return p;
+    }
+    void withConnection(const std::function<void(data::Connection&)>& work) {
+        data::Connection c(dbParams());
+        c.open();
+        work(c);
+        c.close();
+    }
+    // Points the location settings (and the window's copy of them) at another database.
+    void locate(const QString& server, const QString& path) {
+        setLocation(server, path);
+        DbConfig->SetDatabaseName(server, path);
+    }
+    // Moves the prepared database onto the test server, where no file copy of it can be taken.
+    bool moveDatabaseToServer() {
+        const testsupport::TestServer server = testsupport::testServer();
+        if (!server.available()) return false;
+        const QString name = testsupport::uniqueName("tesquin");
+        onServer = QDir(server.folder).filePath(name);
+        if (!QFile::copy(file, onServer)) return false;
+        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+        serverParams = server.params(name);
+        locate(serverParams.host, serverParams.file);
+        setInstallation(platform::installation::DatabasePassword, server.password);
+        return true;
     }
 
     void setLastSql(const QVariant& value) {
@@ -139,6 +175,8 @@ protected:
     platform::ScriptedMessages messages;
     QString install, package;
     std::unique_ptr<TfrmMain> window;
+    QString onServer;
+    data::ConnectionParams serverParams;
 };
 
 // Script 8: a new column filled by an UPDATE, a ";" inside a string, both
@@ -246,9 +284,15 @@ TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
 }
 
 // A run killed inside its second of three scripts, after that script's
-// table was committed and before its LAST_SQL was: the next run puts the
-// killed run's backup back, says so, and then installs everything once.
-TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
+// table was committed and before its LAST_SQL was, on a local database (the
+// next run puts the killed run's database copy back) and on one of a server
+// (no copy: the next run goes on after the committed part). Either way the
+// next run installs everything, each change once.
+class TesquinKilled : public Tesquin, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TesquinKilled, TheNextRunFinishesWhatTheKilledOneBegan) {
+    const bool server = GetParam();
+    if (server && !moveDatabaseToServer()) GTEST_SKIP() << "no test server";
     packageScript(8, kScriptEight);
     // The table is committed before the rows that use it; the last statement waits for the row this test holds.
     packageScript(9, "CREATE TABLE T9 (ID INTEGER);\nINSERT INTO T9 VALUES (9);\n"
@@ -257,9 +301,7 @@ TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
     withConnection([](data::Connection& c) {
         c.execute("insert into konfig (pc, var, wert) values ('TESTPC', 'SPERRE9', 'frei')");
     });
-    data::ConnectionParams p;
-    p.file = file;
-    data::Connection holder(p);
+    data::Connection holder(dbParams());
     holder.open();
     holder.startTransaction();
     holder.execute("update konfig set wert = 'gehalten' where var = 'SPERRE9'");
@@ -289,8 +331,20 @@ TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
         return s.startsWith("Ein abgebrochener Update-Lauf wurde gefunden: seine Sicherung");
     })) << l.join("\n").toStdString();
-    EXPECT_TRUE(l.contains("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update beginnt von vorn."));
-    EXPECT_TRUE(l.contains("LastSQL = 7"));
+    if (server) {
+        EXPECT_TRUE(l.contains("Die Dateien des abgebrochenen Update-Laufs wurden zurückgenommen; das Update "
+                               "beginnt von vorn, die Datenbank ab ihrem Stand."))
+            << l.join("\n").toStdString();
+        EXPECT_TRUE(l.contains("LastSQL = 8"));
+        EXPECT_TRUE(
+            l.contains("aendern9.sql wurde in einem abgebrochenen Lauf bis zur Anweisung 1 ausgeführt; es "
+                       "wird mit Anweisung 2 fortgesetzt."))
+            << l.join("\n").toStdString();
+    } else {
+        EXPECT_TRUE(
+            l.contains("Der abgebrochene Update-Lauf wurde zurückgenommen; das Update beginnt von vorn."));
+        EXPECT_TRUE(l.contains("LastSQL = 7"));
+    }
     EXPECT_EQ(lastSql(), "10");
     EXPECT_TRUE(hasColumn("VEREINE", "KURZ"));
     EXPECT_TRUE(hasRelation("T10"));
@@ -299,6 +353,7 @@ TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
         EXPECT_EQ(c.selectValue("select count(*) from vereine where verein_id = 2").toInt(), 1);
         EXPECT_EQ(c.selectValue("select kurz from vereine where verein_id = 1").toString(), "k;SV Nord");
         EXPECT_EQ(c.selectValue("select wert from konfig where var = 'SPERRE9'").toString(), "neun");
+        EXPECT_EQ(c.selectValue("select count(*) from konfig where var = 'LAST_SQL_SCHRITT'").toInt(), 0);
     });
     EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "neue zelvo");
     EXPECT_EQ(testsupport::ReadFile(install + "version.txt"), "8\n");
@@ -307,6 +362,42 @@ TEST_F(Tesquin, ARunKilledHalfWayIsUndoneByTheNextRun) {
     const QStringList backups = backupFolders(install);
     ASSERT_FALSE(backups.isEmpty());
     EXPECT_EQ(testsupport::ReadFile(install + backups.last() + "/zelvo"), "alte zelvo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, TesquinKilled, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OnTheServer" : "Local");
+                         });
+
+// A script that failed after an inner commit goes on after it once mended;
+// one whose committed statements changed is refused rather than run twice.
+TEST_F(Tesquin, AScriptGoesOnAfterItsCommittedPartOnlyWhenThatPartIsUnchanged) {
+    const QByteArray table = "CREATE TABLE T8 (ID INTEGER);\n";
+    installedScript(8, table + "INSERT INTO T8 VALUES (1);\nINSERT INTO GIBTSNICHT VALUES (2);\n");
+    EXPECT_FALSE(runScripts());
+    ASSERT_TRUE(hasRelation("T8"));
+    EXPECT_EQ(lastSql(), "7");
+
+    installedScript(8, "CREATE TABLE T8 (ID BIGINT);\nINSERT INTO T8 VALUES (1);\n");
+    window->ListBoxSTATUS->clear();
+    EXPECT_FALSE(runScripts());
+    EXPECT_EQ(
+        lines()
+            .filter("Fehler: aendern8.sql wurde in einem abgebrochenen Lauf bis zur Anweisung 1 ausgeführt "
+                    "und ist seither verändert; das Skript kann nicht fortgesetzt werden.")
+            .size(),
+        1)
+        << lines().join("\n").toStdString();
+    EXPECT_EQ(lastSql(), "7");
+
+    installedScript(8, table + "INSERT INTO T8 VALUES (1);\nINSERT INTO T8 VALUES (2);\n");
+    window->ListBoxSTATUS->clear();
+    EXPECT_TRUE(runScripts()) << lines().join("\n").toStdString();
+    EXPECT_EQ(lastSql(), "8");
+    withConnection([&](data::Connection& c) {
+        EXPECT_EQ(c.selectValue("select count(*) from t8").toInt(), 2);
+        EXPECT_EQ(c.selectValue("select count(*) from konfig where var = 'LAST_SQL_SCHRITT'").toInt(), 0);
+    });
 }
 
 // Killed between deleting the program file and copying the new one: the
@@ -586,6 +677,45 @@ TEST_F(Tesquin, FileListLinesThatReachBeyondThePlainFilesAreRefused) {
         // Folders of that name on disk (":plugins" alone would name a resource).
         EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/:plugins"));
         EXPECT_FALSE(QFileInfo::exists(install + ":plugins"));
+    }
+}
+
+// A folder the run would delete in or write to that is a link out of its
+// place ends the run before anything changes, with a line naming it.
+TEST_F(Tesquin, FoldersThatAreLinksAreRefusedBeforeAnythingChanges) {
+    packageScript(8, createTable(8));
+    const QString outside = dir.filePath("draussen");
+    testsupport::WriteFile(outside + "/aendern1.sql", "fremd");
+    struct Case {
+        const char* what;
+        QString folder; // made a link to `outside`, or (the database's) to the database's folder
+        bool database;
+    };
+    const QList<Case> cases = {
+        {"the installation's Sql", install + "Sql", false},
+        {"the database's folder", dir.filePath("datenbank"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::link(c.database ? dir.path() : outside, c.folder));
+        if (c.database) locate("", c.folder + "/zelvo.fdb");
+        window->ListBoxSTATUS->clear();
+
+        EXPECT_FALSE(run());
+
+        const QStringList l = lines();
+        EXPECT_TRUE(l.contains("Fehler: Das Verzeichnis " + c.folder +
+                               " ist eine Verknüpfung; das Update verändert nichts."))
+            << l.join("\n").toStdString();
+        EXPECT_TRUE(l.filter("Kopiere").isEmpty());
+        EXPECT_TRUE(l.filter("Lösche").isEmpty());
+        EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
+        EXPECT_TRUE(backupFolders(install).isEmpty());
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"aendern1.sql"});
+        EXPECT_EQ(testsupport::ReadFile(outside + "/aendern1.sql"), "fremd");
+        EXPECT_EQ(lastSql(), "7");
+        QFile::remove(c.folder);
+        locate("", file);
     }
 }
 
