@@ -6,8 +6,13 @@
 #include "core/core.h"
 #include "core/widgets/Application.h"
 #include "core/mainwindow/Main.h"
+#include "exchange/UpdateReplace.h"
 #include "exchange/exchange.h"
+#include "platform/Folders.h"
+#include "platform/Messages.h"
 #include "scoring/scoring.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     TZelvoApplication app(argc, argv, "Zelvo");
@@ -18,6 +23,15 @@ int main(int argc, char** argv) {
     RegisterFestival();
     RegisterPistol();
     RegisterExchange();
+    // An online update killed while it put its files in place is completed
+    // (or undone) before anything of the installation is used.
+    QString failure;
+    const bool finished =
+        exchange::finishUnfinishedUpdate(platform::programDir(), [&](const QString& text, int severity) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            if (severity == exchange::Fehler) failure = text;
+        });
+    if (!finished) platform::showError(failure);
     TfrmMain window;
     app.OnOrderlyEnd = [&window] { window.OrderlyEnd(); };
     window.show();

@@ -1,5 +1,6 @@
 #include "exchange/TamsornTools.h"
 
+#include "exchange/UpdateReplace.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
 #include "platform/Processes.h"
@@ -265,6 +266,13 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
     pause(pauseMs);
     while (!exe.isEmpty() && !processesIn(folder, exe).isEmpty())
         pause(pauseMs);
+    // An update killed half-way is completed (or undone) before another begins.
+    if (!finishUnfinishedUpdate(folder,
+                                [this](const QString& text, int severity) { WriteStatus(text, severity); })) {
+        WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"), Fehler);
+        platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+        return false;
+    }
     const auto makeFolder = [this](const QString& dir) {
         if (QFileInfo::exists(dir)) return;
         WriteStatus(QStringLiteral("Erzeuge Verzeichnis: ") + dir);
@@ -357,10 +365,15 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
         ftp.Disconnect();
         if (ok) {
             WriteStatus(QStringLiteral("Alle Dateien des Updates sind geprüft."));
+            // The folders written to must be the installation's own, not links out of it.
+            for (const QString& dir : {folder + QStringLiteral("Sql"), backup}) {
+                const QString refusal = folderRefusal(dir, folder);
+                if (!refusal.isEmpty()) throw UpdateError(refusal);
+            }
             changing = true;
             makeFolder(folder + QStringLiteral("Sql"));
             makeFolder(backup);
-            ok = installPackage(progress, folder, backup, entries) && placeStaged(staged);
+            ok = installPackage(progress, folder, backup, entries) && placeStaged(folder, staged);
         } else {
             WriteStatus(QStringLiteral("Fehler: Eine Datei des Updates fehlt oder hat die Prüfung nicht "
                                        "bestanden; die Installation wurde nicht verändert."),
@@ -380,49 +393,27 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
         return true;
     }
     if (changing) {
-        restore(progress, folder, backup, entries);
-    } else {
+        // The replacement has put the old files back itself (renamed, never copied over a live file),
+        // and nothing of the update touches the database.
         WriteStatus(QString());
-        WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
-        WriteStatus(QString());
-        platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+        WriteStatus(QStringLiteral("Fehler beim Update: Restore der Daten ..."));
+        WriteStatus(QStringLiteral("Die bisherigen Dateien sind wieder eingesetzt."));
     }
+    WriteStatus(QString());
+    WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+    WriteStatus(QString());
+    platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
     return false;
 }
 
-bool TTamsorn::placeStaged(const QList<Staged>& staged) {
+bool TTamsorn::placeStaged(const QString& folder, const QList<Staged>& staged) {
+    QList<Replacement> files;
     for (const Staged& s : staged) {
         WriteStatus(QStringLiteral("Lade: ") + s.name + QStringLiteral(" nach ") + s.target);
-        const QFileInfo target(s.target);
-        QDir().mkpath(target.absolutePath());
-        // Beside the target first, then renamed over it: the target is old or new, never half written.
-        const QString temporary = s.target + QStringLiteral(".neu");
-        QFile::remove(temporary);
-        const bool existed = target.exists();
-        const QFileDevice::Permissions permissions =
-            existed ? target.permissions()
-                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::ReadOther;
-        const QDateTime date = QFileInfo(s.file).lastModified();
-        QFile copy(s.file);
-        bool placed = copy.copy(temporary);
-        if (placed) {
-            QFile t(temporary);
-            t.setPermissions(permissions);
-            if (t.open(QIODevice::ReadWrite)) {
-                t.setFileTime(date, QFileDevice::FileModificationTime);
-                t.close();
-            }
-            placed = std::rename(QFile::encodeName(temporary).constData(),
-                                 QFile::encodeName(s.target).constData()) == 0;
-        }
-        if (!placed) {
-            QFile::remove(temporary);
-            WriteStatus(QStringLiteral("Fehler: Die Datei %1 kann nicht ersetzt werden.").arg(s.target), Fehler);
-            return false;
-        }
+        files.append({s.file, s.target});
     }
-    return true;
+    const StatusLine status = [this](const QString& text, int severity) { WriteStatus(text, severity); };
+    return replaceFiles(folder, files, status, replaceHook);
 }
 
 bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, const QString& backup,
@@ -455,37 +446,9 @@ bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, con
         if (QFileInfo::exists(folder + QStringLiteral("Daten/") + DBFile))
             copyOver(folder + QStringLiteral("Daten/") + DBFile, backup + DBFile);
     }
-    // The program file goes first; an update without it must not start.
-    const QString exe = ExeFile.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
-                            ? platform::executableName(ExeFile)
-                            : ExeFile;
-    const bool gone = deleteProgramFile(folder, exe, status, [this] { pause(pauseMs); });
+    // The program file is not deleted first: it is replaced with the other files, by a rename.
     QFile::remove(folder + platform::executableName(QStringLiteral("tamsorn.exe")));
-    return gone;
-}
-
-void TTamsorn::restore(QProgressBar* progress, const QString& folder, const QString& backup,
-                       const QList<FileEntry>& entries) {
-    WriteStatus(QString());
-    WriteStatus(QStringLiteral("Fehler beim Update: Restore der Daten ..."));
-    WriteStatus(QString());
-    const StatusLine status = [this](const QString& text, int severity) { WriteStatus(text, severity); };
-    for (const FileEntry& e : entries) {
-        step(progress);
-        restoreEntry(folder, backup, e, status);
-    }
-    step(progress);
-    if (isPlainName(DBFile) && QFileInfo::exists(backup + DBFile)) {
-        WriteStatus(QStringLiteral("Kopiere: ") + DBFile + QStringLiteral(" nach ") + folder +
-                    QStringLiteral("Daten/") + DBFile);
-        copyOver(backup + DBFile, folder + QStringLiteral("Daten/") + DBFile);
-    }
-    if (isPlainName(VersionFile) && QFileInfo::exists(backup + VersionFile))
-        copyOver(backup + VersionFile, folder + VersionFile);
-    WriteStatus(QString());
-    WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
-    WriteStatus(QString());
-    platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
+    return true;
 }
 
 } // namespace exchange

@@ -7,11 +7,17 @@
 // started only then. The installation routine fetches and checks every
 // program file, script, CSV file and the version file into a staging folder
 // first; only when all passed does it stop the installation's programs, back
-// up, delete the program file and put the files in place. Downloads go to a folder of this user
+// up and put the files in place. Downloads go to a folder of this user
 // only ("zelvo-update-" + user id in the temp folder, refused when it is not
 // ours or a link), each into a temporary file renamed when complete. Transfer
 // errors become a status line "Fehler: ..." and a false result.
+//
+// The files are put in place as one set (UpdateReplace.h): the program file
+// is never deleted, a kill leaves the old set, the new one, or a mark that
+// the next start or update completes. The installation's folders written to
+// (Sql, the backup, the file list's subfolders) must not be links.
 #include "core/mainwindow/Tamsorn.h"
+#include "exchange/UpdateReplace.h"
 #include "exchange/UpdateTools.h"
 #include "exchange/UpdateTransfer.h"
 #include "exchange/UpdateVerify.h"
@@ -47,6 +53,8 @@ public:
     QString programFolder;
     // The pause of the waits (5 s; tests shorten it).
     int pauseMs = 5000;
+    // Called at each step of putting the files in place (the tests stop or kill the run there).
+    ReplaceHook replaceHook;
 
     bool CheckForUpdate(QWidget* window, QStatusBar* statusBar) override;
     bool RunTamsorn(QProgressBar* progress, QListWidget* status, const QString& installationFolder,
@@ -76,13 +84,11 @@ private:
     QString stagingFolder() const;
     // True when the target is at least as new as the server's file.
     bool isCurrent(FtpClient& ftp, const QString& fileName, const QString& target);
-    bool placeStaged(const QList<Staged>& staged);
+    bool placeStaged(const QString& folder, const QList<Staged>& staged);
     // Fetches and checks manifest and signature; throws UpdateError.
     Manifest fetchManifest(FtpClient& ftp);
     bool installPackage(QProgressBar* progress, const QString& folder, const QString& backup,
                         const QList<FileEntry>& entries);
-    void restore(QProgressBar* progress, const QString& folder, const QString& backup,
-                 const QList<FileEntry>& entries);
     void pause(int ms);
     void step(QProgressBar* progress);
 };

@@ -5,6 +5,7 @@
 #include "UpdateServers.h"
 
 #include "exchange/TamsornTools.h"
+#include "exchange/UpdateReplace.h"
 #include "exchange/UpdateTools.h"
 #include "exchange/UpdateVerify.h"
 #include "platform/Folders.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QThread>
 #include <openssl/evp.h>
+
+#include <csignal>
 
 using namespace exchange;
 
@@ -335,6 +338,15 @@ class Install : public Update {
 protected:
     void SetUp() override {
         Update::SetUp();
+        oldInstallation();
+        publishPackage({});
+        testsupport::WriteFile(t.downloadFolder() + "files.txt", "zelvo\na.so:plugins\n");
+        appData.reset(new QTemporaryDir);
+        platform::setCommonAppDataDirForTesting(appData->path());
+    }
+    // The installation before the update: its files older than the server's.
+    void oldInstallation() {
+        QDir(program + "Sql").removeRecursively();
         testsupport::WriteFile(program + "zelvo", "alte zelvo");
         QDir().mkpath(program + "plugins");
         testsupport::WriteFile(program + "plugins/a.so", "altes plugin");
@@ -348,10 +360,26 @@ protected:
             file.open(QIODevice::ReadWrite);
             file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
         }
-        publishPackage({});
-        testsupport::WriteFile(t.downloadFolder() + "files.txt", "zelvo\na.so:plugins\n");
-        appData.reset(new QTemporaryDir);
-        platform::setCommonAppDataDirForTesting(appData->path());
+    }
+    // The installed set: the program, the plugin, the version and the new script.
+    QStringList installedSet() const {
+        return {QString::fromLatin1(testsupport::ReadFile(program + "zelvo")),
+                QString::fromLatin1(testsupport::ReadFile(program + "plugins/a.so")),
+                QString::fromLatin1(testsupport::ReadFile(program + "version.txt")),
+                QString::number(QFileInfo::exists(program + "Sql/aendern9.sql"))};
+    }
+    const QStringList oldSet = {"alte zelvo", "altes plugin", "4\n", "0"};
+    const QStringList newSet = {"neue zelvo", "neues plugin", "5\n", "1"};
+    // Names the replacement leaves only while it runs.
+    QStringList leftovers() const {
+        QStringList out;
+        QDirIterator it(program, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.endsWith(".neu") || f.endsWith(".alt") || f.endsWith(kReplaceMark)) out << f;
+        }
+        return out;
     }
     void TearDown() override {
         platform::setCommonAppDataDirForTesting({});
@@ -444,18 +472,130 @@ TEST_F(Install, ADownloadFailingItsCheckLeavesEveryFileAndProcessUntouched) {
     dienst.waitForFinished();
 }
 
-TEST_F(Install, AnUndeletableProgramIsTriedFiftyOneTimes) {
-    QFile::remove(program + "zelvo");
-    QDir().mkpath(program + "zelvo/inhalt"); // a folder with content: no delete can take it
+// A file that cannot be prepared, and one that cannot be renamed into
+// place after the program file was: the old set is whole again, the program
+// file never deleted.
+TEST_F(Install, AFileThatCannotBePutInPlaceLeavesTheOldSet) {
+    publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        ReplaceHook hook;
+    };
+    const QList<Case> cases = {
+        {"a folder where the new plugin is prepared",
+         [&] { QDir().mkpath(program + "plugins/a.so.neu/inhalt"); },
+         {}},
+        {"the new plugin lost after the program was placed", [] {},
+         [&](const QString& phase, const QString& target) {
+             if (phase == "ersetzt" && target.endsWith("/zelvo")) QFile::remove(program + "plugins/a.so.neu");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        oldInstallation();
+        c.prepare();
+        t.replaceHook = c.hook;
+        status.clear();
+        platform::ScriptedMessages messages;
+
+        EXPECT_FALSE(run());
+
+        const QStringList l = lines(status);
+        EXPECT_TRUE(l.contains("Fehler: Die Datei " + program + "plugins/a.so kann nicht ersetzt werden."))
+            << l.join("\n").toStdString();
+        EXPECT_TRUE(l.contains("Fehler beim Update: Restore der Daten ..."));
+        EXPECT_TRUE(l.filter("Lösche").isEmpty());
+        EXPECT_EQ(installedSet(), oldSet);
+        EXPECT_TRUE(
+            messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+        QDir(program + "plugins/a.so.neu").removeRecursively();
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+// The update killed at the first file of each step of putting the files in
+// place: at that instant the program file is there, and afterwards the start
+// of the program (or the next update) leaves one whole set.
+TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
+    publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
+    struct Case {
+        const char* halt;
+        bool nextUpdate; // else the program's start finishes it
+        bool completed;  // the new set afterwards, else the old one
+    };
+    const QList<Case> cases = {
+        {"vorbereitet", false, false}, {"ersetzt", false, true}, {"ersetzt", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.halt) + (c.nextUpdate ? " next update" : " start"));
+        oldInstallation();
+        const QString settings = dir.filePath("lauf.ini");
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue("appData", appData->path());
+            ini.setValue("ftpHost", t.server.ftpHost);
+            ini.setValue("ftpPort", t.server.ftpPort);
+            ini.setValue("ftpUser", t.server.ftpUser);
+            ini.setValue("ftpPassword", t.server.ftpPassword);
+            ini.setValue("httpBase", t.server.httpBase);
+            ini.setValue("publicKey", t.server.publicKey);
+            ini.setValue("program", program);
+            ini.setValue("halt", c.halt);
+            ini.setValue("log", dir.filePath("lauf.log"));
+        }
+        QProcess killed;
+        killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killed.start(ZELVO_TEST_TAMSORN_RUN, {settings});
+        ASSERT_TRUE(killed.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && killed.waitForReadyRead(testsupport::kHangLimitMs))
+            out += killed.readAllStandardOutput();
+        ASSERT_TRUE(out.startsWith("HALT " + program.toUtf8() + "zelvo"))
+            << out.toStdString() << testsupport::ReadFile(dir.filePath("lauf.log")).toStdString();
+        // The program file at the instant of the kill: whole, old or new.
+        EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), c.completed ? "neue zelvo" : "alte zelvo");
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        ASSERT_TRUE(killed.waitForFinished(testsupport::kHangLimitMs));
+        ASSERT_FALSE(leftovers().isEmpty()); // the kill left the replacement half done
+
+        status.clear();
+        platform::ScriptedMessages messages;
+        if (c.nextUpdate) {
+            EXPECT_TRUE(run()) << lines(status).join("\n").toStdString();
+        } else {
+            const StatusLine line = [&](const QString& text, int) { status.addItem(text); };
+            EXPECT_TRUE(finishUnfinishedUpdate(program, line));
+        }
+        const QStringList l = lines(status);
+        EXPECT_TRUE(l.contains(c.completed ? "Das abgebrochene Update ist abgeschlossen."
+                                           : "Die bisherigen Dateien sind wieder eingesetzt."))
+            << l.join("\n").toStdString();
+        EXPECT_EQ(installedSet(), c.completed ? newSet : oldSet);
+        EXPECT_EQ(leftovers(), QStringList());
+        // Once finished, the start finds nothing more to do.
+        status.clear();
+        EXPECT_TRUE(finishUnfinishedUpdate(program, [&](const QString& text, int) { status.addItem(text); }));
+        EXPECT_EQ(status.count(), 0);
+    }
+}
+
+TEST_F(Install, AnSqlFolderThatIsALinkIsRefusedBeforeAnythingChanges) {
+    publishPackage({{"aendern9.sql", "update X set Y = 1;"}});
+    const QString outside = dir.filePath("draussen");
+    testsupport::WriteFile(outside + "/aendern1.sql", "fremd");
+    ASSERT_TRUE(QFile::link(outside, program + "Sql"));
+    const QStringList before = snapshot();
     platform::ScriptedMessages messages;
+
     EXPECT_FALSE(run());
+
     const QStringList l = lines(status);
-    EXPECT_TRUE(l.contains("Lösche zelvo - Versuch 0"));
-    EXPECT_TRUE(l.contains("Lösche zelvo - Versuch 50"));
-    EXPECT_FALSE(l.contains("Lösche zelvo - Versuch 51"));
-    EXPECT_TRUE(l.filter("Lade: ").isEmpty());
-    EXPECT_TRUE(l.contains("Fehler beim Update: Restore der Daten ..."));
-    EXPECT_EQ(testsupport::ReadFile(program + "plugins/a.so"), "altes plugin");
+    EXPECT_TRUE(l.contains("Fehler: Das Verzeichnis " + program +
+                           "Sql ist eine Verknüpfung; das Update verändert "
+                           "nichts."))
+        << l.join("\n").toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"aendern1.sql"});
 }
 
 TEST_F(Install, UnlistedOrChangedScriptsAreRefused) {

@@ -1,0 +1,53 @@
+#pragma once
+// Puts a set of new files in place so that a kill at any instant leaves the
+// installation with the old set whole, the new set whole, or a mark by which
+// the next start (or the next update) completes one of them.
+//
+// 1. Prepare: the mark (kReplaceMark in the installation folder, naming every
+//    target) is written with the state "vorbereiten"; each new file is copied
+//    beside its target as target + ".neu", each existing target gets a second
+//    name target + ".alt" (a hard link, else a copy). Nothing a program uses
+//    has changed yet; a kill here is undone by deleting those names.
+// 2. Commit: the mark's state becomes "ersetzen" (the mark is written beside
+//    and renamed over, so it is whole or not there). From here on the new set
+//    counts: a kill is finished by renaming the remaining ".neu" files.
+// 3. Each ".neu" is renamed over its target: a file is old or new, never
+//    missing or half written, the program file included. Then the ".alt"
+//    names and the mark go.
+// A rename that fails turns the state to "zuruecknehmen": every target gets
+// its ".alt" back, one that did not exist before is removed.
+//
+// Only files directly in a folder that is no link are replaced; the caller
+// checks the folders first (folderRefusal).
+#include "exchange/UpdateTools.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace exchange {
+
+// The mark of a replacement that has begun and not ended.
+inline constexpr const char* kReplaceMark = "zelvo-update-ersetzen.ini";
+
+struct Replacement {
+    QString source; // the new file (its date is kept)
+    QString target; // absolute path
+};
+
+// Called after a file was prepared ("vorbereitet") and after it was put in
+// place ("ersetzt"), with the target: the tests stop or kill the run there.
+using ReplaceHook = std::function<void(const QString& phase, const QString& target)>;
+
+// Replaces the targets with the sources as above; true when the new set is in
+// place, false (with a status line naming the file) when the old one is.
+bool replaceFiles(const QString& installationFolder, const QList<Replacement>& files,
+                  const StatusLine& status, const ReplaceHook& hook = {});
+
+// Completes a replacement that a kill interrupted: the new set when the state
+// was "ersetzen", else the old one; says what it found and did. True when
+// nothing was pending or it was completed; false (the mark stays) when a file
+// could not be renamed or removed.
+bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status);
+
+} // namespace exchange
