@@ -117,6 +117,19 @@ QByteArray kodiert(const QByteArray& utf8, QStringConverter::Encoding encoding) 
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder(QString::fromUtf8(utf8));
 }
+// Why a championship file named boese.xml is refused ("" when it is read),
+// and the CPU seconds that took.
+QString verweigert(const QByteArray& xml, double& seconds) {
+    QString message;
+    seconds = cpuSeconds([&] {
+        try {
+            disagxml::LesenText(xml, Art::Meisterschaft, "boese.xml");
+        } catch (const std::runtime_error& e) {
+            message = QString::fromStdString(e.what());
+        }
+    });
+    return message;
+}
 // A real championship file: shooters 1..count of 60 shots in six series.
 QString grosseDatei(int count) {
     QString shooters;
@@ -324,14 +337,8 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
          "mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
     };
     for (const auto& c : cases) {
-        QString message;
-        const double seconds = cpuSeconds([&] {
-            try {
-                disagxml::LesenText(c.xml, Art::Meisterschaft, "boese.xml");
-            } catch (const std::runtime_error& e) {
-                message = QString::fromStdString(e.what());
-            }
-        });
+        double seconds = 0;
+        const QString message = verweigert(c.xml, seconds);
         EXPECT_TRUE(message.startsWith("Die Datei boese.xml wird nicht importiert: ")) << c.what;
         EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
         EXPECT_LT(seconds, 1.0) << c.what;
@@ -420,27 +427,17 @@ TEST(DisagXml, TheChecksHoldInEveryEncodingTheReaderReads) {
          "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
     };
     for (const auto& c : cases) {
-        QString message;
-        const double seconds = cpuSeconds([&] {
-            try {
-                disagxml::LesenText(c.xml, Art::Meisterschaft, "boese.xml");
-            } catch (const std::runtime_error& e) {
-                message = QString::fromStdString(e.what());
-            }
-        });
+        double seconds = 0;
+        const QString message = verweigert(c.xml, seconds);
         EXPECT_EQ(message, "Die Datei boese.xml wird nicht importiert: " + c.message + ".") << c.what;
         EXPECT_LT(seconds, 2.0) << c.what;
     }
     // An encoding the reader does not know.
-    try {
-        disagxml::LesenText("<?xml version=\"1.0\" encoding=\"x-zelvo-unbekannt\"?>\n<results type=\"sc\"/>",
-                            Art::Meisterschaft, "boese.xml");
-        ADD_FAILURE() << "read";
-    } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(
-            "Die Datei boese.xml ist keine gültige XML-Datei (Zeile 1)"))
-            << e.what();
-    }
+    double seconds = 0;
+    const QString unbekannt = verweigert(
+        "<?xml version=\"1.0\" encoding=\"x-zelvo-unbekannt\"?>\n<results type=\"sc\"/>", seconds);
+    EXPECT_TRUE(unbekannt.startsWith("Die Datei boese.xml ist keine gültige XML-Datei (Zeile 1)"))
+        << unbekannt.toStdString();
     // Characters the named encoding cannot hold.
     try {
         disagxml::LesenText("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<r>\xfc</r>", Art::Meisterschaft,
