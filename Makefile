@@ -29,20 +29,23 @@ run: programs
 
 # The fuzzers of the report stream, the Disag XML reader and the member lists: their own
 # clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from
-# their saved inputs; fails when one finds a crash, a sanitizer report, an
-# input over a second or over the memory limit.
+# their saved inputs. Every fuzzer runs its time; at the end the run fails,
+# naming each fuzzer that found a crash, a sanitizer report, an input over a
+# second of CPU time or over the memory limit.
 FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS = fuzz_report fuzz_disagxml fuzz_memberlist
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 
 fuzz:
 	tools/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVO_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report fuzz_disagxml fuzz_memberlist
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_report
-	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_disagxml
-	tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) fuzz_memberlist
+	@failed=; for t in $(FUZZ_TARGETS); do \
+	  tools/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $$t || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make fuzz: faults found by$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -198,14 +199,17 @@ BENCHMARK(BM_DisagImport_Meisterschaft)->Unit(benchmark::kMillisecond)->Iteratio
 // at the caps the shapes that take the XML reader longest for their size:
 // empty elements, shots, and elements of the most attributes allowed. Each
 // must be read within 2 s ("s"); "x_floor" is what the records add.
+// Each in UTF-8 and in UTF-16 (with its byte-order mark, which the reader
+// decodes before its checks), up to the same caps.
 enum class Form { Real1000, RealAtTheCaps, EmptyElements, Shots, MostAttributes };
 
-QByteArray datei(Form form) {
+QByteArray datei(Form form, int bytesPerCharacter) {
+    const qsizetype maxBytes = disagxml::kMaxDateiBytes / bytesPerCharacter - 2;
     // As many pieces as the caps allow; a piece gives marken tags, attributes and references.
-    auto bisZurGrenze = [](const QByteArray& head, const QByteArray& piece, int marken,
-                           const QByteArray& tail) {
-        const qsizetype n = qMin((disagxml::kMaxMarken - 16) / marken,
-                                 (disagxml::kMaxDateiBytes - head.size() - tail.size()) / piece.size());
+    auto bisZurGrenze = [&](const QByteArray& head, const QByteArray& piece, int marken,
+                            const QByteArray& tail) {
+        const qsizetype n =
+            qMin((disagxml::kMaxMarken - 16) / marken, (maxBytes - head.size() - tail.size()) / piece.size());
         return head + piece.repeated(n) + tail;
     };
     const QByteArray head =
@@ -214,9 +218,12 @@ QByteArray datei(Form form) {
     switch (form) {
     case Form::Real1000:
         return ergebnisDatei(kShooters);
-    case Form::RealAtTheCaps:
+    case Form::RealAtTheCaps: {
         // A shooter of 60 shots: 447 tags and attributes.
-        return ergebnisDatei((disagxml::kMaxMarken - 16) / 447);
+        const int shooters = (disagxml::kMaxMarken - 16) / 447;
+        const QByteArray x = ergebnisDatei(shooters);
+        return x.size() <= maxBytes ? x : ergebnisDatei(int(shooters * (double(maxBytes) / x.size())) - 1);
+    }
     case Form::EmptyElements:
         return bisZurGrenze("<results type=\"sc\">\n", "<a/>\n", 1, "</results>\n");
     case Form::Shots:
@@ -232,7 +239,11 @@ QByteArray datei(Form form) {
 }
 
 void BM_DisagXml_Lesen(benchmark::State& state) {
-    const QByteArray xml = datei(Form(state.range(0)));
+    const bool utf16 = state.range(1) == 16;
+    QByteArray xml = datei(Form(state.range(0)), utf16 ? 2 : 1);
+    if (utf16)
+        xml = QStringEncoder(QStringConverter::Utf16LE,
+                             QStringConverter::Flag::WriteBom)(QString::fromUtf8(xml));
     double total = 0, floor = 0;
     int n = 0;
     qsizetype schuesse = 0;
@@ -259,7 +270,11 @@ void BM_DisagXml_Lesen(benchmark::State& state) {
     state.counters["file_mb"] = xml.size() / 1e6;
     state.counters["shots"] = double(schuesse);
 }
-BENCHMARK(BM_DisagXml_Lesen)->ArgName("form")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DisagXml_Lesen)
+    ->ArgNames({"form", "utf"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {8, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

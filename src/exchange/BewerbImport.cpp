@@ -707,7 +707,11 @@ void TBewerbImport::DoImport(const QString& fileName) {
     // row; the competition itself may not be here yet), then sees its
     // master data and its copy of the competition.
     if (has) {
-        LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"));
+        const QString bewerb = row.value("BEZEICHNUNG").toString();
+        LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"),
+                {QStringLiteral("importiert gerade den Bewerb „%1“").arg(bewerb),
+                 QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.")
+                     .arg(bewerb)});
         for (data::Dataset* ds : {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition,
                                   &d->dm.TAbzeichen})
             if (ds->Active()) ds->Refresh();

@@ -1,5 +1,6 @@
 #include "exchange/BewerbImportieren.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/TranslateForm.h"
@@ -52,7 +53,10 @@ try {
     ProgressBar->setValue(0);
     Status(QString());
     Status(TranslateString("FEHLER: Import fehlgeschlagen!"));
-    platform::showError(TranslateString("Beim Importieren der Daten ist ein schwerer Fehler aufgetreten"));
+    // A wait for another workstation is no fault: its own words say what happened.
+    if (!dynamic_cast<const LockWaitError*>(&e))
+        platform::showError(
+            TranslateString("Beim Importieren der Daten ist ein schwerer Fehler aufgetreten"));
     if (!dynamic_cast<const data::Abort*>(&e)) platform::showError(QString::fromUtf8(e.what()));
     Buttons(true);
     return;

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -37,9 +39,10 @@ QString attr(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
 // element), and a result file needs none of them. Comments, CDATA sections
 // and processing instructions are stepped over as a whole; what is not
 // well-formed is left to the reader.
-void pruefeAttribute(const QByteArray& xml, const QString& name) {
-    const char* p = xml.constData();
-    const char* const end = p + xml.size();
+// The scan reads the text the reader reads: the bytes of a UTF-8 file, the
+// decoded characters of a file in any other encoding (its markup is ASCII,
+// so the other bytes of a UTF-8 sequence never look like markup).
+template <typename Char> void pruefeAttribute(const Char* p, const Char* const end, const QString& name) {
     int line = 1;
     qint64 marken = 0;
     auto zaehle = [&] {
@@ -51,14 +54,14 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                     .arg(kMaxMarken)
                     .arg(line));
     };
-    auto skipTo = [&](const char* from, const char* marker) {
-        const char* hit = std::search(from, end, marker, marker + std::strlen(marker));
-        line += int(std::count(from, hit, '\n'));
+    auto skipTo = [&](const Char* from, const char* marker) {
+        const Char* hit = std::search(from, end, marker, marker + std::strlen(marker));
+        line += int(std::count(from, hit, Char('\n')));
         return hit == end ? end : hit + std::strlen(marker);
     };
-    auto startsWith = [&](const char* at, const char* text) {
+    auto startsWith = [&](const Char* at, const char* text) {
         const size_t n = std::strlen(text);
-        return size_t(end - at) >= n && std::memcmp(at, text, n) == 0;
+        return size_t(end - at) >= n && std::equal(text, text + n, at);
     };
     while (p < end) {
         if (*p != '<') {
@@ -75,7 +78,7 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
             p = skipTo(p + 2, "?>");
         } else if (startsWith(p, "<!")) {
             // The document type: up to its ">", quoted names stepped over.
-            char quote = 0;
+            Char quote = 0;
             for (++p; p < end; ++p) {
                 if (*p == '\n') ++line;
                 if (quote) {
@@ -93,7 +96,7 @@ void pruefeAttribute(const QByteArray& xml, const QString& name) {
                 }
             }
         } else {
-            char quote = 0;
+            Char quote = 0;
             int attributes = 0;
             for (++p; p < end; ++p) {
                 if (*p == '\n') ++line;
@@ -175,12 +178,12 @@ int Schuetze::schuetzenNr() const {
     return ok ? n : 0;
 }
 
+namespace {
+
 // One pass of the reader straight into the records: what an element is
 // follows from its parent (see DisagXml.h), and the elements the import does
 // not look at are only stepped over.
-Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
-    if (xml.size() > kMaxDateiBytes) zuGross(name);
-    pruefeAttribute(xml, name);
+Dokument lesen(QXmlStreamReader& r, Art art, const QString& name) {
     const bool fest = art == Art::Festschiessen;
     enum class Rolle { Wurzel, Schuetzen, Schuetze, Serien, Serie, Schuss, Anderes };
     struct Offen {
@@ -194,7 +197,6 @@ Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
     Schuetze schuetzeNeu;
     Serie serieNeu;
     Schuss schussNeu;
-    QXmlStreamReader r(xml);
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -289,6 +291,56 @@ Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
                                      .arg(r.hasError() ? r.errorString() : QStringLiteral("kein Element"))
                                      .toStdString());
     return d;
+}
+
+bool istUtf8(QStringView encoding) {
+    return encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
+           encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0;
+}
+
+// A file in another encoding than UTF-8: decoded whole, scanned and read as
+// the characters it holds (the reader then keeps to them, whatever the XML
+// declaration names).
+Dokument lesenDekodiert(const QByteArray& xml, QStringDecoder decoder, QStringView encoding, Art art,
+                        const QString& name) {
+    if (!decoder.isValid())
+        refuse(QStringLiteral("Die Datei %1 wird nicht importiert: ihre Zeichenkodierung %2 wird nicht "
+                              "unterstützt (Zeile 1).")
+                   .arg(name, encoding));
+    const QString text = decoder(xml);
+    if (decoder.hasError()) {
+        const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
+        const int line = 1 + int(text.left(bad < 0 ? text.size() : bad).count(QLatin1Char('\n')));
+        refuse(QStringLiteral("Die Datei %1 ist keine gültige XML-Datei (Zeile %2): sie enthält Zeichen, die "
+                              "nicht in ihrer Zeichenkodierung %3 geschrieben sind.")
+                   .arg(name)
+                   .arg(line)
+                   .arg(encoding));
+    }
+    pruefeAttribute(text.utf16(), text.utf16() + text.size(), name);
+    QXmlStreamReader r(text);
+    return lesen(r, art, name);
+}
+
+} // namespace
+
+// The encoding is found as the reader finds it: a byte-order mark or the
+// bytes of the first "<" (UTF-16, UTF-32), else the one the XML declaration
+// names, else UTF-8. A UTF-8 file, the real one, is scanned and read as its
+// bytes; the declaration is the reader's first token, read before the scan.
+Dokument LesenText(const QByteArray& xml, Art art, const QString& name) {
+    if (xml.size() > kMaxDateiBytes) zuGross(name);
+    const std::optional<QStringConverter::Encoding> erkannt = QStringDecoder::encodingForData(xml, u'<');
+    if (erkannt && *erkannt != QStringConverter::Utf8)
+        return lesenDekodiert(xml, QStringDecoder(*erkannt),
+                              QString::fromLatin1(QStringConverter::nameForEncoding(*erkannt)), art, name);
+    QXmlStreamReader r(xml);
+    r.readNext();
+    const QString declared = r.documentEncoding().toString();
+    if (!declared.isEmpty() && !istUtf8(declared))
+        return lesenDekodiert(xml, QStringDecoder(declared.toLatin1().constData()), declared, art, name);
+    pruefeAttribute(xml.constData(), xml.constData() + xml.size(), name);
+    return lesen(r, art, name);
 }
 
 Dokument Lesen(const QString& path, Art art) {

@@ -14,6 +14,11 @@
 // child of a shooter's first child element is a series; a shot carries its
 // ring in "full" (whole) and "dec" (with tenths).
 //
+// A file is read in the encoding its byte-order mark or XML declaration
+// names (UTF-8 when neither does): UTF-8 as it is, any other encoding the
+// reader knows (UTF-16, UTF-32, ISO-8859-1, ...) decoded first, so that the
+// checks below see the characters the reader reads; an encoding it does not
+// know is refused.
 // The reader resolves no external entities; a file that is not well-formed
 // XML is refused with a German message naming the file and the line. So is a
 // document type that declares anything itself (an internal subset: entities,

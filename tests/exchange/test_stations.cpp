@@ -4,9 +4,12 @@
 // competition, and the import of one transfer file.
 #include "ExchangeFixture.h"
 
+#include "core/datamodule/RowLock.h"
 #include "exchange/BewerbExport.h"
+#include "exchange/BewerbImport.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -81,6 +84,56 @@ protected:
                                 {"START_SERIENNR", 0}});
     }
 
+    // A transfer file of the championship "Kreismeisterschaft" with participants shooters.
+    void transferFile(const QString& path, int participants) {
+        ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, path), "");
+        {
+            auto c = openFile(path);
+            testsupport::insertRow(*c, "BEWERB",
+                                   {{"BEWERB_ID", 7},
+                                    {"BEW_ART_ID", 1},
+                                    {"BEZEICHNUNG", "Kreismeisterschaft"},
+                                    {"BEWERB_ORIG", 7},
+                                    {"LAND_ORIG", "01.02.2020 10:00:00"},
+                                    {"BEZIRK_ORIG", "PC-A"},
+                                    {"FINALE", "F"},
+                                    {"SCHUSS_BILD", "N"},
+                                    {"MANNSCHAFTSWERTUNG", "S"}});
+            testsupport::insertRow(*c, "KLASSEN",
+                                   {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
+            testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+            testsupport::insertRow(
+                *c, "TURNIERKLASSEN",
+                {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}, {"MIT_ZUSCHLAG", "F"}});
+            for (int i = 1; i <= participants; ++i) {
+                testsupport::insertRow(*c, "SCHUETZEN",
+                                       {{"SCHUETZEN_ID", 100 + i},
+                                        {"ZUNAME", QString("Schütze%1").arg(i)},
+                                        {"VORNAME", "Max"},
+                                        {"GEB_DATUM", QDateTime(QDate(1970, 1, 1).addDays(i), QTime())},
+                                        {"VEREIN_ID", 30},
+                                        {"STATUS", "A"}});
+                testsupport::insertRow(*c, "TEILNEHMER",
+                                       {{"BEWERB_ID", 7},
+                                        {"TEILNEHMER_ID", i},
+                                        {"SCHUETZEN_ID", 100 + i},
+                                        {"SCHUETZEN_NR", i},
+                                        {"TURNIERKLASSEN_ID", 1},
+                                        {"VEREIN_ID", 30}});
+            }
+        }
+    }
+    // This process as a workstation on the server's database.
+    void stationOnServer() {
+        for (data::Dataset* d : DM1->BaseTables())
+            d->Close();
+        DM1->IBODatabase.close();
+        DM1->IBODatabase.setParams(server.params(name));
+        DM1->IBODatabase.open();
+        for (data::Dataset* d : DM1->BaseTables())
+            d->Open();
+    }
+
     testsupport::TestServer server;
     QString name, onServer, work;
     std::unique_ptr<data::Connection> db;
@@ -134,43 +187,8 @@ TEST_F(TwoStations, BothFirstOpensOfANewFestivalSucceed) {
 
 TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
     const QString first = dir.filePath("eins.FDB"), second = dir.filePath("zwei.FDB");
-    ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, first), "");
     const int participants = 30;
-    {
-        auto c = openFile(first);
-        testsupport::insertRow(*c, "BEWERB",
-                               {{"BEWERB_ID", 7},
-                                {"BEW_ART_ID", 1},
-                                {"BEZEICHNUNG", "Kreismeisterschaft"},
-                                {"BEWERB_ORIG", 7},
-                                {"LAND_ORIG", "01.02.2020 10:00:00"},
-                                {"BEZIRK_ORIG", "PC-A"},
-                                {"FINALE", "F"},
-                                {"SCHUSS_BILD", "N"},
-                                {"MANNSCHAFTSWERTUNG", "S"}});
-        testsupport::insertRow(*c, "KLASSEN",
-                               {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
-        testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
-        testsupport::insertRow(
-            *c, "TURNIERKLASSEN",
-            {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}, {"MIT_ZUSCHLAG", "F"}});
-        for (int i = 1; i <= participants; ++i) {
-            testsupport::insertRow(*c, "SCHUETZEN",
-                                   {{"SCHUETZEN_ID", 100 + i},
-                                    {"ZUNAME", QString("Schütze%1").arg(i)},
-                                    {"VORNAME", "Max"},
-                                    {"GEB_DATUM", QDateTime(QDate(1970, 1, 1).addDays(i), QTime())},
-                                    {"VEREIN_ID", 30},
-                                    {"STATUS", "A"}});
-            testsupport::insertRow(*c, "TEILNEHMER",
-                                   {{"BEWERB_ID", 7},
-                                    {"TEILNEHMER_ID", i},
-                                    {"SCHUETZEN_ID", 100 + i},
-                                    {"SCHUETZEN_NR", i},
-                                    {"TURNIERKLASSEN_ID", 1},
-                                    {"VEREIN_ID", 30}});
-        }
-    }
+    transferFile(first, participants);
     // Each station reads a copy of its own: a transfer file is one program's at a time.
     ASSERT_TRUE(QFile::copy(first, second));
     ASSERT_EQ(both({"import", first}, {"import", second}), "");
@@ -180,6 +198,109 @@ TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
     EXPECT_EQ(n("select count(*) from vereine where bezeichnung = 'SV Musterdorf'"), 1);
     EXPECT_EQ(n("select count(*) from klassen where bezeichnung = 'Schützenklasse'"), 1);
     EXPECT_EQ(n("select count(*) from turnierklassen"), 1);
+}
+
+// Told what a station waits for, as the program's box is; answers from a script.
+class ScriptedWait : public LockWaitObserver {
+public:
+    ScriptedWait() : previous(setLockWaitObserver(this)) { since.start(); }
+    ~ScriptedWait() override { setLockWaitObserver(previous); }
+    bool waiting(const QString& text, int) override {
+        if (texts.isEmpty()) firstAfterMs = since.elapsed();
+        texts.append(text);
+        return goOn ? goOn(int(texts.size())) : true;
+    }
+    void ended() override { ++ends; }
+
+    std::function<bool(int calls)> goOn;
+    QStringList texts;
+    qint64 firstAfterMs = -1;
+    int ends = 0;
+
+private:
+    LockWaitObserver* previous;
+    QElapsedTimer since;
+};
+
+// Station A (the fixture's connection) holds the lock of the competition
+// kind as its import does; this process is station B and imports the same
+// competition.
+TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
+    const QString file = dir.filePath("eins.FDB");
+    transferFile(file, 3);
+    stationOnServer();
+    db->startTransaction();
+    ASSERT_TRUE(LockRow(*db, "BEW_ART", "BEW_ART_ID", 1,
+                        {"importiert gerade den Bewerb „Kreismeisterschaft“", "Nicht importiert."}));
+    const QString waits =
+        "Ein anderer Arbeitsplatz importiert gerade den Bewerb „Kreismeisterschaft“. Es wird "
+        "gewartet, bis er fertig ist (";
+    auto import = [&] {
+        TBewerbImport import(
+            *DM1, [](const QString&) {}, [] { return -1; });
+        DM1->RunInTransaction([&] { import.DoImport(file); });
+    };
+    auto stored = [&] {
+        return n("select count(*) from bewerb where bezeichnung = 'Kreismeisterschaft'") +
+               n("select count(*) from schuetzen") +
+               n("select count(*) from vereine where bezeichnung = 'SV "
+                 "Musterdorf'");
+    };
+
+    {
+        // Cancelled at the third word.
+        ScriptedWait wait;
+        wait.goOn = [](int calls) { return calls < 3; };
+        try {
+            import();
+            ADD_FAILURE() << "imported";
+        } catch (const LockWaitError& e) {
+            EXPECT_TRUE(e.cancelled());
+            EXPECT_EQ(e.text(),
+                      "Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er importiert gerade den "
+                      "Bewerb „Kreismeisterschaft“). Der Bewerb „Kreismeisterschaft“ wurde nicht "
+                      "importiert; es wurde nichts geändert.");
+        }
+        ASSERT_EQ(wait.texts.size(), 3);
+        EXPECT_TRUE(wait.texts[0].startsWith(waits)) << wait.texts[0].toStdString();
+        // About a second: not at once, and long before the engine's lock time-out.
+        EXPECT_GE(wait.firstAfterMs, 900);
+        EXPECT_LT(wait.firstAfterMs, 5000);
+        EXPECT_EQ(wait.ends, 1);
+        EXPECT_EQ(stored(), 0);
+    }
+    {
+        // The wait runs out.
+        ScriptedWait wait;
+        try {
+            DM1->RunInTransaction([&] {
+                LockRow(DM1->IBODatabase, "BEW_ART", "BEW_ART_ID", 1,
+                        {"importiert", "Der Bewerb „Kreismeisterschaft“ wurde nicht importiert."}, 2);
+            });
+            ADD_FAILURE() << "locked";
+        } catch (const LockWaitError& e) {
+            EXPECT_FALSE(e.cancelled());
+            EXPECT_EQ(e.text(),
+                      "Ein anderer Arbeitsplatz importiert gerade den Bewerb „Kreismeisterschaft“; auf "
+                      "ihn wurde 2 Sekunden lang gewartet. Der Bewerb „Kreismeisterschaft“ wurde nicht "
+                      "importiert. Bitte versuchen Sie es später noch einmal.");
+        }
+        EXPECT_GE(wait.texts.size(), 2);
+        EXPECT_EQ(wait.ends, 1);
+    }
+    {
+        // Station A ends while B waits: B goes on and imports.
+        ScriptedWait wait;
+        wait.goOn = [&](int calls) {
+            if (calls == 2) db->commit();
+            return true;
+        };
+        import();
+        EXPECT_EQ(wait.texts.size(), 2);
+        EXPECT_EQ(wait.ends, 1);
+        EXPECT_EQ(n("select count(*) from bewerb where bezeichnung = 'Kreismeisterschaft'"), 1);
+        EXPECT_EQ(n("select count(*) from schuetzen"), 3);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTableWidget>
 
 #include <cstring>
@@ -110,6 +111,24 @@ QByteArray entitaetDatei() {
     for (int i = 0; i < 200000; ++i)
         x += " a" + QByteArray::number(i) + "='x'";
     return x + "/>\">]><results type=\"sc\"><shooters>&e;</shooters></results>";
+}
+// The text of a UTF-8 file in another encoding, with its byte-order mark.
+QByteArray kodiert(const QByteArray& utf8, QStringConverter::Encoding encoding) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(QString::fromUtf8(utf8));
+}
+// Why a championship file named boese.xml is refused ("" when it is read),
+// and the CPU seconds that took.
+QString verweigert(const QByteArray& xml, double& seconds) {
+    QString message;
+    seconds = cpuSeconds([&] {
+        try {
+            disagxml::LesenText(xml, Art::Meisterschaft, "boese.xml");
+        } catch (const std::runtime_error& e) {
+            message = QString::fromStdString(e.what());
+        }
+    });
+    return message;
 }
 // A real championship file: shooters 1..count of 60 shots in six series.
 QString grosseDatei(int count) {
@@ -318,14 +337,8 @@ TEST(DisagXml, FilesBeyondTheReadersSizesAreRefusedAtOnce) {
          "mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
     };
     for (const auto& c : cases) {
-        QString message;
-        const double seconds = cpuSeconds([&] {
-            try {
-                disagxml::LesenText(c.xml, Art::Meisterschaft, "boese.xml");
-            } catch (const std::runtime_error& e) {
-                message = QString::fromStdString(e.what());
-            }
-        });
+        double seconds = 0;
+        const QString message = verweigert(c.xml, seconds);
         EXPECT_TRUE(message.startsWith("Die Datei boese.xml wird nicht importiert: ")) << c.what;
         EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
         EXPECT_LT(seconds, 1.0) << c.what;
@@ -380,6 +393,61 @@ TEST(DisagXml, ADocumentTypeMayNameItsRootAndDefinitionButDeclareNothing) {
         const disagxml::Dokument d = disagxml::LesenText(xml, Art::Meisterschaft);
         ASSERT_EQ(d.schuetzen.size(), 1) << doctype.constData();
         EXPECT_EQ(d.schuetzen[0].serien[0].schuesse.size(), 2);
+    }
+}
+
+// The reader decodes a byte-order mark: the checks must see the characters,
+// not the bytes ("<\0!\0" is no "<!"), or a hostile document type runs for
+// minutes and an entity's shooter gets in.
+TEST(DisagXml, TheChecksHoldInEveryEncodingTheReaderReads) {
+    const QByteArray kleineEntitaet = "<!DOCTYPE results [<!ENTITY e \"<shooter identification='5'/>\">]>"
+                                      "<results type=\"sc\"><shooters>&e;</shooters></results>";
+    const struct {
+        const char* what;
+        QByteArray xml;
+        QString message;
+    } cases[] = {
+        {"attribute defaults, UTF-16", kodiert(vorgabenDatei(), QStringConverter::Utf16LE),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 2)"},
+        {"an entity, UTF-16", kodiert(entitaetDatei(), QStringConverter::Utf16BE),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
+        {"a small entity, UTF-16", kodiert(kleineEntitaet, QStringConverter::Utf16LE),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
+        {"a small entity, UTF-16 without a byte-order mark",
+         kodiert(kleineEntitaet, QStringConverter::Utf16LE).mid(2),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
+        {"a small entity, UTF-32", kodiert(kleineEntitaet, QStringConverter::Utf32BE),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
+        {"attributes, UTF-16", kodiert(attributDatei(), QStringConverter::Utf16LE),
+         "ein Element hat mehr als 64 Attribute (Zeile 1)"},
+        {"tags, UTF-16", kodiert(markenDatei("<a/>", disagxml::kMaxMarken - 2), QStringConverter::Utf16LE),
+         "sie enthält mehr als 1000000 Tags, Attribute und Verweise (Zeile 2)"},
+        {"a small entity, UTF-7 as the declaration names it (\"+ADw-\" is \"<\")",
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + QByteArray(kleineEntitaet).replace("<", "+ADw-"),
+         "ihre Dokumenttyp-Deklaration enthält eigene Deklarationen (Zeile 1)"},
+    };
+    for (const auto& c : cases) {
+        double seconds = 0;
+        const QString message = verweigert(c.xml, seconds);
+        EXPECT_EQ(message, "Die Datei boese.xml wird nicht importiert: " + c.message + ".") << c.what;
+        EXPECT_LT(seconds, 2.0) << c.what;
+    }
+    // An encoding the reader does not know.
+    double seconds = 0;
+    const QString unbekannt = verweigert(
+        "<?xml version=\"1.0\" encoding=\"x-zelvo-unbekannt\"?>\n<results type=\"sc\"/>", seconds);
+    EXPECT_TRUE(unbekannt.startsWith("Die Datei boese.xml ist keine gültige XML-Datei (Zeile 1)"))
+        << unbekannt.toStdString();
+    // Characters the named encoding cannot hold.
+    try {
+        disagxml::LesenText("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<r>\xfc</r>", Art::Meisterschaft,
+                            "kaputt.xml");
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(
+            QString::fromStdString(e.what()),
+            "Die Datei kaputt.xml ist keine gültige XML-Datei (Zeile 2): sie enthält Zeichen, die nicht in "
+            "ihrer Zeichenkodierung US-ASCII geschrieben sind.");
     }
 }
 
@@ -564,6 +632,52 @@ TEST_F(DisagDb, FestivalSeriesAreReplacedAndCutToTheSeriesSize) {
                                                                                    "</serie>"))));
     EXPECT_DOUBLE_EQ(value("select r1 from festserien where unterbewerb_id = 2"), 10);
     EXPECT_EQ(dm().TFestserien.FieldByName("R1").MaxValue(), 10.0);
+}
+
+// A real file in each encoding a writer of result files uses is imported as
+// its UTF-8 twin, umlauts included.
+TEST_F(DisagDb, AFileImportsAlikeInEveryEncoding) {
+    platform::ScriptedMessages msgs;
+    bewerb(1, 10, "Schützenfest");
+    unterbewerb(1, 1, "Glücksscheibe");
+    teilnehmer(1, 7);
+    open(1);
+    const QString xml = dateiPs(
+        "Glücksscheibe", schuetzePs(7, "<serie>" + schussPs("9", "9.7") + schussPs("10", "10.2") + "</serie>",
+                                    "Müller", "Jürgen"));
+    const QByteArray utf8 = xml.toUtf8();
+    QByteArray latin1 = xml.toLatin1();
+    latin1.replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    QByteArray utf16 = kodiert(utf8, QStringConverter::Utf16LE);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", utf8},        {"UTF-8 with a byte-order mark", "\xef\xbb\xbf" + utf8},
+        {"UTF-16", utf16},      {"UTF-16, big-endian", kodiert(utf8, QStringConverter::Utf16BE)},
+        {"ISO-8859-1", latin1},
+    };
+    QString first;
+    for (const auto& f : files) {
+        const QString path = QDir(ordner).filePath("ergebnis.xml");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(f.bytes);
+        out.close();
+        status.clear();
+        TDisagImport imp(dm(), Art::Festschiessen, [this](const QString& l) { status.append(l); });
+        imp.ZieleOeffnen();
+        const disagxml::Dokument d = disagxml::Lesen(path, Art::Festschiessen);
+        EXPECT_EQ(d.bewerb, "Glücksscheibe") << f.what;
+        ASSERT_TRUE(imp.Importieren(d)) << f.what;
+        const QString stored =
+            testsupport::dumpRows(conn(), "select * from festserien where bewerb_id = 1 order by serien_id") +
+            status.join('\n');
+        if (first.isEmpty()) first = stored;
+        EXPECT_EQ(stored, first) << f.what;
+    }
+    EXPECT_TRUE(first.contains("Importiere Müller Jürgen 7")) << first.toStdString();
+    EXPECT_EQ(count("select count(*) from festserien where key_extern = 'DISAG' and r2 = 10.2"), 1);
 }
 
 TEST_F(DisagDb, HonourTargetShots) {

@@ -2,18 +2,66 @@
 // Work of several workstations on one row serialised for a moment: the
 // row's lock ("select ... with lock") taken in the running transaction and
 // held until it ends. Another workstation that holds the lock is waited for,
-// past the connection's lock time-out (read committed reports the conflict
-// once the holder has committed; the lock is then asked for again), up to
-// waitSeconds; then the conflict goes on to the caller.
+// past the connection's lock time-out, up to waitSeconds.
+//
+// The wait is never silent: the holder notes in its transaction what it does
+// while it holds the lock, and a station that has waited about a second for
+// it tells the wait observer what it waits for (the program shows a box with
+// "Abbrechen"). Each try for the lock lasts a moment only (the statement is
+// cancelled then), so that the observer is asked again and again and a
+// cancel takes effect at once. A wait that is cancelled or runs out ends in
+// LockWaitError, with a German text naming what the other workstation does
+// and what was not done here; the caller rolls its transaction back.
 #include <QString>
 #include <QVariant>
+
+#include <stdexcept>
 
 namespace data {
 class Connection;
 }
 
+// What the work under a lock is, in words for the other workstations.
+struct LockPurpose {
+    // What the holder does, after "Ein anderer Arbeitsplatz ": "importiert
+    // gerade den Bewerb „Kreismeisterschaft“".
+    QString holding;
+    // What is left undone here when the wait ends without the lock: "Der
+    // Bewerb wurde nicht importiert; es wurde nichts geändert."
+    QString undone;
+};
+
+// Told about a wait for another workstation's lock. Not told at all when
+// the lock comes within about a second.
+class LockWaitObserver {
+public:
+    virtual ~LockWaitObserver() = default;
+    // The wait goes on: text says what is waited for (German), seconds how
+    // long it has lasted. Called again every quarter of a second or so;
+    // false cancels the wait.
+    virtual bool waiting(const QString& text, int seconds) = 0;
+    // The wait is over: the lock was got, the wait cancelled or run out.
+    virtual void ended() = 0;
+};
+
+// Installs the observer of every wait (nullptr: waits are not shown and end
+// only when they run out); returns the previous one.
+LockWaitObserver* setLockWaitObserver(LockWaitObserver* observer);
+
+class LockWaitError : public std::runtime_error {
+public:
+    LockWaitError(const QString& text, bool cancelled);
+    QString text() const { return QString::fromStdString(what()); }
+    // By the user, not by the time running out.
+    bool cancelled() const { return cancelled_; }
+
+private:
+    bool cancelled_;
+};
+
 // Only inside a transaction (DbError otherwise); table and column come from
 // code and must be in the schema. False when there is no such row (nothing
-// is locked then).
+// is locked then). Throws LockWaitError when the wait is cancelled or runs
+// out.
 bool LockRow(data::Connection& connection, const QString& table, const QString& keyColumn,
-             const QVariant& key, int waitSeconds = 120);
+             const QVariant& key, const LockPurpose& purpose, int waitSeconds = 120);

@@ -292,7 +292,12 @@ void TDM1::FestDummy() {
     // that the class "Allgemeine Klasse" is made once too when two new
     // competitions are opened at once.
     RunInTransaction([&] {
-        LockRow(IBODatabase, QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), art);
+        const QString bewerb = TBewerb.FieldByName("BEZEICHNUNG").AsString();
+        LockRow(IBODatabase, QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), art,
+                {QStringLiteral("richtet gerade den Bewerb „%1“ ein").arg(bewerb),
+                 QStringLiteral("Der Bewerb „%1“ wurde nicht fertig eingerichtet (ihm fehlt noch die Klasse "
+                                "„Allgemeine Klasse“); bitte öffnen Sie ihn noch einmal.")
+                     .arg(bewerb)});
         if (there()) return;
         const int klassenId = GetKlassen_IDFromName(QStringLiteral("Allgemeine Klasse"));
         appendAndPost(TTurnierklassen, [&] {

@@ -469,7 +469,10 @@ void TDM1::FestserienSerienIdExt(data::Dataset& ds) {
         StartTransaction();
         serienTransactions().insert(&ds);
     }
-    LockRow(IBODatabase, QStringLiteral("BEWERB"), QStringLiteral("BEWERB_ID"), bewerbId);
+    const QString bewerb = current(TBewerb, "BEZEICHNUNG").toString();
+    LockRow(IBODatabase, QStringLiteral("BEWERB"), QStringLiteral("BEWERB_ID"), bewerbId,
+            {QStringLiteral("speichert gerade eine Serie des Bewerbs „%1“").arg(bewerb),
+             QStringLiteral("Die Serie wurde nicht gespeichert.")});
     int n =
         IBODatabase
             .selectValue("select max(serien_id_ext) as nummer from festserien where bewerb_id = :bewerb_id",

@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/GridTools.h"
+#include "core/widgets/LockWaitBox.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 
@@ -41,6 +42,12 @@ int onClientShutdown(const int reason, const int /*mask*/, void*) {
     return 1;
 }
 
+// A wait for another workstation's lock shows its box in every program.
+TLockWaitBox& lockWaitBox() {
+    static TLockWaitBox box;
+    return box;
+}
+
 } // namespace
 
 QLocale SuiteLocale(const QLocale& system) {
@@ -58,9 +65,13 @@ TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& prog
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qt);
     installSignalHandlers();
+    setLockWaitObserver(&lockWaitBox());
 }
 
 TZelvoApplication::~TZelvoApplication() {
+    // One installed after ours stays its owner's.
+    LockWaitObserver* o = setLockWaitObserver(nullptr);
+    if (o != &lockWaitBox()) setLockWaitObserver(o);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
     for (int& fd : wakeFds) {
         if (fd >= 0) ::close(fd);

@@ -6,6 +6,7 @@
 #include "core/widgets/Application.h"
 #include "core/printing/printhelper.h"
 #include "core/widgets/DBControls.h"
+#include "core/widgets/LockWaitBox.h"
 #include "data/Dataset.h"
 #include "platform/Messages.h"
 #include "report/PreviewDialog.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -232,6 +235,29 @@ TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
     ASSERT_NE(qobject_cast<TZelvoApplication*>(qApp), nullptr);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "Datei&name:");
     EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
+}
+
+// A wait for another workstation shows its box in every program: the wait's
+// words, and "Abbrechen", which ends the wait at the next word.
+TEST(ZelvoApplication, AWaitForAnotherWorkstationShowsABoxThatCancels) {
+    LockWaitObserver* installed = setLockWaitObserver(nullptr);
+    setLockWaitObserver(installed);
+    auto* box = dynamic_cast<TLockWaitBox*>(installed);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->waiting("Ein anderer Arbeitsplatz importiert gerade den Bewerb „KM“.", 1));
+    ASSERT_NE(box->box(), nullptr);
+    EXPECT_TRUE(box->box()->isVisible());
+    EXPECT_EQ(box->box()->labelText(), "Ein anderer Arbeitsplatz importiert gerade den Bewerb „KM“.");
+    EXPECT_TRUE(box->waiting("noch", 2));
+    EXPECT_EQ(box->box()->labelText(), "noch");
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : box->box()->findChildren<QPushButton*>())
+        if (b->text() == "Abbrechen") cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(box->waiting("noch", 3));
+    box->ended();
+    EXPECT_EQ(box->box(), nullptr);
 }
 
 // Every window opens with its frame inside the screen's available area: one
