@@ -115,6 +115,34 @@ TEST_F(TeilerDb, WithThePreviewOffTheListPrintsWithoutADialog) {
     EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
 }
 
+// With the preview off and no printer to reach, the list still writes its
+// CSV copy and its stored report; then it says that it could not be printed
+// and where its CSV went.
+TEST_F(TeilerDb, WithThePreviewOffAndNoPrinterTheOtherOutputsAreWritten) {
+    kandidat(1, 1, 25.0, 30.0);
+    ZelvoConfig->SetVorschau(false);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("kein/drucker.pdf"));
+    report::setDefaultPrinterForTesting(&printer);
+    platform::ScriptedMessages msgs;
+    EXPECT_NO_THROW(Schleckerwertung());
+    report::setDefaultPrinterForTesting(nullptr);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << "told once the list is done";
+    QCoreApplication::processEvents();
+    const QString csv = dir.filePath("export/TEILERWERTUNG.CSV");
+    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Error);
+    const QString text = msgs.shown()[0].text;
+    EXPECT_TRUE(
+        text.startsWith("Die Liste konnte nicht gedruckt werden:\n„Bester Teiler“: Der Drucker kann nicht "
+                        "angesprochen werden.\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(csv))) << text.toStdString();
+}
+
 TEST_F(TeilerDb, AFailureBringsTheEarlierRowsBack) {
     kandidat(1, 1, 25.0, 30.0);
     kandidat(2, 1, 20.0, 30.0);
