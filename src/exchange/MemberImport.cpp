@@ -3,6 +3,7 @@
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -32,18 +33,20 @@ const QList<QPair<QString, QStringList>> kMemberTables{
 };
 
 // Names are compared as wide texts: one longer than its column then
-// matches no member instead of failing the statement. No ORDER BY: the
-// engine would walk the key's index for it instead of the names' index.
-const char* const kExactMatch =
-    "select schuetzen_id, anrede_id, tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from "
-    "schuetzen where zuname = cast(:Z as varchar(255)) and vorname = cast(:V as varchar(255)) and "
-    "cast(geb_datum as date) = :D";
+// matches no member instead of failing the statement; birth dates as
+// data::matchDate compares them. No ORDER BY: the engine would walk the
+// key's index for it instead of the names' index.
+QString exactMatchSql() {
+    return "select schuetzen_id, anrede_id, tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from "
+           "schuetzen where zuname = cast(:Z as varchar(255)) and vorname = cast(:V as varchar(255)) and " +
+           data::matchDateSql(QStringLiteral("geb_datum")) + " = :D";
+}
 
 // The member with exactly these names and birth date: its id (0: none)
 // and the stored values the rules look at.
 int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, const QDate& geb,
                QVariantMap& stored) {
-    q.bind("Z", zuname).bind("V", vorname).bind("D", geb);
+    q.bind("Z", zuname).bind("V", vorname).bind("D", data::matchDate(geb));
     q.exec();
     // Twins: the smallest id.
     int id = 0;
@@ -60,10 +63,11 @@ int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, co
 // The register's members by names and birth date for the list import: read
 // once, then kept up to date with what the import writes, so that a line asks
 // the database nothing to find its member. Compares as the match query does:
-// exact names, trailing blanks not counting; twins: the smallest id.
+// exact names, trailing blanks not counting, birth dates by data::matchDate;
+// twins: the smallest id.
 class MemberIndex {
 public:
-    explicit MemberIndex(data::Connection& c) : find_(c, QString::fromLatin1(kExactMatch)) {
+    explicit MemberIndex(data::Connection& c) : find_(c, exactMatchSql()) {
         data::Query q(c, "select schuetzen_id, zuname, vorname, cast(geb_datum as date), anrede_id, "
                          "tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from schuetzen");
         q.exec();
@@ -84,7 +88,7 @@ public:
         // Too long for the query's comparison: let it refuse the line as before.
         if (zuname.size() > 255 || vorname.size() > 255)
             return exactMatch(find_, zuname, vorname, geb, stored);
-        const auto it = byKey_.constFind(Key{padless(zuname), padless(vorname), geb});
+        const auto it = byKey_.constFind(Key{padless(zuname), padless(vorname), data::matchDate(geb)});
         if (it == byKey_.constEnd()) return 0;
         const QVariantList& values = stored_[*it];
         for (qsizetype i = 0; i < columns_.size(); ++i)
@@ -124,7 +128,7 @@ private:
 
     void add(int id, const QString& zuname, const QString& vorname, const QDate& geb, QVariantList stored) {
         stored_.insert(id, std::move(stored));
-        int& twin = byKey_[Key{padless(zuname), padless(vorname), geb}];
+        int& twin = byKey_[Key{padless(zuname), padless(vorname), data::matchDate(geb)}];
         if (twin == 0 || id < twin) twin = id;
     }
 
@@ -327,7 +331,7 @@ void TMemberImport::TorlindCS(const QString& fileName) {
     }
     if (ui_.progressMaximum) ui_.progressMaximum(int(rows.size()));
 
-    data::Query find(c, QString::fromLatin1(kExactMatch));
+    data::Query find(c, exactMatchSql());
     data::Query detail(file,
                        "SELECT DISTINCT e.BEZEICHNUNG, e.DATUM_VON, e.DATUM_BIS FROM MITEREIG me JOIN "
                        "EREIGNIS e ON e.SATZNUMMER = me.EREIGNIS_NR WHERE me.MITGLIEDS_NR = :M ORDER BY "

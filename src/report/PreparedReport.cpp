@@ -274,20 +274,21 @@ void PreparedReport::print(QPrinter& printer) const {
     // Drivers that cannot make copies themselves get them as repeated pages.
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
     QPainter p;
-    if (!p.begin(&printer)) throw Error(QStringLiteral("Der Drucker kann nicht angesprochen werden."));
+    if (!p.begin(&printer)) throw PrinterError(QStringLiteral("Der Drucker kann nicht angesprochen werden."));
     bool first = true;
     for (int c = 0; c < copies; ++c) {
         for (int i = from; i <= to; ++i) {
             if (!first && !printer.newPage()) {
                 p.end();
-                throw Error(QStringLiteral("Der Druck ist fehlgeschlagen."));
+                throw PrinterError(QStringLiteral("Der Druck ist fehlgeschlagen."));
             }
             first = false;
             paintPage(p, i - 1);
         }
     }
     p.end();
-    if (printer.printerState() == QPrinter::Error) throw Error(QStringLiteral("Der Druck ist fehlgeschlagen."));
+    if (printer.printerState() == QPrinter::Error)
+        throw PrinterError(QStringLiteral("Der Druck ist fehlgeschlagen."));
 }
 
 bool PreparedReport::printWithDialog(QWidget* parent) const {

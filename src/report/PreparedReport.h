@@ -35,6 +35,12 @@ private:
     QString message_;
 };
 
+// The printer cannot be reached or failed while printing.
+class PrinterError : public Error {
+public:
+    using Error::Error;
+};
+
 // A stored report that is truncated, damaged or of an unknown format.
 class StreamError : public Error {
 public:

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "report/DisplayList.h"
 #include "report/PreviewDialog.h"
+#include "report/PrintFailures.h"
 #include "report/ReportInternal.h"
 #include "report/Units.h"
 
@@ -551,7 +552,14 @@ bool Report::run(bool preview, QWidget* parent) {
     }
     prepare();
     if (d->afterPrint) d->afterPrint(*this);
-    d->prepared.print(*printer);
+    try {
+        d->prepared.print(*printer);
+    } catch (const PrinterError& e) {
+        // The list's other outputs do not depend on the printer: the caller
+        // goes on to write them, and the failure is told after them.
+        notePrintFailure(d->title, e.message());
+        return false;
+    }
     return true;
 }
 

@@ -113,7 +113,9 @@ public:
 
     // Preview (modal, with print and PDF) or print directly. Lays out, fires the
     // after-print hook once, then shows or prints. False when the user cancels
-    // the printer dialog; nothing is laid out then. Print failures throw Error.
+    // the printer dialog (nothing is laid out then) or the printer failed: that
+    // is noted for the user (PrintFailures.h) and does not throw, so that the
+    // caller writes the list's other outputs.
     bool run(bool preview, QWidget* parent = nullptr);
 
 private:

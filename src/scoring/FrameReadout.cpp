@@ -88,6 +88,10 @@ void FrameReadout::frame(const QByteArray& text, bool overflowed) {
     emit Status(QString::fromUtf8(format_.endStatus));
     bool good = !overflowed && hasCheck && static_cast<unsigned char>(text[end + 1]) == check;
     if (format_.dollarAfterCheck) good = good && end + 2 < text.size() && text[end + 2] == '$';
+    // The records are read from the bytes this frame brought and no others:
+    // a count beyond them is damage the check byte did not catch, and what an
+    // earlier frame left in the buffer must never be booked as shots.
+    good = good && holdsItsRecords(dataEnd);
     if (good) {
         emit Status(QStringLiteral("Daten empfangen"));
         Send(format_.ack);
@@ -101,6 +105,18 @@ void FrameReadout::frame(const QByteArray& text, bool overflowed) {
     repeat_.start(readerTiming().repeatDelayMs);
 }
 
+bool FrameReadout::holdsItsRecords(qsizetype dataEnd) const {
+    const qsizetype received = qMin<qsizetype>(dataEnd, format_.bufferSize);
+    if (format_.countPos + format_.countDigits > received) return false;
+    int count = 0;
+    try {
+        count = ReaderInteger(QByteArray(data_.data() + format_.countPos, format_.countDigits));
+    } catch (const ReaderError&) {
+        return true; // not a number: the read-out ends with the conversion's message
+    }
+    return format_.firstRecord + qsizetype(kRecordSize) * qBound(0, count, kMaxRecords) <= received;
+}
+
 void FrameReadout::endExchange() {
     emit Status(QStringLiteral("Abmelden"));
     Send(format_.logout);
@@ -108,10 +124,12 @@ void FrameReadout::endExchange() {
     step_ = 0;
     if (!genug_) {
         try {
-            const int n = qMin(ReaderInteger(QByteArray(data_.data() + format_.countPos, format_.countDigits)), 120);
+            const int n = qMin(
+                ReaderInteger(QByteArray(data_.data() + format_.countPos, format_.countDigits)), kMaxRecords);
             for (int k = 1; k <= n; ++k) {
                 if (soFar_ + k <= s_ && p_ <= 120) {
-                    const schuss shot = format_.parse(data_.data() + format_.firstRecord + 24 * (k - 1));
+                    const schuss shot =
+                        format_.parse(data_.data() + format_.firstRecord + kRecordSize * (k - 1));
                     schuss& target = buffer_[p_];
                     target.ring = shot.ring;
                     target.teiler = shot.teiler;

@@ -12,9 +12,11 @@
 // time limit; Stop ends them.
 //
 // Frames are copied into a buffer that is kept between frames (bad frames
-// too): the record count and the records are read from it by position, so a
-// short frame's missing records come from the frame before. Only buffer
-// positions 1 to min(shots, 120) are written; the count is capped at 120.
+// too): the record count and the records are read from it by position. A
+// frame too short for its count (capped at 120) is a bad frame like one with
+// a wrong check byte, so records come only from the bytes the frame brought,
+// never from what an earlier frame left behind. Only buffer positions 1 to
+// min(shots, 120) are written.
 //
 // Steps (Step()): 0 no exchange, 1 log-in, 2 request, 3 waiting for the frame,
 // 4 to 6 checking it.
@@ -37,7 +39,7 @@ public:
         bool dollarAfterCheck;
         int bufferSize;
         int countPos, countDigits; // 0-based position of the record count in the buffer
-        int firstRecord;           // 0-based position of record 1; records are 24 bytes
+        int firstRecord;           // 0-based position of record 1; records are kRecordSize bytes
         schuss (*parse)(const char* record);
         char ack, repeat, request, logout;
         const char* requestStatus; // "Sende ENQ"
@@ -45,6 +47,8 @@ public:
         const char* endStatus;     // "Warte auf Dollar"
     };
     static constexpr int kBaud = 9600;
+    static constexpr int kRecordSize = 24;
+    static constexpr int kMaxRecords = 120;
 
     FrameReadout(SchussArray& buffer, const Format& format, QObject* parent = nullptr);
 
@@ -95,6 +99,9 @@ private:
     void beginExchange();
     void onText(const QByteArray& text, bool overflowed);
     void frame(const QByteArray& text, bool overflowed);
+    // The frame just copied (dataEnd bytes before its end byte) holds the
+    // count field and as many records as it counts.
+    bool holdsItsRecords(qsizetype dataEnd) const;
     void endExchange();
     void finish(const QString& message);
 

@@ -6,6 +6,7 @@
 #include "TorlindFixture.h"
 
 #include "exchange/MemberList.h"
+#include "exchange/StammdatenExport.h"
 #include "exchange/StammdatenImport.h"
 
 #include <QLineEdit>
@@ -122,6 +123,27 @@ TEST_F(StammdatenImport, TwinsTrailingBlanksAndMembersAnEarlierLineAdded) {
     EXPECT_EQ(rows(conn(), "select tel_privat from schuetzen where zuname = 'Doppelt'"), QStringList{"222"})
         << "the member the second line added is the third's, his phone kept";
     EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Neuverein'"), 1);
+}
+
+// The register exported and imported again is the same register: members
+// without a birth date (typed: 01.01.0100, imported before: 30.12.1899) are
+// written empty and found again, not added a second time.
+TEST_F(StammdatenImport, AnExportedRegisterImportedAgainKeepsItsMembers) {
+    schuetze(1, "Aktiv", "Anton", QDate(1970, 5, 3));
+    schuetze(2, "Passiv", "Paula", QDate(100, 1, 1));
+    schuetze(3, "Leer", "Lena", QDate(1899, 12, 30));
+    const QString path = dir.filePath("register.csv");
+    {
+        TfrmStammdatenExport d;
+        d.EditDATEI->setText(path);
+        d.BttonEXPORTClick();
+    }
+    ASSERT_EQ(msgs.texts(), QStringList{"Die Stammdaten wurden exportiert!"});
+    msgs.clear();
+    import(path);
+    EXPECT_TRUE(succeeded()) << msgs.texts().join('|').toStdString();
+    EXPECT_EQ(rows(conn(), "select schuetzen_id, zuname, " + day("geb_datum") + " from schuetzen order by 1"),
+              (QStringList{"1|Aktiv|1970-05-03", "2|Passiv|0100-01-01", "3|Leer|1899-12-30"}));
 }
 
 TEST_F(StammdatenImport, FaultyLinesAreReportedAndSkippedTheRestImported) {

@@ -120,19 +120,23 @@ TEST_F(SamReader, BadFramesAreRequestedAgain) {
     EXPECT_EQ(other.received(), kLogin + "\x05" + kDone);
 }
 
-TEST_F(SamReader, AShortFrameTakesItsMissingRecordsFromTheFrameBefore) {
+// A frame counting 99 records that holds 3 passes its check byte; the
+// buffer still holds the 20 records of the frame before, which must not be
+// booked. The frame is asked for again, as a frame with a bad check is.
+TEST_F(SamReader, AFrameCountingMoreRecordsThanItHoldsIsRepeated) {
     MachineDouble machine;
-    const QList<Shot> first = series(1, 10);
-    machine.script(kLogin, samFrame(first));
-    const QList<Shot> one = {{9.9, 55.5, 7, 8}};
-    machine.script(kLogin, samFrame(one, "03"));
-    read(13, idle);
+    machine.script(kLogin, samFrame(series(1, 20)));
+    machine.script(kLogin, samFrame(series(21, 3), "99"));
+    machine.script("\x15", samFrame(series(21, 3)));
+    machine.script(kLogin, samFrame(series(24, 17)));
+    read(40, idle);
     drain(machine);
-    EXPECT_EQ(machine.received(), kLogin + kDone + kLogin + kDone);
-    expectShot(11, one[0]);
-    expectShot(12, first[1]);
-    expectShot(13, first[2]);
-    expectCleared(14, 120);
+    EXPECT_EQ(machine.received(), kLogin + kDone + kLogin + "\x15" + kDone + kLogin + kDone);
+    const QList<Shot> all = series(1, 40);
+    for (int n = 1; n <= 40; ++n)
+        expectShot(n, all[n - 1]);
+    expectCleared(41, 120);
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 TEST_F(SamReader, AMegabyteWithoutEndIsABadFrame) {
@@ -199,18 +203,8 @@ TEST_F(SamReader, ACountThatIsNoNumberEndsTheReadOutWithAMessage) {
     expectCleared(11, 120);
 }
 
-// A frame announcing 99 records with one present: the rest is read from the
-// kept buffer, whose NUL bytes the message shows escaped instead of ending at.
-TEST_F(SamReader, AFieldTextWithNulBytesIsShownWholeInTheMessage) {
-    MachineDouble machine;
-    machine.script(kLogin, samFrame(series(1, 1), "99"));
-    read(120, idle);
-    drain(machine);
-    ASSERT_EQ(messages.shown().size(), 1);
-    const QString text = messages.shown()[0].text;
-    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
-    EXPECT_TRUE(text.contains("\\x00")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("' ist kein gültiger Gleitkommawert.")) << text.toStdString();
+// A field text with NUL bytes is shown escaped instead of ending at the first.
+TEST(SamRecord, AFieldTextWithNulBytesIsShownWholeInTheMessage) {
     try {
         scoring::ReaderNumber(QByteArray("\0\x01,4", 4));
         ADD_FAILURE() << "read";

@@ -40,7 +40,7 @@ struct Zeile {
     QString zuname, vorname, verein, disziplin;
     int klassenSchluessel = 2147483647;
     int masterKlasse = 0;
-    int sortierung = 0;
+    Sortierung sortierung = 0; // 0 without a class
     int exportAnzahl = 0;
     std::array<Wert, kSlots + 1> s{};
     std::array<QString, kSlots + 1> d{};
@@ -63,7 +63,8 @@ int compareText(const QString& a, bool hasA, const QString& b, bool hasB) {
 int vergleiche(const Zeile& a, const Zeile& b, const QString& art, int e, int c, bool gruppiert) {
     int r = 0;
     if (gruppiert) {
-        if ((r = championship::ascending(Wert(a.sortierung), Wert(b.sortierung)))) return r;
+        if ((r = championship::ascending(championship::wert(a.sortierung), championship::wert(b.sortierung))))
+            return r;
         if ((r = championship::descending(Wert(a.klassenSchluessel), Wert(b.klassenSchluessel)))) return r;
     }
     const bool zeit = art == QLatin1String("6");
@@ -293,7 +294,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         if (!tq.isNull(5)) {
             z.masterKlasse = tq.value(5).toInt();
             z.disziplin = tq.value(6).toString();
-            z.sortierung = tq.value(7).toInt();
+            z.sortierung = ReadSortierung(tq.value(7));
             z.exportAnzahl = tq.value(8).toInt();
             zs = FestZuschlag(tq.value(4).toDouble(), zuschlagArt, tq.value(9).toDouble(),
                               tq.value(10).toString());
@@ -417,7 +418,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                       {"DATUM_BIS", bis},
                       {"DISZIPLIN", z->disziplin},
                       {"KLASSEN_ID", z->klassenSchluessel},
-                      {"SORTIERUNG", z->sortierung},
+                      {"SORTIERUNG", SortierungValue(z->sortierung)},
                       {"EXPORT_ANZAHL", z->exportAnzahl},
                       {"SUMME", z->summe},
                       {"ANZ_IZ", z->anzIz},

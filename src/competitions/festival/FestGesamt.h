@@ -8,6 +8,7 @@
 // to the list forms through a seam, the CSV files are written here.
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -46,6 +47,17 @@ std::optional<Zuschlag> FestZuschlag(double eigener, const QString& bewerbTyp, d
                                      const QString& klassenTyp);
 // A series total with the handicap (capped at the series maximum, one decimal).
 double MitZuschlag(double summe, const std::optional<Zuschlag>& zuschlag, int schussProSerie, bool zehntel);
+
+// A festival class's sort number as stored: empty where the class has none,
+// which sorts before every number, as the engine sorts an empty value in
+// ascending order.
+using Sortierung = std::optional<int>;
+inline Sortierung ReadSortierung(const QVariant& stored) {
+    return stored.isNull() ? Sortierung() : Sortierung(stored.toInt());
+}
+inline QVariant SortierungValue(const Sortierung& s) {
+    return s ? QVariant(*s) : QVariant();
+}
 
 // The list query's select list (without order clause).
 QString BuildGesamtSQL();

@@ -46,7 +46,7 @@ struct Person {
     bool klasse = false; // his entry has a class row
     int masterKlasse = 0;
     QString klassenName;
-    int sortierung = 0;
+    festgesamt::Sortierung sortierung = 0; // 0 without a class
 };
 
 // One row of FESTMANNSCHAFTAUSWERTUNG.
@@ -62,7 +62,7 @@ struct Team {
     QString bezeichnung;
     int klassenSchluessel = kKeinKlasse;
     QString klassenName;
-    int sortierung = 0;
+    festgesamt::Sortierung sortierung = 0; // 0 without a class
     bool klasseGesetzt = false; // the team's own class
     QList<Mitglied*> mitglieder;
     QString t[kPositionen];
@@ -183,7 +183,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                 t.klasseGesetzt = true;
                 t.klassenSchluessel = kKeinKlasse - tq.value(2).toInt();
                 t.klassenName = tq.value(3).toString();
-                t.sortierung = tq.value(4).toInt();
+                t.sortierung = festgesamt::ReadSortierung(tq.value(4));
             }
             teamIndex.insert(t.mannschaftId, int(teams.size()));
             teams.append(t);
@@ -227,7 +227,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                 p.klasse = true;
                 p.masterKlasse = eq.value(1).toInt();
                 p.klassenName = eq.value(2).toString();
-                p.sortierung = eq.value(3).toInt();
+                p.sortierung = festgesamt::ReadSortierung(eq.value(3));
                 klasse = eq.value(4).toDouble();
                 klassenTyp = eq.value(5).toString();
             }
@@ -352,7 +352,9 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
     auto teamBefore = [&](const Team* a, const Team* b) {
         int r = 0;
         if (einteilung == 1) {
-            if ((r = championship::ascending(Wert(a->sortierung), Wert(b->sortierung)))) return r < 0;
+            if ((r = championship::ascending(championship::wert(a->sortierung),
+                                             championship::wert(b->sortierung))))
+                return r < 0;
             if ((r = championship::descending(Wert(a->klassenSchluessel), Wert(b->klassenSchluessel))))
                 return r < 0;
         }
@@ -420,7 +422,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                        {"BEZEICHNUNG", t->bezeichnung},
                        {"TURNIERKLASSEN_ID", t->klassenSchluessel},
                        {"KLASSEN_NAME", t->klassenName},
-                       {"SORTIERUNG", t->sortierung},
+                       {"SORTIERUNG", festgesamt::SortierungValue(t->sortierung)},
                        {"SCHUSS", double(k * schuss)},
                        {"GESAMT", t->gesamt},
                        {"RANG", t->rang}});

@@ -1,6 +1,7 @@
 // Locates, find-or-create and single values of the data module.
 #include "core/datamodule/dm.h"
 
+#include "data/Dates.h"
 #include "data/Error.h"
 
 namespace {
@@ -234,12 +235,14 @@ bool TDM1::FindSchuetze(int schuetzenId) {
 }
 
 // Text arguments are compared as wide texts: a name longer than its column
-// then matches no row instead of failing the statement.
+// then matches no row instead of failing the statement; birth dates as
+// data::matchDate compares them.
 int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum) {
     const QVariant all = IBODatabase.selectValue(
         "select min(schuetzen_id) from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
-        "cast(:V as varchar(255)) and cast(geb_datum as date) = :D",
-        {{"Z", zuname}, {"V", vorname}, {"D", gebDatum}});
+        "cast(:V as varchar(255)) and " +
+            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D",
+        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}});
     if (!all.isNull()) return all.toInt();
     return toInt(IBODatabase.selectValue("select min(schuetzen_id) from schuetzen where zuname = cast(:Z as "
                                          "varchar(255)) and vorname = cast(:V as varchar(255))",

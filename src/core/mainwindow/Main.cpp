@@ -828,7 +828,12 @@ void TfrmMain::changeEvent(QEvent* e) {
 }
 
 QSize MainWindowMinimum(const QRect& available, const QMargins& frame) {
-    return QSize(1024, 768).boundedTo(available.size()).shrunkBy(frame);
+    const QMargins m = PlausibleFrameMargins(frame) ? frame : QMargins();
+    return QSize(1024, 768)
+        .boundedTo(available.size())
+        .shrunkBy(m)
+        .boundedTo(available.size())
+        .expandedTo({0, 0});
 }
 
 void TfrmMain::fitToScreen() {
@@ -889,10 +894,10 @@ QMargins TfrmMain::storedFrameMargins() {
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = parts[i].toInt(&ok);
-        // A frame is a few pixels wide; anything else was not written by us.
-        if (!ok || v[i] < 0 || v[i] > 200) return {};
+        if (!ok) return {};
     }
-    return {v[0], v[1], v[2], v[3]};
+    const QMargins m(v[0], v[1], v[2], v[3]);
+    return PlausibleFrameMargins(m) ? m : QMargins();
 }
 
 void TfrmMain::restorePlacement() {

@@ -6,6 +6,7 @@
 #include "core/datamodule/global_helpers.h"
 #include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -15,11 +16,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const char* const kDoppelteSql =
-    "select v.ZUNAME, v.VORNAME, v.GEB_DATUM, v.SCHUETZEN_NUMMER, v.VEREIN, v.PLZ, v.NATION, v.ORT, "
-    "v.SCHUETZEN_ID from SCHUETZEN_V1 v where exists (select 1 from SCHUETZEN s where s.ZUNAME = v.ZUNAME "
-    "and s.VORNAME = v.VORNAME and s.GEB_DATUM = v.GEB_DATUM and s.SCHUETZEN_ID <> v.SCHUETZEN_ID) "
-    "order by v.ZUNAME, v.VORNAME, v.GEB_DATUM, v.ORT";
+QString DoppelteSql() {
+    const QString s = data::matchDateSql(QStringLiteral("s.GEB_DATUM")),
+                  v = data::matchDateSql(QStringLiteral("v.GEB_DATUM"));
+    return "select v.ZUNAME, v.VORNAME, v.GEB_DATUM, v.SCHUETZEN_NUMMER, v.VEREIN, v.PLZ, v.NATION, v.ORT, "
+           "v.SCHUETZEN_ID from SCHUETZEN_V1 v where exists (select 1 from SCHUETZEN s where "
+           "s.ZUNAME = v.ZUNAME and s.VORNAME = v.VORNAME and " +
+           s + " = " + v + " and s.SCHUETZEN_ID <> v.SCHUETZEN_ID) order by v.ZUNAME, v.VORNAME, " + v +
+           ", v.ORT";
+}
 
 int MitgliedZusammenfassen(int survivorId, const std::function<void(int, int)>& progress) {
     data::Connection& c = DM1->IBODatabase;
@@ -31,12 +36,13 @@ int MitgliedZusammenfassen(int survivorId, const std::function<void(int, int)>& 
         if (person->IsEmpty()) return 0;
         auto others = data::Dataset::query(
             c,
-            "select SCHUETZEN_ID from SCHUETZEN where SCHUETZEN_ID <> :ID and VORNAME = :V and ZUNAME = :Z "
-            "and GEB_DATUM = :G order by SCHUETZEN_ID",
+            "select SCHUETZEN_ID from SCHUETZEN where SCHUETZEN_ID <> :ID and VORNAME = :V and "
+            "ZUNAME = :Z and " +
+                data::matchDateSql(QStringLiteral("GEB_DATUM")) + " = :G order by SCHUETZEN_ID",
             {{"ID", survivorId},
              {"V", person->FieldByName("VORNAME").Value()},
              {"Z", person->FieldByName("ZUNAME").Value()},
-             {"G", person->FieldByName("GEB_DATUM").Value()}});
+             {"G", data::matchDate(person->FieldByName("GEB_DATUM").AsDate())}});
         others->Open();
         for (others->First(); !others->Eof(); others->Next()) copies << others->FieldByName("SCHUETZEN_ID").AsInteger();
     }
@@ -84,7 +90,7 @@ TfrmDoppelte::TfrmDoppelte(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(ProgressBar, 1);
     bottom->addWidget(ButtonClose);
     layout->addLayout(bottom);
-    QDoppelte = data::Dataset::query(DM1->IBODatabase, QString::fromLatin1(kDoppelteSql));
+    QDoppelte = data::Dataset::query(DM1->IBODatabase, DoppelteSql());
     connect(SpeedButtonCOMBINE, &QToolButton::clicked, this, &TfrmDoppelte::SpeedButtonCOMBINEClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
     FormAsDialog(this);

@@ -9,6 +9,7 @@
 // and deleted, or, on any failure, nothing is. The survivor's own fields stay
 // as they are; nothing of the copies' fields is carried over.
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,9 @@ namespace data {
 class Dataset;
 }
 
-// The list of the dialog: every shooter for whom another row is equal.
-extern const char* const kDoppelteSql;
+// The list of the dialog: every shooter for whom another row has the same
+// names and birth date (dates that mean none count as one date).
+QString DoppelteSql();
 
 // Merges every copy of the shooter into it (VerschiebeMitglied, one
 // transaction). progress(done, total) runs before each copy. Returns the

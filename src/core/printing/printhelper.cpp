@@ -7,6 +7,7 @@
 #include "data/Dates.h"
 #include "data/NumberFormat.h"
 #include "platform/Messages.h"
+#include "report/PrintFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,7 @@ void ExportToCSV(const CsvExporter& exporter, const QString& fileName) {
     if (!ZelvoConfig) throw std::logic_error("ExportToCSV ohne Einstellungen");
     const QString file = ZelvoConfig->GetDatenExportPfad() + QLatin1Char('/') + fileName;
     ExportCsvFile(exporter, file);
+    report::noteListFile(file);
     CopyFileToAppData(file);
 }
 
@@ -159,7 +161,9 @@ void CopyFileToAppData(const QString& fileName) {
         out.cancelWriting();
         platform::showError(QStringLiteral("Die Kopie von %1 kann im Ordner %2 nicht geschrieben werden!")
                                 .arg(name, QDir::toNativeSeparators(folder)));
+        return;
     }
+    report::noteListFile(out.fileName());
 }
 
 bool DatenExportPfadExists() {

@@ -102,10 +102,22 @@ QRect PlaceFrameInside(QRect frame, const QSize& minimum, const QRect& avail) {
     return frame;
 }
 
+bool PlausibleFrameMargins(const QMargins& m) {
+    // A frame is a few pixels wide: anything else is not a frame (a window
+    // not framed yet can report its frame as 1 x 1 at its corner).
+    for (const int v : {m.left(), m.top(), m.right(), m.bottom()})
+        if (v < 0 || v > kMaxFrameMargin) return false;
+    return true;
+}
+
+QMargins FrameMargins(const QRect& frame, const QRect& inner) {
+    const QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
+    return PlausibleFrameMargins(m) ? m : QMargins();
+}
+
 QMargins FrameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry(), inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    return FrameMargins(window->frameGeometry(), window->geometry());
 }
 
 void FitIntoScreen(QWidget* window) {

@@ -39,8 +39,13 @@ void FitIntoScreen(QWidget* window);
 // minimum, a frame size), moved in as little as possible, centred when it
 // cannot stay where it is.
 QRect PlaceFrameInside(QRect frame, const QSize& minimum, const QRect& avail);
-// The window frame round a window's inside (zero until a window manager set it).
+// The window frame round a window's inside (zero until a window manager set
+// it, and zero for margins that are no frame: negative or wider than
+// kMaxFrameMargin).
 QMargins FrameMargins(const QWidget* window);
+QMargins FrameMargins(const QRect& frame, const QRect& inner);
+constexpr int kMaxFrameMargin = 200;
+bool PlausibleFrameMargins(const QMargins& margins);
 // Any of Rn, Tn, Xn, Yn of the row being edited differs from its stored value.
 bool HasSchussChanges(data::Dataset& dataset, int n);
 // True when the dataset has no such field or its value equals the stored one.

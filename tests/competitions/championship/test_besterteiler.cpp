@@ -17,6 +17,8 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <memory>
+
 using namespace championship;
 
 namespace {
@@ -50,6 +52,20 @@ protected:
         conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, schlecker, schlecker2) values (1, :ID, :S1, :S2)",
                        {{"ID", id}, {"S1", schlecker}, {"S2", schlecker2}});
     }
+    // Preview off: direct prints go to a PDF file (one in a missing folder
+    // stands for a printer that cannot be reached).
+    void printTo(const QString& file) {
+        ZelvoConfig->SetVorschau(false);
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        report::setDefaultPrinterForTesting(printer.get());
+    }
+    void TearDown() override {
+        report::setDefaultPrinterForTesting(nullptr);
+        ListDb::TearDown();
+    }
+    std::unique_ptr<QPrinter> printer;
     QList<int> ranked() {
         data::Query q(conn(), "select teilnehmer_id from ehrenaus order by rang");
         q.exec();
@@ -93,11 +109,7 @@ TEST_F(TeilerDb, CandidatesRankByTheirTwoBestTeilers) {
 // dialog, and the report log has its row.
 TEST_F(TeilerDb, WithThePreviewOffTheListPrintsWithoutADialog) {
     kandidat(1, 1, 25.0, 30.0);
-    ZelvoConfig->SetVorschau(false);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("gedruckt.pdf"));
-    report::setDefaultPrinterForTesting(&printer);
+    printTo(dir.filePath("gedruckt.pdf"));
     bool dialogShown = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -109,10 +121,32 @@ TEST_F(TeilerDb, WithThePreviewOffTheListPrintsWithoutADialog) {
     watch.start(20);
     Schleckerwertung();
     watch.stop();
-    report::setDefaultPrinterForTesting(nullptr);
     EXPECT_FALSE(dialogShown);
     EXPECT_GT(QFileInfo(dir.filePath("gedruckt.pdf")).size(), 0);
     EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
+}
+
+// With the preview off and no printer to reach, the list still writes its
+// CSV copy and its stored report; then it says that it could not be printed
+// and where its CSV went.
+TEST_F(TeilerDb, WithThePreviewOffAndNoPrinterTheOtherOutputsAreWritten) {
+    kandidat(1, 1, 25.0, 30.0);
+    printTo(dir.filePath("kein/drucker.pdf"));
+    platform::ScriptedMessages msgs;
+    EXPECT_NO_THROW(Schleckerwertung());
+    EXPECT_TRUE(msgs.texts().isEmpty()) << "told once the list is done";
+    QCoreApplication::processEvents();
+    const QString csv = dir.filePath("export/TEILERWERTUNG.CSV");
+    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_EQ(count("select count(*) from report_log where titel = 'Bester Teiler'"), 1);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Error);
+    const QString text = msgs.shown()[0].text;
+    EXPECT_TRUE(
+        text.startsWith("Die Liste konnte nicht gedruckt werden:\n„Bester Teiler“: Der Drucker kann nicht "
+                        "angesprochen werden.\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(csv))) << text.toStdString();
 }
 
 TEST_F(TeilerDb, AFailureBringsTheEarlierRowsBack) {

@@ -238,6 +238,23 @@ TEST_F(FestGesamt, RanksRestartPerClassWhenGrouped) {
     EXPECT_EQ(rang(5).toInt(), 9);
 }
 
+// A class without a sort number keeps it empty and comes before one
+// numbered 0, as the list's query orders the stored rows.
+TEST_F(FestGesamt, AClassWithoutSortNumberStaysEmptyAndComesFirst) {
+    conn().execute("update festklassen set sortierung = 0 where festklassen_id = 1");
+    conn().execute("update festklassen set sortierung = null where festklassen_id = 2");
+    regel("1", 1, 1);
+    schuetze(1, 1, {90});
+    schuetze(2, 2, {80});
+    lauf(1, true);
+    EXPECT_FALSE(g(1, "sortierung").isNull());
+    EXPECT_EQ(g(1, "sortierung").toInt(), 0);
+    EXPECT_TRUE(g(2, "sortierung").isNull());
+    EXPECT_EQ(gedruckt, (QList<int>{2, 1}));
+    EXPECT_EQ(rang(2).toInt(), 1);
+    EXPECT_EQ(rang(1).toInt(), 1);
+}
+
 TEST_F(FestGesamt, TheFilesOfAGroupedList) {
     regel("1", 1, 1);
     conn().execute("update festklassen set export_anzahl = 1 where festklassen_id = 1");

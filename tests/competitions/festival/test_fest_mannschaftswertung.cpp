@@ -254,6 +254,25 @@ TEST_F(FestMannschaft, HandicapAndTheTeamsClassFromItsFirstMember) {
     EXPECT_EQ(tm(1, "sortierung").toInt(), 1);
 }
 
+// A team class without a sort number keeps it empty and comes before one
+// numbered 0, as the list's query orders the stored rows.
+TEST_F(FestMannschaft, AClassWithoutSortNumberStaysEmptyAndComesFirst) {
+    conn().execute("update festklassen set sortierung = 0 where festklassen_id = 1");
+    conn().execute("update festklassen set sortierung = null where festklassen_id = 2");
+    regeln(1, 3, 1, 2, 1);
+    team(1, 1);
+    mitglied(1, 1, 1, {95, 95});
+    team(2, 2);
+    mitglied(2, 2, 2, {80, 80});
+    lauf();
+    EXPECT_FALSE(tm(1, "sortierung").isNull());
+    EXPECT_EQ(tm(1, "sortierung").toInt(), 0);
+    EXPECT_TRUE(tm(2, "sortierung").isNull());
+    EXPECT_EQ(gedruckt, (QList<int>{2, 1}));
+    EXPECT_EQ(tm(2, "rang").toInt(), 1);
+    EXPECT_EQ(tm(1, "rang").toInt(), 1);
+}
+
 TEST_F(FestMannschaft, MembersListAndCsv) {
     regeln(2, 3, 2, 2, 2);
     team(1, 1);

@@ -169,6 +169,8 @@ TEST_F(LookupDb, ShootersByNameAndBirthDate) {
     schuetze(5, "Huber", "Anna", geb);
     schuetze(7, "Huber", "Anna", geb);
     schuetze(9, "Maier", "Anna", geb);
+    schuetze(11, "Passiv", "Paula", QDate(1950, 1, 1));
+    schuetze(12, "Passiv", "Paula", QDate(100, 1, 1)); // typed without a birth date
     dm().TSchuetzen.Refresh();
 
     EXPECT_TRUE(dm().LocateSchuetze("hub", "an"));
@@ -193,6 +195,11 @@ TEST_F(LookupDb, ShootersByNameAndBirthDate) {
         {"huber", "Anna", geb, 0}, // names compare exactly
         {"Huber", "Berta", geb, 0},
         {"Ein sehr langer Zuname ohne Ende", "Anna", geb, 0},
+        // Every date that means none is the same date.
+        {"Passiv", "Paula", QDate(1899, 12, 30), 12},
+        {"Passiv", "Paula", QDate(), 12},
+        {"Passiv", "Paula", QDate(100, 1, 1), 12},
+        {"Passiv", "Paula", QDate(1950, 1, 1), 11},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dm().FindSchuetze(c.zuname, c.vorname, c.geb), c.id) << c.zuname << " " << c.vorname;

@@ -435,6 +435,22 @@ TEST(MainWindowScreen, TheMinimumHoldsTheFrameInsideTheScreen) {
     EXPECT_EQ(placed, small);
 }
 
+// Before the window manager frames the window its frame can read as 1 x 1 at
+// the window's corner, which gives margins of (1, 20, -1022, -762) for a
+// window of 1022 x 743 at (1, 20): no frame. Taken as one, they made a
+// minimum of 2045 x 1510 on a 1024 x 768 screen.
+TEST(MainWindowScreen, AFrameReadBeforeFramingIsNoFrame) {
+    const QRect avail(0, 0, 1024, 768);
+    EXPECT_EQ(FrameMargins(QRect(0, 0, 1, 1), QRect(1, 20, 1022, 743)), QMargins());
+    EXPECT_EQ(FrameMargins(QRect(0, 0, 1032, 796), QRect(4, 24, 1024, 768)), QMargins(4, 24, 4, 4));
+    EXPECT_EQ(FrameMargins(QRect(0, 0, 1500, 796), QRect(4, 24, 1024, 768)), QMargins()) << "too wide";
+    for (const QMargins& frame : {QMargins(1, 20, -1022, -762), QMargins(4, 24, 4, 400)}) {
+        const QSize minimum = MainWindowMinimum(avail, frame);
+        EXPECT_EQ(minimum, QSize(1024, 768)) << frame.right();
+        EXPECT_TRUE(minimum.width() <= avail.width() && minimum.height() <= avail.height());
+    }
+}
+
 // Started, quit and started again: the frame lies inside the screen each
 // time. Before a window manager frames the window of a later start (it does
 // so only after showing it), the window already leaves room for the frame it

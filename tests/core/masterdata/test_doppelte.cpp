@@ -59,7 +59,7 @@ protected:
         return out;
     }
     QList<int> duplicates() {
-        auto q = data::Dataset::query(conn(), QString::fromLatin1(kDoppelteSql));
+        auto q = data::Dataset::query(conn(), DoppelteSql());
         q->Open();
         QList<int> out;
         for (q->First(); !q->Eof(); q->Next()) out << q->FieldByName("SCHUETZEN_ID").AsInteger();
@@ -151,7 +151,15 @@ TEST_F(MemberDb, DuplicatesAreEqualAsTheDatabaseComparesThem) {
     schuetze(7, " Gruber", "Max", QDate(1899, 12, 30)); // a leading blank counts
     schuetze(8, "Lang", "Ute");
     schuetze(9, "Lang ", "Ute"); // trailing blanks do not: the database pads before it compares
-    EXPECT_EQ(duplicates(), (QList<int>{5, 6, 8, 9}));
+    schuetze(10, "Passiv", "Paula", QDate(100, 1, 1));
+    schuetze(11, "Passiv", "Paula", QDate(1899, 12, 30)); // every date meaning none is one date
+    schuetze(12, "Passiv", "Paula", QDate(1950, 1, 1));
+    EXPECT_EQ(duplicates(), (QList<int>{5, 6, 8, 9, 10, 11}));
+    // The merge takes the same copies.
+    platform::ScriptedMessages msgs;
+    EXPECT_EQ(MitgliedZusammenfassen(10, {}), 1);
+    EXPECT_EQ(ids("select schuetzen_id from schuetzen where zuname = 'Passiv' order by 1"),
+              (QList<int>{10, 12}));
 }
 
 TEST_F(MemberDb, OneLinkStaysWhenBothHaveTheEventAndDeleteMitgliedSparesParticipants) {
