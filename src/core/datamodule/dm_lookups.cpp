@@ -236,14 +236,11 @@ bool TDM1::FindSchuetze(int schuetzenId) {
 // Text arguments are compared as wide texts: a name longer than its column
 // then matches no row instead of failing the statement.
 int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum) {
-    const QVariant all = IBODatabase.selectValue(
-        "select min(schuetzen_id) from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
-        "cast(:V as varchar(255)) and cast(geb_datum as date) = :D",
-        {{"Z", zuname}, {"V", vorname}, {"D", gebDatum}});
-    if (!all.isNull()) return all.toInt();
-    return toInt(IBODatabase.selectValue("select min(schuetzen_id) from schuetzen where zuname = cast(:Z as "
-                                         "varchar(255)) and vorname = cast(:V as varchar(255))",
-                                         {{"Z", zuname}, {"V", vorname}}));
+    // One statement: the smallest id of the names and date, else of the names.
+    return toInt(IBODatabase.selectValue(
+        "select first 1 schuetzen_id from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
+        "cast(:V as varchar(255)) order by iif(cast(geb_datum as date) = :D, 0, 1), schuetzen_id",
+        {{"Z", zuname}, {"V", vorname}, {"D", gebDatum}}));
 }
 
 bool TDM1::LocateKonvert_Mitglied(int schuetzenId) {
