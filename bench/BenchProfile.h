@@ -13,3 +13,13 @@
 #define ZELVO_BENCH_PROFILE_START() ((void)0)
 #define ZELVO_BENCH_PROFILE_STOP() ((void)0)
 #endif
+
+// f() with its instructions counted: the call itself is seen by the profile,
+// so an out-of-line f keeps its inclusive cost apart from the rest.
+template <class F>
+auto ZelvoBenchProfiled(F&& f) {
+    ZELVO_BENCH_PROFILE_START();
+    auto r = f();
+    ZELVO_BENCH_PROFILE_STOP();
+    return r;
+}

@@ -1,12 +1,12 @@
 // The competition import by the size of its file: a championship transfer
-// file of 1,000 and of 2,000 participants (each a member of one of 80 clubs,
+// file of 1,000, 2,000 and 4,000 participants (each a member of one of 80 clubs,
 // with a result row), imported as a new competition into a database that
 // holds the members of the other size's run. Reported as "x_floor", the
 // import's time over a floor measured in the same run on the same file:
 // reading the file's members, participants and results and inserting the
 // same rows into the main database with prepared statements in one
-// transaction. "x_1000" on the 2,000 run is its time over the 1,000 run's
-// (twice the rows: a linear import stays near 2).
+// transaction. "x_half" on the 2,000 and 4,000 runs is their time over the
+// run of half their size (twice the rows: a linear import stays near 2).
 //
 //   build/bench-bin/bench_bewerb_import
 #include "core/datamodule/dm.h"
@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +99,8 @@ struct Fixture {
 
     // Reads the file's rows the import writes and inserts them anew with
     // prepared statements; removes them again.
-    double floorOnce(int n) {
+    // Not inlined: the profile keeps floor and import apart.
+    [[gnu::noinline]] double floorOnce(int n) {
         data::Connection src;
         OpenDBExport(src, file(n));
         data::Connection& c = DM1->IBODatabase;
@@ -152,7 +154,7 @@ struct Fixture {
         return s;
     }
 
-    double importOnce(int n) {
+    [[gnu::noinline]] double importOnce(int n) {
         const QString& f = file(n);
         const auto t0 = std::chrono::steady_clock::now();
         TBewerbImport import(
@@ -176,16 +178,16 @@ void BM_Import_Participants(benchmark::State& state) {
     Fixture& f = fixture();
     const int n = int(state.range(0));
     f.file(n);
-    const double floor = f.floorOnce(n);
+    const double floor = ZelvoBenchProfiled([&] { return f.floorOnce(n); });
     double s = 0;
     for (auto _ : state)
-        s = f.importOnce(n);
+        s = ZelvoBenchProfiled([&] { return f.importOnce(n); });
     f.imported[n] = s;
     state.counters["floor_s"] = floor;
     state.counters["x_floor"] = s / floor;
-    if (n == 2000 && f.imported.count(1000)) state.counters["x_1000"] = s / f.imported[1000];
+    if (f.imported.count(n / 2)) state.counters["x_half"] = s / f.imported[n / 2];
 }
-BENCHMARK(BM_Import_Participants)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import_Participants)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,7 +122,8 @@ struct Fixture {
         return importFile;
     }
 
-    double importFloorOnce() {
+    // Not inlined: the profile keeps floor and import apart.
+    [[gnu::noinline]] double importFloorOnce() {
         data::Connection file;
         OpenDBExport(file, exported());
         data::Connection& c = DM1->IBODatabase;
@@ -150,7 +152,7 @@ struct Fixture {
     }
 
     // One import; the file's competition is new the first time, an update after.
-    double importOnce() {
+    [[gnu::noinline]] double importOnce() {
         const QString& f = exported();
         const auto t0 = std::chrono::steady_clock::now();
         TBewerbImport import(
@@ -210,12 +212,12 @@ BENCHMARK(BM_Export_Pistol30000)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_Import_NewThenUpdate(benchmark::State& state) {
     Fixture& f = fixture();
     f.exported();
-    const double floor = f.importFloorOnce();
-    const double asNew = f.importOnce();
+    const double floor = ZelvoBenchProfiled([&] { return f.importFloorOnce(); });
+    const double asNew = ZelvoBenchProfiled([&] { return f.importOnce(); });
     double update = 0;
     int n = 0;
     for (auto _ : state) {
-        update += f.importOnce();
+        update += ZelvoBenchProfiled([&] { return f.importOnce(); });
         ++n;
     }
     state.counters["new_x_floor"] = asNew / floor;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchProfile.h"
 #include "TorlindSchema.h"
 
 #include <benchmark/benchmark.h>
@@ -113,7 +114,8 @@ struct Fixture {
     }
 
     // The same rows read from the file, and as many prepared inserts.
-    double floorOnce() {
+    // Not inlined: the profile keeps floor and import apart.
+    [[gnu::noinline]] double floorOnce() {
         data::Connection& c = DM1->IBODatabase;
         const auto t0 = std::chrono::steady_clock::now();
         data::Query rows(torlind, "select t.teilnehmer_nr, t.zuname, t.vorname, t.geb_datum, t.strasse" +
@@ -158,7 +160,7 @@ struct Fixture {
         return s;
     }
 
-    double importOnce() {
+    [[gnu::noinline]] double importOnce() {
         DM1->IBODatabase.execute("delete from konvert_bewerb");
         const auto t0 = std::chrono::steady_clock::now();
         TTorlindImport import(*DM1, [](const QString&) {});
@@ -193,11 +195,11 @@ BENCHMARK(BM_Floor_ReadAndInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_TorlindImport_Championship5000(benchmark::State& state) {
     Fixture& f = fixture();
-    const double floor = f.floorOnce();
+    const double floor = ZelvoBenchProfiled([&] { return f.floorOnce(); });
     double asNew = 0, again = 0;
     for (auto _ : state) {
-        asNew = f.importOnce();
-        again = f.importOnce();
+        asNew = ZelvoBenchProfiled([&] { return f.importOnce(); });
+        again = ZelvoBenchProfiled([&] { return f.importOnce(); });
     }
     state.counters["floor_s"] = floor;
     state.counters["new_members_x_floor"] = asNew / floor;

@@ -21,6 +21,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,7 +161,8 @@ struct Fixture {
 
     // The floor: the same hits in one SELECT, and as many result rows posted
     // by one prepared statement in one transaction.
-    double floorOnce() {
+    // Not inlined: the profile keeps floor and import apart.
+    [[gnu::noinline]] double floorOnce() {
         const auto t0 = std::chrono::steady_clock::now();
         QSqlQuery q(meyton());
         q.prepare("SELECT s.StartNr, t.Treffer, t.x, t.y, t.Ring01, t.Teiler01 FROM SSMDB2.Scheiben s "
@@ -197,6 +199,17 @@ struct Fixture {
         c.commit();
         return seconds(t0);
     }
+
+    [[gnu::noinline]] double importOnce() {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMeytonImport imp(*DM1, disagxml::Art::Meisterschaft);
+        if (!imp.OpenDB().isEmpty()) throw std::runtime_error("no connection");
+        imp.ZieleOeffnen();
+        const auto listen = imp.Startlisten();
+        if (listen.size() != 1) throw std::runtime_error("no start list");
+        imp.Importieren(imp.Scheiben(listen[0].id, QStringLiteral("LG")));
+        return seconds(t0);
+    }
 };
 
 Fixture& fixture() {
@@ -217,19 +230,12 @@ BENCHMARK(BM_Floor_SelectHitsAndPostRows)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_Import_Championship(benchmark::State& state) {
     Fixture& f = fixture();
-    const double floor = (f.floorOnce() + f.floorOnce()) / 2;
+    const double floor = ZelvoBenchProfiled([&] { return f.floorOnce() + f.floorOnce(); }) / 2;
     platform::ScriptedMessages quiet;
     double total = 0;
     int n = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TMeytonImport imp(*DM1, disagxml::Art::Meisterschaft);
-        if (!imp.OpenDB().isEmpty()) throw std::runtime_error("no connection");
-        imp.ZieleOeffnen();
-        const auto listen = imp.Startlisten();
-        if (listen.size() != 1) throw std::runtime_error("no start list");
-        imp.Importieren(imp.Scheiben(listen[0].id, QStringLiteral("LG")));
-        total += seconds(t0);
+        total += ZelvoBenchProfiled([&] { return f.importOnce(); });
         ++n;
     }
     if (DM1->IBODatabase.selectValue("select count(*) from durchgang where bewerb_id = 1").toInt() != kTargets)

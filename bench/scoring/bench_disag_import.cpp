@@ -22,6 +22,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,7 +114,8 @@ struct Fixture {
         DM1 = nullptr;
     }
 
-    double floorOnce() {
+    // Not inlined: the profile keeps floor and import apart.
+    [[gnu::noinline]] double floorOnce() {
         data::Connection& c = DM1->IBODatabase;
         c.execute("delete from durchgang where bewerb_id = 2");
         const auto t0 = std::chrono::steady_clock::now();
@@ -143,11 +145,19 @@ struct Fixture {
         c.commit();
         return seconds(t0);
     }
+    [[gnu::noinline]] double importOnce() {
+        const auto t0 = std::chrono::steady_clock::now();
+        TDisagImport imp(*DM1, disagxml::Art::Meisterschaft);
+        imp.ZieleOeffnen();
+        if (!imp.Importieren(disagxml::Lesen(file, disagxml::Art::Meisterschaft)))
+            throw std::runtime_error(("import failed: " + messages.texts().join("|")).toStdString());
+        return seconds(t0);
+    }
     double floor() {
         if (floorSeconds <= 0) {
             double sum = 0;
             for (int i = 0; i < 3; ++i)
-                sum += floorOnce();
+                sum += ZelvoBenchProfiled([&] { return floorOnce(); });
             floorSeconds = sum / 3;
         }
         return floorSeconds;
@@ -176,12 +186,7 @@ void BM_DisagImport_Meisterschaft(benchmark::State& state) {
     double total = 0;
     int n = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TDisagImport imp(*DM1, disagxml::Art::Meisterschaft);
-        imp.ZieleOeffnen();
-        if (!imp.Importieren(disagxml::Lesen(f.file, disagxml::Art::Meisterschaft)))
-            throw std::runtime_error(("import failed: " + f.messages.texts().join("|")).toStdString());
-        total += seconds(t0);
+        total += ZelvoBenchProfiled([&] { return f.importOnce(); });
         ++n;
     }
     state.counters["x_floor"] = (total / n) / f.floor();

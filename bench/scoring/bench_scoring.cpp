@@ -35,6 +35,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,7 +141,8 @@ struct Fixture {
     }
 
     // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
-    void book() {
+    // Not inlined: the profile keeps the save and the floor apart.
+    [[gnu::noinline]] bool book() {
         DM1->StartTransaction();
         data::Dataset& d = DM1->TDurchgang;
         d.Locate("TEILNEHMER_ID", teilnehmer);
@@ -155,11 +157,12 @@ struct Fixture {
         d.Post();
         DM1->SendToSchusslog(d, "Bank", {}, 1, "Huber", "Anna", "LG", "SV", 3, 0, 10, true);
         DM1->Commit();
+        return true;
     }
 
     // The floor, once: one prepared UPDATE of the 240 shot columns of the
     // floor's row, each time with other values than the row holds.
-    double floor() {
+    [[gnu::noinline]] double floor() {
         if (!floorUpdate) {
             QString set;
             for (int n = 1; n <= 60; ++n)
@@ -184,7 +187,7 @@ struct Fixture {
     // The floors that go with one read-out, appended to floors.
     void floors(std::vector<double>& floors) {
         for (int k = 0; k < kFloorsPerReadout; ++k)
-            floors.push_back(floor());
+            floors.push_back(ZelvoBenchProfiled([&] { return floor(); }));
     }
 };
 
@@ -242,7 +245,7 @@ void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadou
         QMetaObject::Connection done =
             QObject::connect(&readout, &scoring::FrameReadout::Finished, [&](const QString& message) {
                 failure = message;
-                fx.book();
+                ZelvoBenchProfiled([&] { return fx.book(); });
                 saved = Clock::now();
                 loop.quit();
             });
@@ -319,7 +322,7 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
             // The machine's clock: when it sent "WSE" and now, right after saving.
             for (const auto& e : machine.line.log())
                 if (!e.fromPc && e.bytes.contains("WSE")) wseNs = e.ns;
-            fx.book();
+            ZelvoBenchProfiled([&] { return fx.book(); });
             seconds = (machine.line.nowNs() - wseNs) / 1e9;
             loop.quit();
         });

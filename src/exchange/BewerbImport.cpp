@@ -274,6 +274,25 @@ struct TBewerbImport::Impl {
     int chosen = -1;
     QHash<QString, int> klassen, vereine;
     QHash<QString, QVariant> orteIds, anreden;
+    // The member each of the file's members was matched with or added as: the
+    // register's match of the same names and date (members are neither
+    // removed nor renamed by the import, and one is added only where no
+    // member of the names was there), asked again of participants.
+    struct MemberKey {
+        QString zuname, vorname;
+        QDate geb;
+        bool operator==(const MemberKey&) const = default;
+        friend size_t qHash(const MemberKey& k, size_t seed) {
+            return qHashMulti(seed, k.zuname, k.vorname, k.geb);
+        }
+    };
+    QHash<MemberKey, int> memberIds;
+
+    int memberOf(const QString& zuname, const QString& vorname, const QDate& geb) {
+        if (const auto it = memberIds.constFind(MemberKey{zuname, vorname, geb}); it != memberIds.constEnd())
+            return *it;
+        return dm.FindSchuetze(zuname, vorname, geb);
+    }
 
     Impl(TDM1& d, Status s, Chooser c, QProgressBar* p)
         : dm(d), status(std::move(s)), chooser(std::move(c)), progress(p) {
@@ -299,9 +318,9 @@ struct TBewerbImport::Impl {
         return out;
     }
 
-    // Runs a file query and hands each row (columns by upper-case name) on.
+    // Runs a file query and hands each row (its columns by position) on.
     void eachRow(const QString& countSql, const QString& sql, const QVariantMap& params,
-                 const std::function<void(QVariantMap&)>& row) {
+                 const std::function<void(QVariantList&)>& row) {
         if (progress) {
             progress->setMaximum(std::max(1, file.selectValue(countSql, params).toInt()));
             progress->setValue(0);
@@ -310,13 +329,10 @@ struct TBewerbImport::Impl {
         q.bind(params);
         q.exec();
         const int n = q.columnCount();
-        QStringList names;
-        for (int i = 0; i < n; ++i)
-            names << q.columnName(i).toUpper();
+        QVariantList values(n);
         while (q.next()) {
-            QVariantMap values;
             for (int i = 0; i < n; ++i)
-                values.insert(names[i], q.value(i));
+                values[i] = q.value(i);
             row(values);
             if (progress) progress->setValue(progress->value() + 1);
             events();
@@ -477,11 +493,12 @@ struct TBewerbImport::Impl {
             if (id > 0) {
                 m.insert("AEN_DATUM", platform::now());
                 members.Update(id, m);
+                memberIds.insert(MemberKey{zuname, vorname, geb.date()}, id);
             } else {
                 m.insert("ZUNAME", zuname);
                 m.insert("VORNAME", vorname);
                 m.insert("GEB_DATUM", geb);
-                members.Insert(m);
+                memberIds.insert(MemberKey{zuname, vorname, geb.date()}, members.Insert(m));
             }
             events();
         }
@@ -534,7 +551,8 @@ struct TBewerbImport::Impl {
         const QStringList keys = list(st.keys);
         QStringList columns;
         QString select;
-        std::function<void(QVariantMap&)> map = [](QVariantMap&) {};
+        // The row as read: the columns, then what the select adds after them.
+        std::function<void(QVariantList&)> map = [](QVariantList&) {};
         const QString countSql = "SELECT COUNT(*) FROM " + table + " x WHERE " + where;
         switch (st.special) {
         case Special::Turnierklassen:
@@ -543,10 +561,11 @@ struct TBewerbImport::Impl {
                      "SCHUSS_PRO_SCHEIBE;SCHEIBEN_TYPE_ID;BAND;DISZIPLIN_MANNSCHAFT;ZEHNTEL;SERIENGROESSE;"
                      "SORTIERUNG;TEILERWERTUNG;MIT_ZUSCHLAG;ZUSCHLAG;ZUSCHLAG_ART");
             select = joinedWithClass(columns, table, where);
-            map = [this](QVariantMap& r) {
-                r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString());
-                r["MIT_ZUSCHLAG"] = flag(r.value("MIT_ZUSCHLAG"));
-                if (inserting) r["TEILERWERTUNG"] = flag(r.value("TEILERWERTUNG"));
+            map = [this, klasse = classMapped(columns), mitZuschlag = columns.indexOf("MIT_ZUSCHLAG"),
+                   teiler = columns.indexOf("TEILERWERTUNG")](QVariantList& r) {
+                klasse(r);
+                r[mitZuschlag] = flag(r[mitZuschlag]);
+                if (inserting) r[teiler] = flag(r[teiler]);
             };
             break;
         case Special::Festklassen:
@@ -555,12 +574,12 @@ struct TBewerbImport::Impl {
                      "EXPORT_ANZAHL;SORTIERUNG");
             if (inserting) columns << QStringLiteral("ANZAHL_PREISE");
             select = joinedWithClass(columns, table, where);
-            map = [this](QVariantMap& r) { r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString()); };
+            map = classMapped(columns);
             break;
         case Special::Pistolenklassen:
             columns = list("BEWERB_ID;PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID;KLASSEN_ID;SCHUSS;SORTIERUNG");
             select = joinedWithClass(columns, table, where);
-            map = [this](QVariantMap& r) { r["KLASSEN_ID"] = klasseId(r.value("KLASSE").toString()); };
+            map = classMapped(columns);
             break;
         case Special::Teilnehmer: {
             columns = list(
@@ -577,11 +596,11 @@ struct TBewerbImport::Impl {
                 "FROM TEILNEHMER x JOIN SCHUETZEN s ON s.SCHUETZEN_ID = x.SCHUETZEN_ID JOIN VEREINE v ON "
                 "v.VEREIN_ID = x.VEREIN_ID WHERE " +
                 where + " ORDER BY s.ZUNAME, s.VORNAME, s.GEB_DATUM";
-            map = [this](QVariantMap& r) {
-                r["SCHUETZEN_ID"] =
-                    dm.FindSchuetze(r.value("S_ZUNAME").toString(), r.value("S_VORNAME").toString(),
-                                    r.value("S_GEB").toDateTime().date());
-                r["VEREIN_ID"] = vereinId(r.value("S_VEREIN").toString());
+            map = [this, name = columns.size(), schuetzenId = columns.indexOf("SCHUETZEN_ID"),
+                   vereinIdAt = columns.indexOf("VEREIN_ID")](QVariantList& r) {
+                r[schuetzenId] =
+                    memberOf(r[name].toString(), r[name + 1].toString(), r[name + 2].toDateTime().date());
+                r[vereinIdAt] = vereinId(r[name + 3].toString());
             };
             break;
         }
@@ -599,11 +618,20 @@ struct TBewerbImport::Impl {
             select = "SELECT " + cols.join(", ") + " FROM " + table + " x WHERE " + where;
         }
         RowWriter writer(main(), table, columns, QStringList{QStringLiteral("BEWERB_ID")} + keys, st.upsert);
-        eachRow(countSql, select, params, [&](QVariantMap& r) {
+        if (st.upsert) writer.known(QStringLiteral("BEWERB_ID = :B"), {{"B", localId}});
+        const qsizetype bewerbAt = columns.indexOf(QStringLiteral("BEWERB_ID"));
+        eachRow(countSql, select, params, [&](QVariantList& r) {
             map(r);
-            r["BEWERB_ID"] = localId;
+            if (bewerbAt >= 0) r[bewerbAt] = localId;
             writer.write(r);
         });
+    }
+
+    // Our class for the name of the file's one that joinedWithClass() reads after the columns.
+    std::function<void(QVariantList&)> classMapped(const QStringList& columns) {
+        return [this, name = columns.size(), klassenId = columns.indexOf("KLASSEN_ID")](QVariantList& r) {
+            r[klassenId] = klasseId(r[name].toString());
+        };
     }
 
     // The file's rows with the name of their class (rows without one are left out).

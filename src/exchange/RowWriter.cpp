@@ -5,13 +5,13 @@
 
 RowWriter::RowWriter(data::Connection& c, const QString& table, const QStringList& columns,
                      const QStringList& keys, bool upsert, bool cutTexts)
-    : columns_(columns), insert_(c), update_(c), exists_(c) {
+    : connection_(c), table_(table), columns_(columns), textSize_(columns.size(), 0), insert_(c), update_(c) {
     if (cutTexts) {
         const data::TableInfo& info = c.schema().table(table);
-        for (const QString& col : columns)
-            if (const data::ColumnInfo* ci = info.column(col);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (const data::ColumnInfo* ci = info.column(columns[i]);
                 ci && data::isTextType(ci->type) && ci->size > 0 && ci->type != data::FieldType::TextBlob)
-                textSize_.insert(col, ci->size);
+                textSize_[i] = ci->size;
     }
     QStringList params;
     for (const QString& col : columns)
@@ -20,44 +20,94 @@ RowWriter::RowWriter(data::Connection& c, const QString& table, const QStringLis
                    ")");
     if (!upsert) return;
     upsert_ = true;
-    where_ = keys;
     QStringList conds, sets;
-    for (const QString& k : where_)
-        conds << k + " = :" + k;
-    for (const QString& col : columns)
-        if (!where_.contains(col)) sets << col + " = :" + col;
+    for (const QString& k : keys)
+        keyAt_ << int(columns.indexOf(k));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (!keys.contains(columns[i])) {
+            sets << columns[i] + " = :" + columns[i];
+            updateOrder_ << int(i);
+        }
     plainExists_ = sets.isEmpty();
-    if (plainExists_)
-        exists_.setSql("SELECT COUNT(*) FROM " + table + " WHERE " + conds.join(" AND "));
-    else
+    if (plainExists_) return;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (keyAt_[i] >= 0) {
+            conds << keys[i] + " = :" + keys[i];
+            updateOrder_ << keyAt_[i];
+        }
+    // A key the rows do not carry is null: no row is known then, the update never runs.
+    if (conds.size() == keys.size())
         update_.setSql("UPDATE " + table + " SET " + sets.join(", ") + " WHERE " + conds.join(" AND "));
 }
 
-QVariant RowWriter::value(const QVariantMap& row, const QString& column) const {
-    const QVariant v = row.value(column);
-    auto it = textSize_.find(column);
-    if (it == textSize_.end() || v.isNull()) return v;
-    const QString s = v.toString();
-    return s.size() > *it ? QVariant(s.left(*it)) : v;
+void RowWriter::known(const QString& where, const QVariantMap& params) {
+    knownRead_ = true;
+    keys_.clear();
+    if (keyAt_.isEmpty() || keyAt_.contains(-1)) return;
+    QStringList names;
+    for (const int at : std::as_const(keyAt_))
+        names << columns_[at];
+    data::Query q(connection_, "SELECT " + names.join(", ") + " FROM " + table_ +
+                                   (where.isEmpty() ? QString() : " WHERE " + where));
+    q.bind(params);
+    q.exec();
+    QVariantList row(columns_.size());
+    while (q.next()) {
+        for (qsizetype i = 0; i < keyAt_.size(); ++i)
+            row[keyAt_[i]] = q.value(int(i));
+        if (const QString key = keyOf(row); !key.isNull()) keys_.insert(key);
+    }
+}
+
+QString RowWriter::keyOf(const QVariantList& row) const {
+    QString key(QLatin1Char('k'));
+    for (const int at : keyAt_) {
+        if (at < 0 || row[at].isNull()) return {};
+        QString part = row[at].toString();
+        if (row[at].typeId() == QMetaType::QString) {
+            qsizetype n = part.size();
+            while (n > 0 && part.at(n - 1) == u' ')
+                --n;
+            part.truncate(n);
+        }
+        key += part;
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+void RowWriter::write(const QVariantList& row) {
+    const qsizetype n = columns_.size();
+    values_.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        QVariant v = i < row.size() ? row[i] : QVariant();
+        if (textSize_[i] > 0 && !v.isNull()) {
+            const QString s = v.toString();
+            if (s.size() > textSize_[i]) v = s.left(textSize_[i]);
+        }
+        values_[i] = std::move(v);
+    }
+    if (upsert_) {
+        if (!knownRead_) known({});
+        const QString key = keyOf(values_);
+        if (!key.isNull() && keys_.contains(key)) {
+            if (plainExists_) return;
+            for (const int at : std::as_const(updateOrder_))
+                update_.bind(columns_[at], values_[at]);
+            update_.exec();
+            return;
+        }
+        if (!key.isNull()) keys_.insert(key);
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        insert_.bind(columns_[i], values_[i]);
+    insert_.exec();
 }
 
 void RowWriter::write(const QVariantMap& row) {
-    if (upsert_) {
-        if (plainExists_) {
-            for (const QString& k : where_)
-                exists_.bind(k, value(row, k));
-            exists_.exec();
-            const bool found = exists_.next() && exists_.value(0).toLongLong() > 0;
-            exists_.close();
-            if (found) return;
-        } else {
-            for (const QString& col : columns_)
-                update_.bind(col, value(row, col));
-            update_.exec();
-            if (update_.affectedRows() > 0) return;
-        }
-    }
-    for (const QString& col : columns_)
-        insert_.bind(col, value(row, col));
-    insert_.exec();
+    QVariantList byPosition;
+    byPosition.reserve(columns_.size());
+    for (const QString& col : std::as_const(columns_))
+        byPosition << row.value(col);
+    write(byPosition);
 }

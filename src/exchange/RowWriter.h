@@ -5,11 +5,18 @@
 // insert). Column names come from code or the schema, values are bound.
 // With cutTexts, a text longer than its column is cut to it, as the data
 // module's datasets do.
+//
+// Each row is written by one prepared statement: an upsert reads the keys
+// its table holds once (known()), so a row it knows goes by UPDATE and every
+// other by INSERT, with nothing tried in vain. Keys compare as the database
+// does: a null key matches nothing, trailing blanks of a text do not count.
 #include "data/Query.h"
 
-#include <QHash>
+#include <QSet>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 namespace data {
 class Connection;
@@ -19,16 +26,29 @@ class RowWriter {
 public:
     RowWriter(data::Connection& c, const QString& table, const QStringList& columns, const QStringList& keys,
               bool upsert, bool cutTexts = false);
+    // The rows an upsert may meet: those of the table that fulfil where
+    // (bound with params; empty: the whole table). Every row written must
+    // fall within it. Read on the first write when not called before.
+    void known(const QString& where, const QVariantMap& params = {});
+    // Values in the order of the columns; a missing one is written null.
+    void write(const QVariantList& row);
     // Values by column name; a column without value is written null.
     void write(const QVariantMap& row);
 
 private:
-    QVariant value(const QVariantMap& row, const QString& column) const;
+    // The keys of row as one text; null when a key is null.
+    QString keyOf(const QVariantList& row) const;
 
+    data::Connection& connection_;
+    QString table_;
     QStringList columns_;
-    QStringList where_;
-    QHash<QString, int> textSize_;
-    data::Query insert_, update_, exists_;
+    QVector<int> keyAt_;       // the key columns' positions in a row
+    QVector<int> textSize_;    // by position; 0: not cut
+    QVector<int> updateOrder_; // the row positions the update binds
+    data::Query insert_, update_;
+    QSet<QString> keys_;
+    QVariantList values_;
     bool upsert_ = false;
     bool plainExists_ = false;
+    bool knownRead_ = false;
 };

@@ -288,6 +288,7 @@ struct TTorlindImport::Impl {
         const QStringList keys = QString::fromLatin1(s.keys).split(';', Qt::SkipEmptyParts);
         RowWriter w(main(), QString::fromLatin1(s.target), targets, QStringList{"BEWERB_ID"} + keys,
                     !keys.isEmpty(), true);
+        if (!keys.isEmpty()) w.known(QStringLiteral("BEWERB_ID = :B"), {{"B", id}});
         QStringList cols = sourcesOf(s.columns);
         if (&s == &kDurchg || &s == &kDurchg2) cols << expand(kShots);
         cols.removeDuplicates();

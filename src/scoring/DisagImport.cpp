@@ -187,8 +187,15 @@ void TDisagImport::serie(const Schuetze& s, data::Dataset& ds, const SchussFelde
     const bool runden = art_ == Art::Rundenwettkampf;
     const bool vorhanden =
         runden ? dm_.LocateDurchgang2(bewerb, unterbewerbId, tn) : dm_.LocateDurchgang(bewerb, tn);
-    if (vorhanden) ds.Delete();
-    ds.Append();
+    // The file's result replaces the row: a row there is written over as a
+    // new row would start (every column empty), in one update; else inserted.
+    if (vorhanden) {
+        ds.Edit();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            if (data::Field& f = ds.Fields(i); f.isData() && !f.ReadOnly()) f.Clear();
+    } else {
+        ds.Append();
+    }
     ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
     if (runden) ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
     ds.FieldByName("TEILNEHMER_ID").SetAsInteger(tn);

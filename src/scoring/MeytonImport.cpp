@@ -321,25 +321,22 @@ void TMeytonImport::ergebnis(qint64 scheibenId, int teilnehmerId) {
         if (!dm_.LocateRndMtei(bewerb, runde, teilnehmerId)) return;
         ds.Refresh();
     }
-    if (!locate()) {
-        ds.Append();
-        try {
-            ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
-            if (runden) ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(runde);
-            ds.FieldByName("TEILNEHMER_ID").SetAsInteger(teilnehmerId);
-            ds.Post();
-        } catch (...) {
-            if (ds.State() == data::DatasetState::Insert) ds.Cancel();
-            throw;
-        }
-        if (!locate()) throw data::DbError(QStringLiteral("Die Ergebniszeile wurde nicht gefunden."));
-    }
+    // A target without a row gets its row with its result: one insert.
+    const bool neu = !locate();
     if (runden) dm_.LocateUnterbewerb(bewerb, runde);
     dm_.LocateTurnierklassen(bewerb, dm_.TTeilnehmer.FieldByName("TURNIERKLASSEN_ID").AsInteger());
     const int schuss = dm_.TTurnierklassen.FieldByName("SCHUSS").AsInteger();
     const SchussFelder felder(ds);
-    ds.Edit();
+    if (neu)
+        ds.Append();
+    else
+        ds.Edit();
     try {
+        if (neu) {
+            ds.FieldByName("BEWERB_ID").SetAsInteger(bewerb);
+            if (runden) ds.FieldByName("UNTERBEWERB_ID").SetAsInteger(runde);
+            ds.FieldByName("TEILNEHMER_ID").SetAsInteger(teilnehmerId);
+        }
         // Each import replaces the whole result.
         for (int n = 1; n <= 60; ++n) {
             felder.need('R', n).SetAsFloat(0);
@@ -366,7 +363,7 @@ void TMeytonImport::ergebnis(qint64 scheibenId, int teilnehmerId) {
         ds.Post();
     } catch (...) {
         // Not left in edit with its shots cleared, for a later post to store.
-        if (ds.State() == data::DatasetState::Edit) ds.Cancel();
+        if (ds.State() == data::DatasetState::Edit || ds.State() == data::DatasetState::Insert) ds.Cancel();
         throw;
     }
 }

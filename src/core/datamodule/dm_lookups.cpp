@@ -238,15 +238,13 @@ bool TDM1::FindSchuetze(int schuetzenId) {
 // then matches no row instead of failing the statement; birth dates as
 // data::matchDate compares them.
 int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum) {
-    const QVariant all = IBODatabase.selectValue(
-        "select min(schuetzen_id) from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
-        "cast(:V as varchar(255)) and " +
-            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D",
-        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}});
-    if (!all.isNull()) return all.toInt();
-    return toInt(IBODatabase.selectValue("select min(schuetzen_id) from schuetzen where zuname = cast(:Z as "
-                                         "varchar(255)) and vorname = cast(:V as varchar(255))",
-                                         {{"Z", zuname}, {"V", vorname}}));
+    // One statement: the smallest id of the names and date, else of the names.
+    // Every date that means none matches every other such date.
+    return toInt(IBODatabase.selectValue(
+        "select first 1 schuetzen_id from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
+        "cast(:V as varchar(255)) order by iif(" +
+            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D, 0, 1), schuetzen_id",
+        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}}));
 }
 
 bool TDM1::LocateKonvert_Mitglied(int schuetzenId) {

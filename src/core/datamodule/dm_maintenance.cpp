@@ -12,6 +12,7 @@
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -42,8 +43,8 @@ struct Competition {
     QVariant datumVon, datumBis;
 };
 
-// Gives the member the competition's event, creating the event when missing.
-void giveEvent(TDM1& dm, const Competition& c, int schuetzenId) {
+// The competition's event, created when missing.
+int eventOf(TDM1& dm, const Competition& c) {
     Dataset& ev = dm.TEreignis;
     // Another workstation may have created the event since the dataset was read.
     if (!ev.Locate("BEWERB_ID", c.id)) {
@@ -59,8 +60,12 @@ void giveEvent(TDM1& dm, const Competition& c, int schuetzenId) {
             });
         }
     }
-    const int ereignisId = ev.FieldByName("EREIGNIS_ID").AsInteger();
+    return ev.FieldByName("EREIGNIS_ID").AsInteger();
+}
 
+// Gives the member the competition's event, creating the event when missing.
+void giveEvent(TDM1& dm, const Competition& c, int schuetzenId) {
+    const int ereignisId = eventOf(dm, c);
     const int links = dm.IBODatabase
                           .selectValue("select count(*) from schuetzen_ereignis "
                                        "where schuetzen_id = :S and ereignis_id = :E",
@@ -131,8 +136,34 @@ void TDM1::UpdateEreignisseBewerb(int bewerbId) {
         while (q.next())
             members.append(q.value(0).toInt());
     }
-    for (int s : members)
-        giveEvent(*this, c, s);
+    if (members.isEmpty()) return;
+    // The links the event has, read once; each missing one inserted by one
+    // prepared statement.
+    const int ereignisId = eventOf(*this, c);
+    QSet<int> linked;
+    {
+        data::Query q(IBODatabase, "select schuetzen_id from schuetzen_ereignis where ereignis_id = :E");
+        q.bind("E", ereignisId);
+        q.exec();
+        while (q.next())
+            linked.insert(q.value(0).toInt());
+    }
+    data::Query link(IBODatabase,
+                     "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) values (:S, :E)");
+    link.bind("E", ereignisId);
+    bool added = false;
+    for (int s : std::as_const(members)) {
+        if (linked.contains(s)) continue;
+        linked.insert(s);
+        try {
+            link.bind("S", s);
+            link.exec();
+            added = true;
+        } catch (const std::exception&) {
+            // A missing link is harmless; the import that led here must not fail for it.
+        }
+    }
+    if (added && TSchuetzen_Ereignis.Active()) TSchuetzen_Ereignis.Refresh();
 }
 
 void TDM1::CleanUpEreignise(int bewerbId) {
