@@ -884,10 +884,18 @@ DbError Dataset::changedElsewhere() {
     // (or its absence) is what the form shows now.
     modified_ = false;
     if (keys.names.isEmpty()) {
-        // Rows without a key are known by their place in the table only.
+        // Rows without a key are known by the engine's row key only: all rows
+        // are read again, and an edit goes on on the stored row when it is there.
+        const bool wasEditing = state_ == DatasetState::Edit;
+        const QVariantList oldKey = keyOf(old);
         buffer_ = Row();
         setState(DatasetState::Browse);
         requery(true);
+        if (wasEditing && current_ >= 0 && keyOf(rows_[size_t(current_)]) == oldKey) {
+            buffer_ = rows_[size_t(current_)];
+            assigned_.fill(false, buffer_.v.size());
+            setState(DatasetState::Edit);
+        }
         return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist."));
     }
     QList<int> idx;
