@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/FormWords.h"
 #include "data/UpdateRecord.h"
 
 #include "data/Connection.h"
@@ -21,6 +22,10 @@ namespace data {
 namespace {
 
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+
+// The controls' side of UpdateRecord and of the words of messages.
+void (*updateRecordHandler)(Dataset&) = nullptr;
+FormWords formWords;
 
 bool isDbKeyName(const QString& name) {
     const QString n = name.toUpper();
@@ -364,7 +369,7 @@ QVariantList Dataset::masterValues() const {
     return out;
 }
 
-QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen) const {
+QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen, const QString& extra) const {
     const QString filter = widen.isEmpty() ? filter_ : sql::widenTextParameters(filter_, widen);
     QStringList where;
     const QStringList names = FieldNames();
@@ -395,6 +400,7 @@ QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen) cons
             where.append(sql::quoted(c->name) + QStringLiteral(" = :") + p);
             params.insert(p, mv.value(i));
         }
+        if (!extra.isEmpty()) where.append(extra);
         if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         QString order;
         if (!indexFields_.isEmpty()) {
@@ -753,6 +759,170 @@ bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOption
     if (r < 0) return false;
     moveTo(r);
     return true;
+}
+
+bool Dataset::LocateStored(const QString& fields, const QVariant& values) {
+    checkActive();
+    CheckBrowseMode();
+    const QList<int> idx = fieldIndexes(fields);
+    const QVariantList want = searchValues(idx, values);
+    if (kind_ != DatasetKind::Table) {
+        requery(true);
+        const int r = findRow(idx, want, {});
+        if (r < 0) return false;
+        moveTo(r);
+        return true;
+    }
+    const int have = findRow(idx, want, {});
+    Row stored;
+    if (!readStoredRow(idx, want, stored)) {
+        if (have >= 0) {
+            const bool wasCurrent = have == current_;
+            dropRow(have);
+            if (wasCurrent) afterMove();
+        }
+        return false;
+    }
+    moveTo(takeStoredRow(have, std::move(stored)));
+    return true;
+}
+
+bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out) {
+    QStringList conditions;
+    QVariantMap params;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = *fields_[size_t(fields[i])];
+        if (!f.isData())
+            throw DbError(QStringLiteral("Das Feld %1 ist kein Feld der Tabelle %2.").arg(f.name_, table_));
+        const ColumnInfo* c = info_->column(f.name_);
+        const QString column = sql::quoted(c ? c->name : f.name_);
+        if (want[i].isNull()) {
+            conditions.append(column + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString p = QStringLiteral("ZELVO_ROW_%1").arg(i);
+        conditions.append(column + QStringLiteral(" = :") + p);
+        params.insert(p, want[i]);
+    }
+    const QString sql = selectSql(params, {}, conditions.join(QStringLiteral(" AND ")));
+    auto st = connection_.sharedStatement(sql);
+    st->clearBindings();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st->bind(it.key(), it.value());
+    const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
+    TxScope tx(connection_);
+    st->openCursor(tx.get());
+    const int columns = qMin(st->columnCount(tx.get()), width);
+    bool found = false;
+    while (st->fetch()) {
+        if (found) continue; // the first one, as Locate takes the first
+        found = true;
+        out = Row();
+        out.v.resize(width);
+        for (int i = 0; i < columns; ++i)
+            out.v[i] = st->value(i);
+        out.calc.fill(QVariant(), calcCount_);
+    }
+    tx.commit();
+    return found;
+}
+
+int Dataset::takeStoredRow(int at, Row&& row) {
+    if (at >= 0) {
+        const QVector<QVariant> old = rows_[size_t(at)].v;
+        rows_[size_t(at)] = std::move(row);
+        if (!rowIndexes_.isEmpty()) indexRowReplaced(at, old);
+        notify([&](DatasetObserver* o) { o->rowChanged(at); });
+        return at;
+    }
+    const int pos = int(rows_.size());
+    notify([&](DatasetObserver* o) { o->rowsAboutToBeInserted(pos, pos); });
+    rows_.push_back(std::move(row));
+    indexRowInserted(pos);
+    notify([&](DatasetObserver* o) { o->rowsInserted(); });
+    return pos;
+}
+
+void Dataset::dropRow(int pos) {
+    notify([&](DatasetObserver* o) { o->rowsAboutToBeRemoved(pos, pos); });
+    indexRowRemoved(pos);
+    rows_.erase(rows_.begin() + pos);
+    notify([&](DatasetObserver* o) { o->rowsRemoved(); });
+    if (current_ > pos || current_ >= int(rows_.size())) --current_;
+    if (rows_.empty()) current_ = -1;
+    bof_ = eof_ = rows_.empty();
+}
+
+QString Dataset::describeRow() {
+    if (!rowDescription_.isEmpty()) return rowDescription_;
+    if (formWords.rowCaption) {
+        const QString caption = formWords.rowCaption(*this);
+        if (!caption.isEmpty()) return caption;
+    }
+    return info_ ? info_->name : TableName();
+}
+
+QString Dataset::describeField(const Field& field) {
+    if (formWords.fieldCaption) {
+        const QString caption = formWords.fieldCaption(*this, field);
+        if (!caption.isEmpty()) return caption;
+    }
+    return field.DisplayLabel();
+}
+
+DbError Dataset::changedElsewhere() {
+    const QString who = describeRow();
+    const QString what =
+        QStringLiteral(
+            "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
+            .arg(who);
+    // Read by the key the row had when it was read, which is the row the
+    // other workstation changed.
+    const Row& old = rows_[size_t(current_)];
+    const KeyColumns& keys = keyColumns();
+    // Neither version is kept half: the pending changes go, the stored row
+    // (or its absence) is what the form shows now.
+    modified_ = false;
+    if (keys.names.isEmpty()) {
+        // Rows without a key are known by the engine's row key only: all rows
+        // are read again, and an edit goes on on the stored row when it is there.
+        const bool wasEditing = state_ == DatasetState::Edit;
+        const QVariantList oldKey = keyOf(old);
+        buffer_ = Row();
+        setState(DatasetState::Browse);
+        requery(true);
+        if (wasEditing && current_ >= 0 && keyOf(rows_[size_t(current_)]) == oldKey) {
+            buffer_ = rows_[size_t(current_)];
+            assigned_.fill(false, buffer_.v.size());
+            setState(DatasetState::Edit);
+        }
+        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist."));
+    }
+    QList<int> idx;
+    QVariantList want;
+    for (int k = 0; k < keys.names.size(); ++k) {
+        idx.append(FieldByName(keys.names[k]).index_);
+        want.append(old.v.value(keys.fieldSlots[k]));
+    }
+    Row stored;
+    const bool stillThere = readStoredRow(idx, want, stored);
+    if (stillThere) {
+        // An edit goes on from the stored values (the controls show them).
+        if (state_ == DatasetState::Edit) {
+            buffer_ = stored;
+            assigned_.fill(false, buffer_.v.size());
+        } else {
+            buffer_ = Row();
+        }
+        takeStoredRow(current_, std::move(stored));
+        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist; bitte geben Sie "
+                                             "Ihre Änderung erneut ein."));
+    }
+    buffer_ = Row();
+    setState(DatasetState::Browse);
+    dropRow(current_);
+    afterMove();
+    return DbError(what + QStringLiteral("\n\nEr ist nicht mehr vorhanden."));
 }
 
 QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
@@ -1175,8 +1345,8 @@ bool Dataset::keyCollision(const DbError& e) const {
     return e.message().contains(QLatin1Char('"') + keyRule_.keyField.toUpper() + QLatin1Char('"'));
 }
 
-namespace {
-void (*updateRecordHandler)(Dataset&) = nullptr;
+void setFormWords(const FormWords& words) {
+    formWords = words;
 }
 
 void setUpdateRecordHandler(void (*handler)(Dataset&)) {
@@ -1245,7 +1415,7 @@ void Dataset::Post() {
             if (BeforePost) BeforePost(*this);
             for (const auto& f : fields_)
                 if (f->isData() && f->required_ && f->updatable_ && buffer_.v.value(f->slot_).isNull())
-                    throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(f->name_));
+                    throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(describeField(*f)));
             try {
                 writeRow(inserting);
                 break;
@@ -1261,6 +1431,12 @@ void Dataset::Post() {
             }
         }
     } catch (...) {
+        if (changedElsewhere_) {
+            changedElsewhere_ = false;
+            const DbError reported = changedElsewhere();
+            if (OnPostError) OnPostError(*this);
+            throw reported;
+        }
         if (OnPostError) OnPostError(*this);
         throw;
     }
@@ -1399,11 +1575,10 @@ void Dataset::writeRow(bool inserting) {
         st.bindAt(i, b.old ? old->v[b.slot] : buffer_.v[b.slot]);
     }
     const qint64 n = st.execute(tx.get());
-    if (!inserting && n == 0)
-        throw DbError(
-            QStringLiteral(
-                "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
-                .arg(info_->name));
+    if (!inserting && n == 0) {
+        changedElsewhere_ = true;
+        throw DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
+    }
     for (int i = 0; i < w.returned.size(); ++i)
         buffer_.v[w.returned[i]] = st.value(i);
     if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st.value(int(w.returned.size()));
@@ -1456,11 +1631,7 @@ void Dataset::Delete() {
         // A row another workstation deleted (or replaced) is reported before
         // any rule runs, instead of a delete that removes nothing.
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + sql::quoted(info_->name) + condition;
-        if (connection_.selectValue(count, params).toLongLong() == 0)
-            throw DbError(
-                QStringLiteral(
-                    "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
-                    .arg(info_->name));
+        if (connection_.selectValue(count, params).toLongLong() == 0) throw changedElsewhere();
     }
     if (BeforeDelete) BeforeDelete(*this);
     if (BeforeScroll) BeforeScroll(*this);

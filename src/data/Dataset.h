@@ -24,7 +24,12 @@
 // Failures: a handler that throws data::Abort stops the operation silently
 // (Post: the row stays in edit, nothing is written; Abort passes on to the
 // caller); any other exception passes on the same way. A failed post leaves
-// the row in edit with its values; a failed insert can be cancelled.
+// the row in edit with its values; a failed insert can be cancelled. The one
+// exception is a row another workstation changed or deleted since it was
+// read: mixing its version with ours would store neither, so the post (or
+// delete) reads the row as stored now, drops the pending changes (the row
+// stays in edit when it still exists) and reports it in the user's words
+// (setRowDescription, or the caption of the form that shows the dataset).
 #include "data/Field.h"
 #include "data/KeyAllocation.h"
 #include "data/Types.h"
@@ -48,6 +53,7 @@
 namespace data {
 
 class Connection;
+class DbError;
 class Statement;
 struct TableInfo;
 
@@ -192,6 +198,11 @@ public:
     // or a QVariantList for several fields); exact unless CaseInsensitive or
     // PartialKey (text prefix). False and no move when there is none.
     bool Locate(const QString& fields, const QVariant& values, LocateOptions options = {});
+    // As Locate, but the row is read from the database first: one another
+    // workstation added since the dataset read its rows is found too, one it
+    // changed shows its stored values, one it deleted is dropped (false).
+    // Table datasets read just that row; queries read all rows again.
+    bool LocateStored(const QString& fields, const QVariant& values);
     // The result field(s) of the first matching row, without moving; null
     // when there is none. Several result fields give a QVariantList.
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
@@ -205,6 +216,16 @@ public:
     bool Modified() const { return modified_; }
     // Posts a modified edit, cancels an unmodified one.
     void CheckBrowseMode();
+
+    // How messages name the dataset's row ("Huber Anna (Schützen Nr. 2)"),
+    // given by the form or dialog that edits it; empty: the caption of the
+    // form whose controls show the dataset, else the table's name.
+    void setRowDescription(const QString& text) { rowDescription_ = text; }
+    const QString& RowDescription() const { return rowDescription_; }
+    QString describeRow();
+    // How messages name a field: the label the form gives its control, else
+    // the field's display label.
+    QString describeField(const Field& field);
 
     // Grids stop following; EnableControls at the last level resets them.
     void DisableControls();
@@ -266,7 +287,8 @@ private:
     void renumber();
     // widen: filter parameters whose text is longer than the engine's type
     // for them holds (compared as text blobs, see sql::widenTextParameters).
-    QString selectSql(QVariantMap& params, const QSet<QString>& widen = {}) const;
+    // extra: one more condition (tables only).
+    QString selectSql(QVariantMap& params, const QSet<QString>& widen = {}, const QString& extra = {}) const;
     void readRows();
     void requery(bool keepPosition);
     void moveTo(int row, bool scrollEvents = true);
@@ -275,6 +297,17 @@ private:
     Row* activeRow();
     const Row* activeRowConst() const;
     void insertRow(bool append);
+    // The row of the table matching the fields' values as the database holds
+    // it now; false when there is none.
+    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out);
+    // Takes a row read from the database into the rows (replacing `at`, or
+    // added when `at` is -1); returns its position.
+    int takeStoredRow(int at, Row&& row);
+    void dropRow(int pos);
+    // Another workstation changed or deleted the current row: it is read
+    // again (edit goes on with the stored values) or dropped, and the error
+    // to report is returned.
+    DbError changedElsewhere();
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;
@@ -317,6 +350,9 @@ private:
     QString updateTable_;
     QVariantMap params_;
     bool readOnly_ = false;
+    QString rowDescription_;
+    // Set by writeRow when an update found its row changed or gone.
+    bool changedElsewhere_ = false;
     QString filter_;
     QVariantMap filterParams_;
     bool filtered_ = false;

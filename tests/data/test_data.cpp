@@ -434,6 +434,9 @@ TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
     }
     EXPECT_EQ(ds.State(), DatasetState::Edit);
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "B");
+    // The row shows what is stored now: the change can be typed again on it.
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "B");
+    EXPECT_FALSE(ds.Modified());
     // Read again, the same edit goes through.
     ds.Cancel();
     ds.Refresh();
@@ -441,6 +444,68 @@ TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
     ds.FieldByName("NAME").SetAsString("neu");
     ds.Post();
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "neu");
+}
+
+TEST_F(DataTest, AConflictNamesTheRowAsTheFormDoesAndAChangeRetypedOnTheStoredRowSaves) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    auto other = db.connect();
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.setRowDescription("Huber Anna (Schützen Nr. 7)");
+    other->execute("UPDATE TEILNEHMER SET NAME = 'B', SUMME = 4 WHERE TEILNEHMER_ID = 1");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "a changed row was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Der Datensatz von Huber Anna (Schützen Nr. 7) wurde inzwischen"))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "B");
+    EXPECT_EQ(ds.FieldByName("SUMME").AsInteger(), 4);
+    ds.FieldByName("NAME").SetAsString("neu");
+    ds.Post();
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "neu");
+    EXPECT_EQ(conn().selectValue("SELECT SUMME FROM TEILNEHMER").toDouble(), 4.0);
+
+    // Deleted by the other station: the row leaves the dataset.
+    other->execute("DELETE FROM TEILNEHMER");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("weg");
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(count(conn(), "TEILNEHMER"), 0);
+}
+
+TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {
+    for (int i = 1; i <= 3; ++i)
+        addTeilnehmer(conn(), 5, i, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setFilter("BEWERB_ID = :B", {{"B", 5}});
+    ds.Open();
+    auto other = db.connect();
+    addTeilnehmer(*other, 5, 4, "neu");
+    addTeilnehmer(*other, 6, 5, "fremd"); // outside the filter
+    other->execute("UPDATE TEILNEHMER SET NAME = 'anders' WHERE TEILNEHMER_ID = 2");
+    other->execute("DELETE FROM TEILNEHMER WHERE TEILNEHMER_ID = 3");
+    const QString key = "BEWERB_ID;TEILNEHMER_ID";
+    ASSERT_TRUE(ds.Locate(key, QVariantList{5, 1}));
+    EXPECT_FALSE(ds.Locate(key, QVariantList{5, 4}));
+    ASSERT_TRUE(ds.LocateStored(key, QVariantList{5, 4}));
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
+    ASSERT_TRUE(ds.LocateStored(key, QVariantList{5, 2}));
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "anders");
+    EXPECT_EQ(ds.RecordCount(), 4);
+    // Gone: false, the row leaves the dataset, the current one stays.
+    EXPECT_FALSE(ds.LocateStored(key, QVariantList{5, 3}));
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_FALSE(ds.Locate(key, QVariantList{5, 3}));
+    EXPECT_FALSE(ds.LocateStored(key, QVariantList{6, 5}));
+    EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
 }
 
 TEST_F(DataTest, StartTwiceOneCommitEndsBothCallersWork) {

@@ -1,6 +1,7 @@
 #pragma once
 // A private copy of the schema's database, the settings store and the
 // installation file of one test, and the data module on top of them.
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include "core/core.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,11 +65,30 @@ protected:
         setInstallation(platform::installation::MeytonPasswordDefault, "pq7rvz");
         setInstallation(platform::installation::MasterPassword, "meister");
         setLocation("", file);
+        if (ueberServer) legeAufServer();
     }
     void TearDown() override {
         delete DM1;
         DM1 = nullptr;
         platform::setInstallationFileForTesting({});
+        if (!aufServer.isEmpty()) QFile::remove(aufServer);
+    }
+    // Two workstations on one database: a test that sets ueberServer (in its
+    // constructor) has the data module reach its database through the test
+    // server when one runs (else the shared local file), and gets a second
+    // workstation's connection from andereStation().
+    bool ueberServer = false;
+    std::unique_ptr<data::Connection> andereStation() {
+        data::ConnectionParams p;
+        if (aufServer.isEmpty()) {
+            p.file = file;
+        } else {
+            const testsupport::TestServer server = testsupport::testServer();
+            p = server.params(QFileInfo(aufServer).fileName());
+        }
+        auto c = std::make_unique<data::Connection>(p);
+        c->open();
+        return c;
     }
     void setInstallation(const char* key, const QString& value) {
         QSettings(dir.filePath("zelvo-installation.ini"), QSettings::IniFormat).setValue(key, value);
@@ -95,6 +116,22 @@ protected:
     testsupport::IsolatedSettings settings;
     QTemporaryDir dir;
     QString file;
+    QString aufServer; // the database's file in the test server's folder
+
+private:
+    void legeAufServer() {
+        const testsupport::TestServer server = testsupport::testServer();
+        if (!server.available()) return;
+        const QString name = testsupport::uniqueName("station");
+        aufServer = QDir(server.folder).filePath(name);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, aufServer));
+        // The server runs as another user.
+        QFile::setPermissions(aufServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther);
+        setInstallation(platform::installation::DatabasePassword, server.password);
+        setLocation(server.host, server.params(name).file);
+    }
 };
 
 // The same with the data module open from the start.

@@ -10,6 +10,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "data/Dataset.h"
 #include "data/Dates.h"
+#include "data/Error.h"
 #include "data/Field.h"
 #include "report/Report.h"
 
@@ -34,11 +35,20 @@ using dmsteps::editing;
 
 data::Dataset& ErgebnisTabelle::dataset() const { return unterbewerbId > 0 ? DM1->TDurchgang2 : DM1->TDurchgang; }
 
-bool ErgebnisTabelle::locate() const {
+QString ErgebnisTabelle::schluesselFelder() const {
+    return unterbewerbId > 0 ? QStringLiteral("BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID")
+                             : QStringLiteral("BEWERB_ID;TEILNEHMER_ID");
+}
+
+QVariantList ErgebnisTabelle::schluesselWerte() const {
     const int bewerbId = feld(DM1->TBewerb, "BEWERB_ID").AsInteger();
     const int teilnehmerId = feld(DM1->TTeilnehmer, "TEILNEHMER_ID").AsInteger();
-    return unterbewerbId > 0 ? DM1->LocateDurchgang2(bewerbId, unterbewerbId, teilnehmerId)
-                             : DM1->LocateDurchgang(bewerbId, teilnehmerId);
+    return unterbewerbId > 0 ? QVariantList{bewerbId, unterbewerbId, teilnehmerId}
+                             : QVariantList{bewerbId, teilnehmerId};
+}
+
+bool ErgebnisTabelle::locate() const {
+    return DM1->LocateErgebnis(dataset(), schluesselFelder(), schluesselWerte());
 }
 
 void ErgebnisTabelle::schluessel() const {
@@ -81,23 +91,27 @@ void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft) {
     mannschaft->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
 }
 
+QString ErgebnisWessen() {
+    data::Dataset& t = DM1->TTeilnehmer;
+    return feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString() +
+           QStringLiteral(" (Schützen Nr. ") + feld(t, "SCHUETZEN_NR").AsString() + QLatin1Char(')');
+}
+
 void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle) {
     data::Dataset& d = tabelle.dataset();
-    if (tabelle.locate()) return;
-    d.Insert();
-    try {
+    // Its messages name the participant, also before a dialog shows the row.
+    const QString vorher = d.RowDescription();
+    d.setRowDescription(ErgebnisWessen());
+    Finally zurueck{[&] { d.setRowDescription(vorher); }};
+    DM1->ErgebnisZeileAnlegen(d, tabelle.schluesselFelder(), tabelle.schluesselWerte(), [&] {
         tabelle.schluessel();
         loeschen();
-        d.Post();
-    } catch (...) {
-        if (d.State() == data::DatasetState::Insert) d.Cancel();
-        throw;
-    }
+    });
 }
 
 void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle) {
     data::Dataset& d = tabelle.dataset();
-    tabelle.locate();
+    if (!tabelle.locate()) throw ErgebnisNichtErreichbar(d.describeRow());
     if (!editing(d)) d.Edit();
 }
 
@@ -156,11 +170,45 @@ NurTeilnehmerDurchgang::~NurTeilnehmerDurchgang() {
 
 TErgebnisDialog::TErgebnisDialog(QWidget* owner) : QDialog(owner) {}
 
+TErgebnisDialog::~TErgebnisDialog() {
+    if (DM1) Tabelle.dataset().setRowDescription({});
+}
+
 void TErgebnisDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous() || shown_) return;
     shown_ = true;
-    guarded([this] { FormShow(); });
+    sicher([this] { FormShow(); });
+}
+
+void TErgebnisDialog::sicher(const std::function<void()>& work) {
+    auto nichtErreichbar = [this](const ErgebnisNichtErreichbar& e) {
+        // Nothing may be typed into a row that is not the participant's:
+        // the buttons lock at once, the dialog closes as soon as it can
+        // (also when this happens while it is being shown).
+        setButtonsEnabled(false);
+        ShowDataError(e);
+        QMetaObject::invokeMethod(this, &TErgebnisDialog::reject, Qt::QueuedConnection);
+    };
+    try {
+        work();
+    } catch (const ErgebnisNichtErreichbar& e) {
+        nichtErreichbar(e);
+        return;
+    } catch (const std::exception& e) {
+        ShowDataError(e);
+    }
+    // While the dialog is open its row is in edit. A failure that left it
+    // (another station deleted the row while it was saved) must not leave
+    // another participant's row current for the next key press.
+    if (!isVisible() || !DM1 || editing(Tabelle.dataset())) return;
+    try {
+        ErgebnisZeileBearbeiten(Tabelle);
+    } catch (const ErgebnisNichtErreichbar& e) {
+        nichtErreichbar(e);
+    } catch (const std::exception& e) {
+        ShowDataError(e);
+    }
 }
 
 QToolButton* TErgebnisDialog::werkzeug(QBoxLayout* bar, const char* name, const char* hint) {
@@ -194,7 +242,7 @@ void TErgebnisDialog::beiKlick(QAbstractButton* sender, std::function<void()> ha
     // it). Closing discards it instead.
     const bool schliessen = sender == BitBtnABBRECHEN;
     connect(sender, &QAbstractButton::clicked, this, [this, schliessen, handler = std::move(handler)] {
-        guarded([&] {
+        sicher([&] {
             if (!schliessen) TDataLink::UpdateRecords(Tabelle.dataset());
             handler();
         });
@@ -209,6 +257,8 @@ void TErgebnisDialog::ZeigeTeilnehmerUndZeile() {
     LabelSCHUETZEN_NR->setText(feld(t, "SCHUETZEN_NR").AsString());
     LabelNAME->setText(feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString());
     LabelSCHEIBE->setText(ScheibenText());
+    // Messages about the row (another station changed it) name the participant.
+    d.setRowDescription(ErgebnisWessen());
     // The first opening stores a cleared row at once.
     ErgebnisZeileAnlegen([this] { Loeschen(); }, Tabelle);
     DM1->LocateTurnierklassen(feld(d, "BEWERB_ID").AsInteger(), feld(t, "TURNIERKLASSEN_ID").AsInteger());
@@ -219,7 +269,13 @@ void TErgebnisDialog::BitBtnBERECHNENClick() { Berechnen(); }
 
 void TErgebnisDialog::Speichern() {
     Berechnen();
-    ErgebnisZeileSpeichern(Tabelle);
+    try {
+        ErgebnisZeileSpeichern(Tabelle);
+    } catch (const data::DbError&) {
+        // Another station's version is shown now: its average too.
+        if (editing(Tabelle.dataset())) Berechnen();
+        throw;
+    }
     NachSpeichern();
     CheckHandeingabe();
 }

@@ -7,6 +7,7 @@
 // participant's texts shown in the dialog and on the score sheet.
 #include <QDialog>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -32,7 +33,12 @@ class Report;
 struct ErgebnisTabelle {
     int unterbewerbId = 0;  // 0: the championship's DURCHGANG
     data::Dataset& dataset() const;
-    // The current participant's row made current; false when there is none.
+    // The key fields of the row and the current participant's values of them.
+    QString schluesselFelder() const;
+    QVariantList schluesselWerte() const;
+    // The current participant's row made current, also one another
+    // workstation created; false when there is none (no other row is then
+    // taken for it).
     bool locate() const;
     // The key values of the current participant's row into the dataset's row.
     void schluessel() const;
@@ -60,12 +66,17 @@ QLineEdit* RingZehnerTaste(QObject* watched, QEvent* event);
 // the data module finds it.
 void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft);
 
+// How messages name the current participant's result: "Huber Anna (Schützen Nr. 2)".
+QString ErgebnisWessen();
+
 // DURCHGANG on the participant's row; without one a row is inserted with
-// the competition and participant, cleared by `loeschen` and posted at once
-// (a failure cancels the insert and passes on).
+// the competition and participant, cleared by `loeschen` and posted at once.
+// A row another workstation created meanwhile is taken as it is; a row
+// that cannot be reached gives ErgebnisNichtErreichbar (nothing changed).
 void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle = {});
 
-// DURCHGANG back on the participant's row and in edit state.
+// DURCHGANG back on the participant's row and in edit state; a row that is
+// gone gives ErgebnisNichtErreichbar and no row is put into edit.
 void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle = {});
 // Posts a pending edit of the row, then edits it again.
 void ErgebnisZeileSpeichern(const ErgebnisTabelle& tabelle = {});
@@ -109,6 +120,7 @@ class TErgebnisDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TErgebnisDialog(QWidget* owner = nullptr);
+    ~TErgebnisDialog() override;
 
     virtual void FormShow() = 0;
     void BitBtnBERECHNENClick();
@@ -164,6 +176,9 @@ protected:
     // A click writes what is typed into the row, then runs `handler`,
     // guarded (an error is shown, not thrown); the close button only runs it.
     void beiKlick(QAbstractButton* sender, std::function<void()> handler);
+    // Runs `work`, showing its error; when the row cannot be reached the
+    // dialog says so and closes without changing anything.
+    void sicher(const std::function<void()>& work);
 
     // Runs a score sheet for the participant's row: posts the row, locks the
     // buttons, and while DURCHGANG shows only that row lets `fuellen` fill the

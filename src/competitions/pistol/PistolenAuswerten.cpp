@@ -216,6 +216,8 @@ TfrmPistolenAuswerten::TfrmPistolenAuswerten(QWidget* parent) : QDialog(parent) 
         connect(b, &QAbstractButton::clicked, this, [this, handler] {
             try {
                 (this->*handler)();
+            } catch (const ErgebnisNichtErreichbar& e) {
+                nichtErreichbar(e);
             } catch (const std::exception& e) {
                 ShowDataError(e);
             }
@@ -233,6 +235,7 @@ TfrmPistolenAuswerten::TfrmPistolenAuswerten(QWidget* parent) : QDialog(parent) 
 TfrmPistolenAuswerten::~TfrmPistolenAuswerten() {
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->setDataSource(nullptr);
+    if (DM1) DM1->TDurchgang3.setRowDescription({});
 }
 
 int TfrmPistolenAuswerten::ShowModalParam(const QString& pistolenbewerb, const QString& runde) {
@@ -254,6 +257,7 @@ void TfrmPistolenAuswerten::FormShow(const QString& pistolenbewerb, const QStrin
     LabelSCHUETZE->setText(text(t, "SCHUETZEN_NR") + QStringLiteral(" ") + text(t, "VORNAME") +
                            QStringLiteral(" ") + text(t, "ZUNAME"));
     LabelVEREIN->setText(DM1->GetVereinBezeichnung(t.FieldByName("VEREIN_ID").AsInteger()));
+    d.setRowDescription(ErgebnisWessen());
     // The entry's class governs the series, the totals and the average.
     DM1->LocatePistolenbewerb(bewerbId_, pistolenbewerbId_);
     LabelKLASSE->clear();
@@ -296,10 +300,21 @@ void TfrmPistolenAuswerten::FormShow(const QString& pistolenbewerb, const QStrin
     CheckSchussProtokoll();
 }
 
+void TfrmPistolenAuswerten::nichtErreichbar(const ErgebnisNichtErreichbar& e) {
+    // Nothing may be typed into another participant's row: the buttons lock,
+    // the dialog closes as soon as it can.
+    setButtonsEnabled(false);
+    ShowDataError(e);
+    QMetaObject::invokeMethod(this, &TfrmPistolenAuswerten::reject, Qt::QueuedConnection);
+}
+
 void TfrmPistolenAuswerten::zeileBearbeiten() {
     data::Dataset& d = DM1->TDurchgang3;
-    DM1->LocateDurchgang3(bewerbId_, pistolenbewerbId_, unterbewerbId_, teilnehmerId_);
-    if (d.State() == data::DatasetState::Browse && !d.IsEmpty()) d.Edit();
+    // Only the participant's own row is edited, never the one current before.
+    if (!DM1->LocateErgebnis(d, PistolenErgebnisSchluessel(),
+                             {bewerbId_, pistolenbewerbId_, unterbewerbId_, teilnehmerId_}))
+        throw ErgebnisNichtErreichbar(d.describeRow());
+    if (d.State() == data::DatasetState::Browse) d.Edit();
 }
 
 void TfrmPistolenAuswerten::Berechnen() {
@@ -364,8 +379,14 @@ void TfrmPistolenAuswerten::BitBtnDRUCKENClick() {
         // The results show every row of the competition again, this one in edit.
         if (d.Filter() != filter || d.FilterParams() != params) d.setFilter(filter, params);
         d.setFiltered(filtered);
-        zeileBearbeiten();
         setButtonsEnabled(true);
+        try {
+            zeileBearbeiten();
+        } catch (const ErgebnisNichtErreichbar& e) {
+            nichtErreichbar(e);
+        } catch (const std::exception& e) {
+            ShowDataError(e);
+        }
     }};
     if (editing(d)) d.Post();
     DM1->LocateTeilnehmer(bewerbId_, teilnehmerId_);

@@ -17,6 +17,8 @@ class QToolButton;
 class TDBEdit;
 class TfrmReportPistolenSchussblatt;
 
+class ErgebnisNichtErreichbar;
+
 class TfrmPistolenAuswerten : public QDialog {
     Q_OBJECT
 public:
@@ -73,6 +75,7 @@ private:
     void speichern();
     void setButtonsEnabled(bool on);
     void zeileBearbeiten();
+    void nichtErreichbar(const ErgebnisNichtErreichbar& e);
     int bewerbId_ = 0, pistolenbewerbId_ = 0, unterbewerbId_ = 0, teilnehmerId_ = 0;
     int schuss_ = 0;
     QString bewerbName_, rundeName_;

@@ -58,25 +58,22 @@ bool SuchePistolenSchuetze(TDM1& dm, int bewerbId, int pistolenbewerbId, int unt
     return false;
 }
 
+QString PistolenErgebnisSchluessel() {
+    return QStringLiteral("BEWERB_ID;PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID");
+}
+
 void PistolenErgebnisZeile(TDM1& dm, int bewerbId, int pistolenbewerbId, int unterbewerbId,
                            int teilnehmerId) {
     data::Dataset& d = dm.TDurchgang3;
     if (!d.Active()) d.Open();
     d.Refresh();
-    if (!dm.LocateDurchgang3(bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId)) {
-        d.Append();
-        try {
-            d.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
-            d.FieldByName("PISTOLENBEWERB_ID").SetAsInteger(pistolenbewerbId);
-            d.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
-            d.FieldByName("TEILNEHMER_ID").SetAsInteger(teilnehmerId);
-            d.Post();
-        } catch (...) {
-            d.Cancel();
-            throw;
-        }
-        dm.LocateDurchgang3(bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId);
-    }
+    dm.ErgebnisZeileAnlegen(d, PistolenErgebnisSchluessel(),
+                            {bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId}, [&] {
+                                d.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
+                                d.FieldByName("PISTOLENBEWERB_ID").SetAsInteger(pistolenbewerbId);
+                                d.FieldByName("UNTERBEWERB_ID").SetAsInteger(unterbewerbId);
+                                d.FieldByName("TEILNEHMER_ID").SetAsInteger(teilnehmerId);
+                            });
     dm.LocateTeilnehmer(bewerbId, teilnehmerId);
     dm.LocateUnterbewerb(bewerbId, unterbewerbId);
     dm.LocatePistolenbewerb(bewerbId, pistolenbewerbId);

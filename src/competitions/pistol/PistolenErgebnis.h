@@ -28,9 +28,14 @@ PistolenSuche LocatePistolenRundeneintrag(TDM1& dm, int bewerbId, int pistolenbe
 bool SuchePistolenSchuetze(TDM1& dm, int bewerbId, int pistolenbewerbId, int unterbewerbId,
                            const QString& schuetzenNr, const QString& scheibenNr);
 
+// The key fields of a DURCHGANG3 row.
+QString PistolenErgebnisSchluessel();
+
 // DURCHGANG3 on the participant's row of the event and round; without one
-// a row with the four keys is appended and posted at once. The data
-// module's participant, round and event are then the row's.
+// a row with the four keys is appended and posted at once (one another
+// workstation created meanwhile is taken; ErgebnisNichtErreichbar when
+// neither works). The data module's participant, round and event are then
+// the row's.
 void PistolenErgebnisZeile(TDM1& dm, int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
 
 // The shot count of the participant's class in the event; 0 without entry.

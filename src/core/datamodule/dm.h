@@ -11,6 +11,7 @@
 // table, the transaction guards and the database's open and close.
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Error.h"
 #include "core/datamodule/BackupState.h"
 #include "data/KeyAllocation.h"
 
@@ -63,6 +64,15 @@ struct ErrorSender {
     X(TMannschaftsvergleichskampf, MANNSCHAFTSVERGLEICHSKAMPF) X(TEhrenaus, EHRENAUS)                          \
     X(TFestgesamt, FESTGESAMT) X(TFestmannschaftauswertung, FESTMANNSCHAFTAUSWERTUNG)                          \
     X(TSerien_Temp, SERIEN_TEMP) X(TAscii_Export_Einzel, ASCII_EXPORT_EINZEL)
+
+// A result dialog could not reach its own row (it is gone, or it could
+// neither be found nor created): the dialog says so and closes unchanged.
+// wessen: whose result, in the user's words ("Huber Anna (Schützen Nr. 2)");
+// grund: the engine's words, when it gave any.
+class ErgebnisNichtErreichbar : public data::DbError {
+public:
+    ErgebnisNichtErreichbar(const QString& wessen, const QString& grund = {});
+};
 
 class TDM1 {
 public:
@@ -123,6 +133,19 @@ public:
     bool LocateDurchgang(int bewerbId, int teilnehmerId);
     bool LocateDurchgang2(int bewerbId, int unterbewerbId, int teilnehmerId);
     bool LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbId, int teilnehmerId);
+    // A result row reached for editing, on this workstation or another: the
+    // row with these key values made current, read from the database when
+    // the dataset does not show it (another workstation created it), false
+    // when it does not exist. Never leaves another row current and
+    // reported as found.
+    bool LocateErgebnis(data::Dataset& ds, const QString& keyFields, const QVariantList& keyValues);
+    // The same, and where the row does not exist it is created: `fill` sets
+    // the key values and the first contents of the new row, which is posted
+    // at once. When another workstation stores that row in the meantime, its
+    // row is taken instead (its contents stand). A row that cannot be reached
+    // either way gives ErgebnisNichtErreichbar, and nothing is changed.
+    void ErgebnisZeileAnlegen(data::Dataset& ds, const QString& keyFields, const QVariantList& keyValues,
+                              const std::function<void()>& fill);
     bool LocateMannschaft(int bewerbId, int mannschaftId);
     bool LocateFinale(int bewerbId, int teilnehmerId);
     bool LocateFinale2013(int bewerbId, int teilnehmerId);

@@ -76,6 +76,50 @@ bool TDM1::LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbI
                   {bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId});
 }
 
+namespace {
+QString nichtErreichbarText(const QString& wessen, const QString& grund) {
+    QString t = QStringLiteral("Das Ergebnis von %1 kann nicht bearbeitet werden: es wurde von einer anderen "
+                               "Station gelöscht oder ist nicht erreichbar. Es wurde nichts geändert.")
+                    .arg(wessen);
+    if (!grund.isEmpty()) t += QStringLiteral("\n\n") + grund;
+    return t;
+}
+} // namespace
+
+ErgebnisNichtErreichbar::ErgebnisNichtErreichbar(const QString& wessen, const QString& grund)
+    : data::DbError(nichtErreichbarText(wessen, grund)) {}
+
+bool TDM1::LocateErgebnis(Dataset& ds, const QString& keyFields, const QVariantList& keyValues) {
+    return locate(ds, keyFields, keyValues) || ds.LocateStored(keyFields, keyValues);
+}
+
+void TDM1::ErgebnisZeileAnlegen(Dataset& ds, const QString& keyFields, const QVariantList& keyValues,
+                                const std::function<void()>& fill) {
+    if (locate(ds, keyFields, keyValues)) return;
+    ds.Append();
+    try {
+        fill();
+        ds.Post();
+        return;
+    } catch (const std::exception& e) {
+        // A cancelled insert goes back to the row that was current before,
+        // another participant's: only the located row may be edited.
+        if (ds.State() == data::DatasetState::Insert) ds.Cancel();
+        // Another workstation stored the row first: that one is edited.
+        const auto* db = dynamic_cast<const data::DbError*>(&e);
+        if (!db || !db->isKeyViolation())
+            throw ErgebnisNichtErreichbar(
+                ds.describeRow(), dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e));
+    }
+    bool found = false;
+    try {
+        found = ds.LocateStored(keyFields, keyValues);
+    } catch (const std::exception& e) {
+        throw ErgebnisNichtErreichbar(ds.describeRow(), data::errorText(e));
+    }
+    if (!found) throw ErgebnisNichtErreichbar(ds.describeRow());
+}
+
 bool TDM1::LocateMannschaft(int bewerbId, int mannschaftId) {
     return locate(TMannschaft, "BEWERB_ID;MANNSCHAFT_ID", {bewerbId, mannschaftId});
 }

@@ -3,10 +3,15 @@
 #include "data/DatasetModel.h"
 #include "data/Dates.h"
 #include "data/Error.h"
+#include "data/FormWords.h"
 #include "data/UpdateRecord.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -31,6 +36,114 @@ void updateLinks(data::Dataset& dataset) {
     const QList<TDataLink*> links = allLinks();
     for (TDataLink* l : links)
         if (l->DataSource() == &dataset && allLinks().contains(l)) l->UpdateRecord();
+}
+
+// A label's text as a name: without the accelerator mark and the colon.
+QString asName(QString text) {
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+bool holds(QLayoutItem* item, const QWidget* w) {
+    if (item->widget() == w) return true;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (holds(l->itemAt(i), w)) return true;
+    return false;
+}
+
+// The label a layout shows beside its item `index`: the row's label of a
+// form, the nearest label to the left in a grid's row, the item just before
+// it in a line.
+QString labelBeside(QLayout* layout, int index) {
+    QLayoutItem* item = layout->itemAt(index);
+    auto text = [](QLayoutItem* i) {
+        auto* l = i ? qobject_cast<QLabel*>(i->widget()) : nullptr;
+        return l ? asName(l->text()) : QString();
+    };
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        QWidget* label =
+            item->widget() ? form->labelForField(item->widget()) : form->labelForField(item->layout());
+        auto* l = qobject_cast<QLabel*>(label);
+        return l ? asName(l->text()) : QString();
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            const QString t = text(grid->itemAtPosition(row, c));
+            if (!t.isEmpty()) return t;
+        }
+        return {};
+    }
+    if (qobject_cast<QBoxLayout*>(layout) && index > 0) return text(layout->itemAt(index - 1));
+    return {};
+}
+
+// The innermost label beside the widget in the layouts that hold it.
+QString labelIn(QLayout* layout, const QWidget* w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!holds(item, w)) continue;
+        if (QLayout* inner = item->layout()) {
+            const QString t = labelIn(inner, w);
+            if (!t.isEmpty()) return t;
+        }
+        return labelBeside(layout, i);
+    }
+    return {};
+}
+
+// How the form labels the control: a check box by its own text, any other
+// control by the label that names it as its buddy or sits beside it.
+QString formLabel(QWidget* control) {
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        if (!box->text().isEmpty()) return asName(box->text());
+    for (QLabel* l : control->window()->findChildren<QLabel*>())
+        if (l->buddy() == control) return asName(l->text());
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+        if (p->layout()) {
+            const QString t = labelIn(p->layout(), control);
+            if (!t.isEmpty()) return t;
+        }
+        if (p->isWindow()) break;
+    }
+    return {};
+}
+
+// The first non-empty answer over the controls shown for the dataset (those
+// on screen first).
+template <class F> QString fromControls(data::Dataset& dataset, F answer) {
+    for (const bool visibleOnly : {true, false})
+        for (TDataLink* l : allLinks()) {
+            QWidget* c = l->Control();
+            if (l->DataSource() != &dataset || !c || c->isVisible() != visibleOnly) continue;
+            const QString t = answer(*l, c);
+            if (!t.isEmpty()) return t;
+        }
+    return {};
+}
+
+QString fieldCaption(data::Dataset& dataset, const data::Field& field) {
+    return fromControls(dataset, [&](TDataLink& l, QWidget* c) {
+        return l.FieldName().compare(field.FieldName(), Qt::CaseInsensitive) == 0 ? formLabel(c) : QString();
+    });
+}
+
+// The caption of the dialog (or of a frame that has one) showing the
+// dataset; the main window's title names the program, not a form.
+QString rowCaption(data::Dataset& dataset) {
+    return fromControls(dataset, [](TDataLink&, QWidget* c) {
+        for (QWidget* w = c; w; w = w->parentWidget()) {
+            if (qobject_cast<QMainWindow*>(w)) break;
+            if (!w->windowTitle().isEmpty()) return QStringLiteral("„%1“").arg(w->windowTitle());
+            if (w->isWindow()) break;
+        }
+        return QString();
+    });
 }
 
 bool isEditState(const data::Dataset* ds) {
@@ -58,6 +171,10 @@ void ShowDataError(const std::exception& error) {
 TDataLink::TDataLink() {
     static const bool registered = [] {
         data::setUpdateRecordHandler(&updateLinks);
+        data::FormWords words;
+        words.rowCaption = &rowCaption;
+        words.fieldCaption = &fieldCaption;
+        data::setFormWords(words);
         return true;
     }();
     (void)registered;
@@ -209,6 +326,7 @@ void TDataLink::changed() {
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
         proposal_ = false;
@@ -327,6 +445,7 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : TDBCheckBox(QString(), parent) {}
 
 TDBCheckBox::TDBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { updateData(); };
 }
 
@@ -377,6 +496,7 @@ void TDBCheckBox::nextCheckState() {
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { link_.Field()->setValue(KeyValue()); };
     list_.OnDataChange = [this] { fillList(); };
     connect(this, &QComboBox::activated, this, &TDBLookupComboBox::chosen);
@@ -460,6 +580,7 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QDateEdit(parent) {
     setMinimumDate(QDate(1800, 1, 1));
     setSpecialValueText(QStringLiteral(" "));
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (showing_) return;
@@ -555,6 +676,7 @@ void TDBDateEdit::focusOutEvent(QFocusEvent* e) {
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { updateData(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_) return;
@@ -589,6 +711,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* e) {
 
 TDBValueComboBox::TDBValueComboBox(QWidget* parent) : QComboBox(parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { updateData(); };
     link_.OnEditingChange = [this] { editingChange(); };
     connect(this, &QComboBox::activated, this, &TDBValueComboBox::chosen);
@@ -734,6 +857,7 @@ void TNumEdit::change() {
 
 TDBSpinEdit::TDBSpinEdit(QWidget* parent) : QSpinBox(parent) {
     link_.OnDataChange = [this] { dataChange(); };
+    link_.setControl(this);
     link_.OnUpdateData = [this] { link_.Field()->SetAsInteger(value()); };
 }
 
@@ -859,6 +983,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
     }
     setFixedSize(240, 22);
     link_.OnDataChange = [this] { UpdateButtons(); };
+    link_.setControl(this);
     link_.OnEditingChange = [this] { UpdateButtons(); };
     UpdateButtons();
 }
@@ -1034,6 +1159,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     setModel(model_);
     setItemDelegate(delegate_);
     editLink_.OnUpdateData = [this] { commitCellEditor(); };
+    editLink_.setControl(this);
     editLink_.OnEditingChange = [this] {
         if (!editLink_.Editing() && delegate_->editor && PostOnNavigator())
             closeEditor(delegate_->editor, QAbstractItemDelegate::NoHint);

@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableView>
 #include <QWidget>
@@ -71,6 +72,12 @@ public:
     // refusal resets the control, a database error is shown.
     void WriteFromControl();
 
+    // The widget that shows the link's field: the form's label beside it and
+    // the form's caption name the field and the row in the data layer's
+    // messages.
+    void setControl(QWidget* control) { control_ = control; }
+    QWidget* Control() const { return control_; }
+
     std::function<void()> OnDataChange;
     std::function<void()> OnUpdateData;
     std::function<void()> OnEditingChange;
@@ -97,6 +104,7 @@ private:
 
     data::Dataset* dataset_ = nullptr;
     QString fieldName_;
+    QPointer<QWidget> control_;
     bool modified_ = false;
     QVariant pendingOver_; // the field's value when the control's value became pending
     bool writing_ = false;

@@ -190,6 +190,9 @@ TEST_F(Register, NewShooterFromTheChooser) {
                 platform::ScriptedMessages msgs;
                 e->ButtonSPEICHERN->click();
                 EXPECT_EQ(msgs.shown().size(), 1);
+                // Named as the form labels it, not by its column.
+                EXPECT_TRUE(msgs.contains(MessageKind::Error, "Feld 'Verein' muss einen Wert haben."))
+                    << msgs.texts().join("|").toStdString();
                 EXPECT_TRUE(e->isVisible());
                 EXPECT_EQ(dm().TSchuetzen.State(), data::DatasetState::Insert);
             }
