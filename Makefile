@@ -23,9 +23,15 @@ test: build
 programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 
+# Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) the
+# window opens on a virtual X display of its own.
 run: programs
 	tools/make-database $(BUILD)
-	$(BUILD)/bin/zelvo
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+	  echo $(BUILD)/bin/zelvo; exec $(BUILD)/bin/zelvo; \
+	else \
+	  echo "no display: xvfb-run -a $(BUILD)/bin/zelvo"; exec xvfb-run -a $(BUILD)/bin/zelvo; \
+	fi
 
 # The fuzzers of the report stream, the Disag XML reader and the member lists: their own
 # clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from
