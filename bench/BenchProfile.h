@@ -14,6 +14,17 @@
 #define ZELVO_BENCH_PROFILE_STOP() ((void)0)
 #endif
 
+#include <cstdlib>
+
+// The size of a run: full, or full / ZELVO_BENCH_SCALE when that is set (a
+// smaller run of the same work, for the slow runs under callgrind; the ratio
+// to the floor is what counts).
+inline int ZelvoBenchSize(int full) {
+    const char* scale = std::getenv("ZELVO_BENCH_SCALE");
+    const int by = scale ? std::atoi(scale) : 1;
+    return by > 1 ? full / by : full;
+}
+
 // f() with its instructions counted: the call itself is seen by the profile,
 // so an out-of-line f keeps its inclusive cost apart from the rest.
 template <class F>

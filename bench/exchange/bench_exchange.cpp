@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kEvents = 2;
 constexpr int kRounds = 5;
-constexpr int kParticipants = 3000; // 2 events x 5 rounds x 3000 = 30,000 rows
+const int kParticipants = ZelvoBenchSize(3000); // 2 events x 5 rounds x 3000 = 30,000 rows
 
 double seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

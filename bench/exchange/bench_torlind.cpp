@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kParticipants = 5000;
+const int kParticipants = ZelvoBenchSize(5000);
 constexpr int kNr = 1;
 
 double seconds(std::chrono::steady_clock::time_point t0) {

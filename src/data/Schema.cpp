@@ -88,6 +88,26 @@ FieldType typeOf(int type, int subType, int scale, int charSet) {
 }
 } // namespace
 
+void Schema::restrictTo(const QStringList& tables) {
+    only_.clear();
+    for (const QString& t : tables)
+        only_.append(t.trimmed().toUpper());
+    loaded_ = false;
+}
+
+QString Schema::restriction(const QString& column) const {
+    if (only_.isEmpty()) return {};
+    QStringList names;
+    for (int i = 0; i < only_.size(); ++i)
+        names.append(QStringLiteral(":T%1").arg(i));
+    return QStringLiteral(" AND %1 IN (%2)").arg(column, names.join(QStringLiteral(", ")));
+}
+
+void Schema::bindRestriction(Statement& s) const {
+    for (int i = 0; i < only_.size(); ++i)
+        s.bind(QStringLiteral("T%1").arg(i), only_[i]);
+}
+
 void Schema::load() {
     tables_.clear();
     TxScope tx(connection_);
@@ -95,7 +115,9 @@ void Schema::load() {
         Statement s(
             connection_,
             QStringLiteral("SELECT r.RDB$RELATION_NAME, r.RDB$VIEW_BLR IS NOT NULL FROM RDB$RELATIONS r "
-                           "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0"));
+                           "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0") +
+                restriction(QStringLiteral("r.RDB$RELATION_NAME")));
+        bindRestriction(s);
         s.openCursor(tx.get());
         while (s.fetch()) {
             TableInfo t;
@@ -116,8 +138,10 @@ void Schema::load() {
                 "f.RDB$COMPUTED_BLR IS NOT NULL "
                 "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                 "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-                "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 "
-                "ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION"));
+                "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0") +
+                restriction(QStringLiteral("r.RDB$RELATION_NAME")) +
+                QStringLiteral(" ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION"));
+        bindRestriction(s);
         s.openCursor(tx.get());
         while (s.fetch()) {
             auto it = tables_.find(s.value(0).toString().toUpper());
@@ -135,16 +159,19 @@ void Schema::load() {
         }
     }
     {
-        Statement s(connection_,
-                    QStringLiteral(
-                        "SELECT i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, COALESCE(i.RDB$UNIQUE_FLAG, 0), "
-                        "COALESCE(i.RDB$INDEX_TYPE, 0), rc.RDB$CONSTRAINT_NAME, rc.RDB$CONSTRAINT_TYPE, "
-                        "s.RDB$FIELD_NAME "
-                        "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                        "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                        "AND rc.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
-                        "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
-                        "ORDER BY i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+        Statement s(
+            connection_,
+            QStringLiteral(
+                "SELECT i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, COALESCE(i.RDB$UNIQUE_FLAG, 0), "
+                "COALESCE(i.RDB$INDEX_TYPE, 0), rc.RDB$CONSTRAINT_NAME, rc.RDB$CONSTRAINT_TYPE, "
+                "s.RDB$FIELD_NAME "
+                "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                "AND rc.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+                "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0") +
+                restriction(QStringLiteral("i.RDB$RELATION_NAME")) +
+                QStringLiteral(" ORDER BY i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+        bindRestriction(s);
         s.openCursor(tx.get());
         while (s.fetch()) {
             auto it = tables_.find(s.value(0).toString().toUpper());

@@ -14,6 +14,7 @@
 namespace data {
 
 class Connection;
+class Statement;
 
 struct ColumnInfo {
     QString name;
@@ -64,12 +65,21 @@ public:
     QStringList tableNames();
     // Read again at the next use.
     void invalidate() { loaded_ = false; }
+    // Only these tables and views are read from the system tables (empty:
+    // all), for a connection that names no others: reading every column of a
+    // large schema costs far more than the few tables a reader checks.
+    // Any other table is then unknown. Takes effect at the next use.
+    void restrictTo(const QStringList& tables);
 
 private:
     void load();
+    // " AND <column> IN (...)" over the restricted names, bound to s.
+    QString restriction(const QString& column) const;
+    void bindRestriction(Statement& s) const;
 
     Connection& connection_;
     bool loaded_ = false;
+    QStringList only_;                 // upper case
     QHash<QString, TableInfo> tables_; // by upper-case name
 };
 

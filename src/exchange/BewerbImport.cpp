@@ -714,6 +714,12 @@ void TBewerbImport::DoImport(const QString& fileName) {
     } catch (const data::DbError& e) {
         throw std::runtime_error((kRefusal + e.message()).toStdString());
     }
+    // The import names no other table of the file: its schema is read for
+    // these only.
+    QStringList read;
+    for (const ReadTable& t : kRead)
+        read.append(QString::fromLatin1(t.name));
+    d->file.schema().restrictTo(read);
     const QString refusal = CheckFile(d->file, d->main());
     if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
 

@@ -371,6 +371,37 @@ TEST_F(DataTest, WorkstationsInThreadsStoreEveryRowWithDistinctKeys) {
     EXPECT_EQ(conn().selectValue("SELECT MAX(ID) FROM WRITES").toInt(), 2 * perThread);
 }
 
+// ---------------------------------------------------------------- schema
+
+// A schema read for some tables knows those exactly as a full read does
+// (columns, keys, indexes) and no other table.
+TEST_F(DataTest, SchemaRestrictedToTablesKnowsThemAsAFullReadDoes) {
+    data::Schema& schema = conn().schema();
+    const data::TableInfo full = schema.table(QStringLiteral("TEILNEHMER"));
+    const data::TableInfo bewerb = schema.table(QStringLiteral("BEWERB"));
+    ASSERT_NE(schema.findTable(QStringLiteral("HANDEINGABE")), nullptr);
+
+    schema.restrictTo({QStringLiteral("teilnehmer"), QStringLiteral("BEWERB "), QStringLiteral("NICHT_DA")});
+    EXPECT_EQ(schema.tableNames(), QStringList({QStringLiteral("BEWERB"), QStringLiteral("TEILNEHMER")}));
+    EXPECT_EQ(schema.findTable(QStringLiteral("HANDEINGABE")), nullptr);
+    EXPECT_EQ(schema.findTable(QStringLiteral("NICHT_DA")), nullptr);
+    for (const data::TableInfo* want : {&full, &bewerb}) {
+        const data::TableInfo& got = schema.table(want->name);
+        EXPECT_EQ(got.columnNames(), want->columnNames());
+        EXPECT_EQ(got.primaryKey, want->primaryKey);
+        ASSERT_EQ(got.indexes.size(), want->indexes.size());
+        for (int i = 0; i < got.indexes.size(); ++i)
+            EXPECT_EQ(got.indexes[i].fields, want->indexes[i].fields);
+        for (int i = 0; i < got.columns.size(); ++i) {
+            EXPECT_EQ(got.columns[i].type, want->columns[i].type) << got.columns[i].name.toStdString();
+            EXPECT_EQ(got.columns[i].size, want->columns[i].size) << got.columns[i].name.toStdString();
+        }
+    }
+
+    schema.restrictTo({});
+    EXPECT_NE(schema.findTable(QStringLiteral("HANDEINGABE")), nullptr);
+}
+
 // ---------------------------------------------------------------- transactions
 
 TEST_F(DataTest, InsideATransactionARowCommittedElsewhereShowsAfterRefresh) {
