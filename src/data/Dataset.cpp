@@ -51,6 +51,18 @@ bool exactlyComparable(FieldType t) {
     }
 }
 
+// The field holds its values as the column stores them (a double for a
+// DOUBLE PRECISION, an integer for an integer column, a text for a VARCHAR).
+bool sameKind(const Field& f, const ColumnInfo& c) {
+    switch (c.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return f.DataType() == FieldType::SmallInt || f.DataType() == FieldType::Integer;
+    default:
+        return f.DataType() == c.type;
+    }
+}
+
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
     return a == b;
@@ -1492,18 +1504,29 @@ void Dataset::writeRow(bool inserting) {
         QList<const Field*> returned;
         for (const auto& f : fields_)
             if (f->isData() && f->updatable_) returned.append(f.get());
-        QStringList ret;
-        for (const Field* f : returned) {
-            ret.append(columnName(*f));
-            w.returned.append(f->slot_);
-        }
-        if (dbKeySlot_ >= 0) ret.append(kDbKey);
         QVector<int> writtenSlots;
         for (qsizetype i = 1; i < signature.size(); i += qsizetype(sizeof(int))) {
             int slot;
             std::memcpy(&slot, signature.constData() + i, sizeof slot);
             writtenSlots.append(slot);
         }
+        // The row as stored comes back for every column whose stored value
+        // the buffer cannot know: one the engine converts or a trigger may
+        // change, a default of a new row, and on an update each column not
+        // written (another workstation may have changed it). Asking for the
+        // others too would double the engine's work on a wide row.
+        QStringList ret;
+        for (const Field* f : returned) {
+            const ColumnInfo* c = info_->column(f->name_);
+            const bool written = writtenSlots.contains(f->slot_);
+            const bool known = c && !info_->hasTriggers &&
+                               (written ? c->storesAsWritten && sameKind(*f, *c)
+                                        : inserting && !c->hasDefault && !c->computed);
+            if (known) continue;
+            ret.append(columnName(*f));
+            w.returned.append(f->slot_);
+        }
+        if (dbKeySlot_ >= 0) ret.append(kDbKey);
         auto fieldOfSlot = [&](int slot) -> const Field* {
             for (const Field* f : returned)
                 if (f->slot_ == slot) return f;

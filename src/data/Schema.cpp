@@ -155,6 +155,11 @@ void Schema::load() {
             c.notNull = s.value(8).toInt() != 0;
             c.hasDefault = s.value(9).toBool();
             c.computed = s.value(10).toBool();
+            // INTEGER/SMALLINT/BIGINT without scale, DOUBLE PRECISION,
+            // VARCHAR (a CHAR comes back padded) and BOOLEAN.
+            const int code = s.value(2).toInt();
+            c.storesAsWritten = ((code == 7 || code == 8 || code == 16) && scale == 0) || code == 27 ||
+                                code == 37 || code == 23;
             it->columns.append(c);
         }
     }
@@ -187,6 +192,18 @@ void Schema::load() {
                 it->indexes.append(ix);
             }
             it->indexes.last().fields.append(s.value(6).toString());
+        }
+    }
+    {
+        Statement s(connection_,
+                    QStringLiteral("SELECT DISTINCT t.RDB$RELATION_NAME FROM RDB$TRIGGERS t "
+                                   "WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND t.RDB$RELATION_NAME IS NOT NULL") +
+                        restriction(QStringLiteral("t.RDB$RELATION_NAME")));
+        bindRestriction(s);
+        s.openCursor(tx.get());
+        while (s.fetch()) {
+            auto it = tables_.find(s.value(0).toString().trimmed().toUpper());
+            if (it != tables_.end()) it->hasTriggers = true;
         }
     }
     for (TableInfo& t : tables_) {

@@ -24,6 +24,9 @@ struct ColumnInfo {
     bool notNull = false;
     bool hasDefault = false;
     bool computed = false;
+    // The value the engine stores is exactly the one written: no rounding to
+    // a scale or a single-precision float, no padding, no time zone or blob.
+    bool storesAsWritten = false;
 };
 
 struct IndexInfo {
@@ -38,6 +41,7 @@ struct IndexInfo {
 struct TableInfo {
     QString name;
     bool isView = false;
+    bool hasTriggers = false; // a trigger of its own may change what is written
     QVector<ColumnInfo> columns;
     QStringList primaryKey;
     QList<IndexInfo> indexes;

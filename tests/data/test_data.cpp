@@ -402,6 +402,99 @@ TEST_F(DataTest, SchemaRestrictedToTablesKnowsThemAsAFullReadDoes) {
     EXPECT_NE(schema.findTable(QStringLiteral("HANDEINGABE")), nullptr);
 }
 
+// After a post the row shows what the database stores, whatever the engine
+// makes of a value (rounding, padding, a trigger, a default) and whatever
+// another workstation changed in a column this post left alone; and the
+// next change of the row is not taken for a conflict.
+TEST(DataStoredRow, APostedRowShowsWhatTheDatabaseStores) {
+    TestDatabase db(QStringLiteral(R"SQL(
+CREATE TABLE WERTE (
+    ID INTEGER NOT NULL,
+    GANZ INTEGER,
+    KLEIN SMALLINT,
+    GROSS BIGINT,
+    DOPPELT DOUBLE PRECISION,
+    EINFACH FLOAT,
+    BETRAG NUMERIC(9,1),
+    TEXT VARCHAR(10),
+    FEST CHAR(5),
+    VORGABE VARCHAR(5) DEFAULT 'vor',
+    TAG DATE,
+    ZEIT TIMESTAMP,
+    CONSTRAINT PK_WERTE PRIMARY KEY (ID)
+);
+CREATE TABLE NAMEN (
+    ID INTEGER NOT NULL,
+    NAME VARCHAR(20),
+    NOTIZ VARCHAR(20),
+    CONSTRAINT PK_NAMEN PRIMARY KEY (ID)
+);
+)SQL"));
+    Connection& c = db.connection();
+    c.execute("CREATE TRIGGER NAMEN_GROSS FOR NAMEN BEFORE INSERT OR UPDATE AS BEGIN "
+              "NEW.NAME = UPPER(NEW.NAME); END");
+    c.schema().invalidate();
+    auto other = db.connect();
+
+    auto expectStored = [&](Dataset& ds, const char* step) {
+        data::Query q(*other, QStringLiteral("SELECT * FROM %1 WHERE ID = :I").arg(ds.TableName()));
+        q.bind("I", ds.FieldByName("ID").Value());
+        q.exec();
+        ASSERT_TRUE(q.next()) << step;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            data::Field& f = ds.Fields(i);
+            const QVariant stored = q.value(f.FieldName());
+            EXPECT_EQ(f.Value(), stored) << step << ": " << f.FieldName().toStdString() << " shows "
+                                         << f.Value().toString().toStdString() << ", stored "
+                                         << stored.toString().toStdString();
+        }
+    };
+    auto post = [&](Dataset& ds, bool append, const QVariantMap& values) {
+        if (append)
+            ds.Append();
+        else
+            ds.Edit();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            ds.FieldByName(it.key()).setValue(it.value());
+        ds.Post();
+    };
+
+    Dataset werte(c, "WERTE");
+    werte.Open();
+    const QDateTime when(QDate(2026, 5, 6), QTime(7, 8, 9, 123));
+    post(werte, true,
+         {{"ID", 1}, {"GANZ", 7}, {"KLEIN", 3}, {"GROSS", qint64(1) << 40}, {"DOPPELT", 0.1},
+          {"EINFACH", 0.1}, {"BETRAG", 10.57}, {"TEXT", "ab  "}, {"FEST", "ab "}, {"TAG", when.date()},
+          {"ZEIT", when}});
+    expectStored(werte, "insert");
+    EXPECT_EQ(werte.FieldByName("VORGABE").AsString(), "vor");
+    EXPECT_NE(werte.FieldByName("EINFACH").AsFloat(), 0.1); // single precision
+    EXPECT_DOUBLE_EQ(werte.FieldByName("BETRAG").AsFloat(), 10.6);
+
+    post(werte, false,
+         {{"GANZ", -7}, {"KLEIN", -3}, {"DOPPELT", 1.0 / 3}, {"EINFACH", 1.0 / 3}, {"BETRAG", 2.04},
+          {"TEXT", "x"}, {"FEST", "xyz"}, {"VORGABE", "neu"}});
+    expectStored(werte, "update");
+
+    other->execute("UPDATE WERTE SET TEXT = 'anderswo', TAG = NULL WHERE ID = 1");
+    post(werte, false, {{"GANZ", 8}, {"DOPPELT", 2.5}});
+    expectStored(werte, "update beside another workstation's change");
+    EXPECT_EQ(werte.FieldByName("TEXT").AsString(), "anderswo");
+
+    post(werte, false, {{"GANZ", 9}, {"TEXT", "wieder"}, {"FEST", "z"}, {"BETRAG", 3.0}, {"EINFACH", 2.0}});
+    expectStored(werte, "update after updates");
+
+    Dataset namen(c, "NAMEN");
+    namen.Open();
+    post(namen, true, {{"ID", 1}, {"NAME", "anna"}, {"NOTIZ", "n"}});
+    expectStored(namen, "insert with a trigger");
+    EXPECT_EQ(namen.FieldByName("NAME").AsString(), "ANNA");
+    post(namen, false, {{"NAME", "bert"}});
+    EXPECT_EQ(namen.FieldByName("NAME").AsString(), "BERT");
+    post(namen, false, {{"NAME", "carl"}, {"NOTIZ", "m"}});
+    expectStored(namen, "update with a trigger");
+}
+
 // ---------------------------------------------------------------- transactions
 
 TEST_F(DataTest, InsideATransactionARowCommittedElsewhereShowsAfterRefresh) {
