@@ -582,6 +582,11 @@ QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
         file.close();
         return kTorlindRefusal + e.message();
     }
+    // Nothing but these tables is read from the file: its schema is read for them only.
+    QStringList names;
+    for (const auto& t : tables)
+        names << t.first;
+    file.schema().restrictTo(names);
     const QString refusal = CheckTables(file, tables);
     if (!refusal.isEmpty()) file.close();
     return refusal;
