@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDatabase.h"
+#include "BenchDigest.h"
 #include "BenchProfile.h"
 #include "TorlindSchema.h"
 
@@ -49,6 +50,7 @@ QString shotColumns(bool params) {
 struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zelvo-bench-XXXXXX")};
     data::Connection torlind;
+    QList<int> imported; // the competitions importOnce made
 
     Fixture() {
         OpenBenchDm(dir);
@@ -160,6 +162,21 @@ struct Fixture {
         return s;
     }
 
+    // What the imports stored: the rows of each imported competition, the
+    // members, classes, clubs and events they made or found, without the
+    // times and the computer's name a new row notes.
+    void digest(benchdigest::Digest& d) {
+        data::Connection& c = DM1->IBODatabase;
+        const QStringList noted{QStringLiteral("DATUM"), QStringLiteral("PC_NAME"), QStringLiteral("LAND_ORIG"),
+                                QStringLiteral("BEZIRK_ORIG"), QStringLiteral("ERF_DATUM"),
+                                QStringLiteral("AEN_DATUM")};
+        for (const int id : std::as_const(imported))
+            d.competition(c, id, {}, noted);
+        for (const char* table : {"SCHUETZEN", "KLASSEN", "VEREINE", "ANREDE", "ORTE", "EREIGNIS",
+                                  "SCHUETZEN_EREIGNIS"})
+            d.table(c, QString::fromLatin1(table), {}, {}, noted);
+    }
+
     [[gnu::noinline]] double importOnce() {
         DM1->IBODatabase.execute("delete from konvert_bewerb");
         const auto t0 = std::chrono::steady_clock::now();
@@ -173,6 +190,7 @@ struct Fixture {
                              "d.bewerb_id")
                 .toInt() != kParticipants)
             throw std::runtime_error("import incomplete");
+        imported << DM1->IBODatabase.selectValue("select bewerb_id from konvert_bewerb").toInt();
         return s;
     }
 };
@@ -204,6 +222,10 @@ void BM_TorlindImport_Championship5000(benchmark::State& state) {
     state.counters["floor_s"] = floor;
     state.counters["new_members_x_floor"] = asNew / floor;
     state.counters["known_members_x_floor"] = again / floor;
+    benchdigest::Digest d;
+    f.digest(d);
+    // Stored per size: a run of ZELVO_BENCH_SCALE imports fewer participants.
+    benchdigest::check(state, QStringLiteral("BM_TorlindImport_Championship%1").arg(kParticipants), d);
 }
 BENCHMARK(BM_TorlindImport_Championship5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -215,5 +237,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchdigest::exitCode();
 }

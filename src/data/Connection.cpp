@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Firebird;
 
 namespace data {
@@ -279,21 +281,35 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
 }
 
 QVariant Connection::selectValue(const QString& sql, const QVariantMap& params) {
+    return firstRow(sql, params, 1).value(0);
+}
+
+QVariantList Connection::selectRow(const QString& sql, const QVariantMap& params) {
+    return firstRow(sql, params, -1);
+}
+
+QVariantList Connection::firstRow(const QString& sql, const QVariantMap& params, int columns) {
     auto s = boundStatement(sql, params);
     TxScope tx(*this);
-    QVariant v;
+    QVariantList row;
+    auto take = [&] {
+        const int n = columns < 0 ? s->columnCount(tx.get()) : std::min(columns, s->columnCount(tx.get()));
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(s->value(i));
+    };
     if (s->isSelect(tx.get())) {
         s->openCursor(tx.get());
         if (s->fetch()) {
-            v = s->value(0);
+            take();
             s->closeCursor();
         }
     } else {
         s->execute(tx.get());
-        if (s->columnCount(tx.get()) > 0) v = s->value(0);
+        take();
     }
     tx.commit();
-    return v;
+    return row;
 }
 
 Schema& Connection::schema() {

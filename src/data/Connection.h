@@ -94,6 +94,8 @@ public:
     qint64 execute(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row; a null QVariant when there is none.
     QVariant selectValue(const QString& sql, const QVariantMap& params = {});
+    // Every column of the first row; empty when there is none.
+    QVariantList selectRow(const QString& sql, const QVariantMap& params = {});
 
     // Called after every statement this connection runs (text with its
     // parameter markers, never the bound values; time in microseconds), for
@@ -140,6 +142,8 @@ private:
     void releaseStatementsAndTransaction();
     // The shared statement for the text, with the values bound.
     std::shared_ptr<Statement> boundStatement(const QString& sql, const QVariantMap& params);
+    // The first columns of the first row (all: -1); empty when there is none.
+    QVariantList firstRow(const QString& sql, const QVariantMap& params, int columns);
     QByteArray transactionParameters(bool waitForPending) const;
     static QByteArray connectString(const ConnectionParams& p);
 

@@ -103,11 +103,3 @@ void RowWriter::write(const QVariantList& row) {
         insert_.bind(columns_[i], values_[i]);
     insert_.exec();
 }
-
-void RowWriter::write(const QVariantMap& row) {
-    QVariantList byPosition;
-    byPosition.reserve(columns_.size());
-    for (const QString& col : std::as_const(columns_))
-        byPosition << row.value(col);
-    write(byPosition);
-}

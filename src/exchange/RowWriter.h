@@ -32,8 +32,6 @@ public:
     void known(const QString& where, const QVariantMap& params = {});
     // Values in the order of the columns; a missing one is written null.
     void write(const QVariantList& row);
-    // Values by column name; a column without value is written null.
-    void write(const QVariantMap& row);
 
 private:
     // The keys of row as one text; null when a key is null.

@@ -168,6 +168,14 @@ const char* const kBewerbTaken =
 const char* const kTurnierColumns = "TURNIERKLASSEN_NR;SCHUSS;FINALE;ANZAHL_IM_FINALE;KLASSEN_NR;DISZIPLIN;"
                                     "SCHUSS_PRO_SCHEIBE;SCHEIBEN_TYPE;BAND;"
                                     "DISZIPLIN_MANNSCHAFT";
+// Our class and participant rows from those columns (what they work out
+// themselves, the class and member ids, apart).
+const char* const kTurnierklassen =
+    "TURNIERKLASSEN_ID=TURNIERKLASSEN_NR;SCHUSS;FINALE;ANZAHL_IM_FINALE;DISZIPLIN;SCHUSS_PRO_SCHEIBE;"
+    "SCHEIBEN_TYPE_ID=SCHEIBEN_TYPE;BAND;DISZIPLIN_MANNSCHAFT;ZEHNTEL='F';SERIENGROESSE=#10";
+const char* const kTeilnehmer =
+    "TEILNEHMER_ID=TEILNEHMER_NR;SCHUETZEN_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;SCHEIBE_VON;SCHEIBE_BIS;FINALE;"
+    "FINAL_SCHEIBE_VON;FINAL_SCHEIBE_BIS;ZUSCHLAG;STANDARD_ERSATZ='S'";
 const char* const kTeilnehmColumns =
     "TEILNEHMER_NR;SCHUETZEN_NR;KLASSEN_NR;MANNSCHAFTS_NR;SCHEIBE_VON;SCHEIBE_BIS;FINALE;FINAL_SCHEIBE_VON;"
     "FINAL_SCHEIBE_BIS;ZUSCHLAG;VEREINS_NR;ANREDE_NR;ORTE_NR;ZUNAME;VORNAME;GEB_DATUM;STRASSE;TEL_PRIVAT;TEL_"
@@ -216,6 +224,74 @@ QList<QPair<QString, QStringList>> readTables() {
     return t;
 }
 
+// How a step fills the rows it writes: each of our columns from a position
+// of the Torlind row, or from a value fixed for the step (a constant of the
+// column spec, the competition's id, null for a column the step works out
+// itself). Made once per step, so each row is copied by position.
+class RowPlan {
+public:
+    // The columns of spec (see expand()) from a Torlind row of the columns select.
+    RowPlan& read(const QStringList& spec, const QStringList& select) {
+        for (const QString& c : spec) {
+            const int eq = c.indexOf('=');
+            const QString target = eq < 0 ? c : c.left(eq);
+            const QString src = eq < 0 ? c : c.mid(eq + 1);
+            if (src.startsWith('\''))
+                fixed(target, src.mid(1, src.size() - 2));
+            else if (src.startsWith('#'))
+                fixed(target, src.mid(1).toInt());
+            else
+                add(target, int(select.indexOf(src)), {}); // a column not read is null
+        }
+        return *this;
+    }
+    RowPlan& fixed(const QString& target, const QVariant& value) {
+        add(target, -1, value);
+        return *this;
+    }
+    const QStringList& targets() const { return targets_; }
+    // The target's position in a row; -1 when the plan has no such column.
+    int at(const QString& target) const { return int(targets_.indexOf(target)); }
+    void fill(const QVariantList& in, QVariantList& row) const {
+        row.resize(targets_.size());
+        for (qsizetype i = 0; i < targets_.size(); ++i)
+            row[i] = from_[i] < 0 ? fixed_[i] : in[from_[i]];
+    }
+
+private:
+    void add(const QString& target, int from, const QVariant& value) {
+        targets_ << target;
+        from_ << from;
+        fixed_ << value;
+    }
+    QStringList targets_;
+    QVector<int> from_;
+    QVariantList fixed_;
+};
+
+// What a step works out itself in a filled row, from the Torlind row and
+// the row; made from the step's plan (for the positions of its columns).
+using Extra = std::function<void(const QVariantList& in, QVariantList& row)>;
+using ExtraOf = std::function<Extra(const RowPlan&)>;
+
+// A festival series' Teiler from the position of each shot.
+Extra teilerOfShots(const RowPlan& plan) {
+    struct Shot {
+        int x, y, t;
+    };
+    QVector<Shot> shots;
+    for (int i = 1; i <= 60; ++i)
+        shots.append({plan.at(QStringLiteral("X%1").arg(i)), plan.at(QStringLiteral("Y%1").arg(i)),
+                      plan.at(QStringLiteral("T%1").arg(i))});
+    return [shots](const QVariantList&, QVariantList& row) {
+        for (const Shot& s : shots) {
+            const QVariant &x = row[s.x], &y = row[s.y];
+            if (!x.isNull() && !y.isNull())
+                row[s.t] = std::sqrt(x.toDouble() * x.toDouble() + y.toDouble() * y.toDouble());
+        }
+    };
+}
+
 } // namespace
 
 struct TTorlindImport::Impl {
@@ -238,20 +314,18 @@ struct TTorlindImport::Impl {
         pump.restart();
     }
 
-    // Every row of a Torlind query, columns by upper-case name.
-    int eachRow(const QString& sql, const std::function<void(const QVariantMap&)>& row) {
+    // Every row of a Torlind query, its columns by position.
+    int eachRow(const QString& sql, const std::function<void(const QVariantList&)>& row) {
         data::Query q(file, sql);
         if (sql.contains(":W")) q.bind("W", nr);
         q.exec();
-        QStringList names;
-        for (int i = 0; i < q.columnCount(); ++i)
-            names << q.columnName(i).toUpper();
+        const int columns = q.columnCount();
+        QVariantList values(columns);
         int n = 0;
         while (q.next()) {
-            QVariantMap v;
-            for (int i = 0; i < names.size(); ++i)
-                v.insert(names[i], q.value(i));
-            row(v);
+            for (int i = 0; i < columns; ++i)
+                values[i] = q.value(i);
+            row(values);
             ++n;
             events();
         }
@@ -259,105 +333,73 @@ struct TTorlindImport::Impl {
     }
     void converted(int n) { status(QString::number(n) + " " + "Sätze konvertiert."); }
 
-    // Our columns and their values from a Torlind row, by the column spec.
-    static void mapRow(const QStringList& spec, const QVariantMap& in, QVariantMap& out,
-                       QStringList* targets) {
-        for (const QString& c : spec) {
-            const int eq = c.indexOf('=');
-            const QString target = eq < 0 ? c : c.left(eq);
-            const QString src = eq < 0 ? c : c.mid(eq + 1);
-            if (targets) *targets << target;
-            if (src.startsWith('\''))
-                out[target] = src.mid(1, src.size() - 2);
-            else if (src.startsWith('#'))
-                out[target] = src.mid(1).toInt();
-            else
-                out[target] = in.value(src);
-        }
+    // The rows of a Torlind query written as plan fills them (and extra completes them).
+    int copy(const QString& sql, const RowPlan& plan, RowWriter& w, const Extra& extra = {}) {
+        QVariantList out;
+        return eachRow(sql, [&](const QVariantList& in) {
+            plan.fill(in, out);
+            if (extra) extra(in, out);
+            w.write(out);
+        });
     }
 
-    void step(const TorlindStep& s, const std::function<void(QVariantMap&)>& extra = {},
-              const QStringList& extraCols = {}) {
+    // extraCols: columns the step works out itself (by extra), null until then.
+    void step(const TorlindStep& s, const QStringList& extraCols = {}, const ExtraOf& extra = {}) {
         status(QString::fromUtf8(s.status));
         QStringList spec = expand(QString::fromLatin1(s.columns));
-        if (&s == &kDurchg || &s == &kDurchg2) spec << expand(kShots);
-        QStringList targets{QStringLiteral("BEWERB_ID")};
-        QVariantMap probe;
-        mapRow(spec, {}, probe, &targets);
-        targets << extraCols;
+        QStringList cols = sourcesOf(s.columns);
+        if (&s == &kDurchg || &s == &kDurchg2) {
+            spec << expand(kShots);
+            cols << expand(kShots);
+        }
+        cols.removeDuplicates();
+        RowPlan plan;
+        plan.fixed(QStringLiteral("BEWERB_ID"), id).read(spec, cols);
+        for (const QString& c : extraCols)
+            plan.fixed(c, {});
         const QStringList keys = QString::fromLatin1(s.keys).split(';', Qt::SkipEmptyParts);
-        RowWriter w(main(), QString::fromLatin1(s.target), targets, QStringList{"BEWERB_ID"} + keys,
+        RowWriter w(main(), QString::fromLatin1(s.target), plan.targets(), QStringList{"BEWERB_ID"} + keys,
                     !keys.isEmpty(), true);
         if (!keys.isEmpty()) w.known(QStringLiteral("BEWERB_ID = :B"), {{"B", id}});
-        QStringList cols = sourcesOf(s.columns);
-        if (&s == &kDurchg || &s == &kDurchg2) cols << expand(kShots);
-        cols.removeDuplicates();
-        const int n =
-            eachRow("SELECT " + cols.join(", ") + " FROM " + s.source + " WHERE WETTBEWERBS_NR = :W",
-                    [&](const QVariantMap& in) {
-                        QVariantMap out{{"BEWERB_ID", id}};
-                        mapRow(spec, in, out, nullptr);
-                        if (extra) extra(out);
-                        w.write(out);
-                    });
-        converted(n);
+        converted(copy("SELECT " + cols.join(", ") + " FROM " + s.source + " WHERE WETTBEWERBS_NR = :W", plan,
+                       w, extra ? extra(plan) : Extra()));
     }
 
     void masters() {
         for (const Master& m : kMasters) {
             status(QString::fromUtf8(m.status));
-            const QStringList spec = expand(QString::fromLatin1(m.columns));
-            QStringList targets;
-            QVariantMap probe;
-            mapRow(spec, {}, probe, &targets);
-            RowWriter w(main(), QString::fromLatin1(m.target), targets, {QString::fromLatin1(m.key)}, true,
-                        true);
-            const int n = eachRow("SELECT " + sourcesOf(m.columns).join(", ") + " FROM " + m.source,
-                                  [&](const QVariantMap& in) {
-                                      QVariantMap out;
-                                      mapRow(spec, in, out, nullptr);
-                                      w.write(out);
-                                  });
-            converted(n);
+            const QStringList cols = sourcesOf(m.columns);
+            RowPlan plan;
+            plan.read(expand(QString::fromLatin1(m.columns)), cols);
+            RowWriter w(main(), QString::fromLatin1(m.target), plan.targets(), {QString::fromLatin1(m.key)},
+                        true, true);
+            converted(copy("SELECT " + cols.join(", ") + " FROM " + m.source, plan, w));
         }
         dm.TKlassen.Refresh();
     }
 
     void turnierklassen() {
         status(QStringLiteral("Importiere Turnierklassen ..."));
-        RowWriter w(main(), "TURNIERKLASSEN",
-                    {"BEWERB_ID", "TURNIERKLASSEN_ID", "SCHUSS", "FINALE", "ANZAHL_IM_FINALE", "KLASSEN_ID",
-                     "DISZIPLIN", "SCHUSS_PRO_SCHEIBE", "SCHEIBEN_TYPE_ID", "BAND", "DISZIPLIN_MANNSCHAFT",
-                     "ZEHNTEL", "SERIENGROESSE"},
-                    {}, false, true);
-        QStringList cols;
-        for (const QString& c : expand(kTurnierColumns))
-            cols << "t." + c;
-        const int n = eachRow("SELECT " + cols.join(", ") +
-                                  ", k.BEZEICHNUNG AS K_NAME, k.ALTER_VON AS K_VON, k.ALTER_BIS AS K_BIS, "
-                                  "k.KURZ_BEZEICHNUNG AS K_G, "
-                                  "k.UIT AS K_UIT FROM TURNIER t JOIN KLASSEN k ON k.KLASSEN_NR = "
-                                  "t.KLASSEN_NR WHERE t.WETTBEWERBS_NR = :W",
-                              [&](const QVariantMap& in) {
-                                  QVariantMap out{{"BEWERB_ID", id},
-                                                  {"TURNIERKLASSEN_ID", in.value("TURNIERKLASSEN_NR")},
-                                                  {"SCHUSS", in.value("SCHUSS")},
-                                                  {"FINALE", in.value("FINALE")},
-                                                  {"ANZAHL_IM_FINALE", in.value("ANZAHL_IM_FINALE")},
-                                                  {"DISZIPLIN", in.value("DISZIPLIN")},
-                                                  {"SCHUSS_PRO_SCHEIBE", in.value("SCHUSS_PRO_SCHEIBE")},
-                                                  {"SCHEIBEN_TYPE_ID", in.value("SCHEIBEN_TYPE")},
-                                                  {"BAND", in.value("BAND")},
-                                                  {"DISZIPLIN_MANNSCHAFT", in.value("DISZIPLIN_MANNSCHAFT")},
-                                                  {"ZEHNTEL", "F"},
-                                                  {"SERIENGROESSE", 10}};
-                                  out["KLASSEN_ID"] = dm.GetKlassenID(
-                                      in.value("K_NAME").toString(), in.value("K_VON").toInt(),
-                                      in.value("K_BIS").toInt(), in.value("K_G").toString(),
-                                      in.value("K_UIT").toString().toUpper().startsWith('T'));
-                                  w.write(out);
-                              });
-        converted(n);
+        QStringList cols = expand(kTurnierColumns);
+        const QString select = "t." + cols.join(", t.");
+        const int klasse = int(cols.size());
+        cols << QStringList{"K_NAME", "K_VON", "K_BIS", "K_G", "K_UIT"};
+        RowPlan plan;
+        plan.fixed(QStringLiteral("BEWERB_ID"), id)
+            .read(expand(QString::fromLatin1(kTurnierklassen)), cols)
+            .fixed(QStringLiteral("KLASSEN_ID"), {});
+        RowWriter w(main(), "TURNIERKLASSEN", plan.targets(), {}, false, true);
+        const int klassenId = plan.at(QStringLiteral("KLASSEN_ID"));
+        converted(copy("SELECT " + select +
+                           ", k.BEZEICHNUNG AS K_NAME, k.ALTER_VON AS K_VON, k.ALTER_BIS AS K_BIS, "
+                           "k.KURZ_BEZEICHNUNG AS K_G, k.UIT AS K_UIT FROM TURNIER t JOIN KLASSEN k ON "
+                           "k.KLASSEN_NR = t.KLASSEN_NR WHERE t.WETTBEWERBS_NR = :W",
+                       plan, w, [&](const QVariantList& in, QVariantList& row) {
+                           row[klassenId] =
+                               dm.GetKlassenID(in[klasse].toString(), in[klasse + 1].toInt(),
+                                               in[klasse + 2].toInt(), in[klasse + 3].toString(),
+                                               in[klasse + 4].toString().toUpper().startsWith('T'));
+                       }));
     }
 
     void dummyKlasse() {
@@ -370,43 +412,50 @@ struct TTorlindImport::Impl {
 
     void teilnehmer(int art) {
         status(QStringLiteral("Importiere Teilnehmer ..."));
-        RowWriter w(main(), "TEILNEHMER",
-                    {"BEWERB_ID", "TEILNEHMER_ID", "SCHUETZEN_NR", "TURNIERKLASSEN_ID", "MANNSCHAFT_ID",
-                     "SCHEIBE_VON", "SCHEIBE_BIS", "FINALE", "FINAL_SCHEIBE_VON", "FINAL_SCHEIBE_BIS",
-                     "ZUSCHLAG", "VEREIN_ID", "STANDARD_ERSATZ", "SCHUETZEN_ID"},
-                    {}, false, true);
-        QStringList cols;
-        for (const QString& c : expand(kTeilnehmColumns))
-            cols << "t." + c;
+        QStringList cols = expand(kTeilnehmColumns);
+        const QString select = "t." + cols.join(", t.");
+        cols << QStringList{"VEREIN", "ANREDE", "PLZ", "ORT", "NATION"};
+        auto at = [&](const char* c) { return int(cols.indexOf(QLatin1String(c))); };
+        RowPlan plan;
+        plan.fixed(QStringLiteral("BEWERB_ID"), id)
+            .read(expand(QString::fromLatin1(kTeilnehmer)), cols)
+            .fixed(QStringLiteral("TURNIERKLASSEN_ID"), {})
+            .fixed(QStringLiteral("VEREIN_ID"), {})
+            .fixed(QStringLiteral("SCHUETZEN_ID"), {});
+        RowWriter w(main(), "TEILNEHMER", plan.targets(), {}, false, true);
+        const int klasseOut = plan.at(QStringLiteral("TURNIERKLASSEN_ID")),
+                  vereinOut = plan.at(QStringLiteral("VEREIN_ID")),
+                  schuetzeOut = plan.at(QStringLiteral("SCHUETZEN_ID"));
+        const int zuname = at("ZUNAME"), vorname = at("VORNAME"), geb = at("GEB_DATUM"),
+                  klasse = at("KLASSEN_NR"), verein = at("VEREIN"), anrede = at("ANREDE"),
+                  orteNr = at("ORTE_NR"), plz = at("PLZ"), ort = at("ORT"), nation = at("NATION");
+        // What a member takes of a participant row: these columns, by name.
+        QList<QPair<QString, int>> memberColumns;
+        for (const char* c : {"ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "TEL_PRIVAT", "TEL_FIRMA", "FAX",
+                              "MOBIL", "EMAIL"})
+            memberColumns.append({QString::fromLatin1(c), at(c)});
         const QDateTime von = bewerb.value("DATUM_VON").toDateTime();
         TMemberWriter members(dm);
+        QVariantList out;
         const int n = eachRow(
-            "SELECT " + cols.join(", ") +
-                ", v.BEZEICHNUNG AS VEREIN, a.TEXT AS ANREDE, o.PLZ, o.BEZEICHNUNG AS ORT, o.NATION FROM TEILNEHM t "
-                "JOIN VEREIN "
-                "v ON v.VEREINS_NR = t.VEREINS_NR LEFT JOIN ANREDE a ON a.ANREDE_NR = t.ANREDE_NR LEFT JOIN "
-                "ORTE o ON "
-                "o.ORTE_NR = t.ORTE_NR WHERE t.WETTBEWERBS_NR = :W",
-            [&](const QVariantMap& in) {
-                const QString verein = in.value("VEREIN").toString();
-                const int vereinId = dm.GetVerein_IDFromName(verein);
-                int schuetze = dm.FindSchuetze(in.value("ZUNAME").toString(), in.value("VORNAME").toString(),
-                                               in.value("GEB_DATUM").toDateTime().date());
-                const QVariant aen =
-                    schuetze > 0
-                        ? main().selectValue("SELECT AEN_DATUM FROM SCHUETZEN WHERE SCHUETZEN_ID = :I",
-                                             {{"I", schuetze}})
-                        : QVariant();
+            "SELECT " + select +
+                ", v.BEZEICHNUNG AS VEREIN, a.TEXT AS ANREDE, o.PLZ, o.BEZEICHNUNG AS ORT, o.NATION FROM "
+                "TEILNEHM t JOIN VEREIN v ON v.VEREINS_NR = t.VEREINS_NR LEFT JOIN ANREDE a ON "
+                "a.ANREDE_NR = t.ANREDE_NR LEFT JOIN ORTE o ON o.ORTE_NR = t.ORTE_NR WHERE "
+                "t.WETTBEWERBS_NR = :W",
+            [&](const QVariantList& in) {
+                const int vereinId = dm.GetVerein_IDFromName(in[verein].toString());
+                QVariant aen;
+                int schuetze = dm.FindSchuetze(in[zuname].toString(), in[vorname].toString(),
+                                               in[geb].toDateTime().date(), &aen);
                 if (schuetze <= 0 || aen.isNull() || aen.toDateTime() < von) {
                     QVariantMap m;
-                    for (const char* c : {"ZUNAME", "VORNAME", "GEB_DATUM", "STRASSE", "TEL_PRIVAT",
-                                          "TEL_FIRMA", "FAX", "MOBIL", "EMAIL"})
-                        m.insert(QString::fromLatin1(c), in.value(QString::fromLatin1(c)));
-                    m.insert("ANREDE_ID", dm.GetAnrede_IDFromName(in.value("ANREDE").toString()));
-                    if (!in.value("ORTE_NR").isNull())
-                        m.insert("ORTE_ID", dm.GetOrte_IDFromName(in.value("NATION").toString(),
-                                                                  in.value("PLZ").toString(),
-                                                                  in.value("ORT").toString()));
+                    for (const auto& [name, pos] : std::as_const(memberColumns))
+                        m.insert(name, in[pos]);
+                    m.insert("ANREDE_ID", dm.GetAnrede_IDFromName(in[anrede].toString()));
+                    if (!in[orteNr].isNull())
+                        m.insert("ORTE_ID", dm.GetOrte_IDFromName(in[nation].toString(), in[plz].toString(),
+                                                                  in[ort].toString()));
                     m.insert("VEREIN_ID", vereinId);
                     if (schuetze > 0) {
                         m.insert("AEN_DATUM", platform::now());
@@ -415,30 +464,20 @@ struct TTorlindImport::Impl {
                         schuetze = members.Insert(m);
                     }
                 }
-                QVariantMap out{{"BEWERB_ID", id},
-                                {"TEILNEHMER_ID", in.value("TEILNEHMER_NR")},
-                                {"SCHUETZEN_NR", in.value("SCHUETZEN_NR")},
-                                {"SCHEIBE_VON", in.value("SCHEIBE_VON")},
-                                {"SCHEIBE_BIS", in.value("SCHEIBE_BIS")},
-                                {"FINALE", in.value("FINALE")},
-                                {"FINAL_SCHEIBE_VON", in.value("FINAL_SCHEIBE_VON")},
-                                {"FINAL_SCHEIBE_BIS", in.value("FINAL_SCHEIBE_BIS")},
-                                {"ZUSCHLAG", in.value("ZUSCHLAG")},
-                                {"VEREIN_ID", vereinId},
-                                {"STANDARD_ERSATZ", "S"},
-                                {"SCHUETZEN_ID", schuetze}};
+                plan.fill(in, out);
+                out[vereinOut] = vereinId;
+                out[schuetzeOut] = schuetze;
                 // A festival participant without a class stands in the placeholder
                 // class, any other in the competition's class for them.
-                if (!in.value("KLASSEN_NR").isNull()) {
-                    out["TURNIERKLASSEN_ID"] = in.value("KLASSEN_NR");
+                if (!in[klasse].isNull()) {
+                    out[klasseOut] = in[klasse];
                 } else if (art == 10) {
-                    out["TURNIERKLASSEN_ID"] = 1;
+                    out[klasseOut] = 1;
                 } else {
                     if (!ohneKlasse) ohneKlasse = ohneKlasseAnlegen();
-                    out["TURNIERKLASSEN_ID"] = ohneKlasse;
+                    out[klasseOut] = ohneKlasse;
                     ++ohneKlasseTeilnehmer;
                 }
-                out["MANNSCHAFT_ID"] = in.value("MANNSCHAFTS_NR");
                 w.write(out);
             });
         members.Finish();
@@ -457,7 +496,7 @@ struct TTorlindImport::Impl {
         v.insert("BEWERB_ID", id);
         v.insert("TURNIERKLASSEN_ID", nr);
         v.insert("KLASSEN_ID", dm.GetKlassen_IDFromName(QString()));
-        RowWriter(main(), "TURNIERKLASSEN", v.keys(), {}, false).write(v);
+        RowWriter(main(), "TURNIERKLASSEN", v.keys(), {}, false).write(v.values());
         return nr;
     }
 
@@ -478,34 +517,25 @@ struct TTorlindImport::Impl {
                  {"B", id}});
         RowWriter w(main(), "EHRENSCHUSS", {"BEWERB_ID", "EHRENBEWERB_ID", "TEILNEHMER_ID", "SCHUSS_NR", "T"},
                     {}, false);
-        const int n =
-            eachRow("SELECT " + expand(kEhrenColumns).join(", ") + " FROM EHREN WHERE WETTBEWERBS_NR = :W",
-                    [&](const QVariantMap& in) {
-                        const char prefixes[] = {'R', 'G', 'B'};
-                        for (int target = 1; target <= 3; ++target)
-                            for (int shot = 1; shot <= 20; ++shot) {
-                                const QVariant v =
-                                    in.value(QString(prefixes[target - 1]) + QString::number(shot));
-                                // A missing value counts as no shot, like -1 (else it were Teiler 0).
-                                if (v.isNull() || v.toDouble() == -1) continue;
-                                w.write({{"BEWERB_ID", id},
-                                         {"EHRENBEWERB_ID", target},
-                                         {"TEILNEHMER_ID", in.value("TEILNEHMER_NR")},
-                                         {"SCHUSS_NR", shot},
-                                         {"T", v}});
-                            }
-                    });
+        const QStringList cols = expand(kEhrenColumns);
+        const int teilnehmer = int(cols.indexOf(QLatin1String("TEILNEHMER_NR")));
+        // Targets 1 to 3 take Torlind's red, green and blue shots.
+        QVector<int> shotAt;
+        for (const char prefix : {'R', 'G', 'B'})
+            for (int shot = 1; shot <= 20; ++shot)
+                shotAt << int(cols.indexOf(QString(QLatin1Char(prefix)) + QString::number(shot)));
+        const int n = eachRow("SELECT " + cols.join(", ") + " FROM EHREN WHERE WETTBEWERBS_NR = :W",
+                              [&](const QVariantList& in) {
+                                  for (int target = 1; target <= 3; ++target)
+                                      for (int shot = 1; shot <= 20; ++shot) {
+                                          const QVariant& v = in[shotAt[(target - 1) * 20 + shot - 1]];
+                                          // A missing value counts as no shot, like -1 (else it were Teiler
+                                          // 0).
+                                          if (v.isNull() || v.toDouble() == -1) continue;
+                                          w.write({id, target, in[teilnehmer], shot, v});
+                                      }
+                              });
         converted(n);
-    }
-
-    void serien(QVariantMap& out) {
-        for (int i = 1; i <= 60; ++i) {
-            const QVariant x = out.value(QString("X%1").arg(i)), y = out.value(QString("Y%1").arg(i));
-            if (!x.isNull() && !y.isNull())
-                out[QString("T%1").arg(i)] =
-                    std::sqrt(x.toDouble() * x.toDouble() + y.toDouble() * y.toDouble());
-        }
-        out["GEDRUCKT"] = QVariant();
     }
 };
 
@@ -552,6 +582,11 @@ QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
         file.close();
         return kTorlindRefusal + e.message();
     }
+    // Nothing but these tables is read from the file: its schema is read for them only.
+    QStringList names;
+    for (const auto& t : tables)
+        names << t.first;
+    file.schema().restrictTo(names);
     const QString refusal = CheckTables(file, tables);
     if (!refusal.isEmpty()) file.close();
     return refusal;
@@ -599,11 +634,15 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
     }
     i.bewerb.clear();
     i.ohneKlasse = i.ohneKlasseTeilnehmer = 0;
+    const QStringList bewerbColumns = expand(kBewerbColumns) << QStringLiteral("BEWERBSART");
     i.eachRow(
         "SELECT b." + expand(kBewerbColumns).join(", b.") +
             ", a.BEZEICHNUNG AS BEWERBSART FROM BEWERB b LEFT JOIN BEW_ART a ON a.SATZNUMMER = b.BEWERBS_ART "
             "WHERE b.WETTBEWERBS_NR = :W",
-        [&](const QVariantMap& r) { i.bewerb = r; });
+        [&](const QVariantList& r) {
+            for (qsizetype c = 0; c < bewerbColumns.size(); ++c)
+                i.bewerb.insert(bewerbColumns[c], r[c]);
+        });
     if (i.bewerb.isEmpty())
         throw data::DbError(QStringLiteral("Der Torlind-Bewerb %1 fehlt.").arg(wettbewerbsNr));
 
@@ -655,11 +694,11 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
         i.step(kFestMannschaft);
         i.step(kFestTeka);
         i.step(kFestMtei);
-        QStringList tcols;
+        // A series' Teiler come from its shots' positions; it is not printed yet.
+        QStringList worked;
         for (int n = 1; n <= 60; ++n)
-            tcols << QString("T%1").arg(n);
-        i.step(
-            kSerien, [&](QVariantMap& out) { i.serien(out); }, tcols << "GEDRUCKT");
+            worked << QString("T%1").arg(n);
+        i.step(kSerien, worked << "GEDRUCKT", teilerOfShots);
         i.step(kAbzeichenZu);
         i.step(kSerienVerkauf);
         i.step(kMunitionVerkauf);

@@ -188,8 +188,10 @@ public:
     int LocateSchuetze(int schuetzenId);
     bool FindSchuetze(int schuetzenId);
     // The smallest member id with both names and the birth date, else the
-    // smallest with both names, else 0.
-    int FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum);
+    // smallest with both names, else 0; aenDatum, when given, gets that
+    // member's AEN_DATUM (null when none is found).
+    int FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum,
+                     QVariant* aenDatum = nullptr);
     bool LocateKonvert_Mitglied(int schuetzenId);
     bool LocateMitglied(int mitgliedsNr);
     bool LocateKonvert_Bewerb(int bewerbId);

@@ -281,14 +281,17 @@ bool TDM1::FindSchuetze(int schuetzenId) {
 // Text arguments are compared as wide texts: a name longer than its column
 // then matches no row instead of failing the statement; birth dates as
 // data::matchDate compares them.
-int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum) {
+int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDate& gebDatum,
+                       QVariant* aenDatum) {
     // One statement: the smallest id of the names and date, else of the names.
     // Every date that means none matches every other such date.
-    return toInt(IBODatabase.selectValue(
-        "select first 1 schuetzen_id from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = "
-        "cast(:V as varchar(255)) order by iif(" +
+    const QVariantList found = IBODatabase.selectRow(
+        "select first 1 schuetzen_id, aen_datum from schuetzen where zuname = cast(:Z as varchar(255)) and "
+        "vorname = cast(:V as varchar(255)) order by iif(" +
             data::matchDateSql(QStringLiteral("geb_datum")) + " = :D, 0, 1), schuetzen_id",
-        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}}));
+        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}});
+    if (aenDatum) *aenDatum = found.value(1);
+    return toInt(found.value(0));
 }
 
 bool TDM1::LocateKonvert_Mitglied(int schuetzenId) {
