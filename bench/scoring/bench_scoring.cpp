@@ -140,9 +140,10 @@ struct Fixture {
         DM1->TDurchgang.Refresh();
     }
 
-    // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction.
-    // Not inlined: the profile keeps the save and the floor apart.
-    [[gnu::noinline]] bool book() {
+    // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction;
+    // the time it took. Not inlined: the profile keeps the save and the floor apart.
+    [[gnu::noinline]] double book() {
+        const auto t0 = Clock::now();
         DM1->StartTransaction();
         data::Dataset& d = DM1->TDurchgang;
         d.Locate("TEILNEHMER_ID", teilnehmer);
@@ -157,7 +158,7 @@ struct Fixture {
         d.Post();
         DM1->SendToSchusslog(d, "Bank", {}, 1, "Huber", "Anna", "LG", "SV", 3, 0, 10, true);
         DM1->Commit();
-        return true;
+        return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
     // The floor, once: one prepared UPDATE of the 240 shot columns of the
@@ -216,12 +217,15 @@ void BM_Floor_UpdateShots(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_UpdateShots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Reports the medians of one read-out benchmark: its time, the floor's and their ratio.
+// Reports the medians of one read-out benchmark: its time, the floor's and their ratio;
+// and the save alone (post and shot log, without the protocol's last steps) against the floor.
 void report(benchmark::State& state, const char* timeName, const std::vector<double>& times,
-            const std::vector<double>& floors) {
+            const std::vector<double>& saves, const std::vector<double>& floors) {
     state.counters[timeName] = median(times) * 1e3;
     state.counters["floor_ms"] = median(floors) * 1e3;
     state.counters["x_floor"] = median(times) / median(floors);
+    state.counters["save_ms"] = median(saves) * 1e3;
+    state.counters["save_x_floor"] = median(saves) / median(floors);
 }
 
 // One read-out after another through readout, each booked and saved;
@@ -231,7 +235,7 @@ template <class Machine>
 void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadout& readout, char ack,
                  const std::function<std::unique_ptr<Machine>(int)>& machine) {
     Fixture& fx = fixture();
-    std::vector<double> times, floors;
+    std::vector<double> times, saves, floors;
     for (auto _ : state) {
         fx.nextParticipant();
         const std::unique_ptr<Machine> line = machine(fx.round++);
@@ -245,7 +249,7 @@ void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadou
         QMetaObject::Connection done =
             QObject::connect(&readout, &scoring::FrameReadout::Finished, [&](const QString& message) {
                 failure = message;
-                ZelvoBenchProfiled([&] { return fx.book(); });
+                saves.push_back(ZelvoBenchProfiled([&] { return fx.book(); }));
                 saved = Clock::now();
                 loop.quit();
             });
@@ -260,7 +264,7 @@ void readAndSave(benchmark::State& state, const char* name, scoring::FrameReadou
         times.push_back(seconds);
         fx.floors(floors);
     }
-    report(state, "ack_to_saved_ms", times, floors);
+    report(state, "ack_to_saved_ms", times, saves, floors);
     checkDigest(state, QString::fromLatin1(name));
 }
 
@@ -293,7 +297,7 @@ BENCHMARK(BM_Rika_60Shots_AckToSaved)->UseManualTime()->Unit(benchmark::kMillise
 // post and shot log); the read-out before it is not counted.
 void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
     Fixture& fx = fixture();
-    std::vector<double> times, floors;
+    std::vector<double> times, saves, floors;
     for (auto _ : state) {
         // Ring, Teiler and so the position of every shot differ from the read-out before.
         fx.nextParticipant();
@@ -322,7 +326,7 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
             // The machine's clock: when it sent "WSE" and now, right after saving.
             for (const auto& e : machine.line.log())
                 if (!e.fromPc && e.bytes.contains("WSE")) wseNs = e.ns;
-            ZelvoBenchProfiled([&] { return fx.book(); });
+            saves.push_back(ZelvoBenchProfiled([&] { return fx.book(); }));
             seconds = (machine.line.nowNs() - wseNs) / 1e9;
             loop.quit();
         });
@@ -335,7 +339,7 @@ void BM_DisagWindows_60Shots_WseToSaved(benchmark::State& state) {
         times.push_back(seconds);
         fx.floors(floors);
     }
-    report(state, "wse_to_saved_ms", times, floors);
+    report(state, "wse_to_saved_ms", times, saves, floors);
     checkDigest(state, QStringLiteral("BM_DisagWindows_60Shots_WseToSaved"));
 }
 BENCHMARK(BM_DisagWindows_60Shots_WseToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
