@@ -22,6 +22,7 @@ namespace data {
 namespace {
 
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+const QString kVersion = QStringLiteral("RDB$RECORD_VERSION");
 
 // The controls' side of UpdateRecord and of the words of messages.
 void (*updateRecordHandler)(Dataset&) = nullptr;
@@ -332,6 +333,7 @@ void Dataset::prepareFields() {
     std::vector<std::unique_ptr<Field>> old = std::move(fields_);
     fields_.clear();
     dbKeySlot_ = -1;
+    versionSlot_ = -1;
     for (const Def& d : defs) {
         if (kind_ == DatasetKind::Query && d.name == kDbKey) continue; // handled below
         std::unique_ptr<Field> f;
@@ -355,6 +357,7 @@ void Dataset::prepareFields() {
     renumber();
     if (kind_ == DatasetKind::Table) {
         if (info_->primaryKey.isEmpty() && !info_->isView) dbKeySlot_ = dataCount_;
+        if (!info_->isView) versionSlot_ = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
     } else {
         for (int i = 0; i < defs.size(); ++i)
             if (defs[i].name == kDbKey) dbKeySlot_ = dataCount_; // read as the last slot
@@ -390,6 +393,7 @@ QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen, cons
         for (const auto& f : fields_)
             if (f->isData()) cols.append(sql::quoted(f->name_));
         if (dbKeySlot_ >= 0) cols.append(kDbKey);
+        if (versionSlot_ >= 0) cols.append(kVersion);
         QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                       sql::quoted(table_);
         const QStringList columns = info_->columnNames();
@@ -506,7 +510,7 @@ void Dataset::readRows() {
     }
     lastMasterValues_ = masterValues();
     masterValuesKnown_ = true;
-    const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
+    const int width = rowWidth();
     std::vector<Row> rows;
     select_->openCursor(tx.get());
     const int columns = select_->columnCount(tx.get());
@@ -821,7 +825,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
     st->clearBindings();
     for (auto it = params.begin(); it != params.end(); ++it)
         st->bind(it.key(), it.value());
-    const int width = dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0);
+    const int width = rowWidth();
     TxScope tx(connection_);
     st->openCursor(tx.get());
     const int columns = qMin(st->columnCount(tx.get()), width);
@@ -1204,7 +1208,7 @@ void Dataset::insertRow(bool append) {
     const int pos = append || rows_.empty() || current_ < 0 ? int(rows_.size()) : current_;
     beforeInsertRow_ = current_;
     Row r;
-    r.v.resize(dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0));
+    r.v.resize(rowWidth());
     r.calc.resize(calcCount_);
     notify([&](DatasetObserver* o) { o->rowsAboutToBeInserted(pos, pos); });
     rows_.insert(rows_.begin() + pos, r);
@@ -1532,7 +1536,7 @@ void Dataset::writeRow(bool inserting) {
                 if (f->slot_ == slot) return f;
             return nullptr;
         };
-        QString sql;
+        QString sql, compared;
         if (inserting) {
             QStringList cols, vals;
             for (int slot : writtenSlots) {
@@ -1553,7 +1557,15 @@ void Dataset::writeRow(bool inserting) {
                 sets.append(columnName(*fieldOfSlot(slot)) + QStringLiteral(" = :") + p);
                 w.binds.append({slot, false});
             }
-            QStringList where;
+            QStringList where, same;
+            QVector<WriteStatement::Bind> sameBinds;
+            // A column this post changes must still hold what was read:
+            // another workstation's change of it is reported, not overwritten.
+            auto mustHoldRead = [&](const Field* f) {
+                const QString p = QStringLiteral("W%1").arg(sameBinds.size());
+                same.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+                sameBinds.append({f->slot_, true});
+            };
             if (!keys.isEmpty()) {
                 for (const QString& k : keys) {
                     const Field* f = FindField(k);
@@ -1561,50 +1573,69 @@ void Dataset::writeRow(bool inserting) {
                     where.append(columnName(*f) + QStringLiteral(" = :") + p);
                     w.binds.append({f->slot_, true});
                 }
-                // A column this post changes must still hold what was read:
-                // another workstation's change of it is reported, not overwritten.
                 for (int slot : writtenSlots) {
                     const Field* f = fieldOfSlot(slot);
-                    if (!exactlyComparable(f->type_) || keys.contains(f->name_, Qt::CaseInsensitive))
-                        continue;
-                    const QString p = QStringLiteral("W%1").arg(where.size());
-                    where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
-                    w.binds.append({slot, true});
+                    if (exactlyComparable(f->type_) && !keys.contains(f->name_, Qt::CaseInsensitive))
+                        mustHoldRead(f);
                 }
             } else {
                 where.append(kDbKey + QStringLiteral(" = :K0"));
                 w.binds.append({dbKeySlot_, true});
-                for (const Field* f : returned) {
-                    if (!exactlyComparable(f->type_)) continue;
-                    const QString p = QStringLiteral("W%1").arg(where.size());
-                    where.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
-                    w.binds.append({f->slot_, true});
-                }
+                for (const Field* f : returned)
+                    if (exactlyComparable(f->type_)) mustHoldRead(f);
             }
-            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                  where.join(QStringLiteral(" AND "));
+            const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ");
+            if (!same.isEmpty() && versionSlot_ >= 0) {
+                // The row still the version that was read, written by another
+                // transaction (so by no statement of this one since), holds
+                // what was read in every column: the update goes without the
+                // column comparisons, the bulk of a wide row's update. Only
+                // when it finds the row changed does it compare them.
+                compared = update + (where + same).join(QStringLiteral(" AND "));
+                w.comparedBinds = w.binds + sameBinds;
+                where.append(kVersion + QStringLiteral(" = :V AND ") + kVersion +
+                             QStringLiteral(" <> CURRENT_TRANSACTION"));
+                w.binds.append({versionSlot_, true});
+            } else {
+                where.append(same);
+                w.binds.append(sameBinds);
+            }
+            sql = update + where.join(QStringLiteral(" AND "));
         }
-        if (!ret.isEmpty()) sql += QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
-        w.statement = std::make_shared<Statement>(connection_, sql);
+        if (versionSlot_ >= 0) ret.append(kVersion);
+        const QString returning =
+            ret.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
+        w.statement = std::make_shared<Statement>(connection_, sql + returning);
+        if (!compared.isEmpty()) w.compared = std::make_shared<Statement>(connection_, compared + returning);
         cached = writes_.insert(signature, std::move(w));
     }
     const WriteStatement& w = *cached;
-    Statement& st = *w.statement;
     TxScope tx(connection_);
     // Each parameter is used once, in the order of the binds.
-    for (int i = 0; i < w.binds.size(); ++i) {
-        const auto& b = w.binds[i];
-        st.bindAt(i, b.old ? old->v[b.slot] : buffer_.v[b.slot]);
+    auto run = [&](Statement& st, const QVector<WriteStatement::Bind>& binds) {
+        for (int i = 0; i < binds.size(); ++i) {
+            const auto& b = binds[i];
+            st.bindAt(i, b.old ? old->v[b.slot] : buffer_.v[b.slot]);
+        }
+        return st.execute(tx.get());
+    };
+    Statement* done = w.statement.get();
+    qint64 n = run(*done, w.binds);
+    if (!inserting && n == 0 && w.compared) {
+        done = w.compared.get();
+        n = run(*done, w.comparedBinds);
     }
-    const qint64 n = st.execute(tx.get());
+    Statement& st = *done;
     if (!inserting && n == 0) {
         changedElsewhere_ = true;
         throw DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
     }
     for (int i = 0; i < w.returned.size(); ++i)
         buffer_.v[w.returned[i]] = st.value(i);
-    if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st.value(int(w.returned.size()));
+    int next = int(w.returned.size());
+    if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st.value(next++);
+    if (versionSlot_ >= 0) buffer_.v[versionSlot_] = st.value(next);
     tx.commit();
 }
 

@@ -376,6 +376,11 @@ private:
     quint64 fieldsVersion_ = 0;
     int calcCount_ = 0;
     int dbKeySlot_ = -1;
+    // RDB$RECORD_VERSION of a table's row as read (after the data and the
+    // DB key): a post whose row is still that version skips comparing the
+    // columns it changes, which no one else can have touched.
+    int versionSlot_ = -1;
+    int rowWidth() const { return dataCount_ + (dbKeySlot_ >= 0 ? 1 : 0) + (versionSlot_ >= 0 ? 1 : 0); }
     bool fieldsReady_ = false;
     std::unique_ptr<Statement> select_;
     QString selectText_;
@@ -408,6 +413,10 @@ private:
         std::shared_ptr<Statement> statement;
         QVector<Bind> binds;   // one per parameter, in order
         QVector<int> returned; // slots of the RETURNING columns
+        // An update that found its row no longer the version read runs
+        // again comparing each column it changes (prepared on first use).
+        std::shared_ptr<Statement> compared;
+        QVector<Bind> comparedBinds;
     };
     QHash<QByteArray, WriteStatement> writes_;
 };

@@ -604,6 +604,32 @@ TEST_F(DataTest, AConflictNamesTheRowAsTheFormDoesAndAChangeRetypedOnTheStoredRo
     EXPECT_EQ(count(conn(), "TEILNEHMER"), 0);
 }
 
+// A row this dataset's own transaction changed by a plain statement after
+// the post is checked column by column as any other change: the dataset's
+// next post of that column is reported, not written over it; a column the
+// statement left alone saves.
+TEST_F(DataTest, AChangeByAStatementOfTheSameTransactionIsNotOverwritten) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    conn().startTransaction();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("erst");
+    ds.Post();
+    conn().execute("UPDATE TEILNEHMER SET NAME = 'Statement' WHERE TEILNEHMER_ID = 1");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("dann");
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Statement");
+    ds.Cancel();
+    ds.Edit();
+    ds.FieldByName("SUMME").SetAsFloat(7.5);
+    ds.Post();
+    conn().commit();
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "Statement");
+    EXPECT_EQ(conn().selectValue("SELECT SUMME FROM TEILNEHMER").toDouble(), 7.5);
+}
+
 TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {
     for (int i = 1; i <= 3; ++i)
         addTeilnehmer(conn(), 5, i, "alt");
