@@ -86,6 +86,23 @@ FieldType typeOf(int type, int subType, int scale, int charSet) {
         return FieldType::Unknown;
     }
 }
+// Whether a value of the column's type comes back exactly as it was bound:
+// INTEGER/SMALLINT/BIGINT without scale, DOUBLE PRECISION, VARCHAR (a CHAR
+// comes back padded) and BOOLEAN.
+bool storesAsWritten(int type, int scale) {
+    switch (type) {
+    case 7:
+    case 8:
+    case 16:
+        return scale == 0;
+    case 27:
+    case 37:
+    case 23:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 void Schema::restrictTo(const QStringList& tables) {
@@ -155,11 +172,7 @@ void Schema::load() {
             c.notNull = s.value(8).toInt() != 0;
             c.hasDefault = s.value(9).toBool();
             c.computed = s.value(10).toBool();
-            // INTEGER/SMALLINT/BIGINT without scale, DOUBLE PRECISION,
-            // VARCHAR (a CHAR comes back padded) and BOOLEAN.
-            const int code = s.value(2).toInt();
-            c.storesAsWritten = ((code == 7 || code == 8 || code == 16) && scale == 0) || code == 27 ||
-                                code == 37 || code == 23;
+            c.storesAsWritten = storesAsWritten(s.value(2).toInt(), scale);
             it->columns.append(c);
         }
     }
@@ -202,7 +215,7 @@ void Schema::load() {
         bindRestriction(s);
         s.openCursor(tx.get());
         while (s.fetch()) {
-            auto it = tables_.find(s.value(0).toString().trimmed().toUpper());
+            auto it = tables_.find(s.value(0).toString().toUpper());
             if (it != tables_.end()) it->hasTriggers = true;
         }
     }

@@ -285,11 +285,12 @@ int TDM1::FindSchuetze(const QString& zuname, const QString& vorname, const QDat
                        QVariant* aenDatum) {
     // One statement: the smallest id of the names and date, else of the names.
     // Every date that means none matches every other such date.
-    const QVariantList found = IBODatabase.selectRow(
+    static const QString sql =
         "select first 1 schuetzen_id, aen_datum from schuetzen where zuname = cast(:Z as varchar(255)) and "
         "vorname = cast(:V as varchar(255)) order by iif(" +
-            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D, 0, 1), schuetzen_id",
-        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}});
+        data::matchDateSql(QStringLiteral("geb_datum")) + " = :D, 0, 1), schuetzen_id";
+    const QVariantList found =
+        IBODatabase.selectRow(sql, {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(gebDatum)}});
     if (aenDatum) *aenDatum = found.value(1);
     return toInt(found.value(0));
 }
