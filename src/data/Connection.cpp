@@ -205,6 +205,14 @@ void Connection::rollback() {
     }
 }
 
+void Connection::noteWrite(const QString& upperTable) {
+    const TableInfo* t = upperTable.isEmpty() || !schema_ ? nullptr : schema_->loadedTable(upperTable);
+    if (!t || t->hasTriggers || t->changesOthers)
+        ++anyWrites_;
+    else
+        ++tableWrites_[upperTable];
+}
+
 void Connection::registerStatement(Statement* s) {
     statements_.append(s);
 }

@@ -133,6 +133,19 @@ public:
     // that transaction rolls back.
     void noteDatasetWrite(Dataset* d);
     std::shared_ptr<Statement> sharedStatement(const QString& sql);
+    // Writes of this connection, counted per table. A row's record version
+    // is the number of the transaction that wrote it, and this connection
+    // may write the row again under a number it used (a statement, another
+    // dataset, in this or an earlier transaction): a dataset takes the
+    // version as proof that the row holds what it read only while its
+    // table's count is unchanged. A write the engine may carry on to other
+    // tables (a trigger), a procedure, a block or a statement whose table is
+    // not known counts for every table.
+    quint64 writeCount(const QString& upperTable) const {
+        return anyWrites_ + tableWrites_.value(upperTable);
+    }
+    // upperTable empty: any table.
+    void noteWrite(const QString& upperTable);
     void checkOpen() const;
     void schemaChanged();
     // Converts a lost-connection error into a closed connection.
@@ -160,6 +173,8 @@ private:
     bool lost_ = false;
     Trace trace_;
     QHash<QString, qint64> largestKeys_;
+    QHash<QString, quint64> tableWrites_;
+    quint64 anyWrites_ = 0;
 };
 
 } // namespace data

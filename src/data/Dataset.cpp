@@ -33,8 +33,12 @@ bool isDbKeyName(const QString& name) {
     return n == QLatin1String("DB_KEY") || n == QLatin1String("RDB$DB_KEY");
 }
 
-// Columns whose stored value round-trips exactly, so that a table without
-// primary key can check them besides RDB$DB_KEY.
+// Columns whose value as read, bound again, the engine compares exactly with
+// the stored one: a post checks that a column it changes still holds what
+// was read, and a table without primary key checks every column besides
+// RDB$DB_KEY. Blobs compare by their content. A time stored finer than a
+// millisecond (never by this system) reads as another value and so counts
+// as changed, which reports a change rather than overwriting one.
 bool exactlyComparable(FieldType t) {
     switch (t) {
     case FieldType::SmallInt:
@@ -45,11 +49,16 @@ bool exactlyComparable(FieldType t) {
     case FieldType::String:
     case FieldType::Bytes:
     case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
     case FieldType::Boolean:
+    case FieldType::TextBlob:
+    case FieldType::BinaryBlob:
         return true;
-    default:
+    case FieldType::Unknown:
         return false;
     }
+    return false;
 }
 
 // The field holds its values as the column stores them (a double for a
@@ -305,15 +314,18 @@ void Dataset::prepareFields() {
         if (table_.isEmpty()) throw DbError(QStringLiteral("Die Datenmenge hat keine Tabelle."));
         info_ = std::make_unique<TableInfo>(connection_.schema().table(table_));
         table_ = info_->name;
+        writeTable_ = table_.toUpper();
         for (const ColumnInfo& c : info_->columns)
             defs.append(
                 {c.name, c.type, c.size, c.scale, c.notNull && !c.hasDefault && !c.computed, c.computed});
     } else {
         if (fieldsReady_ && select_) return;
         info_.reset();
+        writeTable_.clear();
         if (!updateTable_.isEmpty()) {
             info_ = std::make_unique<TableInfo>(connection_.schema().table(updateTable_));
             updateTable_ = info_->name;
+            writeTable_ = updateTable_.toUpper();
         }
         Statement s(connection_, sql_);
         TxScope tx(connection_);
@@ -463,15 +475,6 @@ QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen, cons
     return sql + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
 }
 
-namespace {
-qsizetype codePoints(const QString& s) {
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (!s[i].isLowSurrogate()) ++n;
-    return n;
-}
-} // namespace
-
 void Dataset::readRows() {
     QVariantMap params;
     QString text = selectSql(params);
@@ -512,6 +515,7 @@ void Dataset::readRows() {
     masterValuesKnown_ = true;
     const int width = rowWidth();
     std::vector<Row> rows;
+    const quint64 mark = syncWrites();
     select_->openCursor(tx.get());
     const int columns = select_->columnCount(tx.get());
     // A query's columns arrive in field order; its RDB$DB_KEY column goes to the last slot.
@@ -543,6 +547,7 @@ void Dataset::readRows() {
         for (int i = 0; i < columns; ++i)
             if (slotOf[i] >= 0) r.v[slotOf[i]] = select_->value(i);
         r.calc.fill(QVariant(), calcCount_);
+        r.mark = mark;
         rows.push_back(std::move(r));
     }
     tx.commit();
@@ -827,6 +832,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         st->bind(it.key(), it.value());
     const int width = rowWidth();
     TxScope tx(connection_);
+    const quint64 mark = syncWrites();
     st->openCursor(tx.get());
     const int columns = qMin(st->columnCount(tx.get()), width);
     bool found = false;
@@ -838,6 +844,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         for (int i = 0; i < columns; ++i)
             out.v[i] = st->value(i);
         out.calc.fill(QVariant(), calcCount_);
+        out.mark = mark;
     }
     tx.commit();
     return found;
@@ -900,19 +907,28 @@ DbError Dataset::changedElsewhere() {
     // (or its absence) is what the form shows now.
     modified_ = false;
     if (keys.names.isEmpty()) {
-        // Rows without a key are known by the engine's row key only: all rows
-        // are read again, and an edit goes on on the stored row when it is there.
+        // A row without a key is known by its values only: the engine's row
+        // key of a deleted row is given to a row stored later, so the row
+        // that holds it now may be another one. All rows are read again; an
+        // edit goes on only on a row that still holds every value as read,
+        // any other counts as gone.
         const bool wasEditing = state_ == DatasetState::Edit;
-        const QVariantList oldKey = keyOf(old);
+        const Row read = old;
         buffer_ = Row();
         setState(DatasetState::Browse);
         requery(true);
-        if (wasEditing && current_ >= 0 && keyOf(rows_[size_t(current_)]) == oldKey) {
+        bool same = current_ >= 0 && dbKeySlot_ >= 0;
+        for (int slot = 0; same && slot < dataCount_; ++slot)
+            same = sameValue(rows_[size_t(current_)].v.value(slot), read.v.value(slot));
+        same = same && rows_[size_t(current_)].v.value(dbKeySlot_) == read.v.value(dbKeySlot_);
+        if (!same) return DbError(what + QStringLiteral("\n\nEr ist nicht mehr vorhanden."));
+        if (wasEditing) {
             buffer_ = rows_[size_t(current_)];
             assigned_.fill(false, buffer_.v.size());
             setState(DatasetState::Edit);
         }
-        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist."));
+        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist; bitte geben Sie "
+                                             "Ihre Änderung erneut ein."));
     }
     QList<int> idx;
     QVariantList want;
@@ -1575,23 +1591,31 @@ void Dataset::writeRow(bool inserting) {
                 }
                 for (int slot : writtenSlots) {
                     const Field* f = fieldOfSlot(slot);
-                    if (exactlyComparable(f->type_) && !keys.contains(f->name_, Qt::CaseInsensitive))
+                    if (keys.contains(f->name_, Qt::CaseInsensitive)) continue;
+                    if (exactlyComparable(f->type_))
                         mustHoldRead(f);
+                    else
+                        w.uncompared = true;
                 }
             } else {
                 where.append(kDbKey + QStringLiteral(" = :K0"));
                 w.binds.append({dbKeySlot_, true});
-                for (const Field* f : returned)
-                    if (exactlyComparable(f->type_)) mustHoldRead(f);
+                for (const Field* f : returned) {
+                    if (exactlyComparable(f->type_))
+                        mustHoldRead(f);
+                    else if (writtenSlots.contains(f->slot_))
+                        w.uncompared = true;
+                }
             }
             const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ");
-            if (!same.isEmpty() && versionSlot_ >= 0) {
-                // The row still the version that was read, written by another
-                // transaction (so by no statement of this one since), holds
-                // what was read in every column: the update goes without the
-                // column comparisons, the bulk of a wide row's update. Only
-                // when it finds the row changed does it compare them.
+            if ((!same.isEmpty() || w.uncompared) && versionSlot_ >= 0) {
+                // The row still the version that was read, when nothing of
+                // this connection wrote the table since (versionTrusted) and
+                // another transaction wrote that version, holds what was read
+                // in every column: the update goes without the column
+                // comparisons, the bulk of a wide row's update. Otherwise it
+                // compares them.
                 compared = update + (where + same).join(QStringLiteral(" AND "));
                 w.comparedBinds = w.binds + sameBinds;
                 where.append(kVersion + QStringLiteral(" = :V AND ") + kVersion +
@@ -1612,6 +1636,7 @@ void Dataset::writeRow(bool inserting) {
     }
     const WriteStatement& w = *cached;
     TxScope tx(connection_);
+    syncWrites();
     // Each parameter is used once, in the order of the binds.
     auto run = [&](Statement& st, const QVector<WriteStatement::Bind>& binds) {
         for (int i = 0; i < binds.size(); ++i) {
@@ -1620,23 +1645,78 @@ void Dataset::writeRow(bool inserting) {
         }
         return st.execute(tx.get());
     };
-    Statement* done = w.statement.get();
-    qint64 n = run(*done, w.binds);
-    if (!inserting && n == 0 && w.compared) {
-        done = w.compared.get();
-        n = run(*done, w.comparedBinds);
-    }
-    Statement& st = *done;
-    if (!inserting && n == 0) {
+    auto changed = [&] {
         changedElsewhere_ = true;
-        throw DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
+        return DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
+    };
+    Statement* done = w.statement.get();
+    qint64 n = 0;
+    try {
+        // The version check alone serves only while nothing of this
+        // connection may have written the row under the version read.
+        const bool byVersion = !inserting && w.compared;
+        if (!byVersion || versionTrusted(*old)) n = run(*done, w.binds);
+        if (byVersion && n == 0) {
+            // Changed since it was read: what cannot be compared counts as changed.
+            if (w.uncompared) throw changed();
+            done = w.compared.get();
+            n = run(*done, w.comparedBinds);
+        }
+    } catch (const DbError& e) {
+        if (inserting || !e.isLockConflict()) throw;
+        // Another station wrote the row while this post waited for it, or it
+        // still holds it: the engine says the same of both.
+        if (storedVersionChanged(*old)) throw changed();
+        throw DbError(QStringLiteral("Der Datensatz von %1 wird gerade an einer anderen Station geändert; Ihre "
+                                     "Änderung ist noch nicht gespeichert. Bitte speichern Sie gleich noch "
+                                     "einmal.")
+                          .arg(describeRow()),
+                      e.sqlCode(), e.codes(), e.context());
     }
+    if (!inserting && n == 0) throw changed();
+    Statement& st = *done;
     for (int i = 0; i < w.returned.size(); ++i)
         buffer_.v[w.returned[i]] = st.value(i);
     int next = int(w.returned.size());
     if (dbKeySlot_ >= 0) buffer_.v[dbKeySlot_] = st.value(next++);
     if (versionSlot_ >= 0) buffer_.v[versionSlot_] = st.value(next);
+    seenWrites_ = connection_.writeCount(writeTable_);
+    buffer_.mark = seenWrites_;
     tx.commit();
+}
+
+bool Dataset::storedVersionChanged(const Row& read) {
+    if (versionSlot_ < 0) return true;
+    QStringList where;
+    QVariantMap params;
+    const QStringList keys = keyFieldNames();
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys) {
+            const Field* f = FindField(k);
+            const ColumnInfo* c = info_->column(f->name_);
+            const QString p = QStringLiteral("K%1").arg(where.size());
+            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" = :") + p);
+            params.insert(p, read.v[f->slot_]);
+        }
+    } else {
+        where.append(kDbKey + QStringLiteral(" = :K0"));
+        params.insert(QStringLiteral("K0"), read.v[dbKeySlot_]);
+    }
+    const QVariantList stored =
+        connection_.selectRow(QStringLiteral("SELECT ") + kVersion + QStringLiteral(" FROM ") +
+                                  sql::quoted(info_->name) + QStringLiteral(" WHERE ") +
+                                  where.join(QStringLiteral(" AND ")),
+                              params);
+    return stored.isEmpty() || stored.first() != read.v[versionSlot_];
+}
+
+quint64 Dataset::syncWrites() {
+    const quint64 now = connection_.writeCount(writeTable_);
+    if (now != seenWrites_) {
+        trustedSince_ = now;
+        seenWrites_ = now;
+    }
+    return now;
 }
 
 void Dataset::releaseStatements() {

@@ -13,11 +13,18 @@
 //
 // Posting writes by primary key with bound parameters: an insert writes the
 // columns that are set, an update the changed columns where the key has its
-// old values; a table without primary key identifies its rows by the engine's
-// RDB$DB_KEY (together with the old values of its exactly comparable columns,
-// so that a row another workstation replaced is never overwritten). After a
-// post the row holds what the database stored (read back in the same
-// statement). Outside an explicit transaction each post and delete commits by
+// old values and every changed column still holds what was read (another
+// station's change is reported, never overwritten; a change of another column
+// is taken in). A table without primary key identifies its rows by the
+// engine's RDB$DB_KEY together with the old values of all its columns, so
+// that a row stored later in a deleted row's slot is never taken for it. The
+// comparisons are skipped when the row is still the record version read and
+// this connection wrote nothing of the table since but this dataset's own
+// posts (Connection::writeCount): a version number is the writing
+// transaction's, and the station's own statements or datasets may change the
+// row again under it. After a post the row holds what the database stored
+// (read back in the same statement where the engine may store another
+// value). Outside an explicit transaction each post and delete commits by
 // itself; inside one nothing commits before Connection::commit(), and a
 // rollback makes the datasets that wrote in it read their rows again.
 //
@@ -28,8 +35,11 @@
 // exception is a row another workstation changed or deleted since it was
 // read: mixing its version with ours would store neither, so the post (or
 // delete) reads the row as stored now, drops the pending changes (the row
-// stays in edit when it still exists) and reports it in the user's words
+// stays in edit when it still exists; without primary key only when it still
+// holds every value as read) and reports it in the user's words
 // (setRowDescription, or the caption of the form that shows the dataset).
+// So does a post that waited for another station's write of the row; while
+// that station still holds the row, the post fails and keeps its changes.
 #include "data/Field.h"
 #include "data/KeyAllocation.h"
 #include "data/Types.h"
@@ -277,6 +287,9 @@ private:
         QVector<QVariant> v;
         QVector<QVariant> calc;
         bool calcValid = false;
+        // The connection's count of writes of the table when the row was read
+        // or written here (see syncWrites).
+        quint64 mark = 0;
     };
 
     void setState(DatasetState state);
@@ -417,8 +430,25 @@ private:
         // again comparing each column it changes (prepared on first use).
         std::shared_ptr<Statement> compared;
         QVector<Bind> comparedBinds;
+        // A column it writes (or, without primary key, one of the row's)
+        // cannot be compared: a row changed since it was read is a conflict.
+        bool uncompared = false;
     };
     QHash<QByteArray, WriteStatement> writes_;
+
+    // A row's record version proves that it holds what was read only when
+    // this connection wrote nothing of the table since, but for this
+    // dataset's own posts of other rows: rows read or written here before
+    // any other write of the table that the dataset has seen since are no
+    // longer trusted. Called before the dataset reads or writes; returns the
+    // connection's count now.
+    quint64 syncWrites();
+    // The row as stored now is another version than the one read, or gone.
+    bool storedVersionChanged(const Row& read);
+    bool versionTrusted(const Row& row) const { return row.mark >= trustedSince_; }
+    QString writeTable_; // the table written, upper case
+    quint64 seenWrites_ = 0;
+    quint64 trustedSince_ = 0;
 };
 
 } // namespace data

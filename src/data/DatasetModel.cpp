@@ -104,9 +104,16 @@ bool DatasetModel::editingRow(int row) const {
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
     Field* f = fieldAt(index.column());
+    // A cell's editor gives the text the user typed for a text column.
+    auto store = [&] {
+        if (value.typeId() == QMetaType::QString && isTextType(f->DataType()))
+            f->setTypedText(value.toString());
+        else
+            f->setValue(value);
+    };
     if (!postEachCell_) {
         try {
-            f->setValue(value);
+            store();
             return true;
         } catch (const Abort&) {
             emit postFailed(QString());
@@ -118,7 +125,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     try {
         if (dataset_->currentRow() != index.row()) dataset_->setRecNo(index.row() + 1);
         dataset_->Edit();
-        f->setValue(value);
+        store();
         dataset_->Post();
         return true;
     } catch (const Abort&) {

@@ -55,6 +55,11 @@ bool DbError::isLockConflict() const {
            hasCode(kLockTimeout) || hasCode(kConcurrentTransaction) || sqlCode_ == -913;
 }
 
+bool DbError::isUpdateConflict() const {
+    // A wait that ran out carries the same code: the other one still writes.
+    return hasCode(kUpdateConflict) && !hasCode(kLockTimeout) && !hasCode(kLockConflict);
+}
+
 bool DbError::isConnectionLost() const {
     return hasCode(kShutdown) || hasCode(kConnLost) || hasCode(kNetworkError) || hasCode(kNetReadErr) ||
            hasCode(kNetWriteErr) || hasCode(kLostDbConnection) || hasCode(kAttShutdown) ||

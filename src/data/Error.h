@@ -51,6 +51,9 @@ public:
     // A row lock held by another transaction (after the lock time-out), an
     // update conflict or a deadlock.
     bool isLockConflict() const;
+    // The row was changed by a transaction that committed while this one
+    // waited for it (or before it, in a snapshot).
+    bool isUpdateConflict() const;
     // The connection to the database is gone (network error, shutdown,
     // attachment killed).
     bool isConnectionLost() const;

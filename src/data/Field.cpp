@@ -152,6 +152,13 @@ void Field::setValue(const QVariant& value) {
     dataset_.setFieldValue(*this, value);
 }
 
+void Field::setTypedText(const QString& text) {
+    if (text.isEmpty() && (required_ || !isTextType(type_)))
+        Clear();
+    else
+        SetAsString(text);
+}
+
 void Field::SetAsBoolean(bool value) {
     if (type_ == FieldType::String || type_ == FieldType::TextBlob)
         setValue(value ? QStringLiteral("T") : QStringLiteral("F"));
@@ -306,6 +313,14 @@ bool Field::toBoolean(const QVariant& v, FieldType type) {
     }
 }
 
+namespace {
+// A text as the engine gets it in UTF-8: a lone surrogate cannot be written
+// as it is, so the field holds what is stored, not what was given.
+QString storedText(const QString& s) {
+    return s.isValidUtf16() ? s : QString::fromUtf8(s.toUtf8());
+}
+} // namespace
+
 QVariant Field::convert(const QVariant& value, bool cut) const {
     // A double for a float column and an int for an integer column stay as they are.
     if (isDouble(value) && (type_ == FieldType::Float || type_ == FieldType::Numeric)) return value;
@@ -330,11 +345,11 @@ QVariant Field::convert(const QVariant& value, bool cut) const {
         return toFloat(value, from);
     case FieldType::String: {
         QString s = from == FieldType::String ? value.toString() : toText(value, from);
-        if (cut && size_ > 0 && s.size() > size_) s.truncate(size_);
-        return s;
+        if (cut && size_ > 0) s = cutToCharacters(s, size_);
+        return storedText(s);
     }
     case FieldType::TextBlob:
-        return from == FieldType::Bytes ? QString::fromUtf8(value.toByteArray()) : toText(value, from);
+        return storedText(from == FieldType::Bytes ? QString::fromUtf8(value.toByteArray()) : toText(value, from));
     case FieldType::Bytes:
     case FieldType::BinaryBlob:
         return from == FieldType::Bytes ? value.toByteArray() : toText(value, from).toUtf8();

@@ -98,6 +98,12 @@ public:
     void SetAsBoolean(bool value);
     void SetAsBytes(const QByteArray& value) { setValue(value); }
     void Clear() { setValue(QVariant()); }
+    // What a user typed into a control: an empty text is no value, but in a
+    // text field that is not required (there it stays an empty text). So an
+    // emptied required field is refused by the post with the field's
+    // message, as one never typed into; code that writes an empty text
+    // through SetAsString gets one.
+    void setTypedText(const QString& text);
 
     // The value converted to this field's type (text cut to the size when
     // cut is set); DbError when it cannot be converted.

@@ -208,15 +208,26 @@ void Schema::load() {
         }
     }
     {
+        // Tables with triggers of their own (1), and tables whose writes a
+        // foreign key carries on to other tables (2).
         Statement s(connection_,
-                    QStringLiteral("SELECT DISTINCT t.RDB$RELATION_NAME FROM RDB$TRIGGERS t "
+                    QStringLiteral("SELECT DISTINCT t.RDB$RELATION_NAME, 1 FROM RDB$TRIGGERS t "
                                    "WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND t.RDB$RELATION_NAME IS NOT NULL") +
-                        restriction(QStringLiteral("t.RDB$RELATION_NAME")));
+                        restriction(QStringLiteral("t.RDB$RELATION_NAME")) +
+                        QStringLiteral(" UNION SELECT DISTINCT u.RDB$RELATION_NAME, 2 FROM RDB$REF_CONSTRAINTS r "
+                                       "JOIN RDB$RELATION_CONSTRAINTS u ON u.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ "
+                                       "WHERE (r.RDB$UPDATE_RULE NOT IN ('RESTRICT', 'NO ACTION') OR "
+                                       "r.RDB$DELETE_RULE NOT IN ('RESTRICT', 'NO ACTION'))") +
+                        restriction(QStringLiteral("u.RDB$RELATION_NAME")));
         bindRestriction(s);
         s.openCursor(tx.get());
         while (s.fetch()) {
             auto it = tables_.find(s.value(0).toString().toUpper());
-            if (it != tables_.end()) it->hasTriggers = true;
+            if (it == tables_.end()) continue;
+            if (s.value(1).toInt() == 1)
+                it->hasTriggers = true;
+            else
+                it->changesOthers = true;
         }
     }
     for (TableInfo& t : tables_) {
@@ -234,6 +245,12 @@ void Schema::load() {
 const TableInfo* Schema::findTable(const QString& name) {
     if (!loaded_) load();
     auto it = tables_.constFind(name.trimmed().toUpper());
+    return it == tables_.constEnd() ? nullptr : &*it;
+}
+
+const TableInfo* Schema::loadedTable(const QString& upperName) const {
+    if (!loaded_) return nullptr;
+    auto it = tables_.constFind(upperName);
     return it == tables_.constEnd() ? nullptr : &*it;
 }
 

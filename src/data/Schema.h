@@ -41,7 +41,8 @@ struct IndexInfo {
 struct TableInfo {
     QString name;
     bool isView = false;
-    bool hasTriggers = false; // a trigger of its own may change what is written
+    bool hasTriggers = false;   // a trigger of its own may change what is written
+    bool changesOthers = false; // a foreign key carries a write on to other tables
     QVector<ColumnInfo> columns;
     QStringList primaryKey;
     QList<IndexInfo> indexes;
@@ -64,6 +65,10 @@ public:
     // The table or view; refused (DbError) when it is not in the database.
     const TableInfo& table(const QString& name);
     const TableInfo* findTable(const QString& name);
+    // The table as last read, without reading the schema; nullptr when it is
+    // not read (or read again at the next use) or the table is unknown.
+    // upperName: the name in upper case.
+    const TableInfo* loadedTable(const QString& upperName) const;
     // The column; refused when table or column are unknown.
     const ColumnInfo& column(const QString& table, const QString& column);
     QStringList tableNames();

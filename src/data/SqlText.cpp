@@ -53,6 +53,23 @@ bool isBlobType(FieldType t) {
     return t == FieldType::TextBlob || t == FieldType::BinaryBlob;
 }
 
+qsizetype codePoints(const QString& s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!(s[i].isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())) ++n;
+    return n;
+}
+
+QString cutToCharacters(const QString& s, qsizetype characters) {
+    if (s.size() <= characters) return s;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool pairEnd = s[i].isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate();
+        if (!pairEnd && n++ == characters) return s.left(i);
+    }
+    return s;
+}
+
 namespace sql {
 namespace {
 
@@ -121,6 +138,60 @@ Translated translateNamed(const QString& sql) {
     }
     out.text = t.toUtf8();
     return out;
+}
+
+QString writtenTable(const QString& sql) {
+    const int n = int(sql.size());
+    int i = 0;
+    auto skipBlank = [&] {
+        for (;;) {
+            while (i < n && sql[i].isSpace())
+                ++i;
+            if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+                const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+                i = j < 0 ? n : j;
+            } else if (i + 1 < n && sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+                const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+                i = j < 0 ? n : j + 2;
+            } else {
+                return;
+            }
+        }
+    };
+    // The next name, upper case unless quoted; empty when there is none.
+    auto name = [&]() -> QString {
+        skipBlank();
+        if (i < n && sql[i] == QLatin1Char('"')) {
+            QString out;
+            for (int j = i + 1; j < n; ++j) {
+                if (sql[j] != QLatin1Char('"')) {
+                    out += sql[j];
+                    continue;
+                }
+                if (j + 1 < n && sql[j + 1] == QLatin1Char('"')) {
+                    out += QLatin1Char('"');
+                    ++j;
+                    continue;
+                }
+                i = j + 1;
+                return out;
+            }
+            return {};
+        }
+        const int start = i;
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$')))
+            ++i;
+        return sql.mid(start, i - start).toUpper();
+    };
+    const QString first = name();
+    QString second = name();
+    if (first == QLatin1String("INSERT") || first == QLatin1String("MERGE"))
+        return second == QLatin1String("INTO") ? name() : QString();
+    if (first == QLatin1String("DELETE")) return second == QLatin1String("FROM") ? name() : QString();
+    if (first != QLatin1String("UPDATE")) return {};
+    if (second != QLatin1String("OR")) return second;
+    if (name() != QLatin1String("INSERT") || name() != QLatin1String("INTO")) return {};
+    return name();
 }
 
 QString quoted(const QString& identifier) {

@@ -16,6 +16,11 @@ struct Translated {
 };
 Translated translateNamed(const QString& sql);
 
+// The table a plain INSERT, UPDATE, DELETE, MERGE or UPDATE OR INSERT
+// writes: upper case unless quoted, quoted names as written. Empty for any
+// other statement (a procedure, a block, DDL) and whatever cannot be read.
+QString writtenTable(const QString& sql);
+
 // "NAME" with inner quotes doubled.
 QString quoted(const QString& identifier);
 

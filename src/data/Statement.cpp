@@ -233,6 +233,10 @@ void Statement::ensurePrepared(ITransaction* tx) {
         statement_ = connection_.attachment()->prepare(&st, tx, 0, text_.constData(), SQL_DIALECT_V6,
                                                        IStatement::PREPARE_PREFETCH_METADATA);
         type_ = statement_->getType(&st);
+        // A block may write though it returns rows as a select does.
+        writtenTable_ = sql::writtenTable(sql_);
+        writes_ = (type_ != isc_info_sql_stmt_select && type_ != isc_info_sql_stmt_select_for_upd) ||
+                  QStringView(sql_).trimmed().startsWith(QLatin1String("EXECUTE"), Qt::CaseInsensitive);
         inDescribed_ = statement_->getInputMetadata(&st);
         outMeta_ = statement_->getOutputMetadata(&st);
         const unsigned n = outMeta_->getCount(&st);
@@ -531,6 +535,7 @@ qint64 Statement::execute(ITransaction* tx) {
         hasRow_ = out;
         rowTx_ = tx;
         const qint64 rows = qint64(statement_->getAffectedRecords(&st));
+        if (writes_) connection_.noteWrite(writtenTable_);
         traced.failed = false;
         return rows;
     } catch (const FbException& e) {
@@ -548,6 +553,7 @@ void Statement::openCursor(ITransaction* tx) {
     try {
         buildInput(tx);
         cursor_ = statement_->openCursor(&st, tx, inMeta_, inBuffer_.data(), outMeta_, 0);
+        if (writes_) connection_.noteWrite(writtenTable_);
         rowTx_ = tx;
         hasRow_ = false;
         traced.failed = false;

@@ -122,6 +122,9 @@ private:
     QVector<Column> columns_;
     QHash<QString, int> columnIndex_;
     unsigned type_ = 0;
+    // The statement may change rows; of this table when it is not empty.
+    bool writes_ = false;
+    QString writtenTable_;
     quint64 generation_ = 0;
     bool hasRow_ = false;
 };

@@ -35,6 +35,12 @@ bool isNumberType(FieldType t);
 bool isTextType(FieldType t);
 bool isBlobType(FieldType t);
 
+// Characters as the engine counts them in a column of character set UTF8:
+// code points, a pair of UTF-16 surrogates being one.
+qsizetype codePoints(const QString& s);
+// The text cut to at most that many characters, never inside a pair.
+QString cutToCharacters(const QString& s, qsizetype characters);
+
 // Hash for short names (parameters, columns) looked up per bound value: Qt's
 // string hash costs more than the rest of a bind here, FNV-1a over the UTF-16
 // units a fraction of it. Case-sensitive like QString's operator==.

@@ -141,7 +141,7 @@ private:
 };
 
 QString cut(const QString& text, int size) {
-    return size > 0 && text.size() > size ? text.left(size) : text;
+    return size > 0 ? data::cutToCharacters(text, size) : text;
 }
 
 } // namespace

@@ -41,8 +41,7 @@ void TMemberWriter::Prepare(QVariantMap& values) const {
     for (auto it = values.begin(); it != values.end(); ++it) {
         const auto size = textSize_.find(it.key());
         if (size == textSize_.end() || it->isNull()) continue;
-        const QString s = it->toString();
-        if (s.size() > size->second) *it = s.left(size->second);
+        *it = data::cutToCharacters(it->toString(), size->second);
     }
 }
 

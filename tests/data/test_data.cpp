@@ -17,6 +17,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/Script.h"
+#include "data/SqlText.h"
 #include "data/UpdateRecord.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -628,6 +629,257 @@ TEST_F(DataTest, AChangeByAStatementOfTheSameTransactionIsNotOverwritten) {
     conn().commit();
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "Statement");
     EXPECT_EQ(conn().selectValue("SELECT SUMME FROM TEILNEHMER").toDouble(), 7.5);
+}
+
+// The station's own writes under a version it read, in an earlier
+// transaction: (a) a statement after the dataset's post, (b) a second
+// dataset of the same connection. Both are reported as any other change.
+TEST_F(DataTest, AChangeByThisConnectionInAnEarlierTransactionIsNotOverwritten) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    {
+        Dataset ds(conn(), "TEILNEHMER");
+        ds.Open();
+        conn().startTransaction();
+        ds.Edit();
+        ds.FieldByName("NAME").SetAsString("erst");
+        ds.Post();
+        conn().execute("UPDATE TEILNEHMER SET NAME = 'Statement' WHERE TEILNEHMER_ID = 1");
+        conn().commit();
+        ds.Edit();
+        ds.FieldByName("NAME").SetAsString("dann");
+        EXPECT_THROW(ds.Post(), DbError);
+        EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "Statement");
+        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Statement");
+    }
+    Dataset grid(conn(), "TEILNEHMER");
+    Dataset dialog(conn(), "TEILNEHMER");
+    grid.Open();
+    conn().startTransaction();
+    grid.Edit();
+    grid.FieldByName("NAME").SetAsString("a");
+    grid.Post();
+    dialog.Open(); // reads the version the grid's post wrote
+    grid.Edit();
+    grid.FieldByName("NAME").SetAsString("Tabelle");
+    grid.Post();
+    conn().commit();
+    dialog.Edit();
+    dialog.FieldByName("NAME").SetAsString("Dialog");
+    EXPECT_THROW(dialog.Post(), DbError);
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "Tabelle");
+    // Posts of one dataset alone still go by the version: the grid saves
+    // again, and so does the dialog on the row as stored now.
+    grid.Edit();
+    grid.FieldByName("SUMME").SetAsFloat(3);
+    grid.Post();
+    dialog.FieldByName("NAME").SetAsString("Dialog");
+    dialog.Post();
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "Dialog");
+    EXPECT_EQ(conn().selectValue("SELECT SUMME FROM TEILNEHMER").toDouble(), 3.0);
+}
+
+// Columns of every type are checked: a time, a text and a binary blob that
+// another station changed are reported, not overwritten; its change of a
+// column this post leaves alone is taken in.
+TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    conn().execute("UPDATE TEILNEHMER SET DATUM = '2026-05-01 10:00:00.123', NOTIZ = 'Notiz', BILD = x'0102'");
+    auto other = db.connect();
+    struct Case {
+        const char* column;
+        const char* otherSets;
+        QVariant mine;
+    };
+    const Case cases[] = {
+        {"DATUM", "DATUM = '2026-05-01 10:00:00.124'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"NOTIZ", "NOTIZ = 'Notiz der anderen Station'", QStringLiteral("meine Notiz")},
+        {"BILD", "BILD = x'0103'", QByteArray("\x01\x04", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        Dataset ds(conn(), "TEILNEHMER");
+        ds.Open();
+        other->execute(QStringLiteral("UPDATE TEILNEHMER SET ") + c.otherSets);
+        const QVariant theirs = other->selectValue(QStringLiteral("SELECT %1 FROM TEILNEHMER").arg(c.column));
+        ds.Edit();
+        ds.FieldByName(c.column).setValue(c.mine);
+        EXPECT_THROW(ds.Post(), DbError);
+        EXPECT_EQ(other->selectValue(QStringLiteral("SELECT %1 FROM TEILNEHMER").arg(c.column)), theirs);
+        EXPECT_EQ(ds.FieldByName(c.column).Value(), ds.FieldByName(c.column).convert(theirs));
+    }
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    other->execute("UPDATE TEILNEHMER SET NOTIZ = 'zuletzt', DATUM = '2026-06-01 08:00:00'");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("neu");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOTIZ").AsString(), "zuletzt");
+    EXPECT_EQ(conn().selectValue("SELECT NAME || NOTIZ FROM TEILNEHMER").toString(), "neuzuletzt");
+}
+
+// Two stations post one row at the same moment: the later one meets the
+// earlier one's change while it waits for the row and gets the conflict's
+// German message and its recovery, not the engine's words.
+TEST_F(DataTest, TwoStationsPostingOneRowAtOnceGiveTheConflictMessage) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    auto other = db.connect();
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.setRowDescription("Huber Anna (Schützen Nr. 7)");
+    other->startTransaction();
+    other->execute("UPDATE TEILNEHMER SET NAME = 'andere'");
+    std::thread commitSoon([&] {
+        QThread::msleep(300);
+        other->commit();
+    });
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("meine");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Der Datensatz von Huber Anna (Schützen Nr. 7) wurde inzwischen"))
+            << e.message().toStdString();
+    }
+    commitSoon.join();
+    EXPECT_EQ(ds.State(), DatasetState::Edit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "andere");
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "andere");
+}
+
+// A row without primary key whose record key went, after a delete, to a row
+// another station stored later: the post is refused, and the edit does not
+// go on on that other row.
+TEST_F(DataTest, AKeylessRowDeletedElsewhereIsNotTakenForTheRowInItsSlot) {
+    conn().execute("INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 1, 1, 2, 3)");
+    Dataset ds(conn(), "HANDEINGABE");
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NEU").SetAsFloat(4);
+    auto other = db.connect();
+    const QByteArray slot = other->selectValue("SELECT RDB$DB_KEY FROM HANDEINGABE").toByteArray();
+    other->execute("DELETE FROM HANDEINGABE");
+    other->selectValue("SELECT COUNT(*) FROM HANDEINGABE"); // collects the deleted row
+    other->execute("INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 2, 1, 2, 3)");
+    ASSERT_EQ(other->selectValue("SELECT RDB$DB_KEY FROM HANDEINGABE").toByteArray(), slot)
+        << "the new row did not take the freed record key";
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
+    // The correction typed again goes nowhere without a new edit, and the
+    // other row is as it was stored.
+    ds.FieldByName("TEILNEHMER_ID"); // the row shown is the stored one
+    EXPECT_THROW(ds.FieldByName("NEU").SetAsFloat(5), DbError);
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "TEILNEHMER_ID = 2 AND NEU = 3"), 1);
+    EXPECT_EQ(count(conn(), "HANDEINGABE"), 1);
+}
+
+// A text is measured in characters as the column holds them, never cut
+// inside one, and after the post the dataset holds what is stored.
+TEST_F(DataTest, TextsAreMeasuredAndCutInCharactersOfTheColumn) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString given, stored;
+    } cases[] = {
+        {QString(39, u'a') + smile, QString(39, u'a') + smile},
+        {QString(40, u'a') + smile, QString(40, u'a')},
+        {QString(38, u'a') + smile + smile + smile, QString(38, u'a') + smile + smile},
+        {QString(40, u'ä'), QString(40, u'ä')},
+    };
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        ds.Edit();
+        ds.FieldByName("NAME").SetAsString(c.given);
+        ds.Post();
+        EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), c.stored);
+        EXPECT_EQ(ds.FieldByName("NAME").AsString(), c.stored);
+    }
+    // A lone half of a pair cannot be stored as it is: the dataset shows
+    // what is, and the next post is no conflict.
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString(QString(3, u'a') + smile.at(0));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), conn().selectValue("SELECT NAME FROM TEILNEHMER").toString());
+    ds.Edit();
+    ds.FieldByName("SUMME").SetAsFloat(1);
+    ds.Post();
+    EXPECT_EQ(data::cutToCharacters(QString(2, u'a') + smile, 2), QString(2, u'a'));
+    EXPECT_EQ(data::codePoints(smile + smile + u'a'), 3);
+}
+
+// An emptied required text typed by a user is no value: the post names the
+// field and stores nothing. Code may still write an empty text.
+TEST_F(DataTest, AnEmptiedRequiredTextTypedInAGridCellIsRefused) {
+    addTeilnehmer(conn(), 5, 1, "alt");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.Open();
+    ds.FieldByName("NAME").setRequired(true);
+    ds.FieldByName("NAME").setDisplayLabel("Zuname");
+    data::DatasetModel model(&ds);
+    model.setEditable(true);
+    QString failure;
+    QObject::connect(&model, &data::DatasetModel::postFailed, [&](const QString& m) { failure = m; });
+    int column = 0;
+    while (model.fieldAt(column)->FieldName() != "NAME")
+        ++column;
+    EXPECT_FALSE(model.setData(model.index(0, column), QString(), Qt::EditRole));
+    EXPECT_EQ(failure, "Feld 'Zuname' muss einen Wert haben.");
+    EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "alt");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("");
+    ds.Post();
+    EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = ''"), 1);
+}
+
+TEST(DataSqlText, TheTableAWriteStatementWrites) {
+    const struct {
+        const char *sql, *table;
+    } cases[] = {
+        {"INSERT INTO TEILNEHMER (A) VALUES (1)", "TEILNEHMER"},
+        {"  -- note\n/* x */ insert into teilnehmer values (1)", "TEILNEHMER"},
+        {"UPDATE \"Durch\"\"gang\" SET A = 1", "Durch\"gang"},
+        {"update or insert into Bewerb (A) values (1) matching (A)", "BEWERB"},
+        {"MERGE INTO SCHUETZEN s USING RDB$DATABASE ON 1 = 0 WHEN NOT MATCHED THEN INSERT (A) VALUES (1)",
+         "SCHUETZEN"},
+        {"DELETE FROM HANDEINGABE WHERE 1 = 1", "HANDEINGABE"},
+        {"EXECUTE BLOCK AS BEGIN UPDATE TEILNEHMER SET A = 1; END", ""},
+        {"EXECUTE PROCEDURE P", ""},
+        {"SELECT * FROM TEILNEHMER", ""},
+        {"ALTER TABLE TEILNEHMER ADD B INTEGER", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data::sql::writtenTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
+}
+
+// What a dataset trusts its rows' versions by: this connection's writes per
+// table. A write the engine carries on elsewhere, or one whose table is not
+// known, counts for every table.
+TEST_F(DataTest, WritesAreCountedForTheirTableOrForEveryTable) {
+    conn().schema().table("TEILNEHMER"); // read the schema
+    auto counts = [&] {
+        return std::make_pair(conn().writeCount("TEILNEHMER"), conn().writeCount("BEWERB"));
+    };
+    auto before = counts();
+    conn().execute("UPDATE TEILNEHMER SET NAME = 'x'");
+    EXPECT_EQ(counts(), std::make_pair(before.first + 1, before.second));
+    conn().selectValue("SELECT COUNT(*) FROM BEWERB");
+    EXPECT_EQ(counts().second, before.second);
+    before = counts();
+    conn().execute("EXECUTE BLOCK AS BEGIN UPDATE TEILNEHMER SET NAME = 'y'; END");
+    EXPECT_GT(counts().first, before.first);
+    EXPECT_GT(counts().second, before.second);
+    conn().startTransaction();
+    conn().execute("CREATE TRIGGER WRITES_BI FOR WRITES BEFORE INSERT AS BEGIN "
+                   "UPDATE TEILNEHMER SET NAME = NEW.TAG; END");
+    conn().commit();
+    conn().schemaChanged();
+    conn().schema().table("WRITES");
+    before = counts();
+    conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (1, 'z', 1)");
+    EXPECT_GT(counts().first, before.first);
+    EXPECT_GT(counts().second, before.second);
 }
 
 TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {
@@ -1562,13 +1814,13 @@ TEST_F(DataTest, RowsOfATableWithoutPrimaryKeyAreIdentifiedByDbKey) {
     ds.Post();
     EXPECT_EQ(count(conn(), "HANDEINGABE", "SCHUSS = 59"), 1);
     EXPECT_EQ(ds.FieldNames().contains("RDB$DB_KEY"), false);
-    // A row another workstation changed meanwhile is not overwritten.
+    // A row another workstation changed meanwhile is not overwritten; without
+    // a key it cannot be told from another row, so the edit ends.
     conn().execute("UPDATE HANDEINGABE SET PC = 'anders' WHERE SCHUSS = 59");
     ds.Edit();
     ds.FieldByName("SCHUSS").SetAsInteger(58);
     EXPECT_THROW(ds.Post(), DbError);
-    EXPECT_EQ(ds.State(), DatasetState::Edit);
-    ds.Cancel();
+    EXPECT_EQ(ds.State(), DatasetState::Browse);
     ds.Refresh();
     ds.Locate("SCHUSS", 59);
     ds.Edit();

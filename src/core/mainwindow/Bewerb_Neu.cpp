@@ -131,7 +131,7 @@ void TfrmBewerb_Neu::ButtonOKClick() {
         b.FieldByName("LOGO").SetAsString(ZelvoConfig ? ZelvoConfig->GetLogo() : QString());
         data::Field& veranstalter = b.FieldByName("VERANSTALTER");
         const QString verein = ZelvoConfig ? ZelvoConfig->GetVerein() : QString();
-        veranstalter.SetAsString(veranstalter.Size() > 0 ? verein.left(veranstalter.Size()) : verein);
+        veranstalter.SetAsString(veranstalter.Size() > 0 ? data::cutToCharacters(verein, veranstalter.Size()) : verein);
         b.FieldByName("STREICHER").SetAsInteger(0);
         b.FieldByName("FAKTOR_PISTOLE").SetAsFloat(2.9);
         b.FieldByName("MANN_ANZAHL_GEWERTET").SetAsInteger(4);

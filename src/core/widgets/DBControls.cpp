@@ -373,11 +373,7 @@ void TDBEdit::dataChange() {
 
 void TDBEdit::updateData() {
     data::Field* f = link_.Field();
-    const QString t = text();
-    if (t.isEmpty() && f->DataType() != data::FieldType::String)
-        f->Clear();
-    else
-        f->SetAsString(t);
+    f->setTypedText(text());
     emit valueStored();
 }
 
@@ -694,7 +690,7 @@ void TDBMemo::dataChange() {
 }
 
 void TDBMemo::updateData() {
-    link_.Field()->SetAsString(toPlainText());
+    link_.Field()->setTypedText(toPlainText());
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent* e) {

@@ -178,6 +178,26 @@ TEST_F(UiTest, APostRefusedOnLeavingIsShownAndTheRowCancelled) {
     EXPECT_EQ(count("klassen"), 2);
 }
 
+// A required text the user empties is no value, as one never typed into:
+// the post names the field and stores nothing.
+TEST_F(UiTest, AnEmptiedRequiredTextIsRefusedWithTheFieldsMessage) {
+    KlassenFrame frame(*klassen);
+    showActive(frame);
+    frame.InitStatus(nullptr);
+    klassen->Locate("KLASSEN_ID", 1);
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbEdit);
+    frame.bezeichnung->selectAll();
+    QTest::keyClick(frame.bezeichnung, Qt::Key_Backspace);
+    platform::ScriptedMessages msgs;
+    frame.DBNavigatorSTAMMDATEN->BtnClick(TNavigateBtn::nbPost);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_TRUE(msgs.shown()[0].text.startsWith("Feld 'BEZEICHNUNG' muss einen Wert haben."))
+        << msgs.shown()[0].text.toStdString();
+    EXPECT_EQ(klassen->State(), data::DatasetState::Edit);
+    EXPECT_EQ(conn().selectValue("select bezeichnung from klassen where klassen_id = 1").toString(), "Schüler");
+    klassen->Cancel();
+}
+
 // What is typed stays in the edit until it is left, Enter is pressed or the
 // row is posted or left (a scroll): the field never sees half a text.
 TEST_F(UiTest, ATypedTextReachesTheFieldWhenTheEditIsLeftOnEnterOrWhenTheRowIsPosted) {
