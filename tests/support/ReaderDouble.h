@@ -31,3 +31,9 @@ private:
     ReaderCalls& calls_;
     std::function<void(SchussArray&)> fill_;
 };
+
+// 40 shots for the double to read: ring 9.0 + n/100 for shot n, Teiler 100 + n, x n, y -n.
+inline void vierzigSchuss(SchussArray& s) {
+    for (int n = 1; n <= 40; ++n)
+        s[n] = {9.0 + n / 100.0, double(n), double(-n), 100.0 + n, false, true};
+}

@@ -24,12 +24,30 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
 using dmsteps::feld;
 
 using dmsteps::editing;
+
+// The form's data-aware controls on the table let go of it: they show
+// nothing, and a key press reaches no row.
+void loslassen(QWidget& form, data::Dataset& d) {
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        auto* bound = dynamic_cast<TDataBound*>(w);
+        if (bound && bound->DataSource() == &d) bound->setDataSource(nullptr);
+    }
+}
+
+void zeige(const std::exception_ptr& fehler) {
+    try {
+        std::rethrow_exception(fehler);
+    } catch (const std::exception& e) {
+        ShowDataError(e);
+    }
+}
 
 } // namespace
 
@@ -115,11 +133,6 @@ void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle) {
     if (!editing(d)) d.Edit();
 }
 
-void ErgebnisZeileSpeichern(const ErgebnisTabelle& tabelle) {
-    if (editing(tabelle.dataset())) tabelle.dataset().Post();
-    ErgebnisZeileBearbeiten(tabelle);
-}
-
 void ErgebnisZeileVerwerfen(const ErgebnisTabelle& tabelle) {
     if (DM1 && editing(tabelle.dataset())) tabelle.dataset().Cancel();
 }
@@ -149,6 +162,38 @@ QString SchussblattMannschaft() {
     return {};
 }
 
+void ErgebnisWache::operator()(const std::function<void()>& work) const {
+    std::exception_ptr fehler;
+    bool weg = false;
+    try {
+        work();
+    } catch (const ErgebnisNichtErreichbar&) {
+        fehler = std::current_exception();
+        weg = true;
+    } catch (const std::exception&) {
+        fehler = std::current_exception();
+    }
+    // The row is found again before anything is shown: the message must
+    // not stand over another participant's values.
+    if (!weg && dialog.isVisible() && DM1 && !editing(zeile())) {
+        try {
+            bearbeiten();
+        } catch (const ErgebnisNichtErreichbar&) {
+            weg = true;
+            if (!fehler) fehler = std::current_exception();
+        } catch (const std::exception&) {
+            if (!fehler) fehler = std::current_exception();
+        }
+    }
+    if (weg) {
+        if (DM1) loslassen(dialog, zeile());
+        sperren();
+    }
+    if (fehler) zeige(fehler);
+    // Also when this happens while the dialog is being shown.
+    if (weg) QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+}
+
 NurTeilnehmerDurchgang::NurTeilnehmerDurchgang(const ErgebnisTabelle& tabelle)
     : tabelle_(tabelle), filter_(tabelle.dataset().Filter()), params_(tabelle.dataset().FilterParams()),
       filtered_(tabelle.dataset().Filtered()) {
@@ -168,7 +213,10 @@ NurTeilnehmerDurchgang::~NurTeilnehmerDurchgang() {
     }
 }
 
-TErgebnisDialog::TErgebnisDialog(QWidget* owner) : QDialog(owner) {}
+TErgebnisDialog::TErgebnisDialog(QWidget* owner)
+    : QDialog(owner), wache_{*this, [this]() -> data::Dataset& { return Tabelle.dataset(); },
+                             [this] { ErgebnisZeileBearbeiten(Tabelle); },
+                             [this] { setButtonsEnabled(false); }} {}
 
 TErgebnisDialog::~TErgebnisDialog() {
     if (DM1) Tabelle.dataset().setRowDescription({});
@@ -182,33 +230,7 @@ void TErgebnisDialog::showEvent(QShowEvent* e) {
 }
 
 void TErgebnisDialog::sicher(const std::function<void()>& work) {
-    auto nichtErreichbar = [this](const ErgebnisNichtErreichbar& e) {
-        // Nothing may be typed into a row that is not the participant's:
-        // the buttons lock at once, the dialog closes as soon as it can
-        // (also when this happens while it is being shown).
-        setButtonsEnabled(false);
-        ShowDataError(e);
-        QMetaObject::invokeMethod(this, &TErgebnisDialog::reject, Qt::QueuedConnection);
-    };
-    try {
-        work();
-    } catch (const ErgebnisNichtErreichbar& e) {
-        nichtErreichbar(e);
-        return;
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
-    // While the dialog is open its row is in edit. A failure that left it
-    // (another station deleted the row while it was saved) must not leave
-    // another participant's row current for the next key press.
-    if (!isVisible() || !DM1 || editing(Tabelle.dataset())) return;
-    try {
-        ErgebnisZeileBearbeiten(Tabelle);
-    } catch (const ErgebnisNichtErreichbar& e) {
-        nichtErreichbar(e);
-    } catch (const std::exception& e) {
-        ShowDataError(e);
-    }
+    wache_(work);
 }
 
 QToolButton* TErgebnisDialog::werkzeug(QBoxLayout* bar, const char* name, const char* hint) {
@@ -270,14 +292,30 @@ void TErgebnisDialog::BitBtnBERECHNENClick() { Berechnen(); }
 void TErgebnisDialog::Speichern() {
     Berechnen();
     try {
-        ErgebnisZeileSpeichern(Tabelle);
+        ZeilePosten();
+        ErgebnisZeileBearbeiten(Tabelle);
     } catch (const data::DbError&) {
         // Another station's version is shown now: its average too.
         if (editing(Tabelle.dataset())) Berechnen();
         throw;
     }
-    NachSpeichern();
     CheckHandeingabe();
+}
+
+void TErgebnisDialog::ZeilePosten() {
+    data::Dataset& d = Tabelle.dataset();
+    if (!editing(d)) return;
+    try {
+        d.Post();
+    } catch (...) {
+        // A post that fails keeps the change pending, unless another
+        // station changed or deleted the row: then the change is dropped,
+        // and what came with it must not be stored later with another row
+        // version (a read-out in the shot log beside the other station's shots).
+        if (!d.Modified()) AenderungVerworfen();
+        throw;
+    }
+    AenderungGespeichert();
 }
 
 void TErgebnisDialog::BitBtnSPEICHERNClick() { Speichern(); }
@@ -295,6 +333,7 @@ void TErgebnisDialog::BitBtnABBRECHENClick() { reject(); }
 
 void TErgebnisDialog::reject() {
     ErgebnisZeileVerwerfen(Tabelle);
+    AenderungVerworfen();
     QDialog::reject();
 }
 
@@ -311,8 +350,7 @@ void TErgebnisDialog::SchussblattDrucken(QObject* sheet, report::Report& report,
         sheet_ = nullptr;
         setButtonsEnabled(true);
     }};
-    data::Dataset& d = Tabelle.dataset();
-    if (editing(d)) d.Post();
+    ZeilePosten();
     // The sheet reads the one result row; afterwards the table shows the
     // competition's rows again, as it did before, and edits this row.
     NurTeilnehmerDurchgang nurTeilnehmer(Tabelle);

@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -78,8 +79,6 @@ void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisT
 // DURCHGANG back on the participant's row and in edit state; a row that is
 // gone gives ErgebnisNichtErreichbar and no row is put into edit.
 void ErgebnisZeileBearbeiten(const ErgebnisTabelle& tabelle = {});
-// Posts a pending edit of the row, then edits it again.
-void ErgebnisZeileSpeichern(const ErgebnisTabelle& tabelle = {});
 // Cancels what is pending on the row (closing a dialog).
 void ErgebnisZeileVerwerfen(const ErgebnisTabelle& tabelle = {});
 // A row whose SUMME60 (rounded) is 0 may be cleared at once; any other only
@@ -93,6 +92,30 @@ QString SchussblattName();
 // The team's name when the participant has one (MANNSCHAFT_ID above 0) and
 // it is found; empty otherwise.
 QString SchussblattMannschaft();
+
+// How a result dialog runs what its showing or one of its buttons does, so
+// that one event gives one message and the form never shows another
+// participant's row under this one's name. An error is shown once; then,
+// while the dialog is open, its participant's row is made current and in
+// edit again (a post that found the row gone left a neighbour current).
+// When that row cannot be reached the form's data-aware controls let go of
+// the table before the message (they show nothing and no key press reaches
+// the neighbour), the buttons lock and the dialog closes as soon as it can;
+// the message is the event's first, such as the post's "… Er ist nicht mehr
+// vorhanden.", not a second one about the edit that cannot go on.
+struct ErgebnisWache {
+    QDialog& dialog;
+    // The table of the participant's row (asked for after the work: a
+    // league round sets its round while the dialog is shown).
+    std::function<data::Dataset&()> zeile;
+    // The participant's row made current and in edit; throws
+    // ErgebnisNichtErreichbar when it is gone.
+    std::function<void()> bearbeiten;
+    // Locks the dialog's buttons.
+    std::function<void()> sperren;
+
+    void operator()(const std::function<void()>& work) const;
+};
 
 // While it lives, DURCHGANG shows only the participant's row (for a score
 // sheet); afterwards the previous filter is back and the participant's row
@@ -116,6 +139,10 @@ private:
 // helpers below and supplies showing, computing and clearing; saving posts
 // the row and edits it again, "&Löschen" clears after the question of
 // DatenLoeschen, closing by any way but the buttons cancels what is pending.
+// What a dialog keeps beside the row's pending change (a machine read-out)
+// follows that change: it is taken when a post stores the change and
+// dropped when a post drops it (another station changed or deleted the row
+// meanwhile) or closing cancels it.
 class TErgebnisDialog : public QDialog {
     Q_OBJECT
 public:
@@ -152,9 +179,11 @@ protected:
 
     virtual void Berechnen() = 0;
     virtual void Loeschen() = 0;
-    // What a dialog does after the row is saved, before the shot log button
-    // is checked again.
-    virtual void NachSpeichern() {}
+    // The row's pending change was stored by a post of the dialog.
+    virtual void AenderungGespeichert() {}
+    // The row's pending change is gone unstored: a post dropped it or
+    // closing cancelled it.
+    virtual void AenderungVerworfen() {}
     // The buttons locked while a score sheet runs.
     virtual void setButtonsEnabled(bool on);
 
@@ -162,6 +191,9 @@ protected:
     ErgebnisTabelle Tabelle;
 
     void Speichern();
+    // Posts the row when it is in edit, telling the dialog whether its
+    // pending change was stored or dropped; a failure passes on.
+    void ZeilePosten();
     void CheckHandeingabe();
     // The opening of FormShow: the participant's labels, the result row
     // found or created (cleared by Loeschen), the class made current and the
@@ -176,8 +208,7 @@ protected:
     // A click writes what is typed into the row, then runs `handler`,
     // guarded (an error is shown, not thrown); the close button only runs it.
     void beiKlick(QAbstractButton* sender, std::function<void()> handler);
-    // Runs `work`, showing its error; when the row cannot be reached the
-    // dialog says so and closes without changing anything.
+    // Runs `work` through the dialog's ErgebnisWache.
     void sicher(const std::function<void()>& work);
 
     // Runs a score sheet for the participant's row: posts the row, locks the
@@ -191,4 +222,5 @@ protected:
 
 private:
     bool shown_ = false;
+    const ErgebnisWache wache_;
 };

@@ -294,9 +294,14 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     Berechnen();
 }
 
-void TfrmMeisterAuswerten::NachSpeichern() {
+void TfrmMeisterAuswerten::AenderungGespeichert() {
     WriteSchussLog();
     InitSchussDaten(schuesse);
+}
+
+void TfrmMeisterAuswerten::AenderungVerworfen() {
+    InitSchussDaten(schuesse);
+    VonMaschine = false;
 }
 
 void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
@@ -304,7 +309,6 @@ void TfrmMeisterAuswerten::BitBtnDRUCKENClick() {
     auto sheet = std::make_unique<TfrmReportMeisterSchussblatt>(this);
     SchussblattDrucken(sheet.get(), sheet->RLReport(), [&] { SchussblattFuellen(*sheet); });
     sheet.reset();
-    WriteSchussLog();
     CheckHandeingabe();
 }
 

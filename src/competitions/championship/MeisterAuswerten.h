@@ -10,9 +10,10 @@
 // participant's result row (creating and posting a cleared one the first
 // time) and keeps that row in edit state until it closes; saving and printing
 // post it and edit it again, closing (button, close box, Escape) cancels what
-// is pending. A machine read reaches the shot log once, at the first save or
-// print after it, from the read-out buffer (a ring retyped before saving
-// reaches the row, not the log).
+// is pending. A machine read reaches the shot log once, when the first save
+// or print after it stores the row, from the read-out buffer (a ring retyped
+// before saving reaches the row, not the log); a read-out whose change is
+// dropped (another station stored its version first) or cancelled never does.
 #include "competitions/championship/ErgebnisDialog.h"
 
 #include <array>
@@ -70,8 +71,10 @@ protected:
     double Schnitt();
     void Berechnen() override;
     void Loeschen() override;
-    // A machine read reaches the shot log at the save after it.
-    void NachSpeichern() override;
+    // A machine read reaches the shot log with the post that stores it and
+    // goes with a change that is dropped.
+    void AenderungGespeichert() override;
+    void AenderungVerworfen() override;
     // "&Einlesen" is locked too while a sheet runs.
     void setButtonsEnabled(bool on) override;
     // The score sheet's texts, shot picture and visibilities from the data

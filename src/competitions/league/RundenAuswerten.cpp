@@ -111,7 +111,6 @@ void TfrmRundenAuswerten::BitBtnDRUCKENClick() {
         RundenSchussBlatt();
     else
         DreiSchussBlatt();
-    WriteSchussLog();
     CheckHandeingabe();
 }
 

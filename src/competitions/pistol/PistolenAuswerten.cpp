@@ -82,7 +82,9 @@ QStringList summenFelder() {
 
 // ------------------------------------------------------------------ result dialog
 
-TfrmPistolenAuswerten::TfrmPistolenAuswerten(QWidget* parent) : QDialog(parent) {
+TfrmPistolenAuswerten::TfrmPistolenAuswerten(QWidget* parent)
+    : QDialog(parent), wache_{*this, []() -> data::Dataset& { return DM1->TDurchgang3; },
+                              [this] { zeileBearbeiten(); }, [this] { setButtonsEnabled(false); }} {
     setObjectName(QStringLiteral("frmPistolenAuswerten"));
     setWindowTitle(QStringLiteral("Auswerten"));
     auto* main = new QVBoxLayout(this);
@@ -213,15 +215,7 @@ TfrmPistolenAuswerten::TfrmPistolenAuswerten(QWidget* parent) : QDialog(parent) 
         }
 
     auto guardedClick = [this](QAbstractButton* b, void (TfrmPistolenAuswerten::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const ErgebnisNichtErreichbar& e) {
-                nichtErreichbar(e);
-            } catch (const std::exception& e) {
-                ShowDataError(e);
-            }
-        });
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { wache_([&] { (this->*handler)(); }); });
     };
     guardedClick(BitBtnBERECHNEN, &TfrmPistolenAuswerten::Berechnen);
     guardedClick(BitBtnLOESCHEN, &TfrmPistolenAuswerten::BitBtnLOESCHENClick);
@@ -300,14 +294,6 @@ void TfrmPistolenAuswerten::FormShow(const QString& pistolenbewerb, const QStrin
     CheckSchussProtokoll();
 }
 
-void TfrmPistolenAuswerten::nichtErreichbar(const ErgebnisNichtErreichbar& e) {
-    // Nothing may be typed into another participant's row: the buttons lock,
-    // the dialog closes as soon as it can.
-    setButtonsEnabled(false);
-    ShowDataError(e);
-    QMetaObject::invokeMethod(this, &TfrmPistolenAuswerten::reject, Qt::QueuedConnection);
-}
-
 void TfrmPistolenAuswerten::zeileBearbeiten() {
     data::Dataset& d = DM1->TDurchgang3;
     // Only the participant's own row is edited, never the one current before.
@@ -376,17 +362,11 @@ void TfrmPistolenAuswerten::BitBtnDRUCKENClick() {
     const bool filtered = d.Filtered();
     Finally restore{[&] {
         sheet_ = nullptr;
-        // The results show every row of the competition again, this one in edit.
+        // The results show every row of the competition again; the click's
+        // guard puts this one in edit again.
         if (d.Filter() != filter || d.FilterParams() != params) d.setFilter(filter, params);
         d.setFiltered(filtered);
         setButtonsEnabled(true);
-        try {
-            zeileBearbeiten();
-        } catch (const ErgebnisNichtErreichbar& e) {
-            nichtErreichbar(e);
-        } catch (const std::exception& e) {
-            ShowDataError(e);
-        }
     }};
     if (editing(d)) d.Post();
     DM1->LocateTeilnehmer(bewerbId_, teilnehmerId_);

@@ -6,6 +6,8 @@
 // computed by the data module; "&Speichern", "&Löschen" and "&Drucken" post
 // the row and edit it again, "&Schließen" and the close box cancel what is
 // pending. The hand entry types only the half-series totals and the counts.
+#include "competitions/championship/ErgebnisDialog.h"
+
 #include <QDialog>
 
 #include <array>
@@ -16,8 +18,6 @@ class QPushButton;
 class QToolButton;
 class TDBEdit;
 class TfrmReportPistolenSchussblatt;
-
-class ErgebnisNichtErreichbar;
 
 class TfrmPistolenAuswerten : public QDialog {
     Q_OBJECT
@@ -75,11 +75,13 @@ private:
     void speichern();
     void setButtonsEnabled(bool on);
     void zeileBearbeiten();
-    void nichtErreichbar(const ErgebnisNichtErreichbar& e);
     int bewerbId_ = 0, pistolenbewerbId_ = 0, unterbewerbId_ = 0, teilnehmerId_ = 0;
     int schuss_ = 0;
     QString bewerbName_, rundeName_;
     TfrmReportPistolenSchussblatt* sheet_ = nullptr;
+    // Every button runs through it: one message per click, and a row that
+    // is gone closes the dialog without another row shown or edited.
+    const ErgebnisWache wache_;
 };
 
 class TfrmPistolenHandeingabe : public QDialog {

@@ -27,11 +27,6 @@ namespace {
 
 const QString kFrage = QString::fromUtf8("Möchten Sie die bereits eingelesenen Daten löschen?");
 
-// 40 shots of the double: ring 9.0 + n/100 for shot n, Teiler 100 + n, x n, y -n.
-void vierzigSchuss(SchussArray& s) {
-    for (int n = 1; n <= 40; ++n) s[n] = {9.0 + n / 100.0, double(n), double(-n), 100.0 + n, false, true};
-}
-
 } // namespace
 
 TEST(MeisterErgebnis, AverageByScoringTypeAndItsText) {
@@ -206,6 +201,24 @@ TEST_F(MeisterAuswertenTest, ARetypedRingReachesTheRowButTheShotLogKeepsTheRead)
     EXPECT_EQ(d().State(), data::DatasetState::Edit);
     EXPECT_EQ(d().Filter(), "BEWERB_ID = :BEWERB_ID");
     for (QPushButton* b : {f.BitBtnABBRECHEN, f.BitBtnDRUCKEN, f.BitBtnEINLESEN}) EXPECT_TRUE(b->isEnabled());
+}
+
+// Closing cancels the read-out with the row's change: the next
+// participant's save logs none of its shots under his name.
+TEST_F(MeisterAuswertenTest, AReadOutClosedUnsavedNeverReachesTheShotLog) {
+    standard();
+    teilnehmer(1, 3, 1, "Maier", "Bert");
+    readerFill = vierzigSchuss;
+    zeige().BitBtnEINLESEN->click();
+    dlg->close();
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 0.0);
+    oeffne(1, 3);
+    dlg = std::make_unique<TfrmMeisterAuswerten>();
+    dlg->show();
+    tippe(dlg->RingCells[1], "5");
+    dlg->BitBtnSPEICHERN->click();
+    EXPECT_DOUBLE_EQ(stored(1, 3, "r1").toDouble(), 5.0);
+    EXPECT_EQ(schussLogs(), 0);
 }
 
 // Shots that were never shot are filled without audit, by a read-out or by

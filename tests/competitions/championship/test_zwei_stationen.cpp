@@ -3,6 +3,8 @@
 // works through a connection of its own.
 #include "MeisterAuswertenFixture.h"
 
+#include "BehindTheBox.h"
+
 #include "platform/Messages.h"
 
 #include <QLocale>
@@ -58,18 +60,25 @@ TEST_F(ZweiStationen, TheSecondFirstOpeningEditsTheRowTheFirstStored) {
     EXPECT_EQ(count("select count(*) from durchgang"), 2);
 }
 
-TEST_F(ZweiStationen, ARowThatIsGoneClosesTheDialogAndChangesNoOtherRow) {
+// The post finds the row gone and the data layer makes its neighbour
+// (participant 1, rings 8) current: the box says so once, and the form
+// behind it shows none of the neighbour's values under participant 2's name.
+TEST_F(ZweiStationen, ARowThatIsGoneGivesOneMessageShowsNoOtherRowAndClosesTheDialog) {
     ergebnis(1, 2, 40, 9.0);
     TfrmMeisterAuswerten& f = zeige();
     ASSERT_EQ(d().FieldByName("TEILNEHMER_ID").AsInteger(), 2);
     andere->execute("delete from durchgang where bewerb_id = 1 and teilnehmer_id = 2");
-    platform::ScriptedMessages messages;
+    BehindTheBox messages(f);
     tippe(f.RingCells[1], "5");
     f.BitBtnSPEICHERN->click();
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(messages.texts().last().startsWith(
-        QString::fromUtf8("Das Ergebnis von Huber Anna (Schützen Nr. 2) kann nicht bearbeitet werden")))
-        << messages.texts().join("|").toStdString();
+    EXPECT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    ASSERT_FALSE(messages.shown().isEmpty());
+    const QString text = messages.shown().first().text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Huber Anna (Schützen Nr. 2)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("nicht mehr vorhanden")) << text.toStdString();
+    EXPECT_TRUE(messages.filled.first().isEmpty()) << messages.filled.first().join(" ").toStdString();
+    EXPECT_EQ(f.LabelNAME->text(), "Huber Anna");
     EXPECT_FALSE(f.isVisible());
     EXPECT_NE(d().State(), data::DatasetState::Edit);
     EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2"), 0);
@@ -108,4 +117,38 @@ TEST_F(ZweiStationen, AConflictNamesTheShooterShowsTheStoredRowAndTheRetypedChan
     EXPECT_DOUBLE_EQ(stored(1, 2, "r2").toDouble(), 7.0);
     EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 354.0);
     EXPECT_DOUBLE_EQ(stored(1, 1, "summe60").toDouble(), 320.0);
+}
+
+// This station reads participant 2's shots (9.0, 9.01, …) while the other
+// station stores its own (8.0, 8.1, …); the refused read-out goes with the
+// refused change, whichever button stored it first and however often the
+// row is stored or printed afterwards.
+TEST_F(ZweiStationen, AReadOutDroppedByAConflictNeverReachesTheShotLog) {
+    readerFill = vierzigSchuss;
+    for (const bool drucken : {false, true}) {
+        SCOPED_TRACE(drucken ? "Drucken" : "Speichern");
+        TfrmMeisterAuswerten& f = zeige();
+        f.BitBtnEINLESEN->click();
+        ASSERT_EQ(reader.count, drucken ? 2 : 1);
+        andere->execute("update durchgang set r1 = 8, r2 = 8.1, summe1 = 16, summe40 = 16, summe60 = 16 "
+                        "where bewerb_id = 1 and teilnehmer_id = 2");
+        platform::ScriptedMessages messages;
+        (drucken ? f.BitBtnDRUCKEN : f.BitBtnSPEICHERN)->click();
+        ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+        EXPECT_TRUE(messages.shown().first().text.contains("inzwischen von einer anderen Station"));
+        EXPECT_DOUBLE_EQ(zahl(f.RingCells[1]), 8.0);
+
+        messages.clear();
+        f.BitBtnSPEICHERN->click();
+        beimVorschau();
+        f.BitBtnDRUCKEN->click();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+        EXPECT_EQ(schussLogs(), 0);
+        EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 8.0);
+        EXPECT_DOUBLE_EQ(stored(1, 2, "r3").toDouble(), 0.0);
+        f.BitBtnABBRECHEN->click();
+        dlg.reset();
+        conn().execute("delete from durchgang where teilnehmer_id = 2");
+        d().Refresh();
+    }
 }

@@ -23,12 +23,6 @@ namespace {
 
 const QString kFrage = QString::fromUtf8("Möchten Sie die bereits eingelesenen Daten löschen?");
 
-// 40 shots of the double: ring 9.0 + n/100 for shot n, Teiler 100 + n, x n, y -n.
-void vierzigSchuss(SchussArray& s) {
-    for (int n = 1; n <= 40; ++n)
-        s[n] = {9.0 + n / 100.0, double(n), double(-n), 100.0 + n, false, true};
-}
-
 } // namespace
 
 TEST_F(RundenAuswertenTest, TheHeaderShowsTheRoundItsAssignmentAndTheAverage) {

@@ -58,3 +58,21 @@ TEST_F(ZweiStationenRunde, TheSecondFirstOpeningEditsTheRowTheFirstStored) {
     EXPECT_DOUBLE_EQ(conn().selectValue(andererTeilnehmer.arg("summe60")).toDouble(), 8.0);
     EXPECT_EQ(count("select count(*) from durchgang2"), 2);
 }
+
+TEST_F(ZweiStationenRunde, AReadOutDroppedByAConflictNeverReachesTheShotLog) {
+    standard();
+    readerFill = vierzigSchuss;
+    TfrmRundenAuswerten& f = zeige();
+    f.BitBtnEINLESEN->click();
+    ASSERT_EQ(reader.count, 1);
+    andereStation()->execute("update durchgang2 set r1 = 8, summe1 = 8, summe40 = 8, summe60 = 8 "
+                             "where bewerb_id = 1 and unterbewerb_id = 2 and teilnehmer_id = 2");
+    platform::ScriptedMessages messages;
+    f.BitBtnSPEICHERN->click();
+    ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    messages.clear();
+    f.BitBtnSPEICHERN->click();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from schuss_log"), 0);
+    EXPECT_DOUBLE_EQ(stored("r1").toDouble(), 8.0);
+}

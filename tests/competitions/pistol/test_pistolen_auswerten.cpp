@@ -1,5 +1,7 @@
 #include "PistolFixture.h"
 
+#include "BehindTheBox.h"
+
 #include "PageInspector.h"
 #include "competitions/pistol/FramePistolenAuswerten.h"
 #include "competitions/pistol/PistolenAuswerten.h"
@@ -11,6 +13,7 @@
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -239,6 +242,34 @@ TEST_F(Results, TheCloseBoxCancelsWhatIsPending) {
     w.close();
     EXPECT_EQ(d().State(), data::DatasetState::Browse);
     EXPECT_EQ(stored(13, "r1").toDouble(), 0);
+}
+
+// Another station deleted the row while it was typed: the post finds it
+// gone and the data layer makes its neighbour (participant 13) current. One
+// box says so, the form behind it shows none of the neighbour's rings, and
+// the dialog closes without a key press reaching any row.
+TEST_F(Results, ARowThatIsGoneGivesOneMessageShowsNoOtherRowAndClosesTheDialog) {
+    testsupport::insertRow(conn(), "durchgang3",
+                           {{"bewerb_id", 1},
+                            {"pistolenbewerb_id", 1},
+                            {"unterbewerb_id", 1},
+                            {"teilnehmer_id", 13},
+                            {"r1", 7},
+                            {"summe60", 7}});
+    TfrmPistolenAuswerten& w = zeige(12);
+    andereStation()->execute("delete from durchgang3 where teilnehmer_id = 12");
+    BehindTheBox messages(w);
+    tippe(w.EditR[1], "9");
+    w.BitBtnSPEICHERN->click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_TRUE(messages.shown().first().text.contains("nicht mehr vorhanden"));
+    EXPECT_TRUE(messages.filled.first().isEmpty()) << messages.filled.first().join(" ").toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_NE(d().State(), data::DatasetState::Edit);
+    EXPECT_EQ(count("select count(*) from durchgang3 where teilnehmer_id = 12"), 0);
+    EXPECT_EQ(stored(13, "r1").toDouble(), 7.0);
 }
 
 namespace {
