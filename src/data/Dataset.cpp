@@ -1685,10 +1685,7 @@ void Dataset::writeRow(bool inserting) {
     tx.commit();
 }
 
-bool Dataset::storedVersionChanged(const Row& read) {
-    if (versionSlot_ < 0) return true;
-    QStringList where;
-    QVariantMap params;
+bool Dataset::keyCondition(const Row& row, QStringList& where, QVariantMap& params) {
     const QStringList keys = keyFieldNames();
     if (!keys.isEmpty()) {
         for (const QString& k : keys) {
@@ -1696,12 +1693,20 @@ bool Dataset::storedVersionChanged(const Row& read) {
             const ColumnInfo* c = info_->column(f->name_);
             const QString p = QStringLiteral("K%1").arg(where.size());
             where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" = :") + p);
-            params.insert(p, read.v[f->slot_]);
+            params.insert(p, row.v[f->slot_]);
         }
-    } else {
-        where.append(kDbKey + QStringLiteral(" = :K0"));
-        params.insert(QStringLiteral("K0"), read.v[dbKeySlot_]);
+        return true;
     }
+    if (dbKeySlot_ < 0) return false;
+    where.append(kDbKey + QStringLiteral(" = :K0"));
+    params.insert(QStringLiteral("K0"), row.v[dbKeySlot_]);
+    return true;
+}
+
+bool Dataset::storedVersionChanged(const Row& read) {
+    QStringList where;
+    QVariantMap params;
+    if (versionSlot_ < 0 || !keyCondition(read, where, params)) return true;
     const QVariantList stored =
         connection_.selectRow(QStringLiteral("SELECT ") + kVersion + QStringLiteral(" FROM ") +
                                   sql::quoted(info_->name) + QStringLiteral(" WHERE ") +
@@ -1736,18 +1741,11 @@ void Dataset::Delete() {
     const Row& old = rows_[size_t(current_)];
     QVariantMap params;
     QStringList where;
-    const QStringList keys = keyFieldNames();
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys) {
-            const Field* f = FindField(k);
-            const ColumnInfo* c = info_->column(f->name_);
-            const QString p = QStringLiteral("K%1").arg(where.size());
-            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" = :") + p);
-            params.insert(p, old.v[f->slot_]);
-        }
-    } else if (dbKeySlot_ >= 0) {
-        where.append(kDbKey + QStringLiteral(" = :K0"));
-        params.insert(QStringLiteral("K0"), old.v[dbKeySlot_]);
+    if (!keyCondition(old, where, params))
+        throw DbError(
+            QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht gelöscht werden.")
+                .arg(info_->name));
+    if (keyFieldNames().isEmpty()) {
         for (const auto& f : fields_) {
             if (!f->isData() || !f->updatable_ || !exactlyComparable(f->type_)) continue;
             const ColumnInfo* c = info_->column(f->name_);
@@ -1755,10 +1753,6 @@ void Dataset::Delete() {
             where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
             params.insert(p, old.v[f->slot_]);
         }
-    } else {
-        throw DbError(
-            QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht gelöscht werden.")
-                .arg(info_->name));
     }
     const QString condition = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     {

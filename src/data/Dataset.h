@@ -443,6 +443,9 @@ private:
     // longer trusted. Called before the dataset reads or writes; returns the
     // connection's count now.
     quint64 syncWrites();
+    // "<key> = :K0 …" of the row (by RDB$DB_KEY without primary key), added
+    // to where and params; false when the rows have no key at all.
+    bool keyCondition(const Row& row, QStringList& where, QVariantMap& params);
     // The row as stored now is another version than the one read, or gone.
     bool storedVersionChanged(const Row& read);
     bool versionTrusted(const Row& row) const { return row.mark >= trustedSince_; }
