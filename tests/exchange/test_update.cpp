@@ -533,6 +533,7 @@ TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
         {
             QSettings ini(settings, QSettings::IniFormat);
             ini.setValue("appData", appData->path());
+            ini.setValue("temp", platform::tempDir());
             ini.setValue("ftpHost", t.server.ftpHost);
             ini.setValue("ftpPort", t.server.ftpPort);
             ini.setValue("ftpUser", t.server.ftpUser);
