@@ -37,7 +37,7 @@ run: programs
 # clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from
 # their saved inputs. Every fuzzer runs its time; at the end the run fails,
 # naming each fuzzer that found a crash, a sanitizer report, an input over a
-# second of CPU time or over the memory limit.
+# second of its own time or over the memory limit.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TARGETS = fuzz_report fuzz_disagxml fuzz_memberlist
 FUZZ_SECONDS ?= 600

@@ -182,13 +182,13 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
     struct stat lockSt {};
     if (::lstat(path.constData(), &lockSt) != 0 || !S_ISDIR(lockSt.st_mode) || lockSt.st_uid != ::geteuid())
         return; // another user's folder: theirs to set
-    // Who may write the database decides: the file, or its folder while the
-    // file is still to be made.
+    // Who may write the database file decides. While the file is still to be
+    // made the folder is ours alone: a folder's write permission tells nothing
+    // of who shares the database (in /tmp everyone may write), and the first
+    // start with the file widens it.
     struct stat dbSt {};
-    const bool haveFile =
-        !databaseFile.isEmpty() && ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) == 0;
-    if (!haveFile && ::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &dbSt) != 0)
-        return;
+    if (databaseFile.isEmpty() || ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) != 0)
+        dbSt.st_mode = 0;
     mode_t mode = S_IRWXU;
     if (dbSt.st_mode & S_IWGRP) {
         // Lock files made inside keep the group (set-group-id folder).

@@ -26,8 +26,8 @@ void prepare(const QString& mainDatabaseFile);
 // the database file may use it: the owner always; with group write on the
 // file, the file's group too (set-group-id, so lock files stay in it); with
 // write for others, everyone. A folder of our own that is narrower (made with
-// the umask) is widened; another user's folder is left alone. Without the
-// file yet, its folder's permissions count.
+// the umask) is widened, a wider one narrowed; another user's folder is left
+// alone. Without the file yet, the folder is the owner's alone.
 void makeLockFolder(const QString& folder, const QString& databaseFile);
 
 // The lock folder that belongs to a database file: the folder ".firebird-lock"

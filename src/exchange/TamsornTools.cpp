@@ -258,7 +258,7 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
     ListboxSTATUS = status;
     JvLogFile = log;
     WriteStatus(QStringLiteral("Installiere nach: ") + folder);
-    ProgramDataZelvo = withSlash(platform::commonAppDataDir()) + QStringLiteral("Zelvo");
+    ProgramDataZelvo = sharedDataFolder();
     ReadIni(programFolder);
     const QString exe = ExeFile.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
                             ? platform::executableName(ExeFile)
@@ -274,7 +274,7 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
         return false;
     }
     const auto makeFolder = [this](const QString& dir) {
-        if (QFileInfo::exists(dir)) return;
+        if (dir.isEmpty() || QFileInfo::exists(dir)) return;
         WriteStatus(QStringLiteral("Erzeuge Verzeichnis: ") + dir);
         QDir().mkpath(dir);
     };

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,60 @@ struct Mark {
 
 QString markPath(const QString& folder) {
     return withSlash(folder) + QString::fromLatin1(kReplaceMark);
+}
+
+QString lockPath(const QString& folder) {
+    return withSlash(folder) + QString::fromLatin1(kReplaceLock);
+}
+
+// The update's lock, tried once and never waited for: an advisory lock on a
+// file of the installation that the system drops when its process ends,
+// however it ends. A mark whose lock is free was left by a run that died.
+// The file stays (removing it would let two runs lock two different files).
+class UpdateLock {
+public:
+    enum State { Held, Busy, Unusable };
+    explicit UpdateLock(const QString& folder) {
+        const QByteArray path = QFile::encodeName(lockPath(folder));
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ < 0) return;
+        int rc;
+        do
+            rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0)
+            state_ = Held;
+        else if (errno == EWOULDBLOCK)
+            state_ = Busy;
+    }
+    ~UpdateLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    State state() const { return state_; }
+
+private:
+    int fd_ = -1;
+    State state_ = Unusable;
+};
+
+// The folders a replacement may change: the installation and the program's
+// shared data folder (the update's CSV files), judged by their real paths.
+// A target must lie directly in one of them or in a folder below that is no
+// link: neither ".." nor a link leads a rename out of them.
+bool targetAllowed(const QString& target, const QString& installationFolder) {
+    const QString folder = QFileInfo(target).absolutePath();
+    for (const QString& root : {installationFolder, sharedDataFolder()})
+        if (!root.isEmpty() && folderRefusal(folder, root).isEmpty()) return true;
+    return false;
+}
+
+QString outsideRefusal(const QString& target) {
+    return QStringLiteral(
+               "Fehler: Die Datei %1 liegt außerhalb der Installation; das Update benennt nichts um.")
+        .arg(target);
 }
 
 bool present(const QString& path) {
@@ -115,12 +172,77 @@ bool prepare(const Replacement& r, bool existed) {
            QFile::copy(r.target, old);
 }
 
+QString lockRefusal(const QString& folder, UpdateLock::State state) {
+    return state == UpdateLock::Busy
+               ? QStringLiteral("Fehler: Ein anderes Update dieser Installation läuft gerade; dieses "
+                                "verändert nichts.")
+               : QStringLiteral("Fehler: Die Sperrdatei %1 des Updates kann nicht geöffnet werden; es wird "
+                                "nichts verändert.")
+                     .arg(lockPath(folder));
+}
+
+// Completes or undoes the replacement of the mark, under the update's lock.
+bool finishLocked(const QString& installationFolder, const StatusLine& status) {
+    const QString path = markPath(installationFolder);
+    const std::optional<Mark> m = readMark(installationFolder);
+    if (!m) {
+        status(QStringLiteral("Fehler: Die Markierung %1 eines abgebrochenen Updates ist nicht lesbar; die "
+                              "Installation muss geprüft werden.")
+                   .arg(path),
+               Fehler);
+        return false;
+    }
+    for (const QString& t : m->targets)
+        if (!targetAllowed(t, installationFolder)) {
+            status(QStringLiteral("Fehler: Die Markierung %1 eines abgebrochenen Updates nennt die Datei %2 "
+                                  "außerhalb der Installation; es wird nichts umbenannt, die Installation "
+                                  "muss geprüft werden.")
+                       .arg(path, t),
+                   Fehler);
+            return false;
+        }
+    const bool forward = m->state == kReplace;
+    status(forward
+               ? QStringLiteral("Ein abgebrochenes Update wurde gefunden (%1): seine neuen Dateien werden "
+                                "fertig eingesetzt.")
+                     .arg(path)
+               : QStringLiteral("Ein abgebrochenes Update wurde gefunden (%1): die bisherigen Dateien werden "
+                                "wieder eingesetzt.")
+                     .arg(path),
+           Warnung);
+    if (!(forward ? complete(*m) : undo(*m))) {
+        status(QStringLiteral(
+                   "Fehler: Das abgebrochene Update kann nicht abgeschlossen werden; die Markierung %1 "
+                   "bleibt.")
+                   .arg(path),
+               Fehler);
+        return false;
+    }
+    QFile::remove(path);
+    status(forward ? QStringLiteral("Das abgebrochene Update ist abgeschlossen.")
+                   : QStringLiteral("Die bisherigen Dateien sind wieder eingesetzt."),
+           Warnung);
+    return true;
+}
+
 } // namespace
 
 bool replaceFiles(const QString& installationFolder, const QList<Replacement>& files,
                   const StatusLine& status, const ReplaceHook& hook) {
+    // Held until the last rename is done: a start meanwhile leaves the files to this run.
+    const UpdateLock lock(installationFolder);
+    if (lock.state() != UpdateLock::Held) {
+        status(lockRefusal(installationFolder, lock.state()), Fehler);
+        return false;
+    }
+    // A run that died since the last check is finished first: its mark would be overwritten.
+    if (present(markPath(installationFolder)) && !finishLocked(installationFolder, status)) return false;
     Mark m{kPrepare, {}, {}};
     for (const Replacement& r : files) {
+        if (!targetAllowed(QDir::cleanPath(r.target), installationFolder)) {
+            status(outsideRefusal(r.target), Fehler);
+            return false;
+        }
         m.targets << QDir::cleanPath(r.target);
         if (!present(r.target)) m.added << QDir::cleanPath(r.target);
     }
@@ -160,38 +282,23 @@ bool replaceFiles(const QString& installationFolder, const QList<Replacement>& f
 }
 
 bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status) {
-    const QString path = markPath(installationFolder);
-    if (!present(path)) return true;
-    const std::optional<Mark> m = readMark(installationFolder);
-    if (!m) {
-        status(QStringLiteral("Fehler: Die Markierung %1 eines abgebrochenen Updates ist nicht lesbar; die "
-                              "Installation muss geprüft werden.")
-                   .arg(path),
-               Fehler);
+    if (!present(markPath(installationFolder))) return true;
+    const UpdateLock lock(installationFolder);
+    if (lock.state() == UpdateLock::Busy) {
+        // Another process is putting its files in place: they are its own to finish.
+        status(QStringLiteral("Ein Update dieser Installation läuft gerade (%1); seine Dateien werden nicht "
+                              "angerührt.")
+                   .arg(markPath(installationFolder)),
+               Warnung);
+        return true;
+    }
+    if (lock.state() != UpdateLock::Held) {
+        status(lockRefusal(installationFolder, lock.state()), Fehler);
         return false;
     }
-    const bool forward = m->state == kReplace;
-    status(forward
-               ? QStringLiteral("Ein abgebrochenes Update wurde gefunden (%1): seine neuen Dateien werden "
-                                "fertig eingesetzt.")
-                     .arg(path)
-               : QStringLiteral("Ein abgebrochenes Update wurde gefunden (%1): die bisherigen Dateien werden "
-                                "wieder eingesetzt.")
-                     .arg(path),
-           Warnung);
-    if (!(forward ? complete(*m) : undo(*m))) {
-        status(QStringLiteral(
-                   "Fehler: Das abgebrochene Update kann nicht abgeschlossen werden; die Markierung %1 "
-                   "bleibt.")
-                   .arg(path),
-               Fehler);
-        return false;
-    }
-    QFile::remove(path);
-    status(forward ? QStringLiteral("Das abgebrochene Update ist abgeschlossen.")
-                   : QStringLiteral("Die bisherigen Dateien sind wieder eingesetzt."),
-           Warnung);
-    return true;
+    // The run that held the lock may have ended in between.
+    if (!present(markPath(installationFolder))) return true;
+    return finishLocked(installationFolder, status);
 }
 
 } // namespace exchange

@@ -18,7 +18,14 @@
 // its ".alt" back, one that did not exist before is removed.
 //
 // Only files directly in a folder that is no link are replaced; the caller
-// checks the folders first (folderRefusal).
+// checks the folders first (folderRefusal). Every target lies in the
+// installation or the program's shared data folder (judged by real paths);
+// a mark naming one elsewhere is refused and nothing is renamed.
+//
+// A run holds the update's lock (kReplaceLock, an advisory lock the system
+// drops when the process ends) from before the mark is written until the
+// mark is gone. The finisher acts only when it gets that lock: a mark beside
+// a held lock belongs to a run still at work.
 #include "exchange/UpdateTools.h"
 
 #include <QList>
@@ -29,6 +36,8 @@ namespace exchange {
 
 // The mark of a replacement that has begun and not ended.
 inline constexpr const char* kReplaceMark = "zelvo-update-ersetzen.ini";
+// The file of the installation whose lock a running replacement holds.
+inline constexpr const char* kReplaceLock = "zelvo-update.lock";
 
 struct Replacement {
     QString source; // the new file (its date is kept)
@@ -40,14 +49,18 @@ struct Replacement {
 using ReplaceHook = std::function<void(const QString& phase, const QString& target)>;
 
 // Replaces the targets with the sources as above; true when the new set is in
-// place, false (with a status line naming the file) when the old one is.
+// place, false (with a status line naming the file) when the old one is, or
+// when another run holds the lock (then nothing is touched). A mark a dead run
+// left is finished first.
 bool replaceFiles(const QString& installationFolder, const QList<Replacement>& files,
                   const StatusLine& status, const ReplaceHook& hook = {});
 
 // Completes a replacement that a kill interrupted: the new set when the state
 // was "ersetzen", else the old one; says what it found and did. True when
-// nothing was pending or it was completed; false (the mark stays) when a file
-// could not be renamed or removed.
+// nothing was pending, it was completed, or another process's run holds the
+// lock (its files are left to it); false (the mark stays) when a file could
+// not be renamed or removed, the mark names a file outside, or the lock file
+// cannot be opened.
 bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status);
 
 } // namespace exchange

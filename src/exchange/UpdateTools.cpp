@@ -1,5 +1,6 @@
 #include "exchange/UpdateTools.h"
 
+#include "platform/Folders.h"
 #include "platform/Processes.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,11 @@ void CleanupBackups(const QString& folder, const std::function<void(const QStrin
 QString withSlash(QString folder) {
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
+}
+
+QString sharedDataFolder() {
+    const QString common = platform::commonAppDataDir();
+    return common.isEmpty() ? QString() : withSlash(common) + QStringLiteral("Zelvo");
 }
 
 bool copyOver(const QString& from, const QString& to, QString* error) {

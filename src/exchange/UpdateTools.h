@@ -69,6 +69,10 @@ using StatusLine = std::function<void(const QString& text, int severity)>;
 // The folder with one trailing "/".
 QString withSlash(QString folder);
 
+// The program's data folder shared by all users (the update's CSV files go
+// there); empty when the system names no shared data folder.
+QString sharedDataFolder();
+
 // Copies over an existing file; false when it failed (the reason in *error).
 bool copyOver(const QString& from, const QString& to, QString* error = nullptr);
 

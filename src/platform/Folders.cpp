@@ -20,6 +20,10 @@ QString& programDirOverride() {
     static QString s;
     return s;
 }
+QString& tempDirOverride() {
+    static QString s;
+    return s;
+}
 QString& computerNameOverride() {
     static QString s;
     return s;
@@ -40,7 +44,9 @@ QString programDir() {
     return withSeparator(dir);
 }
 
-QString tempDir() { return withSeparator(QDir::tempPath()); }
+QString tempDir() {
+    return withSeparator(tempDirOverride().isEmpty() ? QDir::tempPath() : tempDirOverride());
+}
 
 QString commonAppDataDir() {
     if (!appDataOverride().isEmpty()) return appDataOverride();
@@ -58,6 +64,7 @@ QString computerName() {
 QString GetCommonDocumentsDir() { return documentsOverride(); }
 
 void setProgramDirForTesting(const QString& folder) { programDirOverride() = folder; }
+void setTempDirForTesting(const QString& folder) { tempDirOverride() = folder; }
 void setCommonAppDataDirForTesting(const QString& folder) { appDataOverride() = folder; }
 void setComputerNameForTesting(const QString& name) { computerNameOverride() = name; }
 void setCommonDocumentsDirForTesting(const QString& folder) { documentsOverride() = folder; }

@@ -16,6 +16,7 @@ QString computerName();
 
 // Test hooks: an empty text restores the system's answer.
 void setProgramDirForTesting(const QString& folder);
+void setTempDirForTesting(const QString& folder);
 void setCommonAppDataDirForTesting(const QString& folder);
 void setComputerNameForTesting(const QString& name);
 void setCommonDocumentsDirForTesting(const QString& folder);

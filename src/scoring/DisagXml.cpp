@@ -180,6 +180,30 @@ int Schuetze::schuetzenNr() const {
 
 namespace {
 
+// Why the reader stopped, in German: its own texts are English (and name
+// details a user cannot act on). begonnen: the document's start, with the
+// XML declaration if there is one, was read; wurzel: an element began.
+QString fehlerGrund(const QXmlStreamReader& r, bool begonnen, bool wurzel) {
+    switch (r.error()) {
+    case QXmlStreamReader::NoError:
+        break;
+    case QXmlStreamReader::NotWellFormedError:
+        if (!begonnen)
+            return QStringLiteral("ihre XML-Deklaration ist fehlerhaft oder nennt eine XML-Version oder "
+                                  "Zeichenkodierung, die nicht unterstützt wird.");
+        return QStringLiteral("sie ist nicht wohlgeformt: ein Tag, ein Attribut, ein Verweis oder ein "
+                              "Zeichen verstößt gegen die Regeln von XML.");
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        if (wurzel) return QStringLiteral("sie endet, bevor alle Elemente geschlossen sind.");
+        break;
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("sie enthält ein Element an einer Stelle, an der keines erwartet wird.");
+    case QXmlStreamReader::CustomError:
+        return QStringLiteral("sie kann nicht gelesen werden.");
+    }
+    return QStringLiteral("sie enthält kein Element.");
+}
+
 // One pass of the reader straight into the records: what an element is
 // follows from its parent (see DisagXml.h), and the elements the import does
 // not look at are only stepped over.
@@ -197,8 +221,12 @@ Dokument lesen(QXmlStreamReader& r, Art art, const QString& name) {
     Schuetze schuetzeNeu;
     Serie serieNeu;
     Schuss schussNeu;
+    bool begonnen = r.tokenType() == QXmlStreamReader::StartDocument; // the declaration was read
     while (!r.atEnd()) {
         switch (r.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            begonnen = true;
+            break;
         case QXmlStreamReader::StartElement: {
             // The elements are read level by level: their depth must stay small.
             if (open.size() >= size_t(kMaxTiefe))
@@ -285,11 +313,10 @@ Dokument lesen(QXmlStreamReader& r, Art art, const QString& name) {
         }
     }
     if (r.hasError() || !wurzel)
-        throw std::runtime_error(QStringLiteral("Die Datei %1 ist keine gültige XML-Datei (Zeile %2): %3")
-                                     .arg(name)
-                                     .arg(r.lineNumber())
-                                     .arg(r.hasError() ? r.errorString() : QStringLiteral("kein Element"))
-                                     .toStdString());
+        refuse(QStringLiteral("Die Datei %1 ist keine gültige XML-Datei (Zeile %2): %3")
+                   .arg(name)
+                   .arg(r.lineNumber())
+                   .arg(fehlerGrund(r, begonnen, wurzel)));
     return d;
 }
 

@@ -2384,6 +2384,36 @@ TEST(DataEngine, TheLockFolderServesEveryoneWhoMayWriteTheDatabase) {
     }
 }
 
+// A database still to be made: whoever may write its folder (everyone in a
+// sticky folder such as /tmp, a group in a shared one) gets no say over the
+// lock folder; one left wider from before is narrowed.
+TEST(DataEngine, TheLockFolderOfADatabaseStillToBeMadeIsTheOwnersAlone) {
+    const struct {
+        mode_t folder;
+        mode_t lockBefore;
+    } cases[] = {
+        {01777, 0},
+        {01777, 02777},
+        {02770, 0},
+        {0777, 0},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath("gemeinsam");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folder), 0);
+        const QString lock = shared + "/.firebird-lock";
+        if (c.lockBefore != 0) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(lock).constData(), 0700), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.lockBefore), 0);
+        }
+        data::engine::makeLockFolder(lock, shared + "/zelvo.fdb");
+        struct stat lockSt {};
+        ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &lockSt), 0);
+        EXPECT_EQ(lockSt.st_mode & 07777, mode_t(0700)) << std::oct << c.folder << " " << c.lockBefore;
+    }
+}
+
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
     TestDatabase one, two;
     QProcess p; // derives its lock folder from the file, as a program of the suite does

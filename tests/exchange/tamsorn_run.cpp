@@ -3,7 +3,7 @@
 // while the files are put in place.
 //   zelvo-test-tamsorn-run <settings file>
 // The settings file names the servers, the key, the installation, the shared
-// data folder and the step to stop at ("vorbereitet" or "ersetzt"). At the
+// data folder, the temp folder (the test's) and the step to stop at ("vorbereitet" or "ersetzt"). At the
 // first file of that step the helper prints "HALT <target>" and waits for
 // the kill.
 #include "exchange/TamsornTools.h"
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     if (a.size() != 2) return 2;
     const QSettings ini(a[1], QSettings::IniFormat);
     platform::setCommonAppDataDirForTesting(ini.value("appData").toString());
+    platform::setTempDirForTesting(ini.value("temp").toString());
     platform::ScriptedMessages messages;
     exchange::TTamsorn t;
     t.server.ftpHost = ini.value("ftpHost").toString();

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -205,15 +206,17 @@ class ScriptedWait : public LockWaitObserver {
 public:
     ScriptedWait() : previous(setLockWaitObserver(this)) { since.start(); }
     ~ScriptedWait() override { setLockWaitObserver(previous); }
-    bool waiting(const QString& text, int) override {
+    bool waiting(const QString& text, int s) override {
         if (texts.isEmpty()) firstAfterMs = since.elapsed();
         texts.append(text);
+        seconds.append(s);
         return goOn ? goOn(int(texts.size())) : true;
     }
     void ended() override { ++ends; }
 
     std::function<bool(int calls)> goOn;
     QStringList texts;
+    QList<int> seconds;
     qint64 firstAfterMs = -1;
     int ends = 0;
 
@@ -263,29 +266,40 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
         }
         ASSERT_EQ(wait.texts.size(), 3);
         EXPECT_TRUE(wait.texts[0].startsWith(waits)) << wait.texts[0].toStdString();
+        // The time waited so far, in the singular in its first second.
+        for (int i = 0; i < 3; ++i) {
+            const int s = wait.seconds[i];
+            EXPECT_TRUE(wait.texts[i].endsWith(s == 1 ? QString("(1 Sekunde) …")
+                                                      : "(" + QString::number(s) + " Sekunden) …"))
+                << wait.texts[i].toStdString();
+        }
         // About a second: not at once, and long before the engine's lock time-out.
         EXPECT_GE(wait.firstAfterMs, 900);
         EXPECT_LT(wait.firstAfterMs, 5000);
         EXPECT_EQ(wait.ends, 1);
         EXPECT_EQ(stored(), 0);
     }
-    {
-        // The wait runs out.
+    // The wait runs out.
+    for (const auto& [waitSeconds, waited] : {std::pair{2, "2 Sekunden"}, std::pair{1, "1 Sekunde"}}) {
         ScriptedWait wait;
         try {
             DM1->RunInTransaction([&] {
                 LockRow(DM1->IBODatabase, "BEW_ART", "BEW_ART_ID", 1,
-                        {"importiert", "Der Bewerb „Kreismeisterschaft“ wurde nicht importiert."}, 2);
+                        {"importiert", "Der Bewerb „Kreismeisterschaft“ wurde nicht importiert."},
+                        waitSeconds);
             });
             ADD_FAILURE() << "locked";
         } catch (const LockWaitError& e) {
             EXPECT_FALSE(e.cancelled());
-            EXPECT_EQ(e.text(),
-                      "Ein anderer Arbeitsplatz importiert gerade den Bewerb „Kreismeisterschaft“; auf "
-                      "ihn wurde 2 Sekunden lang gewartet. Der Bewerb „Kreismeisterschaft“ wurde nicht "
-                      "importiert. Bitte versuchen Sie es später noch einmal.");
+            EXPECT_EQ(e.text(), QString("Ein anderer Arbeitsplatz importiert gerade den Bewerb "
+                                        "„Kreismeisterschaft“; auf ihn wurde %1 lang gewartet. Der Bewerb "
+                                        "„Kreismeisterschaft“ wurde nicht importiert. Bitte versuchen Sie es "
+                                        "später noch einmal.")
+                                    .arg(waited));
         }
-        EXPECT_GE(wait.texts.size(), 2);
+        if (waitSeconds == 2) {
+            EXPECT_GE(wait.texts.size(), 2);
+        }
         EXPECT_EQ(wait.ends, 1);
     }
     {

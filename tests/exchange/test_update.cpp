@@ -533,6 +533,7 @@ TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
         {
             QSettings ini(settings, QSettings::IniFormat);
             ini.setValue("appData", appData->path());
+            ini.setValue("temp", platform::tempDir());
             ini.setValue("ftpHost", t.server.ftpHost);
             ini.setValue("ftpPort", t.server.ftpPort);
             ini.setValue("ftpUser", t.server.ftpUser);
@@ -554,6 +555,13 @@ TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
             << out.toStdString() << testsupport::ReadFile(dir.filePath("lauf.log")).toStdString();
         // The program file at the instant of the kill: whole, old or new.
         EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), c.completed ? "neue zelvo" : "alte zelvo");
+        // A start while the run still works leaves its files alone.
+        const QStringList during = snapshot();
+        status.clear();
+        EXPECT_TRUE(finishUnfinishedUpdate(program, [&](const QString& text, int) { status.addItem(text); }));
+        EXPECT_EQ(lines(status), QStringList{"Ein Update dieser Installation läuft gerade (" + program +
+                                             kReplaceMark + "); seine Dateien werden nicht angerührt."});
+        EXPECT_EQ(snapshot(), during);
         ::kill(pid_t(killed.processId()), SIGKILL);
         ASSERT_TRUE(killed.waitForFinished(testsupport::kHangLimitMs));
         ASSERT_FALSE(leftovers().isEmpty()); // the kill left the replacement half done
@@ -576,6 +584,51 @@ TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
         status.clear();
         EXPECT_TRUE(finishUnfinishedUpdate(program, [&](const QString& text, int) { status.addItem(text); }));
         EXPECT_EQ(status.count(), 0);
+    }
+}
+
+// A mark naming a file outside the installation, plainly or through a link
+// inside it: refused, and not one file of the mark is renamed.
+TEST(UpdateReplace, AMarkNamingAFileOutsideTheInstallationRenamesNothing) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm") + "/", outside = dir.filePath("draussen");
+    ASSERT_TRUE(QDir().mkpath(program + "plugins"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, program + "verweis"));
+    const struct {
+        const char* what;
+        QString target;
+    } cases[] = {
+        {"outside", outside + "/fremd"},
+        {"through a link to outside", program + "verweis/fremd"},
+        {"through a link, a folder further down", program + "verweis/unter/fremd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = QDir::cleanPath(c.target);
+        testsupport::WriteFile(program + "zelvo", "alte zelvo");
+        testsupport::WriteFile(program + "zelvo.neu", "neue zelvo");
+        testsupport::WriteFile(target, "alt");
+        testsupport::WriteFile(target + ".neu", "neu");
+        {
+            QSettings mark(program + kReplaceMark, QSettings::IniFormat);
+            mark.setValue("Zustand", "ersetzen");
+            mark.setValue("Dateien", QStringList{program + "zelvo", target});
+            mark.setValue("Neu", QStringList());
+        }
+        QStringList status;
+        EXPECT_FALSE(finishUnfinishedUpdate(program, [&](const QString& text, int) { status << text; }));
+        EXPECT_EQ(status,
+                  QStringList{"Fehler: Die Markierung " + program + kReplaceMark +
+                              " eines abgebrochenen Updates nennt die Datei " + target +
+                              " außerhalb der Installation; es wird nichts umbenannt, die Installation "
+                              "muss geprüft werden."});
+        EXPECT_EQ(testsupport::ReadFile(program + "zelvo"), "alte zelvo");
+        EXPECT_EQ(testsupport::ReadFile(program + "zelvo.neu"), "neue zelvo");
+        EXPECT_EQ(testsupport::ReadFile(target), "alt");
+        EXPECT_EQ(testsupport::ReadFile(target + ".neu"), "neu");
+        EXPECT_TRUE(QFileInfo::exists(program + kReplaceMark));
+        QFile::remove(target + ".neu");
     }
 }
 

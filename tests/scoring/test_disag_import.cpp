@@ -307,14 +307,46 @@ TEST(DisagXml, ReadsEachKindOfFile) {
     ASSERT_EQ(f.schuetzen[0].serien.size(), 2);
     EXPECT_EQ(f.schuetzen[0].serien[0].schuesse[0].dec, "9.7");
     EXPECT_EQ(f.schuetzen[1].schuetzenNr(), 4);
+}
 
-    // Not well-formed: refused with the file and the line.
-    try {
-        disagxml::LesenText("<results type=\"sc\">\n<shooters>\n<shooter", Art::Meisterschaft, "kaputt.xml");
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        const QString m = QString::fromStdString(e.what());
-        EXPECT_TRUE(m.startsWith("Die Datei kaputt.xml ist keine gültige XML-Datei (Zeile 3)")) << e.what();
+// What is not well-formed is refused with the file, the line and a German reason.
+TEST(DisagXml, AFileThatIsNotWellFormedIsRefusedWithAGermanReason) {
+    const QString nichtWohlgeformt = "sie ist nicht wohlgeformt: ein Tag, ein Attribut, ein Verweis oder ein "
+                                     "Zeichen verstößt gegen die Regeln von XML.";
+    const struct {
+        QByteArray xml;
+        int line;
+        QString reason;
+    } cases[] = {
+        {"<results type=\"sc\">\n<shooters>\n<shooter", 3,
+         "sie endet, bevor alle Elemente geschlossen sind."},
+        {"<results type=\"sc\">\n<shooters></shooter>", 2, nichtWohlgeformt},
+        {"<results type=\"sc\"/>\n<results/>", 2, nichtWohlgeformt},
+        {"<results type=\"sc\">\n\n<a b=\"1\" b=\"2\"/></results>", 3, nichtWohlgeformt},
+        {"<results type=\"sc\">&unbekannt;</results>", 1, nichtWohlgeformt},
+        // The same in a file the reader decodes first.
+        {QStringEncoder(QStringConverter::Utf16LE)(u"\uFEFF<results type=\"sc\">\n</shooters>"), 2,
+         nichtWohlgeformt},
+        {"<?xml version=\"1.0\" encoding=\"x-zelvo-unbekannt\"?>\n<results type=\"sc\"/>", 1,
+         "ihre XML-Deklaration ist fehlerhaft oder nennt eine XML-Version oder Zeichenkodierung, die nicht "
+         "unterstützt wird."},
+        {"<?xml version=\"2.0\"?>\n<results type=\"sc\"/>", 1,
+         "ihre XML-Deklaration ist fehlerhaft oder nennt eine XML-Version oder Zeichenkodierung, die nicht "
+         "unterstützt wird."},
+        {"", 1, "sie enthält kein Element."},
+        {"<!-- nichts -->\n", 2, "sie enthält kein Element."},
+    };
+    for (const auto& c : cases) {
+        try {
+            disagxml::LesenText(c.xml, Art::Meisterschaft, "kaputt.xml");
+            ADD_FAILURE() << "read: " << c.xml.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      QString("Die Datei kaputt.xml ist keine gültige XML-Datei (Zeile %1): %2")
+                          .arg(c.line)
+                          .arg(c.reason))
+                << c.xml.toStdString();
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
+#include "platform/Folders.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,6 +15,32 @@ namespace testsupport {
 __attribute__((weak)) std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<QApplication>(argc, argv);
 }
+
+namespace {
+// Every test has a temp folder of its own, removed after it: what the code
+// writes to the user's temp folder (the CSV export folder's default, the
+// update's downloads) stays inside the test run, never in the system's.
+class OwnTempFolder : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        folder_ = std::make_unique<QTemporaryDir>(runDir() + "/temp-XXXXXX");
+        platform::setTempDirForTesting(folder_->path());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        platform::setTempDirForTesting(outsideTests());
+        folder_.reset();
+    }
+    // The temp folder of what runs outside a test (set-up of the whole run).
+    static QString outsideTests() {
+        const QString folder = runDir() + "/temp";
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+} // namespace
 } // namespace testsupport
 
 int main(int argc, char** argv) {
@@ -27,6 +55,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QApplication> app = testsupport::makeApplication(argc, argv);
     // No test may touch the real user's settings.
     platform::setUserSettingsRoot(testsupport::runDir() + "/settings");
+    platform::setTempDirForTesting(testsupport::OwnTempFolder::outsideTests());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::OwnTempFolder);
     return RUN_ALL_TESTS();
 }

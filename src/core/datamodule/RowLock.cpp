@@ -24,6 +24,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFirstTryMs = 1000;
 constexpr int kNextTryMs = 250;
 
+// "1 Sekunde", "0 Sekunden", "2 Sekunden".
+QString sekunden(int n) {
+    return n == 1 ? QStringLiteral("1 Sekunde") : QStringLiteral("%1 Sekunden").arg(n);
+}
+
 LockWaitObserver*& observer() {
     static LockWaitObserver* o = nullptr;
     return o;
@@ -200,18 +205,15 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
     } ended{o};
     for (;;) {
         if (until.hasExpired())
-            throw LockWaitError(QStringLiteral("Ein anderer Arbeitsplatz %1; auf ihn wurde %2 Sekunden lang "
+            throw LockWaitError(QStringLiteral("Ein anderer Arbeitsplatz %1; auf ihn wurde %2 lang "
                                                "gewartet. %3 Bitte versuchen Sie es später noch einmal.")
-                                    .arg(holding)
-                                    .arg(waitSeconds)
-                                    .arg(purpose.undone),
+                                    .arg(holding, sekunden(waitSeconds), purpose.undone),
                                 false);
         const int seconds = int(waited.elapsed() / 1000);
         if (o &&
             !o->waiting(QStringLiteral("Ein anderer Arbeitsplatz %1. Es wird gewartet, bis er fertig ist "
-                                       "(%2 Sekunden) …")
-                            .arg(holding)
-                            .arg(seconds),
+                                       "(%2) …")
+                            .arg(holding, sekunden(seconds)),
                         seconds))
             throw LockWaitError(
                 QStringLiteral("Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er %1). %2")
