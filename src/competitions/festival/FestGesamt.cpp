@@ -12,6 +12,7 @@
 #include "data/Dataset.h"
 #include "data/Dates.h"
 #include "data/Query.h"
+#include "report/PrintFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,12 +509,19 @@ void ExportFestGesamt(data::Dataset& l, const QString& folder) {
                                      .arg(name, file.errorString())
                                      .toStdString());
     };
+    // A class's file is complete when the next class begins: the user learns
+    // of it with the list's other files.
+    auto finish = [&] {
+        if (!file.isOpen()) return;
+        file.close();
+        report::noteListFile(file.fileName());
+    };
     for (l.First(); !l.Eof(); l.Next()) {
         const QString d = l.FieldByName("DISZIPLIN").AsString();
         if (first || d != klasse) {
             first = false;
             klasse = d;
-            file.close();
+            finish();
             QString base = QStringLiteral("GESAMT_") + DateiTeil(d);
             QString name = base + ".CSV";
             for (int n = 2; used.contains(name.toUpper()); ++n)
@@ -538,7 +546,7 @@ void ExportFestGesamt(data::Dataset& l, const QString& folder) {
         }
         if (file.write(zeile(werte)) < 0) fail(file.fileName());
     }
-    file.close();
+    finish();
 }
 
 void GesamtAuswertung(TDM1& dm, const Lauf& lauf) {

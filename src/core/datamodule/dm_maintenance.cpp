@@ -5,11 +5,13 @@
 #include "core/datamodule/DatasetSteps.h"
 #include "core/datamodule/RowLock.h"
 
-#include "core/tools/AsciiFile.h"
 #include "core/datamodule/config.h"
+#include "core/tools/AsciiFile.h"
+#include "core/tools/ToolUnit.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "report/PrintFailures.h"
 
 #include <QDir>
 #include <QSet>
@@ -417,14 +419,14 @@ void TDM1::Fill_Ascii_Export_Einzel(const QString& listType, Dataset& ranking,
 void TDM1::ExportDataSet(Dataset& dataset, const QString& fileName) {
     if (!dataset.Active()) dataset.Open();
     if (dataset.IsEmpty()) return;
-    QString folder = ZelvoConfig ? ZelvoConfig->GetDatenExportPfad() : QString();
+    const QString folder = ZelvoConfig ? ZelvoConfig->GetDatenExportPfad() : QString();
     if (folder.isEmpty() || !QDir(folder).exists()) return;
-    if (!folder.endsWith('/') && !folder.endsWith('\\')) folder += '/';
     TAsciiFile file;
     file.FileType = TFileType::CSV;
     file.Headers = true;
     file.QuoteAll = true;
-    file.FileName = folder + fileName + ".CSV";
+    file.FileName = CheckPath(folder) + fileName + ".CSV";
     file.DataSource = &dataset;
     file.Execute();
+    report::noteListFile(file.FileName);
 }

@@ -237,7 +237,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Zelvo");
     resize(1024, 768);
-    earlierMargins_ = storedFrameMargins();
+    placement_ = FramePlacement(storedFrameMargins());
     fitToScreen();
     QFont f = font();
     f.setPointSize(8);
@@ -839,30 +839,19 @@ QSize MainWindowMinimum(const QRect& available, const QMargins& frame) {
 void TfrmMain::fitToScreen() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
-    fittedMargins_ = FrameMargins(this);
-    if (!fittedMargins_.isNull() || earlierMargins_.isNull()) {
-        setMinimumSize(MainWindowMinimum(s->availableGeometry(), fittedMargins_));
-        FitIntoScreen(this);
-        return;
-    }
-    // Not framed yet: the frame of the last start stands in for the one to
-    // come, so that the stored place cannot push the title bar off the screen.
-    const QMargins frame = earlierMargins_;
-    setMinimumSize(MainWindowMinimum(s->availableGeometry(), frame));
+    const QRect avail = s->availableGeometry();
+    const QMargins told = FrameMargins(this);
+    setMinimumSize(MainWindowMinimum(avail, placement_.frameFor(told)));
+    const QRect inside = placement_.place(geometry(), told, minimumSize(), avail);
     if (isMaximized() || isFullScreen()) return;
-    // A move places the frame's corner once there is a frame: the frame to
-    // come is taken to stand where the window stands now, and is moved there.
-    const QRect expected(pos(), size().grownBy(frame));
-    const QRect placed = PlaceFrameInside(expected, minimumSize().grownBy(frame), s->availableGeometry());
-    if (placed.size() != expected.size()) resize(placed.size().shrunkBy(frame));
-    move(placed.topLeft());
+    if (inside != geometry()) setGeometry(inside);
 }
 
 void TfrmMain::refitWhenFramed() {
     // A window manager puts its frame round the window after it is shown,
     // and not always with a move of the window: the window is checked again
     // when it moves, is activated or painted.
-    if (FrameMargins(this) != fittedMargins_) fitToScreen();
+    if (placement_.needsPlacing(FrameMargins(this))) fitToScreen();
 }
 
 void TfrmMain::moveEvent(QMoveEvent* e) {
@@ -872,18 +861,28 @@ void TfrmMain::moveEvent(QMoveEvent* e) {
 
 void TfrmMain::paintEvent(QPaintEvent* e) {
     QMainWindow::paintEvent(e);
-    if (FrameMargins(this) != fittedMargins_)
+    if (placement_.needsPlacing(FrameMargins(this)))
         QMetaObject::invokeMethod(this, [this] { refitWhenFramed(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::savePlacement() {
     auto key = platform::openUserKey("Software\\Zelvo\\" + objectName());
-    key->setValue("Geometry", saveGeometry());
+    const QMargins told = FrameMargins(this);
+    // A window never told its frame saves its inside as the frame; it stores
+    // the frame it was placed by instead, and with no frame known at all the
+    // place of an earlier start stays.
+    if (!told.isNull())
+        key->setValue("Geometry", saveGeometry());
+    else if (const QMargins frame = placement_.frameFor(told); !frame.isNull())
+        key->setValue("Geometry", GeometryWithFrame(saveGeometry(), frame));
     key->setValue("State", saveState());
-    // The frame of this start, for the next one to fit by before its frame is there.
-    const QMargins m = FrameMargins(this);
-    if (!m.isNull())
-        key->setValue("Frame", QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()));
+    // The frame of this start, for the next one to place by before its frame is told.
+    if (!told.isNull())
+        key->setValue("Frame", QStringLiteral("%1,%2,%3,%4")
+                                   .arg(told.left())
+                                   .arg(told.top())
+                                   .arg(told.right())
+                                   .arg(told.bottom()));
 }
 
 QMargins TfrmMain::storedFrameMargins() {

@@ -1,6 +1,8 @@
 #pragma once
 // Zelvo's one main window: menus, toolbar, the left notebook with one page
 // per view, the frame notebook, the status bar, start-up and shutdown.
+#include "core/widgets/FramePlacement.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QMainWindow>
@@ -109,8 +111,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // The minimum from the screen and the frame, and the window inside the
-    // screen; again whenever the frame's margins become known or change.
+    // The minimum from the screen and the frame, and the window's inside
+    // placed so that its frame lies inside the screen (FramePlacement); again
+    // whenever the frame's margins become known or change.
     void fitToScreen();
     // fitToScreen again when the frame's margins differ from the fitted ones.
     void refitWhenFramed();
@@ -126,8 +129,7 @@ private:
     QHash<QString, QAction*> actions;
     bool shown = false;
     bool closed = false;
-    QMargins fittedMargins_;
-    QMargins earlierMargins_;
+    FramePlacement placement_;
 };
 
 extern TfrmMain* frmMain;

@@ -137,7 +137,7 @@ void ExportCsvFile(const CsvExporter& exporter, const QString& fileName) {
 
 void ExportToCSV(const CsvExporter& exporter, const QString& fileName) {
     if (!ZelvoConfig) throw std::logic_error("ExportToCSV ohne Einstellungen");
-    const QString file = ZelvoConfig->GetDatenExportPfad() + QLatin1Char('/') + fileName;
+    const QString file = CheckPath(ZelvoConfig->GetDatenExportPfad()) + fileName;
     ExportCsvFile(exporter, file);
     report::noteListFile(file);
     CopyFileToAppData(file);

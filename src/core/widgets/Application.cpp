@@ -6,11 +6,13 @@
 #include "core/widgets/LockWaitBox.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
+#include "report/PrintFailures.h"
 
-#include <QLibraryInfo>
 #include <QFocusEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
 #include <QWidget>
 
@@ -66,9 +68,11 @@ TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& prog
         installTranslator(qt);
     installSignalHandlers();
     setLockWaitObserver(&lockWaitBox());
+    report::setActionEndsReported(true);
 }
 
 TZelvoApplication::~TZelvoApplication() {
+    report::setActionEndsReported(false);
     // One installed after ours stays its owner's.
     LockWaitObserver* o = setLockWaitObserver(nullptr);
     if (o != &lockWaitBox()) setLockWaitObserver(o);
@@ -133,6 +137,21 @@ bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
         if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
             if (auto* edit = qobject_cast<QLineEdit*>(receiver)) edit->selectAll();
     }
+    if (QThread::currentThread() != thread()) return guarded(receiver, event);
+    // An event handled straight from an event loop, not from inside another
+    // event's handling at the same loop level (a progress bar's
+    // processEvents, an event sent by a handler): when it is over, so is the
+    // user's action it began.
+    const int level = QThread::currentThread()->loopLevel();
+    const bool action = handlingLevels.isEmpty() || handlingLevels.last() < level;
+    handlingLevels.append(level);
+    const bool result = guarded(receiver, event);
+    handlingLevels.removeLast();
+    if (action) ActionDone();
+    return result;
+}
+
+bool TZelvoApplication::guarded(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -141,6 +160,13 @@ bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
         HandleException(receiver, std::runtime_error("Ein unerwarteter Fehler ist aufgetreten."));
     }
     return false;
+}
+
+void TZelvoApplication::ActionDone() {
+    // What waits for the end of an action waits for the end of its
+    // transaction as well: its rows are held against other stations until then.
+    if (DM1 && DM1->Connected() && DM1->IBODatabase.inTransaction()) return;
+    report::actionDone();
 }
 
 void TZelvoApplication::HandleException(QObject* receiver, const std::exception& error) {

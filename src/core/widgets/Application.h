@@ -16,7 +16,13 @@
 //   has its text selected, as Tab selects it: what the user types then
 //   replaces the proposed value instead of being appended to it. A mouse
 //   click or a closing popup keeps the cursor where it was.
+// - A user's action ends with the end of the event it began with, an event
+//   handled straight from an event loop; events handled inside it (a
+//   progress bar's processEvents) are part of it. What waits for the end of
+//   the action (the message of a list that could not be printed) comes then,
+//   and not before the action's transaction has ended.
 #include <QApplication>
+#include <QList>
 #include <QLocale>
 
 #include <exception>
@@ -50,10 +56,15 @@ public:
     void RequestOrderlyEnd();
 
 private:
+    bool guarded(QObject* receiver, QEvent* event);
+    // The end of an action: the messages held back for it, once no transaction is open.
+    static void ActionDone();
     void installSignalHandlers();
     void signalArrived();
 
     QSocketNotifier* notifier = nullptr;
+    // The event-loop level of each event being handled, outermost first.
+    QList<int> handlingLevels;
     bool endRequested = false;
     bool ending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "competitions/festival/FestGesamt.h"
 #include "platform/Folders.h"
+#include "report/PrintFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,6 +296,24 @@ TEST_F(FestGesamt, TheFilesOfAGroupedList) {
     QFile::remove(folder + "/GESAMT.CSV");
     lauf(1, true);
     EXPECT_FALSE(QFile::exists(folder + "/GESAMT.CSV"));
+}
+
+// A grouped list that could not be printed names its per-class files with
+// its other CSV files in the message.
+TEST_F(FestGesamt, APrintFailureNamesThePerClassFilesToo) {
+    regel("1", 1, 1);
+    schuetze(1, 1, {90});
+    schuetze(3, 2, {80});
+    festgesamt::GesamtDruck() = [](const festgesamt::Druck&) {
+        report::notePrintFailure("Gesamtwertung", "Der Drucker kann nicht angesprochen werden.");
+    };
+    lauf(1, true);
+    const QString text = report::takePrintFailureMessage();
+    for (const char* name : {"GESAMT.CSV", "GESAMT_Herren.CSV", "GESAMT_Damen.CSV"}) {
+        const QString file = folder + "/" + name;
+        EXPECT_TRUE(QFile::exists(file)) << name;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << name << "\n" << text.toStdString();
+    }
 }
 
 // A birth date that means none is an empty cell of the class files, a real one is written whole.

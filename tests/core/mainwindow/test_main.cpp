@@ -451,6 +451,55 @@ TEST(MainWindowScreen, AFrameReadBeforeFramingIsNoFrame) {
     }
 }
 
+// A window manager that puts its frame round the window's inside where the
+// inside is, on a 1024 x 768 screen, and a window system that tells the frame
+// only after the window's first move, or never, and tells a frame that
+// changes later (another theme). Each time the window is placed again as the
+// main window does when its frame is told, and wherever the frame is, the
+// whole frame lies inside the screen.
+TEST(MainWindowScreen, TheWholeFrameLiesInsideTheScreenHoweverLateItIsTold) {
+    const QRect screen(0, 0, 1024, 768);
+    const QMargins thin(1, 20, 1, 5), thick(4, 24, 4, 4);
+    const struct {
+        const char* name;
+        QMargins lastStart; // the frame the last start stored
+        QMargins frame;     // the frame the window manager puts round the window
+        bool told;          // the window system tells it after the first move
+        QMargins later;     // the frame it changes to (null: none)
+    } cases[] = {
+        {"told late, known from the last start", thin, thin, true, thick},
+        {"never told, known from the last start", thin, thin, false, {}},
+        {"told late, a fresh settings file", {}, thin, true, thick},
+        {"told late, another frame at the last start", thick, thin, true, {}},
+    };
+    for (const auto& c : cases) {
+        // The place the last start stored: the inside at the screen's corner.
+        QRect inside(0, 0, 1022, 743);
+        FramePlacement placement(c.lastStart);
+        QMargins told;
+        auto placeAgain = [&] {
+            if (!placement.needsPlacing(told)) return;
+            inside =
+                placement.place(inside, told, MainWindowMinimum(screen, placement.frameFor(told)), screen);
+        };
+        placeAgain(); // the first move, before any frame is there
+        QMargins frame = c.frame;
+        if (c.lastStart == c.frame) {
+            EXPECT_TRUE(screen.contains(inside.marginsAdded(frame))) << c.name << ": framed, not told yet";
+        }
+        if (c.told) told = frame;
+        placeAgain();
+        EXPECT_TRUE(screen.contains(inside.marginsAdded(frame)))
+            << c.name << (c.told ? ": told" : ": at the end");
+        if (!c.later.isNull()) {
+            frame = told = c.later;
+            placeAgain();
+            EXPECT_TRUE(screen.contains(inside.marginsAdded(frame))) << c.name << ": changed";
+        }
+        EXPECT_FALSE(placement.needsPlacing(told)) << c.name;
+    }
+}
+
 // Started, quit and started again: the frame lies inside the screen each
 // time. Before a window manager frames the window of a later start (it does
 // so only after showing it), the window already leaves room for the frame it
@@ -469,19 +518,53 @@ TEST_F(MainWindow, TheFrameLiesInsideTheScreenOnEveryStart) {
         EXPECT_TRUE(window->close());
         window.reset();
     }
-    // A frame that the last start had: the next window, not yet framed, fits by it.
+    // A frame that the last start had: the next window, not yet framed, puts
+    // its inside where that frame round it fits.
     const QMargins titleBar(4, 24, 4, 4);
     platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "4,24,4,4");
     {
         TfrmMain next;
         EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, titleBar));
-        EXPECT_TRUE(avail.contains(QRect(next.pos(), next.size().grownBy(titleBar))));
+        EXPECT_TRUE(avail.contains(next.geometry().marginsAdded(titleBar)))
+            << next.geometry().x() << "," << next.geometry().y();
     }
     // A stored frame that is no frame is not used.
     platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "4,24,x");
     {
         TfrmMain next;
         EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, {}));
+    }
+}
+
+// A window the window system never told its frame saves its inside as the
+// frame. The stored place holds the frame the window was placed by instead,
+// and with no frame known at all the place of an earlier start stays.
+TEST_F(MainWindow, TheStoredPlaceNeverTakesTheInsideForTheFrame) {
+    auto key = platform::openUserKey("Software\\Zelvo\\frmMain");
+    const struct {
+        const char* lastStart;
+        QMargins frame;
+    } cases[] = {{"1,20,1,5", {1, 20, 1, 5}}, {"", {}}};
+    for (const auto& c : cases) {
+        const QByteArray earlier = QByteArray("ein früherer Platz");
+        key->setValue("Geometry", earlier);
+        key->setValue("Frame", c.lastStart);
+        TfrmMain next; // not shown: no frame is told
+        ASSERT_TRUE(FrameMargins(&next).isNull());
+        next.FormClose();
+        const QByteArray saved = key->value("Geometry").toByteArray();
+        if (c.frame.isNull()) {
+            EXPECT_EQ(saved, earlier);
+            continue;
+        }
+        const StoredGeometry stored = ReadStoredGeometry(saved);
+        EXPECT_EQ(stored.inside, next.geometry());
+        EXPECT_EQ(stored.frame, next.geometry().marginsAdded(c.frame));
+        // Read back, the place is the one saved.
+        TfrmMain again;
+        ASSERT_TRUE(again.restoreGeometry(saved));
+        EXPECT_EQ(again.geometry(), next.geometry());
+        again.ForceQuit = true;
     }
 }
 

@@ -12,11 +12,14 @@
 #include "report/Report.h"
 
 #include <QDir>
-#include <QFontMetricsF>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLocale>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -475,4 +478,91 @@ TEST_F(PrintDb, DateColumnsOfTheStandardListsHoldAWholeDate) {
                     << l.csvName.toStdString() << " " << f->field().toStdString();
             }
     EXPECT_EQ(dates, 3);
+}
+
+namespace {
+
+// A printer whose output cannot be written: every list printed to it fails.
+struct UnreachablePrinter {
+    explicit UnreachablePrinter(const QString& file) : printer(QPrinter::HighResolution) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        report::setDefaultPrinterForTesting(&printer);
+    }
+    ~UnreachablePrinter() { report::setDefaultPrinterForTesting(nullptr); }
+    QPrinter printer;
+};
+
+// The user's action: a button whose click runs work.
+struct ActionButton : QPushButton {
+    explicit ActionButton(std::function<void()> work) {
+        connect(this, &QPushButton::clicked, this, std::move(work));
+    }
+    void click() { QTest::mouseClick(this, Qt::LeftButton); }
+};
+
+} // namespace
+
+// Two lists whose printer fails, and in the same action the work that follows
+// with a progress bar inside a transaction: the progress bar's event
+// processing shows nothing and the transaction's rows are not held while a
+// box waits; once the action is done one message tells both lists and names
+// every CSV file written, the export folder's trailing separator not doubled.
+TEST_F(PrintDb, APrintFailureIsToldOnceWhenTheActionIsDoneWithEveryCsvItWrote) {
+    bewerb(1, 1);
+    teilnehmer(1, 1, 1, 1, 1);
+    ZelvoConfig->SetDatebExportPfad(exportDir() + "/");
+    UnreachablePrinter unreachable(dir.filePath("kein/drucker.pdf"));
+    platform::ScriptedMessages msgs;
+    QStringList shownDuringWork;
+    ActionButton button([&] {
+        StandardList members = BuildMitgliederListe('A');
+        RunStandardList(members, false);
+        StandardList participants = BuildTeilnehmerliste(0);
+        RunStandardList(participants, false);
+        QProgressBar bar;
+        bar.setRange(0, 3);
+        bar.show();
+        dm().RunInTransaction([&] {
+            for (int i = 1; i <= 3; ++i) {
+                conn().execute("update schuetzen set vorname = :V where schuetzen_id = 1", {{"V", i}});
+                bar.setValue(i);
+                QTest::qWait(20);
+                shownDuringWork << msgs.texts();
+            }
+        });
+    });
+    button.click();
+    EXPECT_TRUE(shownDuringWork.isEmpty()) << shownDuringWork.join("|").toStdString();
+    QTest::qWait(150);
+    ASSERT_EQ(msgs.shown().size(), 1) << msgs.texts().join("|").toStdString();
+    const QString text = msgs.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Die Listen konnten nicht gedruckt werden:\n")) << text.toStdString();
+    for (const QString& file : {exported("MITGLIEDER.CSV"), copied("MITGLIEDER.CSV"),
+                                exported("TEILNEHMER.CSV"), copied("TEILNEHMER.CSV")}) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << file.toStdString() << "\n"
+                                                                   << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains("//")) << text.toStdString();
+}
+
+// An action that ends with its transaction still open: the message waits for
+// the transaction's end.
+TEST_F(PrintDb, APrintFailureWaitsForTheEndOfAnOpenTransaction) {
+    bewerb(1, 1);
+    UnreachablePrinter unreachable(dir.filePath("kein/drucker.pdf"));
+    platform::ScriptedMessages msgs;
+    ActionButton button([&] {
+        StandardList members = BuildMitgliederListe('A');
+        RunStandardList(members, false);
+        dm().StartTransaction();
+    });
+    button.click();
+    QTest::qWait(150);
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join("|").toStdString();
+    dm().Commit();
+    QTest::qWait(150);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_TRUE(msgs.shown()[0].text.contains(QDir::toNativeSeparators(exported("MITGLIEDER.CSV"))));
 }
