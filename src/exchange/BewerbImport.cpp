@@ -492,7 +492,7 @@ struct TBewerbImport::Impl {
                 m.insert(QString::fromLatin1(c), v(c));
             if (id > 0) {
                 m.insert("AEN_DATUM", platform::now());
-                members.Update(id, m);
+                members.Update(id, m, {{"ZUNAME", zuname}, {"VORNAME", vorname}, {"GEB_DATUM", geb}});
                 memberIds.insert(MemberKey{zuname, vorname, geb.date()}, id);
             } else {
                 m.insert("ZUNAME", zuname);

@@ -222,7 +222,8 @@ void TMemberImport::CSV_Import(const QString& fileName) {
                     m["VEREIN_ID"] =
                         cached(vereine, *e.verein, [&] { return dm_.GetVerein_IDFromName(*e.verein); });
                 if (id != 0) {
-                    members.Update(id, m);
+                    members.Update(id, m,
+                                   {{"ZUNAME", e.zuname}, {"VORNAME", e.vorname}, {"GEB_DATUM", e.gebDatum}});
                 } else {
                     m["ZUNAME"] = e.zuname;
                     m["VORNAME"] = e.vorname;
@@ -381,7 +382,7 @@ void TMemberImport::TorlindCS(const QString& fileName) {
             for (const char* col : {"BANK", "BLZ", "KTO_NR", "ABBUCHER", "EMAIL"})
                 m[QLatin1String(col)] = r.value(QLatin1String(col));
             if (id != 0) {
-                members.Update(id, m);
+                members.Update(id, m, {{"ZUNAME", zuname}, {"VORNAME", vorname}, {"GEB_DATUM", geb}});
             } else {
                 m["ZUNAME"] = zuname;
                 m["VORNAME"] = vorname;

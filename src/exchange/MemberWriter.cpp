@@ -46,6 +46,10 @@ void TMemberWriter::Prepare(QVariantMap& values) const {
 }
 
 int TMemberWriter::Insert(QVariantMap values) {
+    return insert(std::move(values), 0);
+}
+
+int TMemberWriter::insert(QVariantMap values, int schuetzenId) {
     data::Connection& c = dm_.IBODatabase;
     if (!values.contains("SCHUETZEN_NUMMER")) {
         if (nextNummer_ == 0)
@@ -66,6 +70,11 @@ int TMemberWriter::Insert(QVariantMap values) {
         return "insert into schuetzen (schuetzen_id, " + columns.join(", ") +
                ") values (:ID, :" + columns.join(", :") + ")";
     });
+    if (schuetzenId > 0) {
+        q.bind(values).bind("ID", schuetzenId).exec();
+        written_ = true;
+        return schuetzenId;
+    }
     QDeadlineTimer retryUntil(10000);
     bool retry = false;
     for (;;) {
@@ -86,21 +95,35 @@ int TMemberWriter::Insert(QVariantMap values) {
     return nextId_++;
 }
 
-void TMemberWriter::Update(int schuetzenId, QVariantMap values) {
+void TMemberWriter::Update(int schuetzenId, QVariantMap values, const QVariantMap& name) {
     Prepare(values);
     values.remove("SCHUETZEN_ID");
     if (values.isEmpty()) return;
-    statement(update_, values,
-              [](const QStringList& columns) {
-                  QStringList sets;
-                  for (const QString& c : columns)
-                      sets << c + " = :" + c;
-                  return "update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID";
-              })
-        .bind(values)
-        .bind("ID", schuetzenId)
-        .exec();
+    data::Query& q = statement(update_, values, [](const QStringList& columns) {
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << c + " = :" + c;
+        return "update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID";
+    });
+    q.bind(values).bind("ID", schuetzenId).exec();
     written_ = true;
+    // Once updated, the row is held until the transaction ends; but another
+    // station may have deleted it after the import found it. It is stored
+    // anew under its key then, so that what the import refers to it by
+    // stays its own.
+    if (q.affectedRows() > 0) return;
+    for (auto it = name.begin(); it != name.end(); ++it)
+        values.insert(it.key(), it.value());
+    try {
+        insert(std::move(values), schuetzenId);
+    } catch (const data::DbError& e) {
+        // His key taken meanwhile, or a column he must have the values lack.
+        if (e.isConnectionLost()) throw;
+        throw data::DbError(
+            QStringLiteral(
+                "Ein Schütze des Imports (ID %1) wurde inzwischen von einer anderen Station gelöscht.")
+                .arg(schuetzenId));
+    }
 }
 
 bool TMemberWriter::HasNummer(int nummer) {

@@ -32,8 +32,11 @@ public:
     // register's defaults (SCHUETZEN_NUMMER proposed, ABBUCHER "N", STATUS
     // "F", ERF_DATUM and AEN_DATUM now). Returns its SCHUETZEN_ID.
     int Insert(QVariantMap values);
-    // The given columns of the member, the others as they are.
-    void Update(int schuetzenId, QVariantMap values);
+    // The given columns of the member, the others as they are. A member no
+    // longer there is inserted anew under his key, with values, name (his
+    // ZUNAME, VORNAME and GEB_DATUM, where values lack them) and the
+    // defaults of Insert().
+    void Update(int schuetzenId, QVariantMap values, const QVariantMap& name);
     // True when a member has that SCHUETZEN_NUMMER (written ones included).
     bool HasNummer(int nummer);
     // Reads the register again when anything was written.
@@ -42,6 +45,8 @@ public:
     void Prepare(QVariantMap& values) const;
 
 private:
+    // Insert() under the given key (0: the next free one).
+    int insert(QVariantMap values, int schuetzenId);
     // The statement written last for a kind, by its columns.
     struct Last {
         QStringList columns;

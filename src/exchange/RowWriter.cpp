@@ -1,11 +1,15 @@
 #include "exchange/RowWriter.h"
 
 #include "data/Connection.h"
+#include "data/Error.h"
 #include "data/Schema.h"
+
+#include <algorithm>
 
 RowWriter::RowWriter(data::Connection& c, const QString& table, const QStringList& columns,
                      const QStringList& keys, bool upsert, bool cutTexts)
-    : connection_(c), table_(table), columns_(columns), textSize_(columns.size(), 0), insert_(c), update_(c) {
+    : connection_(c), table_(table), columns_(columns), textSize_(columns.size(), 0), insert_(c), update_(c),
+      merge_(c) {
     if (cutTexts) {
         const data::TableInfo& info = c.schema().table(table);
         for (qsizetype i = 0; i < columns.size(); ++i)
@@ -18,32 +22,39 @@ RowWriter::RowWriter(data::Connection& c, const QString& table, const QStringLis
         params << ':' + col;
     insert_.setSql("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + params.join(", ") +
                    ")");
-    if (!upsert) return;
+    if (!upsert || keys.isEmpty()) return;
     upsert_ = true;
     QStringList conds, sets;
     for (const QString& k : keys)
         keyAt_ << int(columns.indexOf(k));
+    // A key the rows do not carry is null: no row is known then, every row is inserted.
+    if (keyAt_.contains(-1)) return;
     for (qsizetype i = 0; i < columns.size(); ++i)
         if (!keys.contains(columns[i])) {
             sets << columns[i] + " = :" + columns[i];
             updateOrder_ << int(i);
         }
     plainExists_ = sets.isEmpty();
-    if (plainExists_) return;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (keyAt_[i] >= 0) {
-            conds << keys[i] + " = :" + keys[i];
-            updateOrder_ << keyAt_[i];
-        }
-    // A key the rows do not carry is null: no row is known then, the update never runs.
-    if (conds.size() == keys.size())
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        conds << keys[i] + " = :" + keys[i];
+        updateOrder_ << keyAt_[i];
+    }
+    if (!plainExists_)
         update_.setSql("UPDATE " + table + " SET " + sets.join(", ") + " WHERE " + conds.join(" AND "));
+    const QStringList& primary = c.schema().table(table).primaryKey;
+    merging_ = plainExists_ || primary.isEmpty() ||
+               std::any_of(primary.begin(), primary.end(),
+                           [&](const QString& p) { return !keys.contains(p, Qt::CaseInsensitive); });
+    if (merging_)
+        merge_.setSql("UPDATE OR INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" +
+                      params.join(", ") + ") MATCHING (" + keys.join(", ") + ")");
 }
 
 void RowWriter::known(const QString& where, const QVariantMap& params) {
     knownRead_ = true;
     keys_.clear();
-    if (keyAt_.isEmpty() || keyAt_.contains(-1)) return;
+    // Rows that are all keys go by merge whether known or not.
+    if (keyAt_.isEmpty() || keyAt_.contains(-1) || plainExists_) return;
     QStringList names;
     for (const int at : std::as_const(keyAt_))
         names << columns_[at];
@@ -89,17 +100,42 @@ void RowWriter::write(const QVariantList& row) {
     }
     if (upsert_) {
         if (!knownRead_) known({});
-        const QString key = keyOf(values_);
-        if (!key.isNull() && keys_.contains(key)) {
-            if (plainExists_) return;
-            for (const int at : std::as_const(updateOrder_))
-                update_.bind(columns_[at], values_[at]);
-            update_.exec();
+        if (const QString key = keyOf(values_); !key.isNull()) {
+            if (!keys_.contains(key)) {
+                keys_.insert(key);
+            } else if (!plainExists_ && update() > 0) {
+                return;
+            }
+            store();
             return;
         }
-        if (!key.isNull()) keys_.insert(key);
     }
     for (qsizetype i = 0; i < n; ++i)
         insert_.bind(columns_[i], values_[i]);
     insert_.exec();
+}
+
+qint64 RowWriter::update() {
+    for (const int at : std::as_const(updateOrder_))
+        update_.bind(columns_[at], values_[at]);
+    update_.exec();
+    return update_.affectedRows();
+}
+
+void RowWriter::store() {
+    if (merging_) {
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            merge_.bind(columns_[i], values_[i]);
+        merge_.exec();
+        return;
+    }
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        insert_.bind(columns_[i], values_[i]);
+    try {
+        insert_.exec();
+    } catch (const data::DbError& e) {
+        // Another station stored the key since the keys were read; a
+        // violation the update does not mend is the file's own conflict.
+        if (!e.isKeyViolation() || update() == 0) throw;
+    }
 }

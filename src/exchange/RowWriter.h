@@ -8,8 +8,15 @@
 //
 // Each row is written by one prepared statement: an upsert reads the keys
 // its table holds once (known()), so a row it knows goes by UPDATE and every
-// other by INSERT, with nothing tried in vain. Keys compare as the database
-// does: a null key matches nothing, trailing blanks of a text do not count.
+// other by INSERT, with nothing tried in vain. What another station did
+// since shows in that statement's outcome and is mended there: an update
+// that finds no row (deleted meanwhile) inserts, an insert that meets the
+// primary key (stored meanwhile) updates. A table whose primary key is not
+// within the keys has nothing to meet, so its new keys go by UPDATE OR
+// INSERT on them and a key stored meanwhile is not stored twice; so do rows
+// that are all keys, which have nothing an update could set. Keys compare as
+// the database does: a null key matches nothing, trailing blanks of a text
+// do not count.
 #include "data/Query.h"
 
 #include <QSet>
@@ -36,6 +43,11 @@ public:
 private:
     // The keys of row as one text; null when a key is null.
     QString keyOf(const QVariantList& row) const;
+    // A row of a key the table did not hold when the keys were read (or no
+    // longer holds).
+    void store();
+    // Rows the update changed.
+    qint64 update();
 
     data::Connection& connection_;
     QString table_;
@@ -43,10 +55,11 @@ private:
     QVector<int> keyAt_;       // the key columns' positions in a row
     QVector<int> textSize_;    // by position; 0: not cut
     QVector<int> updateOrder_; // the row positions the update binds
-    data::Query insert_, update_;
+    data::Query insert_, update_, merge_;
     QSet<QString> keys_;
     QVariantList values_;
     bool upsert_ = false;
     bool plainExists_ = false;
+    bool merging_ = false; // new keys go by merge_
     bool knownRead_ = false;
 };

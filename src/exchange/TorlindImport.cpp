@@ -459,7 +459,7 @@ struct TTorlindImport::Impl {
                     m.insert("VEREIN_ID", vereinId);
                     if (schuetze > 0) {
                         m.insert("AEN_DATUM", platform::now());
-                        members.Update(schuetze, m);
+                        members.Update(schuetze, m, {}); // m carries the name
                     } else {
                         schuetze = members.Insert(m);
                     }

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 
 using platform::MessageKind;
@@ -66,12 +67,15 @@ protected:
                  {"VEREIN_ID", 30}});
         }
     }
-    // Runs the dialog on the file; sub: the answer of the sub-competition choice.
-    std::unique_ptr<TfrmBewerbImportieren> import(const QString& f, int sub = 0) {
+    // Runs the dialog on the file; sub: the answer of the sub-competition
+    // choice; before: what the test sets up on the dialog before the start.
+    std::unique_ptr<TfrmBewerbImportieren>
+    import(const QString& f, int sub = 0, const std::function<void(TfrmBewerbImportieren&)>& before = {}) {
         auto d = std::make_unique<TfrmBewerbImportieren>();
         d->FormShow();
         d->GetUnterbewerb = [sub](int) { return sub; };
         d->EditPFAD->setText(f);
+        if (before) before(*d);
         d->BitBtnIMPORTClick();
         return d;
     }
@@ -125,6 +129,54 @@ TEST_F(BewerbImport, InsertsThenUpdatesTheSameCompetition) {
         << "emptied first";
     EXPECT_EQ(n("select count(*) from teilnehmer"), 2) << "a participant deleted in the source stays";
     EXPECT_EQ(n("select count(*) from schuetzen"), 2);
+}
+
+// This station imports through the test server (when one runs) while another
+// station works on the same database.
+class BewerbImportZweiStationen : public BewerbImport {
+protected:
+    BewerbImportZweiStationen() { ueberServer = true; }
+};
+
+TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipantsStepIsImported) {
+    const QString f = newFile();
+    {
+        auto c = openFile(f);
+        competition(*c, 7, 1);
+        people(*c, 7, 3);
+        for (int t : {1, 2, 3})
+            put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
+    }
+    platform::ScriptedMessages msgs;
+    import(f);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    const int id = n("select bewerb_id from bewerb");
+    auto andere = andereStation();
+    // Once the step has read the participants it holds and written the first
+    // (participant 1), the other station deletes participant 3.
+    bool deleted = false;
+    const TfrmBewerbImportieren* dialog = nullptr;
+    auto deleteThird = [&](int written) {
+        const int lines = dialog->ListBoxSTATUS->count();
+        if (deleted || written != 1 || lines == 0 ||
+            dialog->ListBoxSTATUS->item(lines - 1)->text() != "Teilnehmer kopieren ...")
+            return;
+        andere->execute("delete from teilnehmer where bewerb_id = :B and teilnehmer_id = 3", {{"B", id}});
+        deleted = true;
+    };
+    auto watch = [&](TfrmBewerbImportieren& d) {
+        dialog = &d;
+        QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, deleteThird);
+    };
+    msgs.clear();
+    import(f, 0, watch);
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+    EXPECT_EQ(
+        rows(*andere, "select teilnehmer_id, schuetzen_nr from teilnehmer where bewerb_id = :B", {{"B", id}}),
+        (QStringList{"1|1", "2|2", "3|3"}));
+    EXPECT_EQ(rows(*andere, "select teilnehmer_id, summe60 from durchgang where bewerb_id = :B", {{"B", id}}),
+              (QStringList{"1|501", "2|502", "3|503"}));
 }
 
 TEST_F(BewerbImport, ARoundTripUpdatesTheOriginalAndACopysFileIsInsertedEachTime) {

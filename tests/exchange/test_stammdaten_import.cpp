@@ -6,6 +6,7 @@
 #include "TorlindFixture.h"
 
 #include "exchange/MemberList.h"
+#include "exchange/MemberWriter.h"
 #include "exchange/StammdatenExport.h"
 #include "exchange/StammdatenImport.h"
 
@@ -206,6 +207,40 @@ TEST_F(StammdatenImport, AMemberLockedElsewhereDropsHisLineAndTheClubItMade) {
     EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Neuverein'"), 1);
     EXPECT_EQ(count("select count(*) from vereine where bezeichnung = 'Einmalverein'"), 0);
     EXPECT_EQ(rows(conn(), "select strasse from schuetzen where schuetzen_id = 1"), QStringList{"<null>"});
+}
+
+// The imports find a member, then write him: after another station's
+// delete in between he is stored anew under his key, so that the rows the
+// import refers to him by are not left without him; where the values lack
+// a column he must have, the write fails with a word.
+TEST_F(StammdatenImport, AMemberDeletedElsewhereAfterHeWasFoundIsStoredAnew) {
+    data::Connection other;
+    other.setParams(conn().params());
+    other.open();
+    const QVariantMap name{
+        {"ZUNAME", "Weg"}, {"VORNAME", "Wilma"}, {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())}};
+    for (const bool withClub : {true, false}) {
+        schuetze(1, "Weg", "Wilma", QDate(1970, 1, 1));
+        TMemberWriter members(*DM1);
+        const int id = DM1->FindSchuetze("Weg", "Wilma", QDate(1970, 1, 1));
+        ASSERT_EQ(id, 1);
+        other.execute("delete from schuetzen where schuetzen_id = 1");
+        QVariantMap values{{"STRASSE", "Hier"}};
+        if (withClub) values.insert("VEREIN_ID", 1);
+        try {
+            members.Update(id, values, name);
+            EXPECT_TRUE(withClub);
+        } catch (const data::DbError& e) {
+            EXPECT_FALSE(withClub);
+            EXPECT_EQ(e.message(),
+                      "Ein Schütze des Imports (ID 1) wurde inzwischen von einer anderen Station gelöscht.");
+        }
+        EXPECT_EQ(rows(other, "select schuetzen_id, zuname, vorname, " + day("geb_datum") +
+                                  ", strasse, status, abbucher from schuetzen"),
+                  withClub ? QStringList{"1|Weg|Wilma|1970-01-01|Hier|F|N"} : QStringList{})
+            << withClub;
+        other.execute("delete from schuetzen");
+    }
 }
 
 TEST_F(StammdatenImport, EncodingsAndQuoting) {
