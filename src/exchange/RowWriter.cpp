@@ -92,10 +92,7 @@ void RowWriter::write(const QVariantList& row) {
     values_.resize(n);
     for (qsizetype i = 0; i < n; ++i) {
         QVariant v = i < row.size() ? row[i] : QVariant();
-        if (textSize_[i] > 0 && !v.isNull()) {
-            const QString s = v.toString();
-            if (s.size() > textSize_[i]) v = s.left(textSize_[i]);
-        }
+        if (textSize_[i] > 0 && !v.isNull()) v = data::cutToCharacters(v.toString(), textSize_[i]);
         values_[i] = std::move(v);
     }
     if (upsert_) {

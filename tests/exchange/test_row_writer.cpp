@@ -89,3 +89,16 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowWriterStations,
                          ::testing::Values(Table{"MIT_SCHLUESSEL", true}, Table{"OHNE_SCHLUESSEL", true},
                                            Table{"NUR_SCHLUESSEL", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text longer than its column is cut in the column's characters, never
+// inside one: a character outside the Basic Multilingual Plane is one.
+TEST(RowWriterTexts, ATextIsCutToTheColumnInCharacters) {
+    testsupport::TestDatabase db(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, V VARCHAR(4));"));
+    data::Connection& c = db.connection();
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    RowWriter w(c, "T", {"ID", "V"}, {"ID"}, false, true);
+    w.write({1, QString(3, u'a') + smile + smile});
+    w.write({2, QString(4, u'a') + smile});
+    EXPECT_EQ(c.selectValue("SELECT V FROM T WHERE ID = 1").toString(), QString(3, u'a') + smile);
+    EXPECT_EQ(c.selectValue("SELECT V FROM T WHERE ID = 2").toString(), QString(4, u'a'));
+}
