@@ -237,7 +237,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Zelvo");
     resize(1024, 768);
+    PlacesItselfInsideTheScreen(this);
     placement_ = FramePlacement(storedFrameMargins());
+    // The frame of the last start is what the program's other windows are
+    // placed by until one of this start's windows tells its own.
+    if (LearnedWindowFrame().isNull()) LearnWindowFrame(placement_.frameFor({}));
     fitToScreen();
     QFont f = font();
     f.setPointSize(8);
@@ -837,13 +841,13 @@ QSize MainWindowMinimum(const QRect& available, const QMargins& frame) {
 }
 
 void TfrmMain::fitToScreen() {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
-    const QRect avail = s->availableGeometry();
+    const QRect avail = AvailableArea(this);
+    if (avail.isEmpty()) return;
     const QMargins told = FrameMargins(this);
     setMinimumSize(MainWindowMinimum(avail, placement_.frameFor(told)));
     const QRect inside = placement_.place(geometry(), told, minimumSize(), avail);
     if (isMaximized() || isFullScreen()) return;
+    LearnWindowFrame(told);
     if (inside != geometry()) setGeometry(inside);
 }
 

@@ -5,9 +5,9 @@
 // A window manager puts its frame round a window only after the window is
 // shown, and the window system tells the frame's size late or, for a window
 // it never reports a move of, not at all. So the window is placed by the
-// frame it is told and, until one is told, by the frame the last start had
-// (the stand-in): a window placed by no frame at all would get its title bar
-// above the screen.
+// frame it is told and, until one is told, by a frame known from elsewhere
+// (the stand-in: the one the last start had, or one another window told): a
+// window placed by no frame at all would get its title bar above the screen.
 //
 // The place is always set as the window's inside (the client area), never as
 // the frame's corner: the window manager puts its frame round the inside
@@ -22,7 +22,7 @@
 
 class FramePlacement {
 public:
-    // lastFrame: the frame of the last start (null when none is known).
+    // lastFrame: the stand-in (null when none is known).
     explicit FramePlacement(const QMargins& lastFrame = {}) : lastFrame_(lastFrame) {}
 
     // The frame a window whose frame is told as told (null: none yet) is

@@ -1,6 +1,7 @@
 #include "core/widgets/GridTools.h"
 
 #include "core/widgets/DBControls.h"
+#include "core/widgets/FramePlacement.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
@@ -116,20 +117,124 @@ QMargins FrameMargins(const QRect& frame, const QRect& inner) {
     return PlausibleFrameMargins(m) ? m : QMargins();
 }
 
+namespace {
+
+WindowSystemForTesting& playedWindowSystem() {
+    static WindowSystemForTesting answers;
+    return answers;
+}
+
+QMargins& learnedFrame() {
+    static QMargins frame;
+    return frame;
+}
+
+constexpr const char* kPlacesItself = "zelvoPlacesItself";
+
+// Keeps one top-level window inside its screen for as long as it lives (a
+// child of the window, watching its events). A window manager frames a window
+// only after it is shown, and the window system tells the frame late and not
+// always with a move of the window: the frame is looked at again when the
+// window moves, is resized, activated or painted, and the window placed again
+// only when the frame differs from the one it was placed by.
+class WindowFit : public QObject {
+public:
+    static constexpr const char* kName = "zelvoWindowFit";
+
+    explicit WindowFit(QWidget* window)
+        : QObject(window), window_(window),
+          // A window without a frame gets none from the others.
+          placement_(window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins()
+                                                                             : LearnedWindowFrame()) {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    void placeWhenFramed() {
+        if (!framedAnew()) return;
+        const QMargins told = FrameMargins(window_);
+        LearnWindowFrame(told);
+        const QRect avail = AvailableArea(window_);
+        if (avail.isEmpty()) return;
+        const QRect inside = placement_.place(window_->geometry(), told, window_->minimumSize(), avail);
+        if (inside != window_->geometry()) window_->setGeometry(inside);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            placeWhenFramed();
+            break;
+        case QEvent::Paint:
+            // Not while the window paints: once it is done.
+            if (!queued_ && framedAnew()) {
+                queued_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        queued_ = false;
+                        placeWhenFramed();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool framedAnew() const {
+        return !window_->isMaximized() && !window_->isFullScreen() &&
+               placement_.needsPlacing(FrameMargins(window_));
+    }
+
+    QWidget* window_;
+    FramePlacement placement_;
+    bool queued_ = false;
+};
+
+} // namespace
+
 QMargins FrameMargins(const QWidget* window) {
+    if (playedWindowSystem().toldFrame) return playedWindowSystem().toldFrame(window);
     return FrameMargins(window->frameGeometry(), window->geometry());
 }
 
-void FitIntoScreen(QWidget* window) {
-    if (!window || !window->isWindow()) return;
-    if (window->isMaximized() || window->isFullScreen()) return;
+QRect AvailableArea(const QWidget* window) {
+    if (playedWindowSystem().toldFrame) return playedWindowSystem().available;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect frame = window->frameGeometry();
-    const QMargins m = FrameMargins(window);
-    const QRect placed = PlaceFrameInside(frame, window->minimumSize().grownBy(m), screen->availableGeometry());
-    if (placed.size() != frame.size()) window->resize(placed.size().shrunkBy(m));
-    if (placed.topLeft() != frame.topLeft()) window->move(placed.topLeft());
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins LearnedWindowFrame() {
+    return learnedFrame();
+}
+
+void LearnWindowFrame(const QMargins& frame) {
+    if (!frame.isNull() && PlausibleFrameMargins(frame)) learnedFrame() = frame;
+}
+
+void setWindowSystemForTesting(const WindowSystemForTesting& answers) {
+    playedWindowSystem() = answers;
+    learnedFrame() = QMargins();
+}
+
+void PlacesItselfInsideTheScreen(QWidget* window) {
+    window->setProperty(kPlacesItself, true);
+}
+
+void FitIntoScreen(QWidget* window) {
+    if (!window || !window->isWindow() || window->property(kPlacesItself).toBool()) return;
+    auto* fit = dynamic_cast<WindowFit*>(
+        window->findChild<QObject*>(QLatin1String(WindowFit::kName), Qt::FindDirectChildrenOnly));
+    if (!fit) fit = new WindowFit(window);
+    fit->placeWhenFramed();
 }
 
 bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName) {

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QChar;
 class QLineEdit;
 class QWidget;
@@ -31,10 +33,35 @@ void Zuerst_Speichern(bool DoAbort);
 bool DatenLoeschen();
 // A dialog border, centred on the screen.
 void FormAsDialog(QWidget* form);
-// Moves and, where its minimum allows, shrinks a window so that its frame lies
-// inside the available geometry of its screen (centred when it cannot stay
-// where it is). Every window of the programs gets this when it is first shown.
+// Moves and, where its minimum allows, shrinks a window so that its whole
+// frame lies inside the available geometry of its screen (centred when it
+// cannot stay where it is). Every window of the programs gets this when it is
+// first shown. The window is placed by the frame its window system tells and,
+// while none is told yet, by the frame learned from the program's windows
+// (FramePlacement); it is placed again once whenever the frame becomes known
+// or changes, and never when it is only moved (a user dragging it). A
+// maximised or full-screen window is left as it is.
 void FitIntoScreen(QWidget* window);
+// A window that keeps its frame inside the screen itself (the main window,
+// whose minimum follows its frame) is left alone by FitIntoScreen.
+void PlacesItselfInsideTheScreen(QWidget* window);
+// The area a window's whole frame has to lie in: the available geometry of
+// its screen.
+QRect AvailableArea(const QWidget* window);
+// The frame the program last learned from any of its windows (null while none
+// has told one): what a window whose own frame is not told yet is placed by.
+QMargins LearnedWindowFrame();
+// A told frame becomes the learned one; a null one teaches nothing.
+void LearnWindowFrame(const QMargins& frame);
+// Tests play the window system: the frame it has told for a window (null:
+// none yet) and the available area of its screen. While set, FrameMargins and
+// AvailableArea give these answers, and no frame is learned yet; an empty
+// function gives the window system's own answers back.
+struct WindowSystemForTesting {
+    std::function<QMargins(const QWidget*)> toldFrame;
+    QRect available;
+};
+void setWindowSystemForTesting(const WindowSystemForTesting& answers);
 // The frame a window takes inside avail: no larger than avail (but not below
 // minimum, a frame size), moved in as little as possible, centred when it
 // cannot stay where it is.

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "WindowManagerDouble.h"
 
 #include "core/mainwindow/Main.h"
 #include "core/mainwindow/Tamsorn.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -451,14 +453,11 @@ TEST(MainWindowScreen, AFrameReadBeforeFramingIsNoFrame) {
     }
 }
 
-// A window manager that puts its frame round the window's inside where the
-// inside is, on a 1024 x 768 screen, and a window system that tells the frame
-// only after the window's first move, or never, and tells a frame that
-// changes later (another theme). Each time the window is placed again as the
-// main window does when its frame is told, and wherever the frame is, the
-// whole frame lies inside the screen.
+// A window manager that tells the frame only after the window's first move,
+// or never, and tells a frame that changes later. Each time the window is
+// placed again as the main window does when its frame is told, and wherever
+// the frame is, the whole frame lies inside the screen.
 TEST(MainWindowScreen, TheWholeFrameLiesInsideTheScreenHoweverLateItIsTold) {
-    const QRect screen(0, 0, 1024, 768);
     const QMargins thin(1, 20, 1, 5), thick(4, 24, 4, 4);
     const struct {
         const char* name;
@@ -473,30 +472,30 @@ TEST(MainWindowScreen, TheWholeFrameLiesInsideTheScreenHoweverLateItIsTold) {
         {"told late, another frame at the last start", thick, thin, true, {}},
     };
     for (const auto& c : cases) {
+        testsupport::WindowManagerDouble wm;
+        wm.frame = c.frame;
+        const QRect screen = wm.screen;
         // The place the last start stored: the inside at the screen's corner.
         QRect inside(0, 0, 1022, 743);
         FramePlacement placement(c.lastStart);
-        QMargins told;
         auto placeAgain = [&] {
-            if (!placement.needsPlacing(told)) return;
-            inside =
-                placement.place(inside, told, MainWindowMinimum(screen, placement.frameFor(told)), screen);
+            if (!placement.needsPlacing(wm.told)) return;
+            inside = placement.place(inside, wm.told, MainWindowMinimum(screen, placement.frameFor(wm.told)),
+                                     screen);
         };
         placeAgain(); // the first move, before any frame is there
-        QMargins frame = c.frame;
         if (c.lastStart == c.frame) {
-            EXPECT_TRUE(screen.contains(inside.marginsAdded(frame))) << c.name << ": framed, not told yet";
+            EXPECT_TRUE(wm.frameInside(inside)) << c.name << ": framed, not told yet";
         }
-        if (c.told) told = frame;
+        if (c.told) wm.tell();
         placeAgain();
-        EXPECT_TRUE(screen.contains(inside.marginsAdded(frame)))
-            << c.name << (c.told ? ": told" : ": at the end");
+        EXPECT_TRUE(wm.frameInside(inside)) << c.name << (c.told ? ": told" : ": at the end");
         if (!c.later.isNull()) {
-            frame = told = c.later;
+            wm.changeTo(c.later);
             placeAgain();
-            EXPECT_TRUE(screen.contains(inside.marginsAdded(frame))) << c.name << ": changed";
+            EXPECT_TRUE(wm.frameInside(inside)) << c.name << ": changed";
         }
-        EXPECT_FALSE(placement.needsPlacing(told)) << c.name;
+        EXPECT_FALSE(placement.needsPlacing(wm.told)) << c.name;
     }
 }
 
@@ -534,6 +533,21 @@ TEST_F(MainWindow, TheFrameLiesInsideTheScreenOnEveryStart) {
         TfrmMain next;
         EXPECT_EQ(next.minimumSize(), MainWindowMinimum(avail, {}));
     }
+}
+
+// The other windows are placed by the frame the main window knows: the one
+// of the last start until this start's frame is told, then that one.
+TEST_F(MainWindow, TheOtherWindowsArePlacedByTheMainWindowsFrame) {
+    const QMargins thin(1, 20, 1, 5), thick(4, 24, 4, 4);
+    testsupport::PlayedWindowSystem system(thick);
+    platform::openUserKey("Software\\Zelvo\\frmMain")->setValue("Frame", "1,20,1,5");
+    TfrmMain next;
+    EXPECT_EQ(LearnedWindowFrame(), thin);
+    system.wm.tell();
+    QMoveEvent move(next.pos(), next.pos());
+    QCoreApplication::sendEvent(&next, &move);
+    EXPECT_EQ(LearnedWindowFrame(), thick);
+    EXPECT_TRUE(system.wm.frameInside(next.geometry())) << testsupport::frameText(system.wm, next.geometry());
 }
 
 // A window the window system never told its frame saves its inside as the

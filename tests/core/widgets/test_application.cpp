@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "WindowManagerDouble.h"
 
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/mainwindow/Main.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
@@ -294,6 +296,67 @@ TEST(Application, WindowsOpenInsideTheScreen) {
     report::PreviewDialog preview(empty);
     preview.show();
     EXPECT_TRUE(avail.contains(preview.frameGeometry()));
+}
+
+// A dialog shown at the screen's top-left corner before the window manager
+// has framed it, whose frame the window system tells only after the show:
+// with a move of the window, or with nothing but a repaint. Once the frame is
+// told, and again when it changes (another theme), the whole frame lies
+// inside the screen. While it is not told yet, a frame learned from an
+// earlier window already leaves room for it. A user who then drags the dialog
+// partly off the screen keeps it there.
+TEST(Application, TheWholeFrameOfADialogLiesInsideTheScreenHoweverLateItIsTold) {
+    const QMargins thin(1, 20, 1, 5), thick(4, 24, 4, 4);
+    const struct {
+        const char* name;
+        bool learnedBefore; // an earlier window told the frame
+        bool toldByMove;    // else by a repaint only
+    } cases[] = {
+        {"told with a move, learned from an earlier window", true, true},
+        {"told with a move, nothing learned", false, true},
+        {"told with a repaint, nothing learned", false, false},
+    };
+    for (const auto& c : cases) {
+        testsupport::PlayedWindowSystem system(thin);
+        testsupport::WindowManagerDouble& wm = system.wm;
+        if (c.learnedBefore) {
+            wm.tell();
+            QDialog earlier;
+            earlier.show();
+            wm.told = {};
+        }
+        QDialog dlg;
+        dlg.setGeometry(QRect(wm.screen.topLeft(), QSize(300, 200)));
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg)) << c.name;
+        if (c.learnedBefore) {
+            EXPECT_TRUE(wm.frameInside(dlg.geometry()))
+                << c.name << ": not told yet, frame " << testsupport::frameText(wm, dlg.geometry());
+        }
+        auto told = [&](const char* step) {
+            if (c.toldByMove) {
+                QMoveEvent move(dlg.pos(), dlg.pos());
+                QCoreApplication::sendEvent(&dlg, &move);
+            } else {
+                dlg.repaint();
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(wm.frameInside(dlg.geometry()))
+                << c.name << ": " << step << ", frame " << testsupport::frameText(wm, dlg.geometry());
+        };
+        wm.tell();
+        told("told");
+        wm.changeTo(thick);
+        told("changed");
+        // The user drags it half off the screen's right edge.
+        const QRect dragged(QPoint(wm.screen.right() - 150, 300), dlg.size());
+        dlg.setGeometry(dragged);
+        QCoreApplication::processEvents();
+        dlg.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.geometry(), dragged)
+            << c.name << ": frame " << testsupport::frameText(wm, dlg.geometry());
+    }
 }
 
 // A machine without a configured locale (C/POSIX) gets German number and date
