@@ -12,6 +12,7 @@
 #include "data/SqlText.h"
 #include "platform/Messages.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -234,6 +235,10 @@ void FitIntoScreen(QWidget* window) {
     auto* fit = dynamic_cast<WindowFit*>(
         window->findChild<QObject*>(QLatin1String(WindowFit::kName), Qt::FindDirectChildrenOnly));
     if (!fit) fit = new WindowFit(window);
+    // A dialog the program did not move is centred over its parent by its
+    // own show event, which comes after this one; a place set now would keep
+    // it from that. The move it makes then, or its first paint, places it.
+    if (qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved)) return;
     fit->placeWhenFramed();
 }
 

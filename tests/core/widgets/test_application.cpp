@@ -359,6 +359,25 @@ TEST(Application, TheWholeFrameOfADialogLiesInsideTheScreenHoweverLateItIsTold) 
     }
 }
 
+// A dialog the program did not move opens centred over its window, as Qt
+// places it, with its whole frame on the screen: keeping it inside must not
+// take that place from it.
+TEST(Application, ADialogNotMovedByTheProgramOpensCentredOverItsWindow) {
+    testsupport::PlayedWindowSystem system(QMargins(1, 20, 1, 5));
+    testsupport::WindowManagerDouble& wm = system.wm;
+    wm.tell();
+    QWidget owner;
+    owner.setGeometry(QRect(wm.screen.topLeft() + QPoint(200, 150), QSize(600, 400)));
+    owner.show();
+    QDialog dlg(&owner);
+    dlg.resize(200, 100);
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QPoint off = dlg.geometry().center() - owner.geometry().center();
+    EXPECT_LE(off.manhattanLength(), 40) << "dialog at " << dlg.x() << "," << dlg.y();
+    EXPECT_TRUE(wm.frameInside(dlg.geometry())) << testsupport::frameText(wm, dlg.geometry());
+}
+
 // A machine without a configured locale (C/POSIX) gets German number and date
 // formats; a configured locale stays as it is.
 TEST(Application, WithoutAConfiguredLocaleTheFormatsAreGerman) {
