@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -237,12 +236,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Zelvo");
     resize(1024, 768);
-    PlacesItselfInsideTheScreen(this);
-    placement_ = FramePlacement(storedFrameMargins());
+    fit_ = new WindowFit(this, storedFrameMargins(), &MainWindowMinimum);
     // The frame of the last start is what the program's other windows are
     // placed by until one of this start's windows tells its own.
-    if (LearnedWindowFrame().isNull()) LearnWindowFrame(placement_.frameFor({}));
-    fitToScreen();
+    if (LearnedWindowFrame().isNull()) LearnWindowFrame(fit_->placement().frameFor({}));
+    fit_->place();
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
@@ -824,10 +822,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmMain::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        refitWhenFramed();
-        FormActivate();
-    }
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
     QMainWindow::changeEvent(e);
 }
 
@@ -840,35 +835,6 @@ QSize MainWindowMinimum(const QRect& available, const QMargins& frame) {
         .expandedTo({0, 0});
 }
 
-void TfrmMain::fitToScreen() {
-    const QRect avail = AvailableArea(this);
-    if (avail.isEmpty()) return;
-    const QMargins told = FrameMargins(this);
-    setMinimumSize(MainWindowMinimum(avail, placement_.frameFor(told)));
-    const QRect inside = placement_.place(geometry(), told, minimumSize(), avail);
-    if (isMaximized() || isFullScreen()) return;
-    LearnWindowFrame(told);
-    if (inside != geometry()) setGeometry(inside);
-}
-
-void TfrmMain::refitWhenFramed() {
-    // A window manager puts its frame round the window after it is shown,
-    // and not always with a move of the window: the window is checked again
-    // when it moves, is activated or painted.
-    if (placement_.needsPlacing(FrameMargins(this))) fitToScreen();
-}
-
-void TfrmMain::moveEvent(QMoveEvent* e) {
-    QMainWindow::moveEvent(e);
-    refitWhenFramed();
-}
-
-void TfrmMain::paintEvent(QPaintEvent* e) {
-    QMainWindow::paintEvent(e);
-    if (placement_.needsPlacing(FrameMargins(this)))
-        QMetaObject::invokeMethod(this, [this] { refitWhenFramed(); }, Qt::QueuedConnection);
-}
-
 void TfrmMain::savePlacement() {
     auto key = platform::openUserKey("Software\\Zelvo\\" + objectName());
     const QMargins told = FrameMargins(this);
@@ -877,7 +843,7 @@ void TfrmMain::savePlacement() {
     // place of an earlier start stays.
     if (!told.isNull())
         key->setValue("Geometry", saveGeometry());
-    else if (const QMargins frame = placement_.frameFor(told); !frame.isNull())
+    else if (const QMargins frame = fit_->placement().frameFor(told); !frame.isNull())
         key->setValue("Geometry", GeometryWithFrame(saveGeometry(), frame));
     key->setValue("State", saveState());
     // The frame of this start, for the next one to place by before its frame is told.
@@ -914,5 +880,5 @@ void TfrmMain::restorePlacement() {
         move(frame.topLeft());
     }
     // A place stored on another (larger) screen comes back inside this one.
-    fitToScreen();
+    fit_->place();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Zelvo's one main window: menus, toolbar, the left notebook with one page
 // per view, the frame notebook, the status bar, start-up and shutdown.
-#include "core/widgets/FramePlacement.h"
+#include "core/widgets/GridTools.h"
 
 #include <QDialog>
 #include <QHash>
@@ -107,16 +107,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
 
 private:
-    // The minimum from the screen and the frame, and the window's inside
-    // placed so that its frame lies inside the screen (FramePlacement); again
-    // whenever the frame's margins become known or change.
-    void fitToScreen();
-    // fitToScreen again when the frame's margins differ from the fitted ones.
-    void refitWhenFramed();
     // The frame margins the last start stored (null when none).
     QMargins storedFrameMargins();
     QAction* addAction(const QString& name, const QString& caption, const QString& hint = {});
@@ -129,7 +121,10 @@ private:
     QHash<QString, QAction*> actions;
     bool shown = false;
     bool closed = false;
-    FramePlacement placement_;
+    // The minimum from the screen and the frame, and the window's inside
+    // placed so that its frame lies inside the screen; again whenever the
+    // frame's margins become known or change.
+    WindowFit* fit_ = nullptr;
 };
 
 extern TfrmMain* frmMain;

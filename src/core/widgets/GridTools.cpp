@@ -130,77 +130,65 @@ QMargins& learnedFrame() {
     return frame;
 }
 
-constexpr const char* kPlacesItself = "zelvoPlacesItself";
-
-// Keeps one top-level window inside its screen for as long as it lives (a
-// child of the window, watching its events). A window manager frames a window
-// only after it is shown, and the window system tells the frame late and not
-// always with a move of the window: the frame is looked at again when the
-// window moves, is resized, activated or painted, and the window placed again
-// only when the frame differs from the one it was placed by.
-class WindowFit : public QObject {
-public:
-    static constexpr const char* kName = "zelvoWindowFit";
-
-    explicit WindowFit(QWidget* window)
-        : QObject(window), window_(window),
-          // A window without a frame gets none from the others.
-          placement_(window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins()
-                                                                             : LearnedWindowFrame()) {
-        setObjectName(QLatin1String(kName));
-        window->installEventFilter(this);
-    }
-
-    void placeWhenFramed() {
-        if (!framedAnew()) return;
-        const QMargins told = FrameMargins(window_);
-        LearnWindowFrame(told);
-        const QRect avail = AvailableArea(window_);
-        if (avail.isEmpty()) return;
-        const QRect inside = placement_.place(window_->geometry(), told, window_->minimumSize(), avail);
-        if (inside != window_->geometry()) window_->setGeometry(inside);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_) return false;
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-            placeWhenFramed();
-            break;
-        case QEvent::Paint:
-            // Not while the window paints: once it is done.
-            if (!queued_ && framedAnew()) {
-                queued_ = true;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        queued_ = false;
-                        placeWhenFramed();
-                    },
-                    Qt::QueuedConnection);
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool framedAnew() const {
-        return !window_->isMaximized() && !window_->isFullScreen() &&
-               placement_.needsPlacing(FrameMargins(window_));
-    }
-
-    QWidget* window_;
-    FramePlacement placement_;
-    bool queued_ = false;
-};
-
 } // namespace
+
+WindowFit::WindowFit(QWidget* window, const QMargins& standIn, Minimum minimum)
+    : QObject(window), window_(window), minimum_(std::move(minimum)), placement_(standIn) {
+    setObjectName(QLatin1String(kName));
+    window->installEventFilter(this);
+}
+
+WindowFit* WindowFit::of(QWidget* window) {
+    return dynamic_cast<WindowFit*>(
+        window->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+}
+
+void WindowFit::place() {
+    const QRect avail = AvailableArea(window_);
+    if (avail.isEmpty()) return;
+    const QMargins told = FrameMargins(window_);
+    if (minimum_) window_->setMinimumSize(minimum_(avail, placement_.frameFor(told)));
+    const QRect inside = placement_.place(window_->geometry(), told, window_->minimumSize(), avail);
+    if (window_->isMaximized() || window_->isFullScreen()) return;
+    LearnWindowFrame(told);
+    if (inside != window_->geometry()) window_->setGeometry(inside);
+}
+
+bool WindowFit::framedAnew() const {
+    return !window_->isMaximized() && !window_->isFullScreen() &&
+           placement_.needsPlacing(FrameMargins(window_));
+}
+
+void WindowFit::placeWhenFramed() {
+    if (framedAnew()) place();
+}
+
+bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_) return false;
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        placeWhenFramed();
+        break;
+    case QEvent::Paint:
+        // Not while the window paints: once it is done.
+        if (!queued_ && framedAnew()) {
+            queued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    queued_ = false;
+                    placeWhenFramed();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
 
 QMargins FrameMargins(const QWidget* window) {
     if (playedWindowSystem().toldFrame) return playedWindowSystem().toldFrame(window);
@@ -226,15 +214,13 @@ void setWindowSystemForTesting(const WindowSystemForTesting& answers) {
     learnedFrame() = QMargins();
 }
 
-void PlacesItselfInsideTheScreen(QWidget* window) {
-    window->setProperty(kPlacesItself, true);
-}
-
 void FitIntoScreen(QWidget* window) {
-    if (!window || !window->isWindow() || window->property(kPlacesItself).toBool()) return;
-    auto* fit = dynamic_cast<WindowFit*>(
-        window->findChild<QObject*>(QLatin1String(WindowFit::kName), Qt::FindDirectChildrenOnly));
-    if (!fit) fit = new WindowFit(window);
+    if (!window || !window->isWindow()) return;
+    WindowFit* fit = WindowFit::of(window);
+    // A window without a frame gets none from the others.
+    if (!fit)
+        fit = new WindowFit(window, window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins()
+                                                                                            : LearnedWindowFrame());
     // A dialog the program did not move is centred over its parent by its
     // own show event, which comes after this one; a place set now would keep
     // it from that. The move it makes then, or its first paint, places it.

@@ -1,6 +1,9 @@
 #pragma once
 // Grid, navigator and record helpers the forms and frames share.
+#include "core/widgets/FramePlacement.h"
+
 #include <QMargins>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -42,9 +45,40 @@ void FormAsDialog(QWidget* form);
 // or changes, and never when it is only moved (a user dragging it). A
 // maximised or full-screen window is left as it is.
 void FitIntoScreen(QWidget* window);
-// A window that keeps its frame inside the screen itself (the main window,
-// whose minimum follows its frame) is left alone by FitIntoScreen.
-void PlacesItselfInsideTheScreen(QWidget* window);
+// Keeps one top-level window's whole frame inside its screen for as long as
+// it lives (a child of the window, watching its events). A window manager
+// frames a window only after it is shown, and the window system tells the
+// frame late and not always with a move of the window: the frame is looked
+// at again when the window moves, is resized, activated or painted, and the
+// window placed again only when the frame differs from the one it was placed
+// by. FitIntoScreen gives every window one; the main window makes its own,
+// whose minimum follows its frame, before it is shown.
+class WindowFit : public QObject {
+public:
+    // The smallest inside for the available area and the frame placed by.
+    using Minimum = std::function<QSize(const QRect& available, const QMargins& frame)>;
+    // standIn: the frame to place by while none is told.
+    WindowFit(QWidget* window, const QMargins& standIn, Minimum minimum = {});
+    // The window's own, or nullptr.
+    static WindowFit* of(QWidget* window);
+    // Places the window now. A maximised or full-screen one keeps its place.
+    void place();
+    // Places it when its frame is told anew (a maximised or full-screen one: not).
+    void placeWhenFramed();
+    const FramePlacement& placement() const { return placement_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static constexpr const char* kName = "zelvoWindowFit";
+    bool framedAnew() const;
+
+    QWidget* window_;
+    Minimum minimum_;
+    FramePlacement placement_;
+    bool queued_ = false;
+};
 // The area a window's whole frame has to lie in: the available geometry of
 // its screen.
 QRect AvailableArea(const QWidget* window);
