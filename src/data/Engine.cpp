@@ -8,10 +8,17 @@
 #include <QMutex>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +141,104 @@ QString ensureRoot() {
     return root;
 }
 
+QString userName(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// Whether the user belongs to the group (as primary or supplementary group).
+bool inGroup(uid_t uid, gid_t gid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || !found) return false;
+    if (found->pw_gid == gid) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(std::size_t(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(std::size_t(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether the user may write the database file (db null: a file still to be
+// made, which becomes ours): root, its owner (who may always widen it), its
+// group when the file grants the group write, everyone when it grants others.
+bool mayWrite(uid_t uid, const struct stat* db) {
+    if (uid == 0) return true;
+    if (!db) return uid == ::geteuid();
+    if (uid == db->st_uid || (db->st_mode & S_IWOTH)) return true;
+    return (db->st_mode & S_IWGRP) && inGroup(uid, db->st_gid);
+}
+
+// Whether the folder lets someone write whom the database file keeps out
+// (dbSt.st_mode 0 when there is no file yet).
+bool writableBeyond(const struct stat& folder, const struct stat& dbSt) {
+    if (dbSt.st_mode & S_IWOTH) return false;
+    if (folder.st_mode & S_IWOTH) return true;
+    return (folder.st_mode & S_IWGRP) && !((dbSt.st_mode & S_IWGRP) && folder.st_gid == dbSt.st_gid);
+}
+
+// Why a lock folder is not used; nothing is opened or made then.
+DbError lockRefused(const QString& reason) {
+    return DbError(reason + QStringLiteral(" Er wird nicht verwendet."));
+}
+
+DbError lockOutOfReach(const QString& folder, uid_t owner) {
+    return DbError(
+        QStringLiteral("Der Sperrordner %1 des Benutzers %2 ist für den Benutzer %3 nicht zugänglich; "
+                       "er folgt den Rechten der Datenbankdatei, sobald %2 ein Programm mit dieser "
+                       "Datenbank startet.")
+            .arg(folder, userName(owner), userName(::geteuid())));
+}
+
+// The lock files follow their folder: in its group, and open to everyone
+// when it is. The engine makes a file in its maker's group, which is not the
+// folder's when the folder was private then, and gives it 0660 whenever it
+// opens it. Another user's files we cannot change: they follow as soon as
+// that user starts a program; one this user cannot open until then is named,
+// instead of the engine's failure on it.
+void followFolder(int dir, const struct stat& folderSt, const QString& folder) {
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    if (folderSt.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    const int listFd = ::dup(dir);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0) ::close(listFd);
+        return;
+    }
+    QString refused;
+    const bool root = ::geteuid() == 0;
+    while (const dirent* e = ::readdir(list)) {
+        struct stat st {};
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_uid == ::geteuid() || root) {
+            const int fd =
+                ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                if (st.st_gid != folderSt.st_gid) ::fchown(fd, uid_t(-1), folderSt.st_gid);
+                if ((st.st_mode & 07777) != mode) ::fchmod(fd, mode);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        if (refused.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0)
+            refused =
+                QStringLiteral("Die Sperrdatei %1 des Benutzers %2 im Sperrordner %3 ist für den Benutzer "
+                               "%4 nicht les- und schreibbar; sie folgt den Rechten ihres Ordners, sobald "
+                               "%2 ein Programm mit dieser Datenbank startet.")
+                    .arg(QString::fromLocal8Bit(e->d_name), userName(st.st_uid), folder,
+                         userName(::geteuid()));
+    }
+    ::closedir(list);
+    if (!refused.isEmpty()) throw DbError(refused);
+}
+
 void setLock(const QString& lock, const QString& databaseFile = {}) {
     makeLockFolder(lock, databaseFile);
     ::setenv("FIREBIRD_LOCK", QFile::encodeName(lock).constData(), 1);
@@ -179,25 +284,63 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
     QDir().mkpath(QFileInfo(folder).absolutePath());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return; // the engine reports it
+    // The engine follows a link and makes its files wherever it points.
+    const QString isLink = QStringLiteral("Der Sperrordner %1 ist eine Verknüpfung.").arg(folder);
+    const QString noFolder = QStringLiteral("Der Sperrordner %1 ist kein Ordner.").arg(folder);
     struct stat lockSt {};
-    if (::lstat(path.constData(), &lockSt) != 0 || !S_ISDIR(lockSt.st_mode) || lockSt.st_uid != ::geteuid())
-        return; // another user's folder: theirs to set
+    if (::lstat(path.constData(), &lockSt) != 0) return;
+    if (S_ISLNK(lockSt.st_mode)) throw lockRefused(isLink);
+    if (!S_ISDIR(lockSt.st_mode)) throw lockRefused(noFolder);
     // Who may write the database file decides. While the file is still to be
     // made the folder is ours alone: a folder's write permission tells nothing
     // of who shares the database (in /tmp everyone may write), and the first
     // start with the file widens it.
     struct stat dbSt {};
-    if (databaseFile.isEmpty() || ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) != 0)
-        dbSt.st_mode = 0;
-    mode_t mode = S_IRWXU;
-    if (dbSt.st_mode & S_IWGRP) {
-        // Lock files made inside keep the group (set-group-id folder).
-        mode |= S_IRWXG | S_ISGID;
-        if (lockSt.st_gid != dbSt.st_gid && ::chown(path.constData(), uid_t(-1), dbSt.st_gid) != 0)
-            mode &= ~mode_t(S_IRWXG | S_ISGID);
+    const bool haveFile =
+        !databaseFile.isEmpty() && ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) == 0;
+    if (!haveFile) dbSt.st_mode = 0;
+    if (lockSt.st_uid == ::geteuid()) {
+        mode_t mode = S_IRWXU;
+        if (dbSt.st_mode & S_IWGRP) {
+            // Lock files made inside keep the group (set-group-id folder).
+            mode |= S_IRWXG | S_ISGID;
+            if (lockSt.st_gid != dbSt.st_gid && ::chown(path.constData(), uid_t(-1), dbSt.st_gid) != 0)
+                mode &= ~mode_t(S_IRWXG | S_ISGID);
+        }
+        if (dbSt.st_mode & S_IWOTH) mode |= S_IRWXO;
+        if ((lockSt.st_mode & 07777) != mode) ::chmod(path.constData(), mode);
     }
-    if (dbSt.st_mode & S_IWOTH) mode |= S_IRWXO;
-    if ((lockSt.st_mode & 07777) != mode) ::chmod(path.constData(), mode);
+    // From here on the folder as opened, never a link put in its place.
+    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        if (errno == ELOOP) throw lockRefused(isLink);
+        if (errno == ENOTDIR) throw lockRefused(noFolder);
+        if (errno == EACCES) throw lockOutOfReach(folder, lockSt.st_uid);
+        return; // the engine reports it
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{dir};
+    if (::fstat(dir, &lockSt) != 0) return;
+    if (lockSt.st_uid != ::geteuid()) {
+        // Another user's folder is theirs to set, as long as it is shared no
+        // wider than the database file: whoever may write it may rename our
+        // lock files and plant links the engine follows.
+        if (!mayWrite(lockSt.st_uid, haveFile ? &dbSt : nullptr))
+            throw lockRefused(
+                QStringLiteral("Der Sperrordner %1 gehört dem Benutzer %2, der die Datenbank nicht "
+                               "schreiben darf.")
+                    .arg(folder, userName(lockSt.st_uid)));
+        if (writableBeyond(lockSt, dbSt))
+            throw lockRefused(
+                QStringLiteral("Den Sperrordner %1 dürfen Benutzer beschreiben, die die Datenbank "
+                               "nicht schreiben dürfen.")
+                    .arg(folder));
+    }
+    if (::faccessat(dir, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        throw lockOutOfReach(folder, lockSt.st_uid);
+    followFolder(dir, lockSt, folder);
 }
 
 QString lockFolderFor(const QString& databaseFile) {

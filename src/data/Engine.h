@@ -23,11 +23,16 @@ namespace data::engine {
 void prepare(const QString& mainDatabaseFile);
 
 // Creates the lock folder (when missing) so that every user who may write
-// the database file may use it: the owner always; with group write on the
-// file, the file's group too (set-group-id, so lock files stay in it); with
-// write for others, everyone. A folder of our own that is narrower (made with
-// the umask) is widened, a wider one narrowed; another user's folder is left
-// alone. Without the file yet, the folder is the owner's alone.
+// the database file may use it, and no one else: the owner always; with group
+// write on the file, the file's group too (set-group-id, so lock files stay in
+// it); with write for others, everyone. A folder of our own that is narrower
+// (made with the umask) is widened, a wider one narrowed, and the lock files
+// in it that are ours follow its group (and its others). Without the file yet,
+// the folder is the owner's alone. Another user's folder is theirs to set;
+// throws DbError (German, naming the folder), before the engine is used, for a
+// folder that is a link or no folder, another user's folder when that user may
+// not write the file (or the file is still to be made) or when it lets anyone
+// write whom the file keeps out, and a folder or lock file this user cannot use.
 void makeLockFolder(const QString& folder, const QString& databaseFile);
 
 // The lock folder that belongs to a database file: the folder ".firebird-lock"

@@ -38,6 +38,8 @@
 #include <vector>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -2347,21 +2349,36 @@ TEST(DataEngine, LocalFilesUseTheSharedModeAndALockFolderBesideTheFile) {
     EXPECT_FALSE(QFileInfo(data::engine::configRoot() + "/intl/libfbintl.so").isSymLink());
 }
 
+// The lock files the engine made while the folder was narrower (or wider)
+// follow it: in the folder's group, readable and writable by whom it admits
+// (the engine itself gives each 0660 whenever it opens it).
 TEST(DataEngine, TheLockFolderServesEveryoneWhoMayWriteTheDatabase) {
     const gid_t other = 65534; // a group the test user is not in; only root may give a file to it
     const bool root = ::geteuid() == 0;
-    const struct { mode_t file; bool otherGroup; mode_t folderBefore; mode_t folder; } cases[] = {
-        {0600, false, 0, 0700},
-        {0640, false, 0, 0700},
-        {0660, false, 0, 02770},
-        {0660, true, 0, 02770},
-        {0666, false, 0, 02777},
-        {0660, false, 0755, 02770}, // made with the umask before: widened
+    const struct {
+        mode_t file;
+        bool otherGroup;
+        mode_t folderBefore; // 0: no folder yet
+        bool lockFileBefore; // the engine's lock file inside (the maker's group; 0660, or 0666 when wider)
+        mode_t folder;
+        mode_t lockFile;
+    } cases[] = {
+        {0600, false, 0, false, 0700, 0},
+        {0640, false, 0, false, 0700, 0},
+        {0660, false, 0, false, 02770, 0},
+        {0660, true, 0, false, 02770, 0},
+        {0666, false, 0, false, 02777, 0},
+        {0660, false, 0755, false, 02770, 0},   // made with the umask before: widened
+        {0660, true, 0700, true, 02770, 0660},  // made while private, then the file given to the group
+        {0660, true, 02770, true, 02770, 0660}, // the folder was widened before, its file was not
+        {0666, false, 0700, true, 02777, 0666},
+        {0600, false, 02777, true, 0700, 0660}, // narrowed: the folder keeps everyone out again
     };
     for (const auto& c : cases) {
         if (c.otherGroup && !root) continue;
         QTemporaryDir dir;
         const QString file = dir.filePath("zelvo.fdb"), lock = dir.filePath(".firebird-lock");
+        const QString lockFile = lock + "/fb_init";
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
@@ -2373,13 +2390,26 @@ TEST(DataEngine, TheLockFolderServesEveryoneWhoMayWriteTheDatabase) {
             ASSERT_EQ(::mkdir(QFile::encodeName(lock).constData(), 0700), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.folderBefore), 0);
         }
+        if (c.lockFileBefore) {
+            QFile lf(lockFile);
+            ASSERT_TRUE(lf.open(QIODevice::WriteOnly));
+            lf.close();
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(lockFile).constData(), c.folderBefore & S_IWOTH ? 0666 : 0660), 0);
+        }
         data::engine::makeLockFolder(lock, file);
-        struct stat fileSt {}, lockSt {};
+        struct stat fileSt {
+        }, lockSt{}, lockFileSt{};
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &fileSt), 0);
         ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &lockSt), 0);
-        EXPECT_EQ(lockSt.st_mode & 07777, c.folder) << std::oct << c.file;
+        EXPECT_EQ(lockSt.st_mode & 07777, c.folder) << std::oct << c.file << " " << c.folderBefore;
         if (c.file & S_IWGRP) {
             EXPECT_EQ(lockSt.st_gid, fileSt.st_gid) << std::oct << c.file;
+        }
+        if (c.lockFileBefore) {
+            ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &lockFileSt), 0);
+            EXPECT_EQ(lockFileSt.st_mode & 07777, c.lockFile) << std::oct << c.file << " " << c.folderBefore;
+            EXPECT_EQ(lockFileSt.st_gid, lockSt.st_gid) << std::oct << c.file << " " << c.folderBefore;
         }
     }
 }
@@ -2411,6 +2441,202 @@ TEST(DataEngine, TheLockFolderOfADatabaseStillToBeMadeIsTheOwnersAlone) {
         struct stat lockSt {};
         ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &lockSt), 0);
         EXPECT_EQ(lockSt.st_mode & 07777, mode_t(0700)) << std::oct << c.folder << " " << c.lockBefore;
+    }
+}
+
+namespace {
+
+// A folder of the test in the temp folder that other users may pass through,
+// for a second user's processes; empty path when the temp folder keeps them out.
+class PassableFolder {
+public:
+    PassableFolder() : dir_(QDir::tempPath() + "/zelvo-lock-XXXXXX") {
+        ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+        for (QString up = dir_.path(); up != "/"; up = QFileInfo(up).absolutePath()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(up).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return;
+        }
+        ok_ = true;
+    }
+    bool ok() const { return ok_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+struct WriterRun {
+    int code = -1;
+    QString output; // standard output, then standard error
+};
+
+// A user of the computer other than the test's (only root can act as one):
+// its primary group first in groups, its temp folder tmp.
+struct User {
+    uid_t uid;
+    std::vector<gid_t> groups;
+    QString tmp;
+};
+
+// Runs the test writer as a program of the suite would run: as the test's
+// user, or as another user.
+WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
+    QProcess p;
+    if (user) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", user->tmp);
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([user] {
+            if (::setgroups(user->groups.size(), user->groups.data()) != 0 ||
+                ::setgid(user->groups[0]) != 0 || ::setuid(user->uid) != 0)
+                ::_exit(125);
+        });
+    }
+    p.start(ZELVO_TEST_WRITER, args);
+    WriterRun r;
+    if (!p.waitForFinished(60000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return r;
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+struct stat lstatOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+// The shared-group setup of the README with an owner and a second user of
+// the group "zelvo" (numbers without names), in both orders: the database
+// file given to the group after it was made, or its folder given to the group
+// before. Neither is root: the engine gives root's lock files to its own user.
+TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    const gid_t zelvo = 4242;
+    for (const bool folderFirst : {false, true}) {
+        PassableFolder place;
+        if (!place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+        const QString daten = place.path() + "/daten", tmp = place.path() + "/tmp";
+        const QString db = daten + "/zelvo.fdb", lock = daten + "/.firebird-lock";
+        const User owner{4241, {4243, zelvo}, tmp}, second{65534, {zelvo}, tmp};
+        ASSERT_EQ(::mkdir(QFile::encodeName(daten).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), owner.uid, owner.groups[0]), 0);
+        ASSERT_EQ(::mkdir(QFile::encodeName(tmp).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+        if (folderFirst) {
+            ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), uid_t(-1), zelvo), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(daten).constData(), 02770), 0);
+        }
+        const WriterRun made = runWriter({"create", db}, &owner);
+        ASSERT_EQ(made.code, 0) << made.output.toStdString();
+        ASSERT_EQ(::chown(QFile::encodeName(db).constData(), uid_t(-1), zelvo), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0660), 0);
+
+        // Until its owner starts again the lock folder is the owner's alone: said in German.
+        const WriterRun early = runWriter({"write", db, "B", "1"}, &second);
+        EXPECT_NE(early.code, 0) << folderFirst;
+        EXPECT_TRUE(early.output.contains("Sperrordner " + lock) && !early.output.contains("I/O error"))
+            << folderFirst << ": " << early.output.toStdString();
+
+        const WriterRun first = runWriter({"write", db, "A", "1"}, &owner);
+        ASSERT_EQ(first.code, 0) << first.output.toStdString();
+        const WriterRun user = runWriter({"write", db, "B", "1"}, &second);
+        EXPECT_EQ(user.code, 0) << folderFirst << ": " << user.output.toStdString();
+        EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(02770)) << folderFirst;
+        const QStringList files = entries(lock);
+        EXPECT_FALSE(files.isEmpty());
+        for (const QString& name : files)
+            EXPECT_EQ(lstatOf(lock + "/" + name).st_gid, zelvo) << folderFirst << " " << name.toStdString();
+
+        // Taken back from the group: the folder is the owner's alone again.
+        ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
+        ASSERT_EQ(runWriter({"write", db, "A", "1"}, &owner).code, 0);
+        EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(0700)) << folderFirst;
+        const WriterRun late = runWriter({"write", db, "B", "1"}, &second);
+        EXPECT_NE(late.code, 0) << folderFirst;
+        EXPECT_FALSE(late.output.contains("I/O error")) << late.output.toStdString();
+    }
+}
+
+// In a folder everyone may write (sticky, as /tmp) another user makes the lock
+// folder, or a link to a folder, before the database is made or after. Only a
+// folder that is no link, whose owner may write the database file, and that
+// no one may write whom the file keeps out, is used; else the program says so
+// and opens nothing.
+TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed) {
+    const bool root = ::geteuid() == 0;
+    const uid_t other = 65534;
+    const struct passwd* pw = ::getpwuid(other);
+    const gid_t otherGroup = pw ? pw->pw_gid : gid_t(65534);
+    enum Planted { Link, Folder };
+    const struct {
+        Planted planted;
+        bool byOther; // made by the other user (only root can act for them)
+        mode_t mode;  // of the planted folder, or of the folder the link points to
+        mode_t file;  // 0: the database is still to be made; else made (the test user's) with this mode
+        bool fileInOtherGroup;
+        bool used;
+    } cases[] = {
+        {Link, false, 0700, 0, false, false}, // even a link of our own to a folder of our own
+        {Link, true, 0777, 0, false, false},      {Link, true, 0777, 0666, false, false},
+        {Folder, true, 0777, 0, false, false},    {Folder, true, 0700, 0, false, false},
+        {Folder, true, 0777, 0600, false, false}, // the other may not write the file
+        {Folder, true, 0777, 0660, true, false},  // the other may, but so may everyone the file keeps out
+        {Folder, true, 02770, 0660, true, true},  // shared as the file is: the other user's to set
+    };
+    for (const auto& c : cases) {
+        if (c.byOther && !root) continue;
+        if (c.fileInOtherGroup && !pw) continue;
+        const std::string row = QStringLiteral("%1 of %2, %3, file %4")
+                                    .arg(c.planted == Link ? "link" : "folder", c.byOther ? "other" : "us")
+                                    .arg(c.mode, 0, 8)
+                                    .arg(c.file, 0, 8)
+                                    .toStdString();
+        QTemporaryDir dir;
+        const QString shared = dir.filePath("gemeinsam"), theirs = dir.filePath("fremd");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString db = shared + "/zelvo.fdb", lock = shared + "/.firebird-lock";
+        if (c.file != 0) {
+            const WriterRun made = runWriter({"create", db});
+            ASSERT_EQ(made.code, 0) << made.output.toStdString();
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+            ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), c.file), 0);
+            if (c.fileInOtherGroup) {
+                ASSERT_EQ(::chown(QFile::encodeName(db).constData(), uid_t(-1), otherGroup), 0);
+            }
+        }
+        const QString target = c.planted == Link ? theirs : lock;
+        ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
+        if (c.byOther) {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), other, otherGroup), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0);
+        if (c.planted == Link) {
+            ASSERT_TRUE(QFile::link(theirs, lock));
+            if (c.byOther) {
+                ASSERT_EQ(::lchown(QFile::encodeName(lock).constData(), other, otherGroup), 0);
+            }
+        }
+
+        const WriterRun r = c.file == 0 ? runWriter({"create", db}) : runWriter({"write", db, "A", "1"});
+        if (c.used) {
+            EXPECT_EQ(r.code, 0) << row << ": " << r.output.toStdString();
+            EXPECT_FALSE(entries(target).isEmpty()) << row;
+            continue;
+        }
+        EXPECT_NE(r.code, 0) << row;
+        EXPECT_TRUE(r.output.contains("Sperrordner " + lock) && !r.output.contains("I/O error"))
+            << row << ": " << r.output.toStdString();
+        EXPECT_EQ(entries(target), QStringList()) << row;
+        EXPECT_EQ(QFileInfo::exists(db), c.file != 0) << row;
     }
 }
 

@@ -5,10 +5,15 @@
 //       With a host, over TCP (the password in ZELVO_TEST_FB_PASSWORD).
 //   zelvo-test-writer second-folder <db1> <db2>
 //       opens db1, then db2 from another folder: must be refused (exit 0).
+//   zelvo-test-writer create <db>
+//       makes a new database with the table WRITES, as a program makes its
+//       main database (the connection derives the lock folder from the file;
+//       "write" prepares it beforehand).
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Engine.h"
 #include "data/Error.h"
+#include "data/Script.h"
 
 #include <QCoreApplication>
 
@@ -54,6 +59,17 @@ int main(int argc, char** argv) {
             std::printf("retries=%d most=%d\n", retries, most);
             return 0;
         }
+        if (a.size() == 3 && a[1] == QLatin1String("create")) {
+            data::ConnectionParams p;
+            p.file = a[2];
+            data::Connection::createDatabase(p);
+            data::Connection conn(p);
+            conn.open();
+            data::runScript(conn, QStringLiteral("CREATE TABLE WRITES (ID INTEGER NOT NULL PRIMARY KEY, "
+                                                 "TAG VARCHAR(10) NOT NULL, N INTEGER NOT NULL);"));
+            std::printf("created\n");
+            return 0;
+        }
         if (a.size() == 4 && a[1] == QLatin1String("second-folder")) {
             data::ConnectionParams p;
             p.file = a[2];
@@ -74,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> <db2>\n");
+    std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> "
+                         "<db2> | create <db>\n");
     return 2;
 }
