@@ -198,13 +198,25 @@ DbError lockOutOfReach(const QString& folder, uid_t owner) {
             .arg(folder, userName(owner), userName(::geteuid())));
 }
 
+// The user the engine gives its lock files to when it runs as root.
+uid_t engineUser() {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwnam_r("firebird", &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_uid;
+    return uid_t(-1);
+}
+
 // The lock files follow their folder: in its group, and open to everyone
 // when it is. The engine makes a file in its maker's group, which is not the
 // folder's when the folder was private then, and gives it 0660 whenever it
 // opens it. Another user's files we cannot change: they follow as soon as
 // that user starts a program; one this user cannot open until then is named,
-// instead of the engine's failure on it.
-void followFolder(int dir, const struct stat& folderSt, const QString& folder) {
+// instead of the engine's failure on it. The engine makes no links, and a
+// file of a user the database file keeps out was planted while the folder
+// was open wider (before it was narrowed): the engine would follow the one
+// and share its locks through the other, so the folder is refused.
+void followFolder(int dir, const struct stat& folderSt, const QString& folder, const struct stat* db) {
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
     if (folderSt.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
     const int listFd = ::dup(dir);
@@ -213,11 +225,20 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder) {
         if (listFd >= 0) ::close(listFd);
         return;
     }
-    QString refused;
     const bool root = ::geteuid() == 0;
+    QString planted, outOfReach;
     while (const dirent* e = ::readdir(list)) {
+        const QString name = QString::fromLocal8Bit(e->d_name);
         struct stat st {};
-        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode) && planted.isEmpty())
+            planted = QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
+        if (!S_ISREG(st.st_mode)) continue;
+        if (!mayWrite(st.st_uid, db) && !(root && st.st_uid == engineUser()) && planted.isEmpty())
+            planted =
+                QStringLiteral("Im Sperrordner %1 liegt die Datei %2 des Benutzers %3, der die Datenbank "
+                               "nicht schreiben darf.")
+                    .arg(folder, name, userName(st.st_uid));
         if (st.st_uid == ::geteuid() || root) {
             const int fd =
                 ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -227,16 +248,16 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder) {
             }
             if (fd >= 0) ::close(fd);
         }
-        if (refused.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0)
-            refused =
+        if (outOfReach.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0)
+            outOfReach =
                 QStringLiteral("Die Sperrdatei %1 des Benutzers %2 im Sperrordner %3 ist für den Benutzer "
                                "%4 nicht les- und schreibbar; sie folgt den Rechten ihres Ordners, sobald "
                                "%2 ein Programm mit dieser Datenbank startet.")
-                    .arg(QString::fromLocal8Bit(e->d_name), userName(st.st_uid), folder,
-                         userName(::geteuid()));
+                    .arg(name, userName(st.st_uid), folder, userName(::geteuid()));
     }
     ::closedir(list);
-    if (!refused.isEmpty()) throw DbError(refused);
+    if (!planted.isEmpty()) throw lockRefused(planted);
+    if (!outOfReach.isEmpty()) throw DbError(outOfReach);
 }
 
 void setLock(const QString& lock, const QString& databaseFile = {}) {
@@ -340,7 +361,7 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
     }
     if (::faccessat(dir, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
         throw lockOutOfReach(folder, lockSt.st_uid);
-    followFolder(dir, lockSt, folder);
+    followFolder(dir, lockSt, folder, haveFile ? &dbSt : nullptr);
 }
 
 QString lockFolderFor(const QString& databaseFile) {

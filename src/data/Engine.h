@@ -32,7 +32,8 @@ void prepare(const QString& mainDatabaseFile);
 // throws DbError (German, naming the folder), before the engine is used, for a
 // folder that is a link or no folder, another user's folder when that user may
 // not write the file (or the file is still to be made) or when it lets anyone
-// write whom the file keeps out, and a folder or lock file this user cannot use.
+// write whom the file keeps out, a folder that holds a link or a file of such
+// a user, and a folder or lock file this user cannot use.
 void makeLockFolder(const QString& folder, const QString& databaseFile);
 
 // The lock folder that belongs to a database file: the folder ".firebird-lock"

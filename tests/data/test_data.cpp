@@ -2567,15 +2567,19 @@ TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
 
 // In a folder everyone may write (sticky, as /tmp) another user makes the lock
 // folder, or a link to a folder, before the database is made or after. Only a
-// folder that is no link, whose owner may write the database file, and that
-// no one may write whom the file keeps out, is used; else the program says so
-// and opens nothing.
+// folder that is no link, whose owner may write the database file, that no
+// one may write whom the file keeps out, and that holds no link and no file of
+// such a one, is used; else the program says so and opens nothing.
 TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed) {
     const bool root = ::geteuid() == 0;
     const uid_t other = 65534;
     const struct passwd* pw = ::getpwuid(other);
     const gid_t otherGroup = pw ? pw->pw_gid : gid_t(65534);
-    enum Planted { Link, Folder };
+    // Link, Folder: in place of the lock folder. LinkInside, FileInside: an
+    // entry "fb_init" in our own lock folder, left from a time others could
+    // write it (the folder the link points to, or the file, is the planter's).
+    enum Planted { Link, Folder, LinkInside, FileInside };
+    const char* const names[] = {"link", "folder", "link inside", "file inside"};
     const struct {
         Planted planted;
         bool byOther; // made by the other user (only root can act for them)
@@ -2585,17 +2589,20 @@ TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed
         bool used;
     } cases[] = {
         {Link, false, 0700, 0, false, false}, // even a link of our own to a folder of our own
-        {Link, true, 0777, 0, false, false},      {Link, true, 0777, 0666, false, false},
-        {Folder, true, 0777, 0, false, false},    {Folder, true, 0700, 0, false, false},
+        {Link, true, 0777, 0, false, false},        {Link, true, 0777, 0666, false, false},
+        {Folder, true, 0777, 0, false, false},      {Folder, true, 0700, 0, false, false},
         {Folder, true, 0777, 0600, false, false}, // the other may not write the file
         {Folder, true, 0777, 0660, true, false},  // the other may, but so may everyone the file keeps out
         {Folder, true, 02770, 0660, true, true},  // shared as the file is: the other user's to set
+        {LinkInside, false, 0700, 0, false, false}, {LinkInside, true, 0777, 0660, true, false},
+        {FileInside, true, 0666, 0, false, false},  {FileInside, true, 0666, 0600, false, false},
+        {FileInside, true, 0660, 0660, true, true}, // a file of a user the database file admits
     };
     for (const auto& c : cases) {
         if (c.byOther && !root) continue;
         if (c.fileInOtherGroup && !pw) continue;
         const std::string row = QStringLiteral("%1 of %2, %3, file %4")
-                                    .arg(c.planted == Link ? "link" : "folder", c.byOther ? "other" : "us")
+                                    .arg(names[c.planted], c.byOther ? "other" : "us")
                                     .arg(c.mode, 0, 8)
                                     .arg(c.file, 0, 8)
                                     .toStdString();
@@ -2613,29 +2620,49 @@ TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed
                 ASSERT_EQ(::chown(QFile::encodeName(db).constData(), uid_t(-1), otherGroup), 0);
             }
         }
-        const QString target = c.planted == Link ? theirs : lock;
-        ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
-        if (c.byOther) {
-            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), other, otherGroup), 0);
+        const auto chownToOther = [&](const QString& path) {
+            if (c.byOther) {
+                ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), other, otherGroup), 0);
+            }
+        };
+        // What must stay untouched when the lock folder is refused.
+        QString untouched = theirs;
+        if (c.planted == Folder) untouched = lock;
+        if (c.planted == LinkInside || c.planted == FileInside) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(lock).constData(), 0700), 0);
         }
-        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0);
+        if (c.planted == FileInside) {
+            QFile planted(lock + "/fb_init");
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+            planted.close();
+            chownToOther(planted.fileName());
+            ASSERT_EQ(::chmod(QFile::encodeName(planted.fileName()).constData(), c.mode), 0);
+        } else {
+            ASSERT_EQ(::mkdir(QFile::encodeName(untouched).constData(), 0700), 0);
+            chownToOther(untouched);
+            ASSERT_EQ(::chmod(QFile::encodeName(untouched).constData(), c.mode), 0);
+        }
         if (c.planted == Link) {
             ASSERT_TRUE(QFile::link(theirs, lock));
-            if (c.byOther) {
-                ASSERT_EQ(::lchown(QFile::encodeName(lock).constData(), other, otherGroup), 0);
-            }
+            chownToOther(lock);
+        }
+        if (c.planted == LinkInside) {
+            ASSERT_TRUE(QFile::link(theirs + "/fb_init", lock + "/fb_init"));
+            chownToOther(lock + "/fb_init");
         }
 
         const WriterRun r = c.file == 0 ? runWriter({"create", db}) : runWriter({"write", db, "A", "1"});
         if (c.used) {
             EXPECT_EQ(r.code, 0) << row << ": " << r.output.toStdString();
-            EXPECT_FALSE(entries(target).isEmpty()) << row;
+            EXPECT_FALSE(entries(lock).isEmpty()) << row;
             continue;
         }
         EXPECT_NE(r.code, 0) << row;
         EXPECT_TRUE(r.output.contains("Sperrordner " + lock) && !r.output.contains("I/O error"))
             << row << ": " << r.output.toStdString();
-        EXPECT_EQ(entries(target), QStringList()) << row;
+        if (c.planted != FileInside) {
+            EXPECT_EQ(entries(untouched), QStringList()) << row;
+        }
         EXPECT_EQ(QFileInfo::exists(db), c.file != 0) << row;
     }
 }
