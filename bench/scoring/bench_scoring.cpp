@@ -1,9 +1,10 @@
 // A read-out of 60 shots from a machine double on a pseudo-terminal (six
 // frames of ten), booked into the participant's DURCHGANG row and saved:
-// the row posted (sums; shots never shot before are no corrections, so no
-// hand-correction audit) and its SCHUSS_LOG row written. Timed from the
-// acknowledgement of the last frame (SAM: ACK, RIKA: 0C) until the row is
-// saved; the protocol's quiet gap before it is not counted. Each read-out is
+// its SCHUSS_LOG row written and the row posted (sums; shots never shot
+// before are no corrections, so no hand-correction audit), in one
+// transaction. Timed from the acknowledgement of the last frame (SAM: ACK,
+// RIKA: 0C) until the row is saved; the protocol's quiet gap before it is
+// not counted. Each read-out is
 // the next shooter's: a participant of his own whose empty row the result
 // dialog stored on opening (made outside the timing), so every save really
 // updates a row, as on the range.
@@ -140,11 +141,12 @@ struct Fixture {
         DM1->TDurchgang.Refresh();
     }
 
-    // Shots 1..60 of the buffer into the row, posted, and its shot-log row, in one transaction;
-    // the time it took. Not inlined: the profile keeps the save and the floor apart.
+    // Shots 1..60 of the buffer into the row, then saved as the result
+    // dialog saves: the read-out's shot-log row and the row's post in one
+    // transaction; the time it took. Not inlined: the profile keeps the save
+    // and the floor apart.
     [[gnu::noinline]] double book() {
         const auto t0 = Clock::now();
-        DM1->StartTransaction();
         data::Dataset& d = DM1->TDurchgang;
         d.Locate("TEILNEHMER_ID", teilnehmer);
         d.Edit();
@@ -155,9 +157,10 @@ struct Fixture {
             f.need('X', n).SetAsFloat(schuesse[n].x);
             f.need('Y', n).SetAsFloat(schuesse[n].y);
         }
-        d.Post();
-        DM1->SendToSchusslog(d, "Bank", {}, 1, "Huber", "Anna", "LG", "SV", 3, 0, 10, true);
-        DM1->Commit();
+        DM1->RunInTransaction([&] {
+            DM1->WriteSchussLog("Bank", {}, 1, "Huber", "Anna", "LG", "SV", 3, 0, schuesse, 10, true);
+            d.Post();
+        });
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 

@@ -305,14 +305,26 @@ void TErgebnisDialog::Speichern() {
 void TErgebnisDialog::ZeilePosten() {
     data::Dataset& d = Tabelle.dataset();
     if (!editing(d)) return;
+    // The row and what comes with it (a read-out's shot log) are stored in
+    // one transaction: a station that dies or fails between the two leaves
+    // neither, never a result without its shot log. The shot log goes
+    // first, so that a failure of either finds the row still in edit with
+    // the change pending; only a failed commit comes after the post.
+    bool gepostet = false;
     try {
-        d.Post();
+        DM1->RunInTransaction([&] {
+            MitAenderungSpeichern();
+            d.Post();
+            gepostet = true;
+        });
     } catch (...) {
-        // A post that fails keeps the change pending, unless another
-        // station changed or deleted the row: then the change is dropped,
-        // and what came with it must not be stored later with another row
-        // version (a read-out in the shot log beside the other station's shots).
-        if (!d.Modified()) AenderungVerworfen();
+        // A failure keeps the change pending, unless another station
+        // changed or deleted the row (the post dropped the change) or the
+        // commit failed (the rollback took the stored change back and the
+        // row shows what is stored): what came with the change must not be
+        // stored later with another row version (a read-out in the shot log
+        // beside the other station's shots).
+        if (gepostet || !d.Modified()) AenderungVerworfen();
         throw;
     }
     AenderungGespeichert();

@@ -140,9 +140,10 @@ private:
 // the row and edits it again, "&Löschen" clears after the question of
 // DatenLoeschen, closing by any way but the buttons cancels what is pending.
 // What a dialog keeps beside the row's pending change (a machine read-out)
-// follows that change: it is taken when a post stores the change and
-// dropped when a post drops it (another station changed or deleted the row
-// meanwhile) or closing cancels it.
+// follows that change: it is stored in the same transaction as the row,
+// taken when that commits, and dropped when a post drops the change
+// (another station changed or deleted the row meanwhile) or closing
+// cancels it.
 class TErgebnisDialog : public QDialog {
     Q_OBJECT
 public:
@@ -179,6 +180,10 @@ protected:
 
     virtual void Berechnen() = 0;
     virtual void Loeschen() = 0;
+    // Writes what is stored together with the row's pending change (a
+    // machine read-out's shot log), in the post's transaction, before the
+    // row: a failure of either stores neither.
+    virtual void MitAenderungSpeichern() {}
     // The row's pending change was stored by a post of the dialog.
     virtual void AenderungGespeichert() {}
     // The row's pending change is gone unstored: a post dropped it or
@@ -191,8 +196,9 @@ protected:
     ErgebnisTabelle Tabelle;
 
     void Speichern();
-    // Posts the row when it is in edit, telling the dialog whether its
-    // pending change was stored or dropped; a failure passes on.
+    // Posts the row when it is in edit, with what MitAenderungSpeichern
+    // writes, in one transaction, telling the dialog whether its pending
+    // change was stored or dropped; a failure rolls both back and passes on.
     void ZeilePosten();
     void CheckHandeingabe();
     // The opening of FormShow: the participant's labels, the result row

@@ -294,8 +294,11 @@ void TfrmMeisterAuswerten::BitBtnEINLESENClick() {
     Berechnen();
 }
 
+void TfrmMeisterAuswerten::MitAenderungSpeichern() { WriteSchussLog(); }
+
 void TfrmMeisterAuswerten::AenderungGespeichert() {
-    WriteSchussLog();
+    // The read-out is in the shot log now: the next save logs it no more.
+    VonMaschine = false;
     InitSchussDaten(schuesse);
 }
 
@@ -373,7 +376,6 @@ void TfrmMeisterAuswerten::WriteSchussLog() {
                         feld(t, "KLASSEN_BEZEICHNUNG").AsString(), feld(t, "VEREIN_BEZEICHNUNG").AsString(),
                         feld(k, "SCHEIBEN_TYPE_ID").AsInteger(), feld(k, "BAND").AsInteger(), schuesse,
                         feld(k, "SERIENGROESSE").AsInteger(), feld(k, "ZEHNTEL").AsBoolean());
-    VonMaschine = false;
 }
 
 void TfrmMeisterAuswerten::SpeedButtonAN_PROJEKTORClick() {

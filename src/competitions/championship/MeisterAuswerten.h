@@ -67,12 +67,15 @@ protected:
     // The round's name for the shot log and the display; none here.
     virtual QString RundenName() const { return {}; }
     data::Dataset& durchgang() const { return Tabelle.dataset(); }
+    // The SCHUSS_LOG row of a machine read-out (while VonMaschine is set),
+    // written with the row's post; VonMaschine is cleared once that commits.
     void WriteSchussLog();
     double Schnitt();
     void Berechnen() override;
     void Loeschen() override;
-    // A machine read reaches the shot log with the post that stores it and
-    // goes with a change that is dropped.
+    // A machine read reaches the shot log in the transaction of the post
+    // that stores it and goes with a change that is dropped.
+    void MitAenderungSpeichern() override;
     void AenderungGespeichert() override;
     void AenderungVerworfen() override;
     // "&Einlesen" is locked too while a sheet runs.

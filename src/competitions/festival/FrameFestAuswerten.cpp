@@ -407,13 +407,17 @@ void TfrmFrameFestAuswerten::SerienAuswerten() {
                   ReaderArgs(typ, shots, false, QUnterbewerb->FieldByName("SCHUSS_PRO_SCHEIBE").AsInteger(),
                              ZelvoConfig ? ZelvoConfig->GetRueckgabe() : 0),
                   false);
-        festserien::Lesen(*DM1, schuesse, schussProSerie(), zehntel(), CheckBoxMANNSCHAFT->isChecked());
+        // The read-out's series and their shot-log row are stored together:
+        // a station that dies or fails before the end leaves none of them.
+        DM1->RunInTransaction([&] {
+            festserien::Lesen(*DM1, schuesse, schussProSerie(), zehntel(), CheckBoxMANNSCHAFT->isChecked());
+            Senden();
+        });
     } catch (...) {
         Buttons(true);
         throw;
     }
     Buttons(true);
-    Senden();
 }
 
 void TfrmFrameFestAuswerten::Handeingabe() {

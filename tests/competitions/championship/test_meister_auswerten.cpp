@@ -203,6 +203,56 @@ TEST_F(MeisterAuswertenTest, ARetypedRingReachesTheRowButTheShotLogKeepsTheRead)
     for (QPushButton* b : {f.BitBtnABBRECHEN, f.BitBtnDRUCKEN, f.BitBtnEINLESEN}) EXPECT_TRUE(b->isEnabled());
 }
 
+// A read-out is stored with its shot log or not at all: when either write
+// fails (a trigger of the test refuses it while the session says so), the
+// save or print stores neither, says so once and leaves the read-out in the
+// form to be saved again; the next save stores both.
+TEST_F(MeisterAuswertenTest, ASaveThatCannotWriteItsShotLogOrItsRowStoresNeither) {
+    standard();
+    for (const char* table : {"schuss_log", "durchgang"}) {
+        conn().execute(QString("create exception zt_%1 'Testfehler'").arg(table));
+        conn().execute(QString("create trigger zt_%1 for %1 before insert or update as begin "
+                               "if (rdb$get_context('USER_SESSION', 'ZT_FEHLER') = '%1') then "
+                               "exception zt_%1; end")
+                           .arg(table));
+    }
+    auto fehlerIn = [this](const QString& table) {
+        conn().selectValue("select rdb$set_context('USER_SESSION', 'ZT_FEHLER', cast(:T as varchar(20))) "
+                           "from rdb$database",
+                           {{"T", table}});
+    };
+    readerFill = vierzigSchuss;
+    TfrmMeisterAuswerten& f = zeige();
+    f.BitBtnEINLESEN->click();
+    const struct {
+        const char* table;
+        bool drucken;
+    } cases[] = {{"schuss_log", false}, {"schuss_log", true}, {"durchgang", false}, {"durchgang", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.drucken ? " Drucken" : " Speichern"));
+        fehlerIn(c.table);
+        platform::ScriptedMessages msgs;
+        (c.drucken ? f.BitBtnDRUCKEN : f.BitBtnSPEICHERN)->click();
+        ASSERT_EQ(msgs.shown().size(), 1) << msgs.texts().join("|").toStdString();
+        EXPECT_EQ(msgs.shown().first().kind, MessageKind::Error);
+        EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 0.0);
+        EXPECT_EQ(schussLogs(), 0);
+        EXPECT_EQ(d().State(), data::DatasetState::Edit);
+        EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), 9.01);
+        EXPECT_DOUBLE_EQ(QLocale().toDouble(f.RingCells[40]->text()), 9.4);
+        EXPECT_TRUE(VonMaschine);
+        for (QPushButton* b : {f.BitBtnSPEICHERN, f.BitBtnDRUCKEN, f.BitBtnEINLESEN}) EXPECT_TRUE(b->isEnabled());
+    }
+    fehlerIn("");
+    platform::ScriptedMessages msgs;
+    f.BitBtnSPEICHERN->click();
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r40").toDouble(), 9.4);
+    EXPECT_EQ(schussLogs(), 1);
+    EXPECT_DOUBLE_EQ(conn().selectValue("select r40 from schuss_log").toDouble(), 9.4);
+    EXPECT_FALSE(VonMaschine);
+}
+
 // Closing cancels the read-out with the row's change: the next
 // participant's save logs none of its shots under his name.
 TEST_F(MeisterAuswertenTest, AReadOutClosedUnsavedNeverReachesTheShotLog) {

@@ -165,6 +165,23 @@ TEST_F(FestAuswerten, AReadOutBecomesSeriesOfTheSubCompetitionsSize) {
         EXPECT_FALSE(schuesse[n].gueltig) << n;
 }
 
+// A read-out's series are stored with their shot-log row or not at all:
+// when the row cannot be logged, no series stays and one message says so.
+TEST_F(FestAuswerten, AReadOutWhoseShotLogCannotBeWrittenKeepsNoSeries) {
+    failingTrigger(file, "schuss_log", "before insert");
+    frame->TeilnehmerChange();
+    waehle(1, 1);
+    liest(25);
+    frame->CheckBoxSENDEN->setChecked(true);
+    frame->BitBtnAUSWERTEN->click();
+    ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(messages.shown().first().kind, platform::MessageKind::Error);
+    EXPECT_EQ(serien(1), 0);
+    EXPECT_EQ(count("select count(*) from schuss_log"), 0);
+    EXPECT_EQ(DM1->TFestserien.RecordCount(), 0);
+    EXPECT_TRUE(frame->BitBtnAUSWERTEN->isEnabled());
+}
+
 TEST_F(FestAuswerten, NoReadOutOnceTheAllowedSeriesAreShot) {
     waehle(1, 1);
     for (int s = 1; s <= 3; ++s)

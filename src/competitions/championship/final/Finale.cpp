@@ -113,30 +113,35 @@ void LeseFinalschuss(TDM1& dm, data::Dataset& finalisten, int n, const SchussArr
                      const FinaleKlasse& klasse) {
     const QString bewerb = dm.TBewerb.FieldByName(QStringLiteral("BEZEICHNUNG")).AsString();
     auto einSchuss = std::make_unique<SchussArray>();
-    int k = 0;
-    for (finalisten.First(); !finalisten.Eof(); finalisten.Next()) {
-        const schuss& s = buffer[++k];
-        const int bewerbId = finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger();
-        const int teilnehmerId = finalisten.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger();
-        data::Dataset& f = finaleInEdit(dm, bewerbId, teilnehmerId);
-        f.FieldByName(QStringLiteral("R%1").arg(n)).SetAsFloat(EineStelle(s.ring, "#0.0"));
-        f.FieldByName(QStringLiteral("X%1").arg(n)).SetAsFloat(s.x);
-        f.FieldByName(QStringLiteral("Y%1").arg(n)).SetAsFloat(s.y);
-        f.FieldByName(QStringLiteral("T%1").arg(n)).SetAsFloat(EineStelle(s.teiler, "###0.0"));
-        postOrCancel(f);
-        FinaleBerechnen(bewerbId, teilnehmerId);
-        if (vonMaschine) {
-            (*einSchuss)[1] = s;
-            dm.WriteSchussLog(bewerb, QString(), finalisten.FieldByName(QStringLiteral("SCHUETZEN_NR")).AsInteger(),
-                              finalisten.FieldByName(QStringLiteral("ZUNAME")).AsString(),
-                              finalisten.FieldByName(QStringLiteral("VORNAME")).AsString(), klasse.bezeichnung,
-                              finalisten.FieldByName(QStringLiteral("VEREIN")).AsString(), klasse.scheibentypId,
-                              klasse.band, *einSchuss, klasse.serienGroesse, true);
+    // The shots, their shot-log rows and the ranks are stored together: a
+    // station that dies or fails half-way leaves none of the read.
+    dm.RunInTransaction([&] {
+        int k = 0;
+        for (finalisten.First(); !finalisten.Eof(); finalisten.Next()) {
+            const schuss& s = buffer[++k];
+            const int bewerbId = finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger();
+            const int teilnehmerId = finalisten.FieldByName(QStringLiteral("TEILNEHMER_ID")).AsInteger();
+            data::Dataset& f = finaleInEdit(dm, bewerbId, teilnehmerId);
+            f.FieldByName(QStringLiteral("R%1").arg(n)).SetAsFloat(EineStelle(s.ring, "#0.0"));
+            f.FieldByName(QStringLiteral("X%1").arg(n)).SetAsFloat(s.x);
+            f.FieldByName(QStringLiteral("Y%1").arg(n)).SetAsFloat(s.y);
+            f.FieldByName(QStringLiteral("T%1").arg(n)).SetAsFloat(EineStelle(s.teiler, "###0.0"));
+            postOrCancel(f);
+            FinaleBerechnen(bewerbId, teilnehmerId);
+            if (vonMaschine) {
+                (*einSchuss)[1] = s;
+                dm.WriteSchussLog(
+                    bewerb, QString(), finalisten.FieldByName(QStringLiteral("SCHUETZEN_NR")).AsInteger(),
+                    finalisten.FieldByName(QStringLiteral("ZUNAME")).AsString(),
+                    finalisten.FieldByName(QStringLiteral("VORNAME")).AsString(), klasse.bezeichnung,
+                    finalisten.FieldByName(QStringLiteral("VEREIN")).AsString(), klasse.scheibentypId,
+                    klasse.band, *einSchuss, klasse.serienGroesse, true);
+            }
         }
-    }
-    if (k > 0)
-        CalcRang(dm, finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger(),
-                 finalisten.FieldByName(QStringLiteral("TURNIERKLASSEN_ID")).AsInteger());
+        if (k > 0)
+            CalcRang(dm, finalisten.FieldByName(QStringLiteral("BEWERB_ID")).AsInteger(),
+                     finalisten.FieldByName(QStringLiteral("TURNIERKLASSEN_ID")).AsInteger());
+    });
 }
 
 void LeseStechschuss(TDM1& dm, data::Dataset& finalisten, int n, const SchussArray& buffer) {

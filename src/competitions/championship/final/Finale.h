@@ -43,6 +43,8 @@ struct FinaleKlasse {
 // shot k of the buffer (ring "#0.0", Teiler "###0.0", x, y; the zeroed
 // record when fewer shots were read); FinaleBerechnen each; from the machine
 // one shot-log row per finalist with his shot first. Then the final ranks.
+// All of it in one transaction (the caller's when one runs): a failure
+// stores nothing of the read and passes on.
 void LeseFinalschuss(TDM1& dm, data::Dataset& finalisten, int n, const SchussArray& buffer, bool vonMaschine,
                      const FinaleKlasse& klasse);
 // Shoot-off shot n: the k-th marked finalist takes the ring of shot k as

@@ -220,6 +220,22 @@ protected:
 
 } // namespace
 
+// A read shot is stored with its shot-log rows or not at all: when the third
+// finalist's row cannot be logged, no finalist keeps the shot, none is
+// logged and no rank changes; one message says so.
+TEST_F(FinaleFrameTest, AShotLogThatCannotBeWrittenKeepsNothingOfTheRead) {
+    conn().execute("create exception e_finale_test 'kein Protokoll'");
+    conn().execute("create trigger t_finale_test for schuss_log before insert as begin "
+                   "if (new.zuname = 'Finalist13') then exception e_finale_test; end");
+    platform::ScriptedMessages msgs;
+    frame->SpeedButtonS[3]->click();
+    ASSERT_EQ(msgs.shown().size(), 1) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(msgs.shown().first().kind, MessageKind::Error);
+    EXPECT_EQ(count("select count(*) from finale where r3 <> 0 or rang_neu is not null"), 0);
+    EXPECT_EQ(count("select count(*) from schuss_log"), 0);
+    EXPECT_EQ(GeleseneSchuesse(dm(), 1, 1, "R3"), 0);
+}
+
 TEST_F(FinaleFrameTest, ReadingAShotAsksTheReaderForTheFinalsValuesAndAsksBeforeOverwriting) {
     ZelvoConfig->SetRueckgabe(2);
     struct Case {
