@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMoveEvent>
 #include <QFile>
 #include <QProcess>
@@ -376,6 +377,107 @@ TEST(Application, ADialogNotMovedByTheProgramOpensCentredOverItsWindow) {
     const QPoint off = dlg.geometry().center() - owner.geometry().center();
     EXPECT_LE(off.manhattanLength(), 40) << "dialog at " << dlg.x() << "," << dlg.y();
     EXPECT_TRUE(wm.frameInside(dlg.geometry())) << testsupport::frameText(wm, dlg.geometry());
+}
+
+namespace {
+
+// A dialog that sets its own size as it shows, as a form does that fills
+// itself in its show event: before the dialog's own handling or after it.
+class SizedAsItShows : public QDialog {
+public:
+    SizedAsItShows(QWidget* owner, bool before) : QDialog(owner), before_(before) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (before_) resize(420, 260);
+        QDialog::showEvent(e);
+        if (!before_) resize(420, 260);
+    }
+
+private:
+    bool before_;
+};
+
+std::unique_ptr<QDialog> wrappingBox(QWidget* owner) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QString("Der Schütze 1234 Max Mustermann wurde inzwischen an einer anderen Station "
+                         "geändert. Ihre Änderung wurde nicht gespeichert; das Formular zeigt jetzt die "
+                         "gespeicherten Daten. ")
+                     .repeated(2));
+    box->addButton(QMessageBox::Ok)->setText("OK");
+    return box;
+}
+
+} // namespace
+
+// Windows that size themselves as they show, over a window whose frame the
+// window manager tells before or only after they show: a message box whose
+// text wraps, the wait box, dialogs that set their size in their show event.
+// Each opens centred over its window with its whole frame on the screen, also
+// over a window at the screen's top-left corner, and again when it is shown
+// once more after its window moved.
+TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>(QWidget*)> make;
+    } windows[] = {
+        {"message box", wrappingBox},
+        {"wait box",
+         [](QWidget* owner) {
+             auto box = std::make_unique<QProgressDialog>("Ein anderer Arbeitsplatz importiert gerade den "
+                                                          "Bewerb „Kreismeisterschaft“.",
+                                                          "Abbrechen", 0, 0, owner);
+             box->setMinimumDuration(0);
+             return std::unique_ptr<QDialog>(std::move(box));
+         }},
+        {"dialog sized before its show", [](QWidget* owner) { return std::make_unique<SizedAsItShows>(owner, true); }},
+        {"dialog sized after its show", [](QWidget* owner) { return std::make_unique<SizedAsItShows>(owner, false); }},
+    };
+    const QMargins frame(4, 24, 4, 4);
+    const struct {
+        QRect place;
+        bool fitsCentred; // else the box centred over it would stand off the screen
+    } owners[] = {{{QPoint(200, 150), QSize(600, 400)}, true},
+                  {{QPoint(4, 24), QSize(500, 300)}, true},
+                  {{QPoint(4, 24), QSize(300, 100)}, false}};
+    for (const auto& w : windows) {
+        for (const bool toldFirst : {true, false}) {
+            for (const auto& o : owners) {
+                testsupport::PlayedWindowSystem system(frame);
+                testsupport::WindowManagerDouble& wm = system.wm;
+                if (toldFirst) wm.tell();
+                QWidget owner;
+                owner.setGeometry(o.place);
+                owner.show();
+                std::unique_ptr<QDialog> dlg = w.make(&owner);
+                const std::string name = std::string(w.name) + (toldFirst ? ", told before" : ", told after") +
+                                         ", window at " + testsupport::frameText(wm, o.place);
+                auto check = [&](const char* step, bool centred) {
+                    const std::string where = name + ", " + step + ": box " +
+                                              testsupport::frameText(wm, dlg->geometry());
+                    const QPoint off = dlg->geometry().center() - owner.geometry().center();
+                    if (centred) EXPECT_LE(off.manhattanLength(), 2) << where;
+                    EXPECT_TRUE(wm.frameInside(dlg->geometry())) << where;
+                };
+                dlg->show();
+                QCoreApplication::processEvents();
+                if (!toldFirst) {
+                    wm.tell();
+                    QMoveEvent move(dlg->pos(), dlg->pos());
+                    QCoreApplication::sendEvent(dlg.get(), &move);
+                    QCoreApplication::processEvents();
+                }
+                check("shown", o.fitsCentred);
+                // Shown once more after its window moved to the screen's middle.
+                dlg->hide();
+                owner.move(wm.screen.center() - owner.rect().center());
+                dlg->show();
+                QCoreApplication::processEvents();
+                check("shown again", true);
+            }
+        }
+    }
 }
 
 // A machine without a configured locale (C/POSIX) gets German number and date
