@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTranslator>
@@ -120,18 +121,27 @@ void TZelvoApplication::RequestOrderlyEnd() {
     exit(0);
 }
 
+namespace {
+
+// The window a show event shows that is kept inside the screen (null for
+// anything else): a window or dialog, not a menu, tool tip or the like. A
+// window given back by the window system (after it was minimised) keeps its
+// place.
+QWidget* windowToFit(QObject* receiver, const QEvent* event) {
+    if (event->type() != QEvent::Show || event->spontaneous()) return nullptr;
+    auto* w = qobject_cast<QWidget*>(receiver);
+    if (!w || !w->isWindow()) return nullptr;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet ? w : nullptr;
+}
+
+} // namespace
+
 bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
-    if (event->type() == QEvent::Show) {
-        // A window opens inside the screen, whatever size or place it asked for.
-        auto* w = qobject_cast<QWidget*>(receiver);
-        if (w && w->isWindow() && !w->property("zelvoImBild").toBool()) {
-            const Qt::WindowType type = w->windowType();
-            if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet) {
-                w->setProperty("zelvoImBild", true);
-                FitIntoScreen(w);
-            }
-        }
-    }
+    // A window opens inside the screen, whatever size or place it asked for.
+    // It is placed once its show event is done: in it a message box sizes
+    // itself to its text and a dialog is centred over its window.
+    const QPointer<QWidget> shown = windowToFit(receiver, event);
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
@@ -146,6 +156,7 @@ bool TZelvoApplication::notify(QObject* receiver, QEvent* event) {
     const bool action = handlingLevels.isEmpty() || handlingLevels.last() < level;
     handlingLevels.append(level);
     const bool result = guarded(receiver, event);
+    if (shown) FitIntoScreen(shown);
     handlingLevels.removeLast();
     if (action) ActionDone();
     return result;

@@ -151,7 +151,12 @@ void WindowFit::place() {
     const QRect inside = placement_.place(window_->geometry(), told, window_->minimumSize(), avail);
     if (window_->isMaximized() || window_->isFullScreen()) return;
     LearnWindowFrame(told);
-    if (inside != window_->geometry()) window_->setGeometry(inside);
+    if (inside == window_->geometry()) return;
+    // A place kept inside the screen is not one the program chose: a dialog
+    // that was not moved is centred again on its next show.
+    const bool chosen = window_->testAttribute(Qt::WA_Moved);
+    window_->setGeometry(inside);
+    if (!chosen && qobject_cast<QDialog*>(window_)) window_->setAttribute(Qt::WA_Moved, false);
 }
 
 bool WindowFit::framedAnew() const {
@@ -161,6 +166,26 @@ bool WindowFit::framedAnew() const {
 
 void WindowFit::placeWhenFramed() {
     if (framedAnew()) place();
+}
+
+void WindowFit::shown() {
+    if (window_->isMaximized() || window_->isFullScreen()) return;
+    // Qt centres a dialog the program did not move as its show begins, at the
+    // size it has then and by a frame it guesses; the dialog may size itself
+    // after that (a progress box, a form filling itself).
+    if (qobject_cast<QDialog*>(window_) && !window_->testAttribute(Qt::WA_Moved)) {
+        const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+        const QRect over = owner && owner->isVisible() ? owner->geometry() : AvailableArea(window_);
+        if (!over.isEmpty()) {
+            QRect inside = window_->geometry();
+            inside.moveCenter(over.center());
+            if (inside != window_->geometry()) {
+                window_->setGeometry(inside);
+                window_->setAttribute(Qt::WA_Moved, false);
+            }
+        }
+    }
+    place();
 }
 
 bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
@@ -221,11 +246,7 @@ void FitIntoScreen(QWidget* window) {
     if (!fit)
         fit = new WindowFit(window, window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins()
                                                                                             : LearnedWindowFrame());
-    // A dialog the program did not move is centred over its parent by its
-    // own show event, which comes after this one; a place set now would keep
-    // it from that. The move it makes then, or its first paint, places it.
-    if (qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved)) return;
-    fit->placeWhenFramed();
+    fit->shown();
 }
 
 bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName) {

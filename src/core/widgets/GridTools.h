@@ -38,11 +38,14 @@ bool DatenLoeschen();
 void FormAsDialog(QWidget* form);
 // Moves and, where its minimum allows, shrinks a window so that its whole
 // frame lies inside the available geometry of its screen (centred when it
-// cannot stay where it is). Every window of the programs gets this when it is
-// first shown. The window is placed by the frame its window system tells and,
-// while none is told yet, by the frame learned from the program's windows
-// (FramePlacement); it is placed again once whenever the frame becomes known
-// or changes, and never when it is only moved (a user dragging it). A
+// cannot stay where it is). Every window of the programs gets this each time
+// its show event is done: Qt has then sized it (a message box fits its text,
+// a form fills itself) and centred a dialog the program did not move over its
+// window, which is centred again here at the size it took and by the frame it
+// is placed by. The window is placed by the frame its window system tells
+// and, while none is told yet, by the frame learned from the program's
+// windows (FramePlacement); it is placed again once whenever the frame becomes
+// known or changes, and never when it is only moved (a user dragging it). A
 // maximised or full-screen window is left as it is.
 void FitIntoScreen(QWidget* window);
 // Keeps one top-level window's whole frame inside its screen for as long as
@@ -51,8 +54,10 @@ void FitIntoScreen(QWidget* window);
 // frame late and not always with a move of the window: the frame is looked
 // at again when the window moves, is resized, activated or painted, and the
 // window placed again only when the frame differs from the one it was placed
-// by. FitIntoScreen gives every window one; the main window makes its own,
-// whose minimum follows its frame, before it is shown.
+// by. A dialog it moves still counts as not moved by the program, so that Qt
+// centres it over its window as it shows again. FitIntoScreen gives every
+// window one once its first show event is done; the main window makes its
+// own, whose minimum follows its frame, before it is shown.
 class WindowFit : public QObject {
 public:
     // The smallest inside for the available area and the frame placed by.
@@ -65,6 +70,9 @@ public:
     void place();
     // Places it when its frame is told anew (a maximised or full-screen one: not).
     void placeWhenFramed();
+    // Its show event is done: a dialog the program did not move is centred
+    // over its window (or the screen) at its size, and the window placed.
+    void shown();
     const FramePlacement& placement() const { return placement_; }
 
 protected:

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMoveEvent>
 #include <QFile>
 #include <QProcess>
@@ -376,6 +378,147 @@ TEST(Application, ADialogNotMovedByTheProgramOpensCentredOverItsWindow) {
     const QPoint off = dlg.geometry().center() - owner.geometry().center();
     EXPECT_LE(off.manhattanLength(), 40) << "dialog at " << dlg.x() << "," << dlg.y();
     EXPECT_TRUE(wm.frameInside(dlg.geometry())) << testsupport::frameText(wm, dlg.geometry());
+}
+
+namespace {
+
+// A dialog that sets its own size as it shows, as a form does that fills
+// itself in its show event: before the dialog's own handling or after it.
+class SizedAsItShows : public QDialog {
+public:
+    SizedAsItShows(QWidget* owner, bool before) : QDialog(owner), before_(before) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (before_) resize(420, 260);
+        QDialog::showEvent(e);
+        if (!before_) resize(420, 260);
+    }
+
+private:
+    bool before_;
+};
+
+// Opens a window over the active window, hands it to look while it shows
+// and closes it; called once more after the active window moved.
+using Look = std::function<void(QWidget*)>;
+using Opener = std::function<void(const Look&)>;
+
+// A box of the programs' own: the messages and the input, each a fresh box.
+template <class Box> Opener programBox(std::function<void()> open) {
+    return [open](const Look& look) {
+        testsupport::whenModal<Box>([look](Box* box) {
+            look(box);
+            box->reject();
+        });
+        open();
+    };
+}
+
+// A dialog kept by its owner and shown again.
+Opener keptDialog(bool sizedBefore) {
+    auto dialog = std::make_shared<std::unique_ptr<SizedAsItShows>>();
+    return [dialog, sizedBefore](const Look& look) {
+        if (!*dialog) *dialog = std::make_unique<SizedAsItShows>(QApplication::activeWindow(), sizedBefore);
+        (*dialog)->show();
+        QCoreApplication::processEvents();
+        look(dialog->get());
+        (*dialog)->hide();
+    };
+}
+
+} // namespace
+
+// Windows that size themselves as they show, over a window whose frame the
+// window manager tells before or only after they show: the programs' message
+// box with a text that wraps, their input box, the wait for another
+// workstation, dialogs that set their size in their show event. Each opens
+// centred over its window with its whole frame on the screen, also over a
+// window at the screen's top-left corner, and again once that window moved.
+TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow) {
+    const QString wrapping = QString("Der Schütze 1234 Max Mustermann wurde inzwischen an einer anderen Station "
+                                     "geändert. Ihre Änderung wurde nicht gespeichert; das Formular zeigt jetzt "
+                                     "die gespeicherten Daten. ")
+                                 .repeated(2);
+    const struct {
+        const char* name;
+        std::function<Opener()> opener;
+    } windows[] = {
+        {"message box", [&] { return programBox<QMessageBox>([&] { platform::showWarning(wrapping); }); }},
+        {"input box",
+         [] {
+             return programBox<QInputDialog>([] {
+                 QString text;
+                 platform::inputText("Neuer Bewerb", "Name des Bewerbs:", text);
+             });
+         }},
+        {"wait box",
+         [] {
+             return Opener([](const Look& look) {
+                 TLockWaitBox wait;
+                 wait.waiting("Ein anderer Arbeitsplatz importiert gerade den Bewerb „Kreismeisterschaft“.", 1);
+                 look(wait.box());
+                 wait.ended();
+             });
+         }},
+        {"dialog sized before its show", [] { return keptDialog(true); }},
+        {"dialog sized after its show", [] { return keptDialog(false); }},
+    };
+    const QMargins frame(4, 24, 4, 4);
+    const struct {
+        QRect place;
+        bool fitsCentred; // else the window centred over it would stand off the screen
+    } owners[] = {{{QPoint(200, 150), QSize(600, 400)}, true},
+                  {{QPoint(4, 24), QSize(500, 300)}, true},
+                  {{QPoint(4, 24), QSize(300, 100)}, false}};
+    for (const auto& w : windows) {
+        for (const bool toldFirst : {true, false}) {
+            for (const auto& o : owners) {
+                testsupport::PlayedWindowSystem system(frame);
+                testsupport::WindowManagerDouble& wm = system.wm;
+                if (toldFirst) wm.tell();
+                QWidget owner;
+                owner.setGeometry(o.place);
+                owner.show();
+                auto activate = [&] {
+                    owner.activateWindow();
+                    return QTest::qWaitForWindowActive(&owner, testsupport::kHangLimitMs);
+                };
+                ASSERT_TRUE(activate());
+                const std::string name = std::string(w.name) + (toldFirst ? ", told before" : ", told after") +
+                                         ", window at " + testsupport::frameText(wm, o.place);
+                auto lookAt = [&](const char* step, bool centred) {
+                    return [&, step, centred](QWidget* box) {
+                        ASSERT_NE(box, nullptr) << name;
+                        EXPECT_EQ(box->parentWidget(), &owner) << name;
+                        if (!toldFirst && !wm.told.isNull()) {
+                            // The frame is told late, as the window manager framed the box.
+                            QMoveEvent move(box->pos(), box->pos());
+                            QCoreApplication::sendEvent(box, &move);
+                        }
+                        const std::string where = name + ", " + step + ": box " +
+                                                  testsupport::frameText(wm, box->geometry());
+                        const QPoint off = box->geometry().center() - owner.geometry().center();
+                        if (centred) EXPECT_LE(off.manhattanLength(), 2) << where;
+                        EXPECT_TRUE(wm.frameInside(box->geometry())) << where;
+                    };
+                };
+                const Opener open = w.opener();
+                if (!toldFirst) {
+                    // Shown before any frame is told; the frame comes while it shows.
+                    open([&](QWidget* box) {
+                        wm.tell();
+                        lookAt("shown", o.fitsCentred)(box);
+                    });
+                } else {
+                    open(lookAt("shown", o.fitsCentred));
+                }
+                owner.move(wm.screen.center() - owner.rect().center());
+                ASSERT_TRUE(activate());
+                open(lookAt("shown again", true));
+            }
+        }
+    }
 }
 
 // A machine without a configured locale (C/POSIX) gets German number and date
