@@ -240,7 +240,9 @@ QString UpdateLock::refusal() const {
         .arg(lockPath(folder_));
 }
 
-void setFlockForTesting(FlockCall call) { flockCall() = call ? call : ::flock; }
+void setFlockForTesting(FlockCall call) {
+    flockCall() = call ? call : ::flock;
+}
 
 bool replaceFiles(const UpdateLock& lock, const QString& installationFolder, const QList<Replacement>& files,
                   const StatusLine& status, const ReplaceHook& hook) {
@@ -300,7 +302,8 @@ bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine&
     return finishUnfinishedUpdate(UpdateLock(installationFolder), installationFolder, status);
 }
 
-bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder, const StatusLine& status) {
+bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder,
+                            const StatusLine& status) {
     if (!present(markPath(installationFolder))) return true;
     if (lock.state() == UpdateLock::Busy) {
         // Another process is putting its files in place: they are its own to finish.

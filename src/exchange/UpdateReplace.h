@@ -100,6 +100,7 @@ bool replaceFiles(const UpdateLock& lock, const QString& installationFolder, con
 // The first form takes the lock itself when there is a mark; the second
 // works under the caller's lock.
 bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status);
-bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder, const StatusLine& status);
+bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder,
+                            const StatusLine& status);
 
 } // namespace exchange

@@ -600,9 +600,11 @@ int refuseLock(int, int) {
 }
 
 TEST_F(Install, ADriveWithoutLocksIsToldBeforeAnythingIsFetched) {
-    const QString refusal = "Fehler: Das Laufwerk des Ordners " + QDir::cleanPath(program) +
-                            " kann keine Dateien sperren, wie es das Update braucht; es wird nichts verändert.";
-    const QStringList fetchedBefore = QDir(t.downloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString refusal =
+        "Fehler: Das Laufwerk des Ordners " + QDir::cleanPath(program) +
+        " kann keine Dateien sperren, wie es das Update braucht; es wird nichts verändert.";
+    const QStringList fetchedBefore =
+        QDir(t.downloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     struct Refused {
         Refused() { setFlockForTesting(refuseLock); }
         ~Refused() { setFlockForTesting(nullptr); }
@@ -618,8 +620,10 @@ TEST_F(Install, ADriveWithoutLocksIsToldBeforeAnythingIsFetched) {
         EXPECT_FALSE(run());
 
         const QStringList l = lines(status);
-        EXPECT_EQ(l, (QStringList{"Installiere nach: " + program, refusal, "Beim Update ist ein Fehler aufgetreten!"}));
-        EXPECT_TRUE(messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+        EXPECT_EQ(l, (QStringList{"Installiere nach: " + program, refusal,
+                                  "Beim Update ist ein Fehler aufgetreten!"}));
+        EXPECT_TRUE(
+            messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(QDir(t.downloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), fetchedBefore);
 

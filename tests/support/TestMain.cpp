@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         // user's folder of the same name, with a warning.
         const QString runtime = QDir::tempPath() + "/zelvo-runtime-" + QString::number(::getuid());
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
     testsupport::ownUserFolders();
