@@ -24,13 +24,15 @@ programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 # Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) the
-# window opens on a virtual X display of its own.
+# window opens on a virtual X display of its own, which no screen shows: the
+# line before it says so and how to end the program.
 run: programs
 	tools/make-database $(BUILD)
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
 	  echo $(BUILD)/bin/zelvo; exec $(BUILD)/bin/zelvo; \
 	else \
-	  echo "no display: xvfb-run -a $(BUILD)/bin/zelvo"; exec xvfb-run -a $(BUILD)/bin/zelvo; \
+	  echo "no display: xvfb-run -a $(BUILD)/bin/zelvo (the window opens on a virtual X display that no screen shows; end Zelvo with Ctrl+C here)"; \
+	  exec xvfb-run -a $(BUILD)/bin/zelvo; \
 	fi
 
 # The fuzzers of the report stream, the Disag XML reader and the member lists: their own

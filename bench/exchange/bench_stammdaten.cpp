@@ -7,6 +7,8 @@
 //   20,000 rows with one prepared statement in one transaction.
 //
 //   build/bench-bin/bench_stammdaten
+//   valgrind --tool=callgrind --instr-atstart=no build/bench-bin/bench_stammdaten
+//     (instructions of the timed work only: floorWork and importWork)
 #include "core/datamodule/dm.h"
 #include "core/tools/CsvWriter.h"
 #include "data/Connection.h"
@@ -28,6 +30,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,8 +93,20 @@ struct Fixture {
     }
     ~Fixture() { CloseBenchDm(); }
 
-    // Not inlined, see importOnce().
-    [[gnu::noinline]] double floorOnce() {
+    // The floor: its timed work alone is profiled, the clean-up after it is
+    // neither timed nor profiled.
+    double floorOnce() {
+        const double s = ZelvoBenchProfiled([this] { return floorWork(); });
+        data::Connection& c = DM1->IBODatabase;
+        c.execute("delete from schuetzen where schuetzen_id > 900000");
+        // The deleted rows are collected by the next one to read the table:
+        // here, not in the import measured after this.
+        c.selectValue("select count(*) from schuetzen");
+        return s;
+    }
+
+    // Reading the file and inserting its lines; not inlined, see importWork().
+    [[gnu::noinline]] double floorWork() {
         data::Connection& c = DM1->IBODatabase;
         const auto t0 = std::chrono::steady_clock::now();
         QFile f(list);
@@ -112,12 +127,7 @@ struct Fixture {
                 .exec();
         }
         c.commit();
-        const double s = seconds(t0);
-        c.execute("delete from schuetzen where schuetzen_id > 900000");
-        // The deleted rows are collected by the next one to read the table:
-        // here, not in the import measured after this.
-        c.selectValue("select count(*) from schuetzen");
-        return s;
+        return seconds(t0);
     }
 
     double exportFloorOnce() {
@@ -171,16 +181,24 @@ struct Fixture {
                {}, {QStringLiteral("ERF_DATUM"), QStringLiteral("AEN_DATUM")});
     }
 
-    // Not inlined: a profile can collect just the measured work (callgrind
-    // --toggle-collect of the floor and the import).
-    [[gnu::noinline]] double importOnce() {
-        const auto t0 = std::chrono::steady_clock::now();
-        TMemberImport import(*DM1, {});
-        DM1->RunInTransaction([&] { import.CSV_Import(list); });
-        const double s = seconds(t0);
+    // The import, its timed work alone profiled; the check after it is neither.
+    double importOnce() {
+        const double s = ZelvoBenchProfiled([this] { return importWork(); });
         if (DM1->IBODatabase.selectValue("select count(*) from schuetzen").toInt() != kMembers + kMembers / 2)
             throw std::runtime_error("import incomplete");
         return s;
+    }
+
+    // Not inlined: a profile keeps the timed work of the import and of the
+    // floor apart by these two functions, under --instr-atstart=no (only the
+    // timed work simulated, BenchProfile.h) or --toggle-collect of each by
+    // its full name (a pattern with * matches the lambda inside as well, and
+    // entering that switches the collection off again).
+    [[gnu::noinline]] double importWork() {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMemberImport import(*DM1, {});
+        DM1->RunInTransaction([&] { import.CSV_Import(list); });
+        return seconds(t0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "data/Identity.h"
 
 #include "data/Dataset.h"
+#include "data/Types.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 
@@ -24,7 +25,7 @@ QString landOrig() {
 }
 
 QString bezirkOrig() {
-    return platform::computerName().left(kOrigWidth);
+    return cutToCharacters(platform::computerName(), kOrigWidth);
 }
 
 void setNewCompetitionIdentity(Dataset& bewerb) {

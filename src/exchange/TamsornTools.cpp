@@ -266,9 +266,15 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
     pause(pauseMs);
     while (!exe.isEmpty() && !processesIn(folder, exe).isEmpty())
         pause(pauseMs);
-    // An update killed half-way is completed (or undone) before another begins.
-    if (!finishUnfinishedUpdate(folder,
-                                [this](const QString& text, int severity) { WriteStatus(text, severity); })) {
+    // The update's lock comes first and is held to the end: a drive without
+    // locks, or another run at work, is told before anything is fetched or
+    // changed. An update killed half-way is then completed (or undone)
+    // before another begins.
+    const UpdateLock lock(folder);
+    if (!lock.held()) WriteStatus(lock.refusal(), Fehler);
+    if (!lock.held() || !finishUnfinishedUpdate(lock, folder, [this](const QString& text, int severity) {
+            WriteStatus(text, severity);
+        })) {
         WriteStatus(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"), Fehler);
         platform::showError(QStringLiteral("Beim Update ist ein Fehler aufgetreten!"));
         return false;
@@ -373,7 +379,7 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
             changing = true;
             makeFolder(folder + QStringLiteral("Sql"));
             makeFolder(backup);
-            ok = installPackage(progress, folder, backup, entries) && placeStaged(folder, staged);
+            ok = installPackage(progress, folder, backup, entries) && placeStaged(lock, folder, staged);
         } else {
             WriteStatus(QStringLiteral("Fehler: Eine Datei des Updates fehlt oder hat die Prüfung nicht "
                                        "bestanden; die Installation wurde nicht verändert."),
@@ -406,14 +412,14 @@ bool TTamsorn::RunTamsorn(QProgressBar* progress, QListWidget* status, const QSt
     return false;
 }
 
-bool TTamsorn::placeStaged(const QString& folder, const QList<Staged>& staged) {
+bool TTamsorn::placeStaged(const UpdateLock& lock, const QString& folder, const QList<Staged>& staged) {
     QList<Replacement> files;
     for (const Staged& s : staged) {
         WriteStatus(QStringLiteral("Lade: ") + s.name + QStringLiteral(" nach ") + s.target);
         files.append({s.file, s.target});
     }
     const StatusLine status = [this](const QString& text, int severity) { WriteStatus(text, severity); };
-    return replaceFiles(folder, files, status, replaceHook);
+    return replaceFiles(lock, folder, files, status, replaceHook);
 }
 
 bool TTamsorn::installPackage(QProgressBar* progress, const QString& folder, const QString& backup,

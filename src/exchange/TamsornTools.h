@@ -84,7 +84,7 @@ private:
     QString stagingFolder() const;
     // True when the target is at least as new as the server's file.
     bool isCurrent(FtpClient& ftp, const QString& fileName, const QString& target);
-    bool placeStaged(const QString& folder, const QList<Staged>& staged);
+    bool placeStaged(const UpdateLock& lock, const QString& folder, const QList<Staged>& staged);
     // Fetches and checks manifest and signature; throws UpdateError.
     Manifest fetchManifest(FtpClient& ftp);
     bool installPackage(QProgressBar* progress, const QString& folder, const QString& backup,

@@ -36,38 +36,16 @@ QString lockPath(const QString& folder) {
     return withSlash(folder) + QString::fromLatin1(kReplaceLock);
 }
 
-// The update's lock, tried once and never waited for: an advisory lock on a
-// file of the installation that the system drops when its process ends,
-// however it ends. A mark whose lock is free was left by a run that died.
-// The file stays (removing it would let two runs lock two different files).
-class UpdateLock {
-public:
-    enum State { Held, Busy, Unusable };
-    explicit UpdateLock(const QString& folder) {
-        const QByteArray path = QFile::encodeName(lockPath(folder));
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd_ < 0) return;
-        int rc;
-        do
-            rc = ::flock(fd_, LOCK_EX | LOCK_NB);
-        while (rc != 0 && errno == EINTR);
-        if (rc == 0)
-            state_ = Held;
-        else if (errno == EWOULDBLOCK)
-            state_ = Busy;
-    }
-    ~UpdateLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-    State state() const { return state_; }
+FlockCall& flockCall() {
+    static FlockCall call = ::flock;
+    return call;
+}
 
-private:
-    int fd_ = -1;
-    State state_ = Unusable;
-};
+// The answers of a file system that keeps no locks (a network drive without
+// its lock service, some mounted shares): the operation itself is valid.
+bool noLocksHere(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
 
 // The folders a replacement may change: the installation and the program's
 // shared data folder (the update's CSV files), judged by their real paths.
@@ -172,15 +150,6 @@ bool prepare(const Replacement& r, bool existed) {
            QFile::copy(r.target, old);
 }
 
-QString lockRefusal(const QString& folder, UpdateLock::State state) {
-    return state == UpdateLock::Busy
-               ? QStringLiteral("Fehler: Ein anderes Update dieser Installation läuft gerade; dieses "
-                                "verändert nichts.")
-               : QStringLiteral("Fehler: Die Sperrdatei %1 des Updates kann nicht geöffnet werden; es wird "
-                                "nichts verändert.")
-                     .arg(lockPath(folder));
-}
-
 // Completes or undoes the replacement of the mark, under the update's lock.
 bool finishLocked(const QString& installationFolder, const StatusLine& status) {
     const QString path = markPath(installationFolder);
@@ -227,12 +196,59 @@ bool finishLocked(const QString& installationFolder, const StatusLine& status) {
 
 } // namespace
 
-bool replaceFiles(const QString& installationFolder, const QList<Replacement>& files,
+UpdateLock::UpdateLock(const QString& installationFolder) : folder_(installationFolder) {
+    const QByteArray path = QFile::encodeName(lockPath(folder_));
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) return;
+    int rc;
+    do
+        rc = flockCall()(fd_, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        state_ = Held;
+    else if (errno == EWOULDBLOCK)
+        state_ = Busy;
+    else
+        state_ = noLocksHere(errno) ? NoLocks : NotLocked;
+}
+
+UpdateLock::~UpdateLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString UpdateLock::refusal() const {
+    switch (state_) {
+    case Held:
+        return {};
+    case Busy:
+        return QStringLiteral("Fehler: Ein anderes Update dieser Installation läuft gerade; dieses verändert "
+                              "nichts.");
+    case NoLocks:
+        return QStringLiteral("Fehler: Das Laufwerk des Ordners %1 kann keine Dateien sperren, wie es das "
+                              "Update braucht; es wird nichts verändert.")
+            .arg(QDir::cleanPath(folder_));
+    case NotLocked:
+        return QStringLiteral("Fehler: Die Sperrdatei %1 des Updates kann nicht gesperrt werden; es wird "
+                              "nichts verändert.")
+            .arg(lockPath(folder_));
+    case Unopened:
+        break;
+    }
+    return QStringLiteral("Fehler: Die Sperrdatei %1 des Updates kann nicht geöffnet werden; es wird nichts "
+                          "verändert.")
+        .arg(lockPath(folder_));
+}
+
+void setFlockForTesting(FlockCall call) {
+    flockCall() = call ? call : ::flock;
+}
+
+bool replaceFiles(const UpdateLock& lock, const QString& installationFolder, const QList<Replacement>& files,
                   const StatusLine& status, const ReplaceHook& hook) {
     // Held until the last rename is done: a start meanwhile leaves the files to this run.
-    const UpdateLock lock(installationFolder);
-    if (lock.state() != UpdateLock::Held) {
-        status(lockRefusal(installationFolder, lock.state()), Fehler);
+    if (!lock.held()) {
+        status(lock.refusal(), Fehler);
         return false;
     }
     // A run that died since the last check is finished first: its mark would be overwritten.
@@ -283,7 +299,12 @@ bool replaceFiles(const QString& installationFolder, const QList<Replacement>& f
 
 bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status) {
     if (!present(markPath(installationFolder))) return true;
-    const UpdateLock lock(installationFolder);
+    return finishUnfinishedUpdate(UpdateLock(installationFolder), installationFolder, status);
+}
+
+bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder,
+                            const StatusLine& status) {
+    if (!present(markPath(installationFolder))) return true;
     if (lock.state() == UpdateLock::Busy) {
         // Another process is putting its files in place: they are its own to finish.
         status(QStringLiteral("Ein Update dieser Installation läuft gerade (%1); seine Dateien werden nicht "
@@ -292,8 +313,8 @@ bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine&
                Warnung);
         return true;
     }
-    if (lock.state() != UpdateLock::Held) {
-        status(lockRefusal(installationFolder, lock.state()), Fehler);
+    if (!lock.held()) {
+        status(lock.refusal(), Fehler);
         return false;
     }
     // The run that held the lock may have ended in between.

@@ -24,8 +24,11 @@
 //
 // A run holds the update's lock (kReplaceLock, an advisory lock the system
 // drops when the process ends) from before the mark is written until the
-// mark is gone. The finisher acts only when it gets that lock: a mark beside
-// a held lock belongs to a run still at work.
+// mark is gone; the installation routine takes it before it downloads
+// anything and holds it to its end. The finisher acts only when it gets that
+// lock: a mark beside a held lock belongs to a run still at work. A drive
+// that keeps no locks gets no update: without the lock a start could finish
+// a run still at work.
 #include "exchange/UpdateTools.h"
 
 #include <QList>
@@ -44,23 +47,60 @@ struct Replacement {
     QString target; // absolute path
 };
 
+// The update's lock on an installation, tried once and never waited for: an
+// advisory lock on kReplaceLock that the system drops when its process ends,
+// however it ends. A mark whose lock is free was left by a run that died.
+// The file stays (removing it would let two runs lock two different files).
+class UpdateLock {
+public:
+    enum State {
+        Held,
+        Busy,      // another process holds it
+        NoLocks,   // the drive keeps no locks
+        NotLocked, // the lock was refused otherwise
+        Unopened,  // the lock file cannot be opened
+    };
+    explicit UpdateLock(const QString& installationFolder);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    State state() const { return state_; }
+    bool held() const { return state_ == Held; }
+    // Why it is not held, as the status line of a refusal (empty when held).
+    QString refusal() const;
+
+private:
+    QString folder_;
+    int fd_ = -1;
+    State state_ = Unopened;
+};
+
+// The call that takes the lock (::flock); the tests stand in a drive that
+// keeps no locks. Null puts ::flock back.
+using FlockCall = int (*)(int fd, int operation);
+void setFlockForTesting(FlockCall call);
+
 // Called after a file was prepared ("vorbereitet") and after it was put in
 // place ("ersetzt"), with the target: the tests stop or kill the run there.
 using ReplaceHook = std::function<void(const QString& phase, const QString& target)>;
 
-// Replaces the targets with the sources as above; true when the new set is in
-// place, false (with a status line naming the file) when the old one is, or
-// when another run holds the lock (then nothing is touched). A mark a dead run
-// left is finished first.
-bool replaceFiles(const QString& installationFolder, const QList<Replacement>& files,
+// Replaces the targets with the sources as above, under the caller's lock;
+// true when the new set is in place, false (with a status line naming the
+// file) when the old one is, or when the lock is not held (then nothing is
+// touched). A mark a dead run left is finished first.
+bool replaceFiles(const UpdateLock& lock, const QString& installationFolder, const QList<Replacement>& files,
                   const StatusLine& status, const ReplaceHook& hook = {});
 
 // Completes a replacement that a kill interrupted: the new set when the state
 // was "ersetzen", else the old one; says what it found and did. True when
 // nothing was pending, it was completed, or another process's run holds the
 // lock (its files are left to it); false (the mark stays) when a file could
-// not be renamed or removed, the mark names a file outside, or the lock file
-// cannot be opened.
+// not be renamed or removed, the mark names a file outside, or the lock is
+// not to be had (a drive without locks, a lock file that cannot be opened).
+// The first form takes the lock itself when there is a mark; the second
+// works under the caller's lock.
 bool finishUnfinishedUpdate(const QString& installationFolder, const StatusLine& status);
+bool finishUnfinishedUpdate(const UpdateLock& lock, const QString& installationFolder,
+                            const StatusLine& status);
 
 } // namespace exchange

@@ -2291,6 +2291,10 @@ TEST(DataIdentity, CompetitionIdentityHelpers) {
     platform::setClockForTesting({});
     platform::setComputerNameForTesting(QString(80, QLatin1Char('P')));
     EXPECT_EQ(data::identity::bezirkOrig().size(), 50);
+    // Cut in whole characters: one outside the Basic Multilingual Plane is two units.
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    platform::setComputerNameForTesting("P" + smile.repeated(25));
+    EXPECT_EQ(data::identity::bezirkOrig(), "P" + smile.repeated(25));
     platform::setComputerNameForTesting({});
     EXPECT_EQ(data::identity::importiert(5, 5), "");
     EXPECT_EQ(data::identity::importiert(6, 5), "J");

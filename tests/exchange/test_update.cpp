@@ -24,6 +24,7 @@
 #include <QThread>
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <csignal>
 
 using namespace exchange;
@@ -407,6 +408,8 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo info(it.next());
+            // The lock file is made by the first run and stays: no content of the installation.
+            if (info.fileName() == kReplaceLock) continue;
             out << info.filePath() + " " + info.lastModified().toString(Qt::ISODateWithMs) + " " +
                        QString::number(info.permissions(), 16) + " " +
                        (info.isDir() ? QString("Ordner") : QString::fromLatin1(testsupport::ReadFile(info.filePath())));
@@ -585,6 +588,56 @@ TEST_F(Install, AKillWhileTheFilesArePlacedLeavesOneWholeSet) {
         EXPECT_TRUE(finishUnfinishedUpdate(program, [&](const QString& text, int) { status.addItem(text); }));
         EXPECT_EQ(status.count(), 0);
     }
+}
+
+// A drive that keeps no locks: the update says so, naming the folder, before
+// anything is fetched, backed up or changed; the program's start, which
+// would finish an interrupted update, leaves its mark as it is.
+int lockRefusedWith = 0;
+int refuseLock(int, int) {
+    errno = lockRefusedWith;
+    return -1;
+}
+
+TEST_F(Install, ADriveWithoutLocksIsToldBeforeAnythingIsFetched) {
+    const QString refusal =
+        "Fehler: Das Laufwerk des Ordners " + QDir::cleanPath(program) +
+        " kann keine Dateien sperren, wie es das Update braucht; es wird nichts verändert.";
+    const QStringList fetchedBefore =
+        QDir(t.downloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    struct Refused {
+        Refused() { setFlockForTesting(refuseLock); }
+        ~Refused() { setFlockForTesting(nullptr); }
+    };
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(error);
+        lockRefusedWith = error;
+        const Refused refused;
+        status.clear();
+        const QStringList before = snapshot();
+        platform::ScriptedMessages messages;
+
+        EXPECT_FALSE(run());
+
+        const QStringList l = lines(status);
+        EXPECT_EQ(l, (QStringList{"Installiere nach: " + program, refusal,
+                                  "Beim Update ist ein Fehler aufgetreten!"}));
+        EXPECT_TRUE(
+            messages.contains(platform::MessageKind::Error, "Beim Update ist ein Fehler aufgetreten!"));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(QDir(t.downloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), fetchedBefore);
+
+        // The start of the program with an interrupted update's mark.
+        testsupport::WriteFile(program + kReplaceMark, "[General]\nZustand=ersetzen\n");
+        QStringList atStart;
+        EXPECT_FALSE(finishUnfinishedUpdate(program, [&](const QString& text, int) { atStart << text; }));
+        EXPECT_EQ(atStart, QStringList{refusal});
+        EXPECT_TRUE(QFile::exists(program + kReplaceMark));
+        QFile::remove(program + kReplaceMark);
+    }
+    // With locks the same installation is updated.
+    platform::ScriptedMessages messages;
+    EXPECT_TRUE(run()) << lines(status).join("\n").toStdString();
 }
 
 // A mark naming a file outside the installation, plainly or through a link

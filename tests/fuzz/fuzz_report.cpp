@@ -1,6 +1,7 @@
 // libFuzzer target: stored reports read back and painted (ReplayInput.h).
 // Built and run by `make fuzz` only, under AddressSanitizer and UBSan.
 #include "ReplayInput.h"
+#include "RunClock.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -59,6 +60,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::replayInput(data, size);
+    fuzzing::timedRun([&] { fuzzing::replayInput(data, size); });
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace testsupport {
 // The application object of the test run; an executable whose library has an
@@ -40,6 +41,26 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> folder_;
 };
+
+// What the program and Qt take for the user's own folders (home, data,
+// configuration, cache: the copies of CSV lists, the settings, fontconfig's
+// cache) lie in the test run's folder, so that no test writes into the real
+// user's folders, also through a fixture that resets a folder override or a
+// child process that inherits the environment.
+void ownUserFolders() {
+    const QString home = runDir() + "/home";
+    const struct {
+        const char* variable;
+        QString folder;
+    } folders[] = {{"HOME", home},
+                   {"XDG_DATA_HOME", home + "/.local/share"},
+                   {"XDG_CONFIG_HOME", home + "/.config"},
+                   {"XDG_CACHE_HOME", home + "/.cache"}};
+    for (const auto& f : folders) {
+        QDir().mkpath(f.folder);
+        qputenv(f.variable, QFile::encodeName(f.folder));
+    }
+}
 } // namespace
 } // namespace testsupport
 
@@ -47,11 +68,15 @@ int main(int argc, char** argv) {
     // Test discovery runs the binary at build time without the test environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = QDir::tempPath().toUtf8() + "/zelvo-runtime";
-        QDir().mkpath(QString::fromUtf8(runtime));
-        QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime);
+        // The user's own, as the Makefile names it: Qt refuses another
+        // user's folder of the same name, with a warning.
+        const QString runtime = QDir::tempPath() + "/zelvo-runtime-" + QString::number(::getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
+    testsupport::ownUserFolders();
     const std::unique_ptr<QApplication> app = testsupport::makeApplication(argc, argv);
     // No test may touch the real user's settings.
     platform::setUserSettingsRoot(testsupport::runDir() + "/settings");

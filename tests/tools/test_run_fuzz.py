@@ -12,8 +12,10 @@ SCRIPT = os.path.join(PROJECT, "tools", "run-fuzz")
 # Fuzzing (a folder among its arguments) it keeps the inputs named in KEPT as
 # slow units. A replay (files only) first warms up on CPU, as fuzz_report
 # loads its fonts, for a time that differs from process to process; then it
-# runs each input given, printing libFuzzer's line with the run's time, taken
-# from the input: the milliseconds of its successive runs, the last repeated.
+# runs each input given, printing the run's CPU time as the fuzzers' run clock
+# does when the replay asks for it, and libFuzzer's line with its wall time,
+# a second and a half more (a loaded machine). The CPU times are taken from the input:
+# the milliseconds of its successive runs, the last repeated.
 FAKE = r'''#!{python}
 import os, sys, time
 KEPT = {kept!r}
@@ -37,8 +39,11 @@ for path in args:
     runs = (open(path).read().split() or ["0"])
     i = seen.get(path, 0)
     seen[path] = i + 1
+    ms = int(runs[min(i, len(runs) - 1)])
     print("Running: " + path)
-    print("Executed %s in %s ms" % (path, runs[min(i, len(runs) - 1)]))
+    if os.environ.get("ZELVO_FUZZ_CPU_TIMES"):
+        print("CPU time of the run: %d us" % (ms * 1000))
+    print("Executed %s in %d ms" % (path, ms + 1500))
 '''
 
 
@@ -62,13 +67,13 @@ class RunFuzzJudge(unittest.TestCase):
         # Its first run slowed by load; a warm-up longer than the limit.
         code, out, left = run_fuzz({"schnell": "1400 44 60"})
         self.assertEqual(code, 0, out)
-        self.assertIn("slow-unit-schnell takes 0.044 s alone", out)
+        self.assertIn("slow-unit-schnell takes 0.044 s of CPU time alone", out)
         self.assertEqual(left, {"fuzz-artifacts": [], "fuzz-slow": ["slow-unit-schnell"]})
 
     def test_an_input_over_the_limit_in_every_run_fails(self):
         code, out, left = run_fuzz({"schnell": "44", "langsam": "1500 1200 1900"})
         self.assertEqual(code, 1, out)
-        self.assertIn("slow-unit-langsam takes 1.200 s alone (limit 1 s", out)
+        self.assertIn("slow-unit-langsam takes 1.200 s of CPU time alone (limit 1 s", out)
         self.assertEqual(left, {"fuzz-artifacts": ["slow-unit-langsam"], "fuzz-slow": ["slow-unit-schnell"]})
 
 

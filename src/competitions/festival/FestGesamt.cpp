@@ -12,6 +12,7 @@
 #include "data/Dataset.h"
 #include "data/Dates.h"
 #include "data/Query.h"
+#include "data/Types.h"
 #include "report/PrintFailures.h"
 
 #include <QDir>
@@ -410,9 +411,9 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         for (const Zeile* z : ranked) {
             ins.bind({{"BEWERB_ID", bewerbId},
                       {"TEILNEHMER_ID", z->teilnehmerId},
-                      {"ZUNAME", z->zuname.left(30)},
-                      {"VORNAME", z->vorname.left(30)},
-                      {"VEREIN", z->verein.left(50)},
+                      {"ZUNAME", data::cutToCharacters(z->zuname, 30)},
+                      {"VORNAME", data::cutToCharacters(z->vorname, 30)},
+                      {"VEREIN", data::cutToCharacters(z->verein, 50)},
                       {"UNTERBEWERB", unterbewerbName},
                       {"BEZEICHNUNG", bewerbName},
                       {"DATUM_VON", von},
@@ -459,7 +460,7 @@ QString DateiTeil(const QString& klasse) {
                    : QLatin1Char('_');
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
-    return out.left(100);
+    return data::cutToCharacters(out, 100);
 }
 
 namespace {

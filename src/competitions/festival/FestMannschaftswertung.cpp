@@ -9,6 +9,7 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Query.h"
+#include "data/Types.h"
 
 #include <QHash>
 #include <QList>
@@ -203,7 +204,8 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         QHash<int, double> eigener;
         while (pq.next()) {
             Person p;
-            p.name = (pq.value(1).toString() + QLatin1Char(' ') + pq.value(2).toString()).left(50);
+            p.name =
+                data::cutToCharacters(pq.value(1).toString() + QLatin1Char(' ') + pq.value(2).toString(), 50);
             personen.insert(pq.value(0).toInt(), p);
             eigener.insert(pq.value(0).toInt(), pq.value(3).toDouble());
         }

@@ -275,7 +275,7 @@ TfrmFestVerkauf::TfrmFestVerkauf(const QString& caption, const QString& choice, 
     EditSTUECK = new QLineEdit;
     EditPREIS = new QLineEdit;
     EditBEMERKUNG = new QLineEdit;
-    EditBEMERKUNG->setMaxLength(100);
+    limitToCharacters(EditBEMERKUNG, 100);
     ComboBoxAUSWAHL = new QComboBox;
     form->addRow("Datum:", DateEditDATUM);
     form->addRow(choice, ComboBoxAUSWAHL);

@@ -13,6 +13,7 @@
 #include "data/Dataset.h"
 #include "data/Field.h"
 #include "data/Query.h"
+#include "data/Types.h"
 
 #include <QHash>
 
@@ -124,7 +125,7 @@ void RndDatenSchreiben(const RundenStand& stand, const QList<StandZeile*>& zeile
             .bind("ZUNAME", z->zuname)
             .bind("VORNAME", z->vorname)
             .bind("NAME", z->zuname + QLatin1Char(' ') + z->vorname)
-            .bind("DISZIPLIN", z->klasse.left(250))
+            .bind("DISZIPLIN", data::cutToCharacters(z->klasse, 250))
             .bind("ZEHNTEL", z->zehntel)
             .bind("GESAMT", z->gesamt)
             .bind("ANZ_IZ", z->anzIz)
@@ -244,8 +245,9 @@ void RundenGesamtBerechnen(const RundenAuftrag& a) {
 
         QList<championship::FinalKandidat> kandidaten;
         for (const StandZeile* z : liste)
-            kandidaten.append({z->teilnehmerId, z->klassenId, z->rang, z->gesamt, z->klasse.left(250),
-                               z->zuname, z->vorname, z->verein, z->zehntel, flags.value(z->teilnehmerId)});
+            kandidaten.append({z->teilnehmerId, z->klassenId, z->rang, z->gesamt,
+                               data::cutToCharacters(z->klasse, 250), z->zuname, z->vorname, z->verein,
+                               z->zehntel, flags.value(z->teilnehmerId)});
         championship::FinalZeilen(a.bewerbId, a.scope == 2 ? a.klasse : -1, kandidaten);
     });
     pacer.finish();

@@ -11,6 +11,7 @@
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
 #include "data/Query.h"
+#include "data/Types.h"
 
 #include <QHash>
 
@@ -155,7 +156,7 @@ int RundenGesamtBerechnen(const RundenAuftrag& a, const std::function<void(int)>
                 x.klasse = e.value(3).toInt();
                 x.schuss = e.value(4).toInt();
                 x.sortierung = e.isNull(5) ? std::nullopt : Wert(e.value(5).toDouble());
-                x.klassenName = e.value(6).toString().left(250);
+                x.klassenName = data::cutToCharacters(e.value(6).toString(), 250);
                 x.zuname = e.value(7).toString();
                 x.vorname = e.value(8).toString();
                 x.mitVerein = e.value(9).toInt() > 0;

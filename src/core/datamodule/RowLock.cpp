@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
+#include "data/Types.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ private:
 
 // The name under which a holder notes its purpose in its transaction.
 QString purposeVariable(const QString& table, const QVariant& key) {
-    return QStringLiteral("ZELVO_SPERRE %1 %2").arg(table, key.toString()).left(80);
+    return data::cutToCharacters(QStringLiteral("ZELVO_SPERRE %1 %2").arg(table, key.toString()), 80);
 }
 
 // What the other workstation does, as it noted it; the engine's monitoring
@@ -149,7 +150,7 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
                         data::sql::quoted(t.name) + QStringLiteral(" where ") + data::sql::quoted(c->name) +
                         QStringLiteral(" = :K with lock");
     const QString variable = purposeVariable(t.name, key);
-    const QVariantMap params{{"N", variable}, {"V", purpose.holding.left(255)}, {"K", key}};
+    const QVariantMap params{{"N", variable}, {"V", data::cutToCharacters(purpose.holding, 255)}, {"K", key}};
 
     // One try of at most ms: the row's presence, or Held while another holds it.
     enum class Outcome { Row, NoRow, Held };

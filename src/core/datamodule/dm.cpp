@@ -3,6 +3,7 @@
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/db_config.h"
 #include "data/Error.h"
+#include "data/Types.h"
 #include "platform/Clock.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
@@ -108,10 +109,12 @@ void TDM1::OpenDB() {
 }
 
 QString TDM1::BackupModeEndedText(const std::optional<backupstate::Holder>& holder) {
-    return QStringLiteral("Die Datenbank war im Sicherungsmodus, ohne dass eine Sicherung lief (%1); "
-                          "der Sicherungsmodus wurde beendet.")
-        .arg(holder ? QStringLiteral("begonnen von ") + holder->describe() : QStringLiteral("ohne Eintrag"))
-        .left(240); // the width of ERRORS.TEXT
+    return data::cutToCharacters(
+        QStringLiteral("Die Datenbank war im Sicherungsmodus, ohne dass eine Sicherung lief (%1); "
+                       "der Sicherungsmodus wurde beendet.")
+            .arg(holder ? QStringLiteral("begonnen von ") + holder->describe()
+                        : QStringLiteral("ohne Eintrag")),
+        240); // the width of ERRORS.TEXT
 }
 
 void TDM1::CloseDB(bool) {

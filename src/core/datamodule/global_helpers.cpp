@@ -3,6 +3,7 @@
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "data/Types.h"
 #include "platform/Messages.h"
 #include "platform/Processes.h"
 #include "platform/Shell.h"
@@ -78,7 +79,7 @@ QString BewerbOhneUmlaute(const QString& name) {
             r += c;
         }
     }
-    return r.left(35);
+    return data::cutToCharacters(r, 35);
 }
 
 QString ReplaceKomma(const QString& text) {

@@ -2,7 +2,9 @@
 
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
+#include "core/widgets/DBControls.h"
 #include "data/Error.h"
+#include "data/Types.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
@@ -234,7 +236,7 @@ int KopiereBewerb(TDM1& dm, const TBewerbKopie& kopie, const std::function<void(
         for (auto it = flags.begin(); it != flags.end(); ++it) b.FieldByName(it.key()).SetAsBoolean(it.value());
         b.FieldByName("DATUM_VON").SetAsDateTime(QDateTime(kopie.von, QTime(0, 0)));
         b.FieldByName("DATUM_BIS").SetAsDateTime(QDateTime(kopie.bis, QTime(0, 0)));
-        b.FieldByName("BEZEICHNUNG").SetAsString(kopie.titel.left(50));
+        b.FieldByName("BEZEICHNUNG").SetAsString(data::cutToCharacters(kopie.titel, 50));
         b.Post();
     } catch (...) {
         if (b.State() == data::DatasetState::Insert) b.Cancel();
@@ -341,7 +343,8 @@ void TfrmBewerbKopieren::FormShow() {
     data::Dataset& b = DM1->TBewerb;
     int art = 0;
     // No more than the column holds: the edit stops there, as the user sees.
-    if (b.FieldByName("BEZEICHNUNG").Size() > 0) EditTITEL->setMaxLength(b.FieldByName("BEZEICHNUNG").Size());
+    if (b.FieldByName("BEZEICHNUNG").Size() > 0)
+        limitToCharacters(EditTITEL, b.FieldByName("BEZEICHNUNG").Size());
     if (b.Locate("BEWERB_ID", bewerbId)) {
         EditTITEL->setText(b.FieldByName("BEZEICHNUNG").AsString());
         art = b.FieldByName("BEW_ART_ID").AsInteger();
@@ -392,7 +395,7 @@ void TfrmBewerbKopieren::Kopieren() {
     } restore{this};
     TBewerbKopie kopie;
     kopie.quelle = bewerbId;
-    kopie.titel = EditTITEL->text().left(50);
+    kopie.titel = data::cutToCharacters(EditTITEL->text(), 50);
     kopie.von = JvDateEditVON->date();
     kopie.bis = JvDateEditBIS->date();
     for (int i = 0; i < 5; ++i) kopie.items[size_t(i)] = Checked(i);

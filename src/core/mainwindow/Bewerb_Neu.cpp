@@ -32,7 +32,7 @@ TfrmBewerb_Neu::TfrmBewerb_Neu(QWidget* parent) : QDialog(parent) {
     DBEditBEZEICHNUNG->setObjectName("DBEditBEZEICHNUNG");
     DBEditBEZEICHNUNG->setDataSource(bewerb);
     DBEditBEZEICHNUNG->setDataField("BEZEICHNUNG");
-    DBEditBEZEICHNUNG->setMaxLength(50);
+    limitToCharacters(DBEditBEZEICHNUNG, 50);
     addRow(0, "LabelBEZEICHNUNG", "Bezeichnung:", DBEditBEZEICHNUNG);
 
     JvDBDateEditDATUM_VON = new TDBDateEdit(this);

@@ -4,6 +4,7 @@
 #include "data/Dates.h"
 #include "data/Error.h"
 #include "data/FormWords.h"
+#include "data/Types.h"
 #include "data/UpdateRecord.h"
 #include "platform/Messages.h"
 
@@ -322,6 +323,45 @@ void TDataLink::changed() {
     if (OnDataChange) OnDataChange();
 }
 
+// ---------------------------------------------------------------- character limit
+
+namespace {
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int characters, QObject* parent) : QValidator(parent), characters_(characters) {}
+    int characters() const { return characters_; }
+    State validate(QString& input, int& pos) const override {
+        qsizetype over = data::codePoints(input) - characters_;
+        if (over <= 0) return Acceptable;
+        // What was just typed or pasted ends at the cursor: its last
+        // characters go, a pair of surrogates as one.
+        int from = pos;
+        while (over > 0 && from > 0) {
+            --from;
+            if (from > 0 && input[from].isLowSurrogate() && input[from - 1].isHighSurrogate()) --from;
+            --over;
+        }
+        input.remove(from, pos - from);
+        pos = from;
+        if (over > 0) input = data::cutToCharacters(input, characters_);
+        pos = qMin(pos, int(input.size()));
+        return Acceptable;
+    }
+
+private:
+    int characters_;
+};
+} // namespace
+
+void limitToCharacters(QLineEdit* edit, int characters) {
+    const auto* limit = dynamic_cast<const CharacterLimit*>(edit->validator());
+    if (limit && limit->characters() == characters) return;
+    // Two units hold any character: every text of that many characters fits.
+    edit->setMaxLength(2 * characters);
+    if (limit) delete limit;
+    edit->setValidator(new CharacterLimit(characters, edit));
+}
+
 // ---------------------------------------------------------------- TDBEdit
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
@@ -365,8 +405,7 @@ void TDBEdit::dataChange() {
         const data::Dataset* ds = link_.DataSource();
         proposal_ = ds && ds->State() == data::DatasetState::Insert && !shown.isEmpty();
     }
-    if (f && f->DataType() == data::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
-        setMaxLength(f->Size());
+    if (f && f->DataType() == data::FieldType::String && f->Size() > 0) limitToCharacters(this, f->Size());
     setReadOnly(!link_.CanModify());
     showing_ = false;
 }

@@ -37,6 +37,15 @@ namespace data {
 class DatasetModel;
 }
 
+// Holds a line edit to a column's characters as the engine counts them (code
+// points). QLineEdit's own maximum counts UTF-16 units: at a column's size it
+// refuses the last characters of a text outside the Basic Multilingual Plane
+// and cuts a stored text it is given inside such a character. Here the edit
+// takes any text of that many characters, and what is typed or pasted beyond
+// them is cut where it went in, in whole characters, as the edit's own
+// maximum does. A text set by the program is shown whole.
+void limitToCharacters(QLineEdit* edit, int characters);
+
 // ---------------------------------------------------------------- data link
 
 class TDataLink : private data::DatasetObserver {

@@ -1,5 +1,6 @@
 #include "FestivalFixture.h"
 
+#include "competitions/festival/FestGesamt.h"
 #include "competitions/festival/FestMannschaftswertung.h"
 #include "platform/Folders.h"
 
@@ -302,6 +303,33 @@ TEST_F(FestMannschaft, AFailureLeavesBothWorkTablesAsTheyWere) {
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(mg(1, "summe").toDouble(), 160);
     EXPECT_EQ(tm(1, "gesamt").toDouble(), 160);
+}
+
+// Names and a club as long as the register allows, in characters outside the
+// Basic Multilingual Plane: each list table that cuts them to its column
+// keeps whole characters, here the whole texts, which fit.
+TEST_F(FestMannschaft, ListTextsAreCutToTheirColumnsInWholeCharacters) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString zuname = "a" + smile.repeated(15); // 16 characters, 31 UTF-16 units
+    const QString vorname = "b" + smile.repeated(15);
+    const QString verein = "c" + smile.repeated(25); // 26 characters, 51 units
+    conn().execute("update vereine set bezeichnung = :V where verein_id = 1", {{"V", verein}});
+    regeln(2, 3, 1, 3, 2);
+    team(1, 1);
+    mitglied(1, 1, 1, {85, 92}, {}, zuname, vorname);
+    festgesamt::GesamtAuswertung(dm(), festgesamt::Lauf{});
+    lauf();
+    const struct {
+        const char* sql;
+        QString stored;
+    } cases[] = {
+        {"select zuname from festgesamt", zuname},
+        {"select vorname from festgesamt", vorname},
+        {"select verein from festgesamt", verein},
+        {"select t1 from mannschaftsauswertung", zuname + ' ' + vorname},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(conn().selectValue(c.sql).toString(), c.stored) << c.sql;
 }
 
 } // namespace

@@ -266,4 +266,28 @@ TEST_F(RundenGesamtDb, ListPrintsByKindWithItsCsv) {
     EXPECT_TRUE(lines[0].contains("PUNKTEGESAMT"));
 }
 
+// A class designation as long as its view gives it, in characters outside
+// the Basic Multilingual Plane: the standings and the final of 2013 that
+// cut it to their columns keep whole characters, here the whole text.
+TEST_F(RundenGesamtDb, TheClassTextIsCutToItsColumnsInWholeCharacters) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString disziplin = "L" + smile.repeated(125); // "Herren1 L" puts a pair across unit 250
+    bewerb(6, {{"FINALE2013", "T"}});
+    klasse(1, 40, {{"FINALE", "T"}, {"ANZAHL_IM_FINALE", 3}, {"DISZIPLIN", disziplin}});
+    runde(1);
+    teilnehmer(1, 1);
+    ergebnis(1, 1, 390);
+    RundenGesamtBerechnen(alle());
+    const QString klasse = "Herren1 " + disziplin + " 40";
+    const struct {
+        const char* sql;
+        QString stored;
+    } cases[] = {
+        {"select disziplin from rnddaten where teilnehmer_id = 1", klasse},
+        {"select bezeichnung from finale2013 where teilnehmer_id = 1", klasse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(c.sql).toString(), c.stored) << c.sql;
+}
+
 } // namespace

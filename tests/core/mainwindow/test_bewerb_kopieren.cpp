@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 
+#include "core/datamodule/global_helpers.h"
 #include "core/mainwindow/BewerbKopieren.h"
 #include "core/tools/DBTools.h"
 #include "core/widgets/dialoge.h"
@@ -243,6 +244,52 @@ TEST_F(Kopieren, TickRules) {
         std::array<bool, 5> got;
         for (int i = 0; i < 5; ++i) got[size_t(i)] = dlg.Checked(i);
         EXPECT_EQ(got, c.after) << "clicked " << c.clicked;
+    }
+}
+
+// Texts cut to a column with a character outside the Basic Multilingual
+// Plane across the cut (two UTF-16 units): the copy's title, by the copy and
+// through its dialog, the note of a backup mode that no backup held, and the
+// name of the scoring system's start list keep whole characters.
+TEST_F(Kopieren, TextsAreCutToTheirColumnsInWholeCharacters) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString titel = "a" + smile.repeated(25); // 26 characters, 51 units
+    source(1, 1);
+    conn().execute("update bewerb set bezeichnung = :T where bewerb_id = 1", {{"T", titel}});
+    dm().TBewerb.Refresh();
+    const auto newestTitle = [this] {
+        return conn().selectValue("select bezeichnung from bewerb order by bewerb_id desc rows 1").toString();
+    };
+    const backupstate::Holder holder{"p" + smile.repeated(200), 7, 0, QDateTime::currentDateTimeUtc()};
+    const QString note =
+        "Die Datenbank war im Sicherungsmodus, ohne dass eine Sicherung lief (begonnen von p";
+    const struct {
+        const char* what;
+        std::function<QString()> cut;
+        QString expected;
+    } cases[] = {
+        {"the copy",
+         [&] {
+             copy(1, {true, true, true, true, true}, titel);
+             return newestTitle();
+         },
+         titel},
+        {"the copy's dialog",
+         [&] {
+             platform::ScriptedMessages msgs;
+             int result = 0;
+             runDialog(1, result);
+             return newestTitle();
+         },
+         titel},
+        {"the backup mode's note", [&] { return TDM1::BackupModeEndedText(holder); },
+         note + smile.repeated(240 - int(note.size()))},
+        {"the start list", [&] { return BewerbOhneUmlaute("x" + smile.repeated(20)); },
+         "X" + smile.repeated(20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.cut(), c.expected);
     }
 }
 

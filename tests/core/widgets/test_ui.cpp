@@ -144,6 +144,39 @@ TEST_F(UiTest, LeavingTheFrameWhileInsertingPostsTheTypedRow) {
         "Jugend Ü21/T");
 }
 
+// An edit of a text column takes the column's characters, one outside the
+// Basic Multilingual Plane as one (two UTF-16 units): a stored text shows
+// whole, and what is typed or pasted beyond the column stops there, never
+// inside a character; the data-aware edit and a plain edit held to a column.
+TEST_F(UiTest, AnEditTakesItsColumnsCharactersAndNeverHalfOfOne) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString full = "a" + smile.repeated(29); // 30 characters, 59 units
+    conn().execute("update klassen set bezeichnung = :B where klassen_id = 1", {{"B", full}});
+    klassen->Refresh();
+    ASSERT_TRUE(klassen->Locate("KLASSEN_ID", 1));
+    KlassenFrame frame(*klassen);
+    frame.show();
+    QLineEdit plain;
+    limitToCharacters(&plain, 30);
+    plain.setText(full);
+    for (QLineEdit* e : {static_cast<QLineEdit*>(frame.bezeichnung), &plain}) {
+        SCOPED_TRACE(e == &plain ? "plain" : "data-aware");
+        EXPECT_EQ(e->text(), full);
+        e->end(false);
+        typeText(e, "x");
+        EXPECT_EQ(e->text(), full);
+        const QString almost = "a" + QString(27, u'b');
+        e->setText(almost);
+        e->end(false);
+        e->insert(smile.repeated(3));
+        EXPECT_EQ(e->text(), almost + smile.repeated(2));
+        e->selectAll();
+        e->insert(QString(300, u'x'));
+        EXPECT_EQ(e->text(), QString(30, u'x'));
+    }
+    klassen->Cancel();
+}
+
 // A new row's proposed name, selected by the focus, is still selected after
 // the program fills other fields, so typing replaces it.
 TEST_F(UiTest, FillingOtherFieldsKeepsAnEditsSelection) {
