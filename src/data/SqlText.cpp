@@ -194,6 +194,25 @@ QString writtenTable(const QString& sql) {
     return name();
 }
 
+QString holdsReadValue(const QString& column, FieldType type, const QString& param, bool nullMatches,
+                       int* uses) {
+    const QString p = QLatin1Char(':') + param;
+    if (type != FieldType::DateTime && type != FieldType::Time) {
+        if (uses) *uses = 1;
+        return column + (nullMatches ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" = ")) + p;
+    }
+    // From the time read up to the next millisecond: DATEDIFF counts the
+    // tenths of a millisecond, and a TIME never passes midnight that way.
+    const QString within =
+        column + QStringLiteral(" >= ") + p + QStringLiteral(" AND DATEDIFF(MILLISECOND FROM CAST(") + p +
+        (type == FieldType::Time ? QStringLiteral(" AS TIME)") : QStringLiteral(" AS TIMESTAMP)")) +
+        QStringLiteral(" TO ") + column + QStringLiteral(") < 1");
+    if (uses) *uses = nullMatches ? 3 : 2;
+    if (!nullMatches) return QLatin1Char('(') + within + QLatin1Char(')');
+    return QLatin1Char('(') + column + QStringLiteral(" IS NOT DISTINCT FROM ") + p + QStringLiteral(" OR ") +
+           within + QLatin1Char(')');
+}
+
 QString quoted(const QString& identifier) {
     QString s = identifier;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));

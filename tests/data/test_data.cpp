@@ -88,6 +88,11 @@ CREATE TABLE HANDEINGABE (
     PC VARCHAR(50),
     DATUM TIMESTAMP
 );
+-- a time in the primary key
+CREATE TABLE ZEITEN (
+    DATUM TIMESTAMP NOT NULL PRIMARY KEY,
+    BEWERB_ID INTEGER
+);
 CREATE TABLE WRITES (
     ID INTEGER NOT NULL PRIMARY KEY,
     TAG VARCHAR(10) NOT NULL,
@@ -680,10 +685,13 @@ TEST_F(DataTest, AChangeByThisConnectionInAnEarlierTransactionIsNotOverwritten) 
 
 // Columns of every type are checked: a time, a text and a binary blob that
 // another station changed are reported, not overwritten; its change of a
-// column this post leaves alone is taken in.
+// column this post leaves alone is taken in. The engine keeps a time to
+// 1/10000 s, a time is read to the millisecond: a change to the first
+// tenth of the next millisecond or the last of the one before is a change.
 TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
     addTeilnehmer(conn(), 5, 1, "alt");
-    conn().execute("UPDATE TEILNEHMER SET DATUM = '2026-05-01 10:00:00.123', NOTIZ = 'Notiz', BILD = x'0102'");
+    conn().execute("UPDATE TEILNEHMER SET DATUM = TIMESTAMP '2026-05-01 10:00:00.1234', NOTIZ = 'Notiz', "
+                   "BILD = x'0102'");
     auto other = db.connect();
     struct Case {
         const char* column;
@@ -691,7 +699,8 @@ TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
         QVariant mine;
     };
     const Case cases[] = {
-        {"DATUM", "DATUM = '2026-05-01 10:00:00.124'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"DATUM", "DATUM = TIMESTAMP '2026-05-01 10:00:00.1240'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"DATUM", "DATUM = TIMESTAMP '2026-05-01 10:00:00.1239'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
         {"NOTIZ", "NOTIZ = 'Notiz der anderen Station'", QStringLiteral("meine Notiz")},
         {"BILD", "BILD = x'0103'", QByteArray("\x01\x04", 2)},
     };
@@ -715,6 +724,57 @@ TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
     ds.Post();
     EXPECT_EQ(ds.FieldByName("NOTIZ").AsString(), "zuletzt");
     EXPECT_EQ(conn().selectValue("SELECT NAME || NOTIZ FROM TEILNEHMER").toString(), "neuzuletzt");
+}
+
+// A time another tool stored finer than the millisecond it is read in is
+// still the value read: the row is edited (the post compares its columns, as
+// this connection wrote the row since it was read), found by that time and
+// deleted, and a detail follows its master by it.
+TEST_F(DataTest, ARowWithATimeFinerThanAMillisecondIsEditedFoundAndDeleted) {
+    const struct {
+        const char* table;
+        const char* insert;
+        const char* column;
+        QVariant value;
+    } cases[] = {
+        {"HANDEINGABE",
+         "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, NEU, DATUM) "
+         "VALUES (5, 1, 1, 3, TIMESTAMP '2026-05-01 10:00:00.1234')",
+         "NEU", 4.0},
+        {"TEILNEHMER",
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, NAME, DATUM) "
+         "VALUES (5, 1, 'alt', TIMESTAMP '2026-05-01 10:00:00.1239')",
+         "DATUM", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"ZEITEN", "INSERT INTO ZEITEN (DATUM, BEWERB_ID) VALUES (TIMESTAMP '2026-05-01 10:00:00.1234', 5)",
+         "BEWERB_ID", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        conn().execute(c.insert);
+        Dataset ds(conn(), c.table);
+        ds.Open();
+        const QVariant read = ds.FieldByName("DATUM").Value();
+        ASSERT_TRUE(ds.LocateStored("DATUM", read));
+        conn().execute(QStringLiteral("UPDATE %1 SET BEWERB_ID = BEWERB_ID").arg(c.table));
+        ds.Edit();
+        ds.FieldByName(c.column).setValue(c.value);
+        EXPECT_NO_THROW(ds.Post());
+        EXPECT_EQ(count(conn(), c.table, QStringLiteral("%1 = :V").arg(c.column), {{"V", c.value}}), 1);
+        EXPECT_NO_THROW(ds.Delete());
+        EXPECT_EQ(count(conn(), c.table), 0);
+    }
+    for (const auto& c : cases)
+        conn().execute(c.insert);
+    conn().execute("UPDATE HANDEINGABE SET DATUM = (SELECT DATUM FROM TEILNEHMER)");
+    Dataset master(conn(), "TEILNEHMER");
+    master.Open();
+    Dataset detail(conn(), "HANDEINGABE");
+    auto query = Dataset::query(conn(), "SELECT * FROM HANDEINGABE");
+    for (Dataset* d : {&detail, query.get()}) {
+        d->setMaster(&master, {{"DATUM", "DATUM"}});
+        d->Open();
+        EXPECT_EQ(d->RecordCount(), 1) << d->TableName().toStdString();
+    }
 }
 
 // Two stations post one row at the same moment: the later one meets the
