@@ -1686,6 +1686,13 @@ void Dataset::writeRow(bool inserting) {
     if (versionSlot_ >= 0) buffer_.v[versionSlot_] = st.value(next);
     seenWrites_ = connection_.writeCount(writeTable_);
     buffer_.mark = seenWrites_;
+    if (connection_.writeCarriesOn(writeTable_)) {
+        // A trigger or a cascade of this post may have changed any row the
+        // dataset holds, this one too after the values it returned: none is
+        // trusted by its version now.
+        trustedSince_ = seenWrites_;
+        buffer_.mark = 0;
+    }
     tx.commit();
 }
 

@@ -37,6 +37,9 @@ QString quoted(const QString& identifier);
 QString holdsReadValue(const QString& column, FieldType type, const QString& param, bool nullMatches,
                        int* uses = nullptr);
 
+// Whether the text names one of the given names (upper case) as an
+// identifier outside literals and comments; quoted names as written.
+bool namesAny(const QString& sql, const QSet<QString>& names);
 
 // Checks a condition written by code (a filter, a scope) against the columns
 // of one table: identifiers must be columns or SQL words of conditions,

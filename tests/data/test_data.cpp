@@ -913,6 +913,27 @@ TEST(DataSqlText, TheTableAWriteStatementWrites) {
         EXPECT_EQ(data::sql::writtenTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
 }
 
+// A routine is named by its identifier, in any case or quoted, never by a
+// text, a comment or a parameter of the same spelling.
+TEST(DataSqlText, ARoutineIsNamedOutsideLiteralsCommentsAndParameters) {
+    const QSet<QString> routines{QStringLiteral("NAME_SETZEN")};
+    const struct {
+        const char* sql;
+        bool names;
+    } cases[] = {
+        {"SELECT * FROM NAME_SETZEN(1, 'x')", true},
+        {"insert into umweg select gesetzt from name_setzen(1, 'x')", true},
+        {"SELECT * FROM \"NAME_SETZEN\"(1)", true},
+        {"SELECT 'NAME_SETZEN' FROM RDB$DATABASE", false},
+        {"SELECT 1 FROM T -- NAME_SETZEN\n", false},
+        {"SELECT /* NAME_SETZEN */ 1 FROM T", false},
+        {"SELECT * FROM T WHERE A = :NAME_SETZEN", false},
+        {"SELECT * FROM NAME_SETZEN_ALT", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data::sql::namesAny(QString::fromUtf8(c.sql), routines), c.names) << c.sql;
+}
+
 // What a dataset trusts its rows' versions by: this connection's writes per
 // table. A write the engine carries on elsewhere, or one whose table is not
 // known, counts for every table.
@@ -940,6 +961,97 @@ TEST_F(DataTest, WritesAreCountedForTheirTableOrForEveryTable) {
     conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (1, 'z', 1)");
     EXPECT_GT(counts().first, before.first);
     EXPECT_GT(counts().second, before.second);
+}
+
+// The station's own write that reaches a row by another way than naming its
+// table (a view, a procedure, a statement calling one, a trigger of a
+// dataset's post) counts for that table: the next post of a row the dataset
+// posted in the same transaction compares its columns and reports the
+// change instead of overwriting it.
+TEST_F(DataTest, AWriteThroughAViewAProcedureOrATriggerIsReportedNotOverwritten) {
+    conn().startTransaction();
+    for (const char* ddl : {
+             "CREATE VIEW TEILNEHMER_SICHT AS SELECT TEILNEHMER_ID, NAME FROM TEILNEHMER",
+             "CREATE TABLE UMWEG (N INTEGER)",
+             "CREATE PROCEDURE NAME_SETZEN (T INTEGER, N VARCHAR(40)) RETURNS (GESETZT INTEGER) AS BEGIN "
+             "UPDATE TEILNEHMER SET NAME = :N WHERE TEILNEHMER_ID = :T; GESETZT = ROW_COUNT; SUSPEND; END",
+             // Its own table: the post of row 1 changes row 2.
+             "CREATE TRIGGER WRITES_AU FOR WRITES AFTER UPDATE AS BEGIN "
+             "IF (NEW.ID = 1) THEN UPDATE WRITES SET TAG = 'Trigger' WHERE ID = 2; END",
+             // Another table.
+             "CREATE TRIGGER BEWERB_AU FOR BEWERB AFTER UPDATE AS BEGIN "
+             "UPDATE TEILNEHMER SET NAME = NEW.BEZEICHNUNG WHERE BEWERB_ID = NEW.BEWERB_ID; END",
+         })
+        conn().execute(QString::fromLatin1(ddl));
+    conn().commit();
+    addTeilnehmer(conn(), 5, 1, "alt");
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG) VALUES (5, 'Bewerb')");
+    conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (1, 'a', 1)");
+    conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (2, 'b', 2)");
+    const struct {
+        const char* way;
+        const char* table;
+        int key;
+        const char* column;
+        std::function<void(Dataset&)> write;
+        const char* stored;
+    } cases[] = {
+        {"view", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             conn().execute("UPDATE TEILNEHMER_SICHT SET NAME = 'Sicht' WHERE TEILNEHMER_ID = 1");
+         },
+         "Sicht"},
+        {"selectable procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().selectValue("SELECT GESETZT FROM NAME_SETZEN(1, 'Prozedur')"); }, "Prozedur"},
+        {"executed procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().execute("EXECUTE PROCEDURE NAME_SETZEN(1, 'Ausgefuehrt')"); }, "Ausgefuehrt"},
+        {"write of another table calling a procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             conn().execute("INSERT INTO UMWEG (N) SELECT GESETZT FROM NAME_SETZEN(1, 'Umweg')");
+         },
+         "Umweg"},
+        {"trigger of the dataset's own post", "WRITES", 2, "TAG",
+         [](Dataset& d) {
+             ASSERT_TRUE(d.Locate("ID", 1));
+             d.Edit();
+             d.FieldByName("N").SetAsInteger(7);
+             d.Post();
+         },
+         "Trigger"},
+        {"trigger of another dataset's post", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             Dataset bewerb(conn(), "BEWERB");
+             bewerb.Open();
+             bewerb.Edit();
+             bewerb.FieldByName("BEZEICHNUNG").SetAsString("Bewerb neu");
+             bewerb.Post();
+         },
+         "Bewerb neu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const QString key = c.table == QLatin1String("WRITES") ? "ID" : "TEILNEHMER_ID";
+        Dataset ds(conn(), c.table);
+        ds.Open();
+        conn().startTransaction();
+        ASSERT_TRUE(ds.Locate(key, c.key));
+        ds.Edit();
+        ds.FieldByName(c.column).SetAsString("vorher");
+        ds.Post();
+        c.write(ds);
+        conn().commit();
+        ASSERT_TRUE(ds.Locate(key, c.key));
+        ds.Edit();
+        ds.FieldByName(c.column).SetAsString("Dialog");
+        EXPECT_THROW(ds.Post(), DbError);
+        EXPECT_EQ(
+            conn()
+                .selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(c.column, c.table, key),
+                             {{"K", c.key}})
+                .toString(),
+            c.stored);
+        ds.Cancel();
+    }
 }
 
 TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {
