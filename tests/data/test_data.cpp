@@ -975,6 +975,7 @@ TEST_F(DataTest, AWriteThroughAViewAProcedureOrATriggerIsReportedNotOverwritten)
              "CREATE TABLE UMWEG (N INTEGER)",
              "CREATE PROCEDURE NAME_SETZEN (T INTEGER, N VARCHAR(40)) RETURNS (GESETZT INTEGER) AS BEGIN "
              "UPDATE TEILNEHMER SET NAME = :N WHERE TEILNEHMER_ID = :T; GESETZT = ROW_COUNT; SUSPEND; END",
+             "CREATE VIEW NAME_GESETZT AS SELECT GESETZT FROM NAME_SETZEN(1, 'Sichtprozedur')",
              // Its own table: the post of row 1 changes row 2.
              "CREATE TRIGGER WRITES_AU FOR WRITES AFTER UPDATE AS BEGIN "
              "IF (NEW.ID = 1) THEN UPDATE WRITES SET TAG = 'Trigger' WHERE ID = 2; END",
@@ -1003,6 +1004,8 @@ TEST_F(DataTest, AWriteThroughAViewAProcedureOrATriggerIsReportedNotOverwritten)
          "Sicht"},
         {"selectable procedure", "TEILNEHMER", 1, "NAME",
          [&](Dataset&) { conn().selectValue("SELECT GESETZT FROM NAME_SETZEN(1, 'Prozedur')"); }, "Prozedur"},
+        {"view reading a procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().selectValue("SELECT GESETZT FROM NAME_GESETZT"); }, "Sichtprozedur"},
         {"executed procedure", "TEILNEHMER", 1, "NAME",
          [&](Dataset&) { conn().execute("EXECUTE PROCEDURE NAME_SETZEN(1, 'Ausgefuehrt')"); }, "Ausgefuehrt"},
         {"write of another table calling a procedure", "TEILNEHMER", 1, "NAME",
