@@ -205,9 +205,13 @@ void Connection::rollback() {
     }
 }
 
-void Connection::noteWrite(const QString& upperTable) {
+bool Connection::writeCarriesOn(const QString& upperTable) const {
     const TableInfo* t = upperTable.isEmpty() || !schema_ ? nullptr : schema_->loadedTable(upperTable);
-    if (!t || t->hasTriggers || t->changesOthers)
+    return !t || t->carriesWritesOn();
+}
+
+void Connection::noteWrite(const QString& upperTable) {
+    if (writeCarriesOn(upperTable))
         ++anyWrites_;
     else
         ++tableWrites_[upperTable];

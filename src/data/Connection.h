@@ -139,13 +139,15 @@ public:
     // dataset, in this or an earlier transaction): a dataset takes the
     // version as proof that the row holds what it read only while its
     // table's count is unchanged. A write the engine may carry on to other
-    // tables (a trigger), a procedure, a block or a statement whose table is
-    // not known counts for every table.
+    // rows (a trigger, a cascade, a view), a procedure or function, a block
+    // or a statement whose table is not known counts for every table.
     quint64 writeCount(const QString& upperTable) const {
         return anyWrites_ + tableWrites_.value(upperTable);
     }
     // upperTable empty: any table.
     void noteWrite(const QString& upperTable);
+    // A write of the table counts for every table (see writeCount).
+    bool writeCarriesOn(const QString& upperTable) const;
     void checkOpen() const;
     void schemaChanged();
     // Converts a lost-connection error into a closed connection.

@@ -33,12 +33,11 @@ bool isDbKeyName(const QString& name) {
     return n == QLatin1String("DB_KEY") || n == QLatin1String("RDB$DB_KEY");
 }
 
-// Columns whose value as read, bound again, the engine compares exactly with
-// the stored one: a post checks that a column it changes still holds what
-// was read, and a table without primary key checks every column besides
-// RDB$DB_KEY. Blobs compare by their content. A time stored finer than a
-// millisecond (never by this system) reads as another value and so counts
-// as changed, which reports a change rather than overwriting one.
+// Columns whose value as read, bound again, the engine compares with the
+// stored one (sql::holdsReadValue): a post checks that a column it changes
+// still holds what was read, and a table without primary key checks every
+// column besides RDB$DB_KEY. Blobs compare by their content; a time by the
+// millisecond it is read in.
 bool exactlyComparable(FieldType t) {
     switch (t) {
     case FieldType::SmallInt:
@@ -425,7 +424,7 @@ QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen, cons
                 throw DbError(
                     QStringLiteral("Unbekanntes Detailfeld %1 der Tabelle %2").arg(links_[i].first, table_));
             const QString p = QStringLiteral("ZELVO_MASTER_%1").arg(i);
-            where.append(sql::quoted(c->name) + QStringLiteral(" = :") + p);
+            where.append(sql::holdsReadValue(sql::quoted(c->name), c->type, p, false));
             params.insert(p, mv.value(i));
         }
         if (!extra.isEmpty()) where.append(extra);
@@ -469,7 +468,10 @@ QString Dataset::selectSql(QVariantMap& params, const QSet<QString>& widen, cons
         const QString p = QStringLiteral("ZELVO_MASTER_%1").arg(i);
         if (!names.contains(links_[i].first.toUpper()) && !names.contains(links_[i].first))
             throw DbError(QStringLiteral("Unbekanntes Detailfeld %1 der Abfrage").arg(links_[i].first));
-        where.append(sql::quoted(links_[i].first.toUpper()) + QStringLiteral(" = :") + p);
+        const auto field = fieldByName_.constFind(links_[i].first.toUpper());
+        const FieldType type =
+            field == fieldByName_.constEnd() ? FieldType::Unknown : fields_[size_t(*field)]->type_;
+        where.append(sql::holdsReadValue(sql::quoted(links_[i].first.toUpper()), type, p, false));
         params.insert(p, mv.value(i));
     }
     return sql + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -822,7 +824,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
             continue;
         }
         const QString p = QStringLiteral("ZELVO_ROW_%1").arg(i);
-        conditions.append(column + QStringLiteral(" = :") + p);
+        conditions.append(sql::holdsReadValue(column, f.type_, p, false));
         params.insert(p, want[i]);
     }
     const QString sql = selectSql(params, {}, conditions.join(QStringLiteral(" AND ")));
@@ -1579,15 +1581,17 @@ void Dataset::writeRow(bool inserting) {
             // another workstation's change of it is reported, not overwritten.
             auto mustHoldRead = [&](const Field* f) {
                 const QString p = QStringLiteral("W%1").arg(sameBinds.size());
-                same.append(columnName(*f) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
-                sameBinds.append({f->slot_, true});
+                int uses = 0;
+                same.append(sql::holdsReadValue(columnName(*f), f->type_, p, true, &uses));
+                sameBinds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
             };
             if (!keys.isEmpty()) {
                 for (const QString& k : keys) {
                     const Field* f = FindField(k);
                     const QString p = QStringLiteral("K%1").arg(where.size());
-                    where.append(columnName(*f) + QStringLiteral(" = :") + p);
-                    w.binds.append({f->slot_, true});
+                    int uses = 0;
+                    where.append(sql::holdsReadValue(columnName(*f), f->type_, p, false, &uses));
+                    w.binds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
                 }
                 for (int slot : writtenSlots) {
                     const Field* f = fieldOfSlot(slot);
@@ -1682,6 +1686,13 @@ void Dataset::writeRow(bool inserting) {
     if (versionSlot_ >= 0) buffer_.v[versionSlot_] = st.value(next);
     seenWrites_ = connection_.writeCount(writeTable_);
     buffer_.mark = seenWrites_;
+    if (connection_.writeCarriesOn(writeTable_)) {
+        // A trigger or a cascade of this post may have changed any row the
+        // dataset holds, this one too after the values it returned: none is
+        // trusted by its version now.
+        trustedSince_ = seenWrites_;
+        buffer_.mark = 0;
+    }
     tx.commit();
 }
 
@@ -1692,7 +1703,7 @@ bool Dataset::keyCondition(const Row& row, QStringList& where, QVariantMap& para
             const Field* f = FindField(k);
             const ColumnInfo* c = info_->column(f->name_);
             const QString p = QStringLiteral("K%1").arg(where.size());
-            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" = :") + p);
+            where.append(sql::holdsReadValue(sql::quoted(c ? c->name : f->name_), f->type_, p, false));
             params.insert(p, row.v[f->slot_]);
         }
         return true;
@@ -1750,7 +1761,7 @@ void Dataset::Delete() {
             if (!f->isData() || !f->updatable_ || !exactlyComparable(f->type_)) continue;
             const ColumnInfo* c = info_->column(f->name_);
             const QString p = QStringLiteral("W%1").arg(where.size());
-            where.append(sql::quoted(c ? c->name : f->name_) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+            where.append(sql::holdsReadValue(sql::quoted(c ? c->name : f->name_), f->type_, p, true));
             params.insert(p, old.v[f->slot_]);
         }
     }

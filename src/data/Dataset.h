@@ -20,9 +20,11 @@
 // that a row stored later in a deleted row's slot is never taken for it. The
 // comparisons are skipped when the row is still the record version read and
 // this connection wrote nothing of the table since but this dataset's own
-// posts (Connection::writeCount): a version number is the writing
-// transaction's, and the station's own statements or datasets may change the
-// row again under it. After a post the row holds what the database stored
+// posts (Connection::writeCount; a post that a trigger or cascade may carry
+// on to other rows counts as another write): a version number is the
+// writing transaction's, and the station's own statements or datasets may
+// change the row again under it. A time is compared by the millisecond it is
+// read in (the engine keeps 1/10000 s). After a post the row holds what the database stored
 // (read back in the same statement where the engine may store another
 // value). Outside an explicit transaction each post and delete commits by
 // itself; inside one nothing commits before Connection::commit(), and a
@@ -438,10 +440,10 @@ private:
 
     // A row's record version proves that it holds what was read only when
     // this connection wrote nothing of the table since, but for this
-    // dataset's own posts of other rows: rows read or written here before
-    // any other write of the table that the dataset has seen since are no
-    // longer trusted. Called before the dataset reads or writes; returns the
-    // connection's count now.
+    // dataset's own posts of other rows (not those a trigger or cascade may
+    // carry on): rows read or written here before any other write of the
+    // table that the dataset has seen since are no longer trusted. Called
+    // before the dataset reads or writes; returns the connection's count now.
     quint64 syncWrites();
     // "<key> = :K0 …" of the row (by RDB$DB_KEY without primary key), added
     // to where and params; false when the rows have no key at all.

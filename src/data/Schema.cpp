@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
+#include "data/SqlText.h"
 #include "data/Statement.h"
 
 namespace data {
@@ -240,6 +241,54 @@ void Schema::load() {
     }
     tx.commit();
     loaded_ = true;
+}
+
+void Schema::loadRoutines() {
+    routines_.clear();
+    loadingRoutines_ = true;
+    try {
+        TxScope tx(connection_);
+        // Routines (legacy external functions, which cannot write, left
+        // out), then the views with what each reads.
+        Statement s(connection_,
+                    QStringLiteral(
+                        "SELECT COALESCE(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME), NULL FROM RDB$PROCEDURES "
+                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                        "UNION SELECT COALESCE(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME), NULL FROM RDB$FUNCTIONS "
+                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$LEGACY_FLAG, 0) = 0 "
+                        "UNION SELECT d.RDB$DEPENDENT_NAME, d.RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES d "
+                        "WHERE d.RDB$DEPENDENT_TYPE = 1"));
+        s.openCursor(tx.get());
+        QMultiHash<QString, QString> reads; // view -> what it reads
+        while (s.fetch()) {
+            const QString name = s.value(0).toString().trimmed().toUpper();
+            if (s.isNull(1))
+                routines_.insert(name);
+            else
+                reads.insert(name, s.value(1).toString().trimmed().toUpper());
+        }
+        tx.commit();
+        // A view that reads a routine or such a view, until none is added.
+        for (bool added = !routines_.isEmpty(); added;) {
+            added = false;
+            for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+                if (!routines_.contains(it.key()) && routines_.contains(it.value())) {
+                    routines_.insert(it.key());
+                    added = true;
+                }
+        }
+    } catch (...) {
+        loadingRoutines_ = false;
+        throw;
+    }
+    loadingRoutines_ = false;
+    routinesLoaded_ = true;
+}
+
+bool Schema::namesRoutine(const QString& sql) {
+    if (loadingRoutines_) return false;
+    if (!routinesLoaded_) loadRoutines();
+    return sql::namesAny(sql, routines_);
 }
 
 const TableInfo* Schema::findTable(const QString& name) {

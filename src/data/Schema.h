@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -43,6 +44,9 @@ struct TableInfo {
     bool isView = false;
     bool hasTriggers = false;   // a trigger of its own may change what is written
     bool changesOthers = false; // a foreign key carries a write on to other tables
+    // A write of it may change rows besides those it names, of this table or
+    // of others: a trigger, a cascading foreign key, the tables of a view.
+    bool carriesWritesOn() const { return isView || hasTriggers || changesOthers; }
     QVector<ColumnInfo> columns;
     QStringList primaryKey;
     QList<IndexInfo> indexes;
@@ -72,8 +76,16 @@ public:
     // The column; refused when table or column are unknown.
     const ColumnInfo& column(const QString& table, const QString& column);
     QStringList tableNames();
+    // Whether a statement's text names a stored procedure or function, or a
+    // view that reads one (directly or through other views): running it may
+    // write any table, whatever it names. The routines are read once (apart
+    // from the tables, whatever restrictTo says) and again after DDL.
+    bool namesRoutine(const QString& sql);
     // Read again at the next use.
-    void invalidate() { loaded_ = false; }
+    void invalidate() {
+        loaded_ = false;
+        routinesLoaded_ = false;
+    }
     // Only these tables and views are read from the system tables (empty:
     // all), for a connection that names no others: reading every column of a
     // large schema costs far more than the few tables a reader checks.
@@ -86,8 +98,14 @@ private:
     QString restriction(const QString& column) const;
     void bindRestriction(Statement& s) const;
 
+    void loadRoutines();
+
     Connection& connection_;
     bool loaded_ = false;
+    bool routinesLoaded_ = false;
+    bool loadingRoutines_ = false;
+    // Upper case: procedures, functions and packages, and the views that read them.
+    QSet<QString> routines_;
     QStringList only_;                 // upper case
     QHash<QString, TableInfo> tables_; // by upper-case name
 };

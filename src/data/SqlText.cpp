@@ -80,6 +80,41 @@ bool identPart(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
+// The position of the quote that closes the literal or quoted name whose
+// quote is at i (a doubled quote stays inside); the text's size when none does.
+int closingQuote(const QString& sql, int i) {
+    const QChar q = sql[i];
+    const int n = int(sql.size());
+    int j = i + 1;
+    while (j < n) {
+        if (sql[j] == q) {
+            if (j + 1 < n && sql[j + 1] == q) {
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        ++j;
+    }
+    return n;
+}
+
+// The end of the comment that opens at i ("--" to the line's end, or
+// "/* ... */"); i when none opens there.
+int commentEnd(const QString& sql, int i) {
+    const int n = int(sql.size());
+    if (i + 1 >= n) return i;
+    if (sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+        const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+        return j < 0 ? n : j;
+    }
+    if (sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+        const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+        return j < 0 ? n : j + 2;
+    }
+    return i;
+}
+
 bool isPsql(const QString& sql) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(CREATE|ALTER|RECREATE|EXECUTE\\s+BLOCK|SET\\s+TERM)\\b"),
@@ -101,27 +136,10 @@ Translated translateNamed(const QString& sql) {
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const int j = closingQuote(sql, i);
             t += QStringView(sql).mid(i, qMin(j + 1, n) - i);
             i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            int j = int(sql.indexOf(QLatin1Char('\n'), i));
-            if (j < 0) j = n;
-            t += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            j = j < 0 ? n : j + 2;
+        } else if (const int j = commentEnd(sql, i); j > i) {
             t += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char(':') && i + 1 < n && identStart(sql[i + 1])) {
@@ -192,6 +210,52 @@ QString writtenTable(const QString& sql) {
     if (second != QLatin1String("OR")) return second;
     if (name() != QLatin1String("INSERT") || name() != QLatin1String("INTO")) return {};
     return name();
+}
+
+QString holdsReadValue(const QString& column, FieldType type, const QString& param, bool nullMatches,
+                       int* uses) {
+    const QString p = QLatin1Char(':') + param;
+    if (type != FieldType::DateTime && type != FieldType::Time) {
+        if (uses) *uses = 1;
+        return column + (nullMatches ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" = ")) + p;
+    }
+    // From the time read up to the next millisecond: DATEDIFF counts the
+    // tenths of a millisecond, and a TIME never passes midnight that way.
+    const QString within =
+        column + QStringLiteral(" >= ") + p + QStringLiteral(" AND DATEDIFF(MILLISECOND FROM CAST(") + p +
+        (type == FieldType::Time ? QStringLiteral(" AS TIME)") : QStringLiteral(" AS TIMESTAMP)")) +
+        QStringLiteral(" TO ") + column + QStringLiteral(") < 1");
+    if (uses) *uses = nullMatches ? 3 : 2;
+    if (!nullMatches) return QLatin1Char('(') + within + QLatin1Char(')');
+    return QLatin1Char('(') + column + QStringLiteral(" IS NOT DISTINCT FROM ") + p + QStringLiteral(" OR ") +
+           within + QLatin1Char(')');
+}
+
+bool namesAny(const QString& sql, const QSet<QString>& names) {
+    if (names.isEmpty()) return false;
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int j = closingQuote(sql, i);
+            if (c == QLatin1Char('"') &&
+                names.contains(sql.mid(i + 1, j - i - 1).replace(QLatin1String("\"\""), QLatin1String("\""))))
+                return true;
+            i = j + 1;
+        } else if (const int j = commentEnd(sql, i); j > i) {
+            i = j;
+        } else if (identStart(c)) {
+            int j = i;
+            while (j < n && identPart(sql[j]))
+                ++j;
+            const bool parameter = i > 0 && sql[i - 1] == QLatin1Char(':');
+            if (!parameter && names.contains(sql.mid(i, j - i).toUpper())) return true;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return false;
 }
 
 QString quoted(const QString& identifier) {

@@ -1,5 +1,7 @@
 #pragma once
 // Internal: SQL text handling of the data layer.
+#include "data/Types.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -23,6 +25,21 @@ QString writtenTable(const QString& sql);
 
 // "NAME" with inner quotes doubled.
 QString quoted(const QString& identifier);
+
+// The condition that a column (its SQL text) still holds a value read from
+// it, bound as the parameter ":param". A time is read to the millisecond
+// while the engine keeps 1/10000 s: a stored time holds the time read when
+// it lies within that millisecond (every time this system writes is a whole
+// millisecond; one another tool wrote finer is the value read all the same).
+// nullMatches: a null parameter matches a null column, as IS NOT DISTINCT
+// FROM; otherwise null matches nothing, as "=". uses (when given) is set to
+// how often the parameter occurs in the text, for binding by position.
+QString holdsReadValue(const QString& column, FieldType type, const QString& param, bool nullMatches,
+                       int* uses = nullptr);
+
+// Whether the text names one of the given names (upper case) as an
+// identifier outside literals and comments; quoted names as written.
+bool namesAny(const QString& sql, const QSet<QString>& names);
 
 // Checks a condition written by code (a filter, a scope) against the columns
 // of one table: identifiers must be columns or SQL words of conditions,

@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
+#include "data/Schema.h"
 #include "data/SqlText.h"
 
 #include <QDate>
@@ -233,10 +234,16 @@ void Statement::ensurePrepared(ITransaction* tx) {
         statement_ = connection_.attachment()->prepare(&st, tx, 0, text_.constData(), SQL_DIALECT_V6,
                                                        IStatement::PREPARE_PREFETCH_METADATA);
         type_ = statement_->getType(&st);
-        // A block may write though it returns rows as a select does.
+        // A block may write though it returns rows as a select does, and so
+        // may a select of a procedure; a statement calling a procedure or
+        // function may write any table besides the one it names.
         writtenTable_ = sql::writtenTable(sql_);
         writes_ = (type_ != isc_info_sql_stmt_select && type_ != isc_info_sql_stmt_select_for_upd) ||
                   QStringView(sql_).trimmed().startsWith(QLatin1String("EXECUTE"), Qt::CaseInsensitive);
+        if (type_ != isc_info_sql_stmt_ddl && connection_.schema().namesRoutine(sql_)) {
+            writes_ = true;
+            writtenTable_.clear();
+        }
         inDescribed_ = statement_->getInputMetadata(&st);
         outMeta_ = statement_->getOutputMetadata(&st);
         const unsigned n = outMeta_->getCount(&st);

@@ -7,6 +7,7 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 #include "exchange/MemberList.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/TorlindImport.h"
@@ -278,9 +279,13 @@ void TMemberImport::TorlindCS(const QString& fileName) {
 
     // Events by name and dates.
     Status("Importiere Ereignis ...");
+    // The file's dates are read to the millisecond, a stored one may be finer.
+    const QString sameDates = data::sql::holdsReadValue("datum_von", data::FieldType::DateTime, "V", true) +
+                              " and " +
+                              data::sql::holdsReadValue("datum_bis", data::FieldType::DateTime, "I", true);
     data::Query localEvent(c, "select first 1 ereignis_id from ereignis where bezeichnung = cast(:B as "
-                              "varchar(255)) and datum_von is not distinct from :V and datum_bis is not "
-                              "distinct from :I order by ereignis_id");
+                              "varchar(255)) and " +
+                                  sameDates + " order by ereignis_id");
     auto findEvent = [&](const QVariant& name, const QVariant& von, const QVariant& bis) {
         localEvent.bind("B", cut(name.toString(), eventSize)).bind("V", von).bind("I", bis);
         localEvent.exec();

@@ -90,6 +90,11 @@ CREATE TABLE HANDEINGABE (
     PC VARCHAR(50),
     DATUM TIMESTAMP
 );
+-- a time in the primary key
+CREATE TABLE ZEITEN (
+    DATUM TIMESTAMP NOT NULL PRIMARY KEY,
+    BEWERB_ID INTEGER
+);
 CREATE TABLE WRITES (
     ID INTEGER NOT NULL PRIMARY KEY,
     TAG VARCHAR(10) NOT NULL,
@@ -682,10 +687,13 @@ TEST_F(DataTest, AChangeByThisConnectionInAnEarlierTransactionIsNotOverwritten) 
 
 // Columns of every type are checked: a time, a text and a binary blob that
 // another station changed are reported, not overwritten; its change of a
-// column this post leaves alone is taken in.
+// column this post leaves alone is taken in. The engine keeps a time to
+// 1/10000 s, a time is read to the millisecond: a change to the first
+// tenth of the next millisecond or the last of the one before is a change.
 TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
     addTeilnehmer(conn(), 5, 1, "alt");
-    conn().execute("UPDATE TEILNEHMER SET DATUM = '2026-05-01 10:00:00.123', NOTIZ = 'Notiz', BILD = x'0102'");
+    conn().execute("UPDATE TEILNEHMER SET DATUM = TIMESTAMP '2026-05-01 10:00:00.1234', NOTIZ = 'Notiz', "
+                   "BILD = x'0102'");
     auto other = db.connect();
     struct Case {
         const char* column;
@@ -693,7 +701,8 @@ TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
         QVariant mine;
     };
     const Case cases[] = {
-        {"DATUM", "DATUM = '2026-05-01 10:00:00.124'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"DATUM", "DATUM = TIMESTAMP '2026-05-01 10:00:00.1240'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"DATUM", "DATUM = TIMESTAMP '2026-05-01 10:00:00.1239'", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
         {"NOTIZ", "NOTIZ = 'Notiz der anderen Station'", QStringLiteral("meine Notiz")},
         {"BILD", "BILD = x'0103'", QByteArray("\x01\x04", 2)},
     };
@@ -717,6 +726,57 @@ TEST_F(DataTest, AnotherStationsChangeOfATimeOrBlobColumnIsReported) {
     ds.Post();
     EXPECT_EQ(ds.FieldByName("NOTIZ").AsString(), "zuletzt");
     EXPECT_EQ(conn().selectValue("SELECT NAME || NOTIZ FROM TEILNEHMER").toString(), "neuzuletzt");
+}
+
+// A time another tool stored finer than the millisecond it is read in is
+// still the value read: the row is edited (the post compares its columns, as
+// this connection wrote the row since it was read), found by that time and
+// deleted, and a detail follows its master by it.
+TEST_F(DataTest, ARowWithATimeFinerThanAMillisecondIsEditedFoundAndDeleted) {
+    const struct {
+        const char* table;
+        const char* insert;
+        const char* column;
+        QVariant value;
+    } cases[] = {
+        {"HANDEINGABE",
+         "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, NEU, DATUM) "
+         "VALUES (5, 1, 1, 3, TIMESTAMP '2026-05-01 10:00:00.1234')",
+         "NEU", 4.0},
+        {"TEILNEHMER",
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, NAME, DATUM) "
+         "VALUES (5, 1, 'alt', TIMESTAMP '2026-05-01 10:00:00.1239')",
+         "DATUM", QDateTime(QDate(2026, 5, 2), QTime(9, 0))},
+        {"ZEITEN", "INSERT INTO ZEITEN (DATUM, BEWERB_ID) VALUES (TIMESTAMP '2026-05-01 10:00:00.1234', 5)",
+         "BEWERB_ID", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        conn().execute(c.insert);
+        Dataset ds(conn(), c.table);
+        ds.Open();
+        const QVariant read = ds.FieldByName("DATUM").Value();
+        ASSERT_TRUE(ds.LocateStored("DATUM", read));
+        conn().execute(QStringLiteral("UPDATE %1 SET BEWERB_ID = BEWERB_ID").arg(c.table));
+        ds.Edit();
+        ds.FieldByName(c.column).setValue(c.value);
+        EXPECT_NO_THROW(ds.Post());
+        EXPECT_EQ(count(conn(), c.table, QStringLiteral("%1 = :V").arg(c.column), {{"V", c.value}}), 1);
+        EXPECT_NO_THROW(ds.Delete());
+        EXPECT_EQ(count(conn(), c.table), 0);
+    }
+    for (const auto& c : cases)
+        conn().execute(c.insert);
+    conn().execute("UPDATE HANDEINGABE SET DATUM = (SELECT DATUM FROM TEILNEHMER)");
+    Dataset master(conn(), "TEILNEHMER");
+    master.Open();
+    Dataset detail(conn(), "HANDEINGABE");
+    auto query = Dataset::query(conn(), "SELECT * FROM HANDEINGABE");
+    for (Dataset* d : {&detail, query.get()}) {
+        d->setMaster(&master, {{"DATUM", "DATUM"}});
+        d->Open();
+        EXPECT_EQ(d->RecordCount(), 1) << d->TableName().toStdString();
+    }
 }
 
 // Two stations post one row at the same moment: the later one meets the
@@ -855,6 +915,27 @@ TEST(DataSqlText, TheTableAWriteStatementWrites) {
         EXPECT_EQ(data::sql::writtenTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
 }
 
+// A routine is named by its identifier, in any case or quoted, never by a
+// text, a comment or a parameter of the same spelling.
+TEST(DataSqlText, ARoutineIsNamedOutsideLiteralsCommentsAndParameters) {
+    const QSet<QString> routines{QStringLiteral("NAME_SETZEN")};
+    const struct {
+        const char* sql;
+        bool names;
+    } cases[] = {
+        {"SELECT * FROM NAME_SETZEN(1, 'x')", true},
+        {"insert into umweg select gesetzt from name_setzen(1, 'x')", true},
+        {"SELECT * FROM \"NAME_SETZEN\"(1)", true},
+        {"SELECT 'NAME_SETZEN' FROM RDB$DATABASE", false},
+        {"SELECT 1 FROM T -- NAME_SETZEN\n", false},
+        {"SELECT /* NAME_SETZEN */ 1 FROM T", false},
+        {"SELECT * FROM T WHERE A = :NAME_SETZEN", false},
+        {"SELECT * FROM NAME_SETZEN_ALT", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data::sql::namesAny(QString::fromUtf8(c.sql), routines), c.names) << c.sql;
+}
+
 // What a dataset trusts its rows' versions by: this connection's writes per
 // table. A write the engine carries on elsewhere, or one whose table is not
 // known, counts for every table.
@@ -882,6 +963,100 @@ TEST_F(DataTest, WritesAreCountedForTheirTableOrForEveryTable) {
     conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (1, 'z', 1)");
     EXPECT_GT(counts().first, before.first);
     EXPECT_GT(counts().second, before.second);
+}
+
+// The station's own write that reaches a row by another way than naming its
+// table (a view, a procedure, a statement calling one, a trigger of a
+// dataset's post) counts for that table: the next post of a row the dataset
+// posted in the same transaction compares its columns and reports the
+// change instead of overwriting it.
+TEST_F(DataTest, AWriteThroughAViewAProcedureOrATriggerIsReportedNotOverwritten) {
+    conn().startTransaction();
+    for (const char* ddl : {
+             "CREATE VIEW TEILNEHMER_SICHT AS SELECT TEILNEHMER_ID, NAME FROM TEILNEHMER",
+             "CREATE TABLE UMWEG (N INTEGER)",
+             "CREATE PROCEDURE NAME_SETZEN (T INTEGER, N VARCHAR(40)) RETURNS (GESETZT INTEGER) AS BEGIN "
+             "UPDATE TEILNEHMER SET NAME = :N WHERE TEILNEHMER_ID = :T; GESETZT = ROW_COUNT; SUSPEND; END",
+             "CREATE VIEW NAME_GESETZT AS SELECT GESETZT FROM NAME_SETZEN(1, 'Sichtprozedur')",
+             // Its own table: the post of row 1 changes row 2.
+             "CREATE TRIGGER WRITES_AU FOR WRITES AFTER UPDATE AS BEGIN "
+             "IF (NEW.ID = 1) THEN UPDATE WRITES SET TAG = 'Trigger' WHERE ID = 2; END",
+             // Another table.
+             "CREATE TRIGGER BEWERB_AU FOR BEWERB AFTER UPDATE AS BEGIN "
+             "UPDATE TEILNEHMER SET NAME = NEW.BEZEICHNUNG WHERE BEWERB_ID = NEW.BEWERB_ID; END",
+         })
+        conn().execute(QString::fromLatin1(ddl));
+    conn().commit();
+    addTeilnehmer(conn(), 5, 1, "alt");
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID, BEZEICHNUNG) VALUES (5, 'Bewerb')");
+    conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (1, 'a', 1)");
+    conn().execute("INSERT INTO WRITES (ID, TAG, N) VALUES (2, 'b', 2)");
+    const struct {
+        const char* way;
+        const char* table;
+        int key;
+        const char* column;
+        std::function<void(Dataset&)> write;
+        const char* stored;
+    } cases[] = {
+        {"view", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             conn().execute("UPDATE TEILNEHMER_SICHT SET NAME = 'Sicht' WHERE TEILNEHMER_ID = 1");
+         },
+         "Sicht"},
+        {"selectable procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().selectValue("SELECT GESETZT FROM NAME_SETZEN(1, 'Prozedur')"); }, "Prozedur"},
+        {"view reading a procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().selectValue("SELECT GESETZT FROM NAME_GESETZT"); }, "Sichtprozedur"},
+        {"executed procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) { conn().execute("EXECUTE PROCEDURE NAME_SETZEN(1, 'Ausgefuehrt')"); }, "Ausgefuehrt"},
+        {"write of another table calling a procedure", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             conn().execute("INSERT INTO UMWEG (N) SELECT GESETZT FROM NAME_SETZEN(1, 'Umweg')");
+         },
+         "Umweg"},
+        {"trigger of the dataset's own post", "WRITES", 2, "TAG",
+         [](Dataset& d) {
+             ASSERT_TRUE(d.Locate("ID", 1));
+             d.Edit();
+             d.FieldByName("N").SetAsInteger(7);
+             d.Post();
+         },
+         "Trigger"},
+        {"trigger of another dataset's post", "TEILNEHMER", 1, "NAME",
+         [&](Dataset&) {
+             Dataset bewerb(conn(), "BEWERB");
+             bewerb.Open();
+             bewerb.Edit();
+             bewerb.FieldByName("BEZEICHNUNG").SetAsString("Bewerb neu");
+             bewerb.Post();
+         },
+         "Bewerb neu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const QString key = c.table == QLatin1String("WRITES") ? "ID" : "TEILNEHMER_ID";
+        Dataset ds(conn(), c.table);
+        ds.Open();
+        conn().startTransaction();
+        ASSERT_TRUE(ds.Locate(key, c.key));
+        ds.Edit();
+        ds.FieldByName(c.column).SetAsString("vorher");
+        ds.Post();
+        c.write(ds);
+        conn().commit();
+        ASSERT_TRUE(ds.Locate(key, c.key));
+        ds.Edit();
+        ds.FieldByName(c.column).SetAsString("Dialog");
+        EXPECT_THROW(ds.Post(), DbError);
+        EXPECT_EQ(
+            conn()
+                .selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(c.column, c.table, key),
+                             {{"K", c.key}})
+                .toString(),
+            c.stored);
+        ds.Cancel();
+    }
 }
 
 TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {

@@ -319,6 +319,23 @@ protected:
     }
 };
 
+// An event another tool stored with times finer than a millisecond is the
+// event of the same name and times in the file, read to the millisecond:
+// it is not stored a second time, and the member is linked to it.
+TEST_F(TorlindMitglieder, AnEventWithTimesFinerThanAMillisecondIsKnown) {
+    const QString at = "timestamp '2020-03-01 10:00:00.1234'";
+    conn().execute(
+        "insert into ereignis (ereignis_id, bezeichnung, datum_von, datum_bis) values (1, 'Fest', " + at +
+        ", " + at + ")");
+    tl().execute("insert into ereignis values (10, 'Fest', " + at + ", " + at + ")");
+    mitglied(100, "Huber", "Anna", QDate(1980, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()));
+    tl().execute("insert into mitereig values (100, 10)");
+    const QStringList status = run();
+    ASSERT_TRUE(succeeded()) << status.join('|').toStdString();
+    EXPECT_EQ(rows(conn(), "select ereignis_id from ereignis"), QStringList{"1"});
+    EXPECT_EQ(rows(conn(), "select ereignis_id from schuetzen_ereignis"), QStringList{"1"});
+}
+
 TEST_F(TorlindMitglieder, EventsMembersLinksAndConversionRows) {
     row("EREIGNIS", {{"EREIGNIS_ID", 1},
                      {"BEZEICHNUNG", "Vereinsmeisterschaft"},

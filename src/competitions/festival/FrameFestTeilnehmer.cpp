@@ -394,17 +394,9 @@ void TfrmFrameFestTeilnehmer::AbzeichenZuteilen() {
 void TfrmFrameFestTeilnehmer::AbzeichenLoeschen() {
     data::Dataset& a = DM1->TFestabzeichenteilnehmer;
     if (!a.Active() || a.IsEmpty()) return;
-    if (!platform::askYesNo("Möchten sie das zugeordnete Abzeichen löschen?")) return;
-    // The badge rows have no key of their own: the row is named by all its values.
-    DM1->IBODatabase.execute(
-        "delete from festabzeichenteilnehmer where bewerb_id = :B and unterbewerb_id = :U "
-        "and teilnehmer_id = :T and abzeichen_id = :A and datum = :D",
-        {{"B", a.FieldByName("BEWERB_ID").Value()},
-         {"U", a.FieldByName("UNTERBEWERB_ID").Value()},
-         {"T", a.FieldByName("TEILNEHMER_ID").Value()},
-         {"A", a.FieldByName("ABZEICHEN_ID").Value()},
-         {"D", a.FieldByName("DATUM").Value()}});
-    a.Refresh();
+    // The badge rows have no key of their own: the dataset deletes the row
+    // whose values it read.
+    if (platform::askYesNo("Möchten sie das zugeordnete Abzeichen löschen?")) a.Delete();
 }
 
 void TfrmFrameFestTeilnehmer::SerienKaufen() {

@@ -289,20 +289,49 @@ TEST_F(FestivalDb, WithoutSubCompetitionNoSeriesCanBeSold) {
     EXPECT_FALSE(d.ButtonKAUFEN->isEnabled());
 }
 
-TEST_F(FestTeilnehmerFrame, DeletingASaleAsksFirst) {
-    conn().execute(
-        "insert into serien_verkauf (bewerb_id, teilnehmer_id, serien_verkauf_id, stueck, datum, preis) "
-        "values (1, 1, 1, 1, current_timestamp, 2)");
-    ASSERT_TRUE(DM1->TTeilnehmer.Locate("TEILNEHMER_ID", 1));
-    frame->PageControlSTAMMDATEN->setCurrentWidget(frame->TabSheetSERIEN);
-    ASSERT_EQ(DM1->TSerien_Verkauf.RecordCount(), 1);
-    messages.answer(platform::Answer::No);
-    frame->ButtonSERIEN_MINUS->click();
-    EXPECT_EQ(count("select count(*) from serien_verkauf"), 1);
-    EXPECT_EQ(messages.shown().last().text, "Möchten sie den Serienverkauf löschen?");
-    messages.answer(platform::Answer::Yes);
-    frame->ButtonSERIEN_MINUS->click();
-    EXPECT_EQ(count("select count(*) from serien_verkauf"), 0);
+// Each delete button of the lists asks first and deletes the current row,
+// also one whose time another tool stored finer than a millisecond.
+TEST_F(FestTeilnehmerFrame, DeletingASaleOrABadgeAsksFirstAndDeletesItsRow) {
+    const struct {
+        const char* table;
+        const char* insert;
+        QWidget* TfrmFrameFestTeilnehmer::*page;
+        QPushButton* TfrmFrameFestTeilnehmer::*button;
+        const char* question;
+    } cases[] = {
+        {"serien_verkauf",
+         "insert into serien_verkauf (bewerb_id, teilnehmer_id, serien_verkauf_id, stueck, datum, preis) "
+         "values (1, 1, 1, 1, timestamp '2026-05-01 10:00:00.1234', 2)",
+         &TfrmFrameFestTeilnehmer::TabSheetSERIEN, &TfrmFrameFestTeilnehmer::ButtonSERIEN_MINUS,
+         "Möchten sie den Serienverkauf löschen?"},
+        {"munition_verkauf",
+         "insert into munition_verkauf (bewerb_id, teilnehmer_id, munitions_id, munition_verkauf_id, stueck, "
+         "datum, preis) values (1, 1, 1, 1, 1, timestamp '2026-05-01 10:00:00.1234', 2)",
+         &TfrmFrameFestTeilnehmer::TabSheetMUNITION, &TfrmFrameFestTeilnehmer::ButtonMUNITION_MINUS,
+         "Möchten sie den Munitionsverkauf löschen?"},
+        {"festabzeichenteilnehmer",
+         "insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, abzeichen_id, "
+         "datum) values (1, 1, 1, 1, timestamp '2026-05-01 10:00:00.1234')",
+         &TfrmFrameFestTeilnehmer::TabSheetABZEICHEN, &TfrmFrameFestTeilnehmer::ButtonABZEICHEN_MINUS,
+         "Möchten sie das zugeordnete Abzeichen löschen?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        conn().execute(c.insert);
+        const QString rows = QStringLiteral("select count(*) from %1").arg(c.table);
+        ASSERT_TRUE(DM1->TTeilnehmer.Locate("TEILNEHMER_ID", 1));
+        frame->PageControlSTAMMDATEN->setCurrentWidget(frame->TabSheetUEBERSICHT);
+        frame->PageControlSTAMMDATEN->setCurrentWidget((*frame).*c.page);
+        messages.answer(platform::Answer::No);
+        ((*frame).*c.button)->click();
+        EXPECT_EQ(count(rows), 1);
+        ASSERT_FALSE(messages.shown().isEmpty());
+        EXPECT_EQ(messages.shown().last().text, c.question);
+        messages.answer(platform::Answer::Yes);
+        ((*frame).*c.button)->click();
+        EXPECT_EQ(count(rows), 0);
+        EXPECT_EQ(messages.shown().last().text, c.question);
+    }
 }
 
 TEST_F(FestTeilnehmerFrame, APickedShooterBringsHisClubOnlyWhenTheParticipantHasNone) {
