@@ -547,7 +547,7 @@ void Dataset::readRows() {
         for (int slot : unfilled)
             r.v[slot] = QVariant();
         for (int i = 0; i < columns; ++i)
-            if (slotOf[i] >= 0) r.v[slotOf[i]] = select_->value(i);
+            if (slotOf[i] >= 0) select_->valueInto(i, r.v[slotOf[i]]);
         r.calc.fill(QVariant(), calcCount_);
         r.mark = mark;
         rows.push_back(std::move(r));

@@ -128,6 +128,70 @@ char kindOf(const QVariant& v) {
     }
 }
 
+// Whether the UTF-8 bytes are exactly the text s, as QString::fromUtf8
+// decodes them. Only well-formed UTF-8 of characters the decoder passes
+// unchanged is compared; anything else (a byte-order mark, a noncharacter,
+// a malformed sequence) answers false and is left to the decoder.
+bool holdsUtf8(const QString& s, const char* bytes, qsizetype size) {
+    const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    if (n > size) return false; // each unit takes a byte at least
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0, j = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (j >= n || u[j] != b) return false;
+            ++i;
+            ++j;
+            continue;
+        }
+        char32_t cp;
+        int extra;
+        char32_t least;
+        if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+            least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+            least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            extra = 3;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (size - i <= extra) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char c = p[i + k];
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF ||
+            (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
+            return false;
+        i += extra + 1;
+        if (cp < 0x10000) {
+            if (j >= n || u[j] != cp) return false;
+            ++j;
+        } else {
+            if (j + 1 >= n || u[j] != char16_t(0xD800 + ((cp - 0x10000) >> 10)) ||
+                u[j + 1] != char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)))
+                return false;
+            j += 2;
+        }
+    }
+    return j == n;
+}
+
+// The QString a variant holds, or null.
+const QString* heldText(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
 unsigned capacityFor(int bytes, unsigned described) {
     if (unsigned(bytes) <= described) return qMax(1u, described);
     unsigned c = 32;
@@ -219,6 +283,7 @@ void Statement::release() {
     inSignature_.clear();
     hasRow_ = false;
     rowTx_ = nullptr;
+    times_.clear();
 }
 
 void Statement::prepare(ITransaction* tx) {
@@ -537,6 +602,7 @@ qint64 Statement::execute(ITransaction* tx) {
     try {
         buildInput(tx);
         const bool out = outMeta_->getCount(&st) > 0;
+        times_.clear();
         statement_->execute(&st, tx, inMeta_, inBuffer_.data(), out ? outMeta_ : nullptr,
                             out ? outBuffer_.data() : nullptr);
         hasRow_ = out;
@@ -559,6 +625,7 @@ void Statement::openCursor(ITransaction* tx) {
     fb::Status st;
     try {
         buildInput(tx);
+        times_.clear();
         cursor_ = statement_->openCursor(&st, tx, inMeta_, inBuffer_.data(), outMeta_, 0);
         if (writes_) connection_.noteWrite(writtenTable_);
         rowTx_ = tx;
@@ -607,23 +674,75 @@ bool Statement::isNull(int column) const {
     return *reinterpret_cast<const short*>(outBuffer_.constData() + c.nullOffset) != 0;
 }
 
+QString Statement::text(Column& c, const char* bytes, int size) {
+    if (size == 0) return QString::fromUtf8(bytes, 0);
+    if (!c.lastText.isEmpty() && holdsUtf8(c.lastText, bytes, size)) return c.lastText;
+    c.lastText = QString::fromUtf8(bytes, size);
+    return c.lastText;
+}
+
+QDateTime Statement::timestamp(const char* raw) {
+    ISC_TIMESTAMP ts;
+    std::memcpy(&ts, raw, sizeof ts);
+    const quint64 key = quint64(quint32(ts.timestamp_date)) << 32 | quint32(ts.timestamp_time);
+    if (const auto it = times_.constFind(key); it != times_.constEnd()) return *it;
+    const QDateTime t(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+    // A bound on what one cursor keeps: past it the rest is made one by one.
+    if (times_.size() < 65536) times_.insert(key, t);
+    return t;
+}
+
+void Statement::valueInto(int column, QVariant& into) {
+    if (isNull(column)) {
+        if (into.isValid()) into = QVariant();
+        return;
+    }
+    Column& c = columns_[column];
+    if (c.type == SQL_VARYING || c.type == SQL_TEXT) {
+        const char* p = outBuffer_.constData() + c.offset;
+        int len;
+        if (c.type == SQL_VARYING) {
+            quint16 n;
+            std::memcpy(&n, p, sizeof n);
+            len = n;
+            p += 2;
+        } else {
+            len = int(c.length);
+            if (c.charSet != kCharsetOctets)
+                while (len > 0 && p[len - 1] == ' ')
+                    --len; // CHAR(n) comes padded
+        }
+        if (c.charSet == kCharsetOctets) {
+            if (into.metaType() == QMetaType::fromType<QByteArray>() &&
+                *static_cast<const QByteArray*>(into.constData()) == QByteArrayView(p, len))
+                return;
+            into = QByteArray(p, len);
+            return;
+        }
+        if (const QString* held = heldText(into); held && len > 0 && holdsUtf8(*held, p, len)) return;
+        into = text(c, p, len);
+        return;
+    }
+    into = value(column);
+}
+
 QVariant Statement::value(int column) {
     if (isNull(column)) return QVariant();
-    const Column& c = columns_[column];
+    Column& c = columns_[column];
     const char* p = outBuffer_.constData() + c.offset;
     switch (c.type) {
     case SQL_VARYING: {
         quint16 len;
         std::memcpy(&len, p, sizeof len);
         if (c.charSet == kCharsetOctets) return QByteArray(p + 2, len);
-        return QString::fromUtf8(p + 2, len);
+        return text(c, p + 2, len);
     }
     case SQL_TEXT: {
         if (c.charSet == kCharsetOctets) return QByteArray(p, int(c.length));
         int len = int(c.length);
         while (len > 0 && p[len - 1] == ' ')
             --len; // CHAR(n) comes padded
-        return QString::fromUtf8(p, len);
+        return text(c, p, len);
     }
     case SQL_SHORT: {
         qint16 x;
@@ -654,11 +773,8 @@ QVariant Statement::value(int column) {
         std::memcpy(&x, p, sizeof x);
         return x;
     }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
-        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
-    }
+    case SQL_TIMESTAMP:
+        return timestamp(p);
     case SQL_TYPE_DATE: {
         ISC_DATE d;
         std::memcpy(&d, p, sizeof d);

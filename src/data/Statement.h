@@ -5,6 +5,7 @@
 // connection closes, prepared again after a reconnect.
 #include "data/Types.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,10 @@ public:
     bool isNull(int column) const;
     // Blobs are read in the transaction of the last execute or cursor.
     QVariant value(int column);
+    // value(column) into a slot that may hold it already, as the row a
+    // refresh reads again does: a text or bytes equal to the column's stay
+    // as they are instead of being decoded anew.
+    void valueInto(int column, QVariant& into);
 
     // Frees the engine's handles (the connection closes or was lost).
     void release();
@@ -100,7 +105,12 @@ private:
         unsigned offset = 0;
         unsigned nullOffset = 0;
         FieldType fieldType = FieldType::Unknown;
+        // The text read last from this column: a row that holds the same
+        // one (a status, a place, a club repeated down a list) shares it.
+        QString lastText;
     };
+    QString text(Column& c, const char* bytes, int size);
+    QDateTime timestamp(const char* raw);
 
     Connection& connection_;
     QString sql_;
@@ -120,6 +130,10 @@ private:
     QByteArray inBuffer_;
     QByteArray outBuffer_;
     QVector<Column> columns_;
+    // The time stamps of the current cursor by their stored value: a local
+    // time costs a look-up of the time zone's rules to make, and rows often
+    // share one (the time of an import, a date of birth).
+    QHash<quint64, QDateTime> times_;
     QHash<QString, int> columnIndex_;
     unsigned type_ = 0;
     // The statement may change rows; of this table when it is not empty.

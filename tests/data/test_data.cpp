@@ -503,6 +503,130 @@ CREATE TABLE NAMEN (
     expectStored(namen, "update with a trigger");
 }
 
+// What a read gives of each column, whatever a read before it left: a
+// refresh reads into rows that hold the values read last (a neighbour's
+// once a row is added before them), and a query's rows follow one another.
+// Each value equals that of a row read alone by a statement of its own:
+// type, null or empty, a text that differs in one character or in how it
+// is written, characters outside the basic plane, a byte-order mark, the
+// padding of CHAR, bytes that begin as before, and times finer than a
+// millisecond, equal to it within the millisecond read.
+TEST(DataRead, EveryValueIsWhatARowReadAloneGives) {
+    TestDatabase db(QStringLiteral(R"SQL(
+CREATE TABLE WERTE (
+    ID INTEGER NOT NULL,
+    T VARCHAR(20),
+    C CHAR(4),
+    O VARCHAR(4) CHARACTER SET OCTETS,
+    K SMALLINT,
+    G BIGINT,
+    N NUMERIC(9,2),
+    D DOUBLE PRECISION,
+    TAG DATE,
+    UHR TIME,
+    Z TIMESTAMP,
+    F BOOLEAN,
+    X BLOB SUB_TYPE TEXT,
+    Y BLOB SUB_TYPE BINARY,
+    CONSTRAINT PK_WERTE PRIMARY KEY (ID)
+);
+)SQL"));
+    Connection& c = db.connection();
+    // Times are given as text so that the engine keeps their 1/10000 s.
+    auto put = [&](int id, const QVariantMap& values) {
+        QStringList cols{"ID"}, params{":ID"};
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            cols << it.key();
+            params << ":" + it.key();
+        }
+        QVariantMap p = values;
+        p.insert("ID", id);
+        c.execute("UPDATE OR INSERT INTO WERTE (" + cols.join(", ") + ") VALUES (" + params.join(", ") +
+                      ") MATCHING (ID)",
+                  p);
+    };
+    const QVariant none;
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E Noten"), clef2 = QString::fromUtf8("\xF0\x9D\x84\x9F Noten");
+    put(1, {{"T", "Huber"}, {"C", "ab"}, {"O", QByteArray("\x00\x01", 2)}, {"K", 1}, {"G", qint64(1) << 40},
+            {"N", 1.25}, {"D", 0.5}, {"TAG", QDate(2024, 2, 29)}, {"UHR", "13:45:56.7891"},
+            {"Z", "2024-02-29 13:45:56.7891"}, {"F", true}, {"X", "Größe"}, {"Y", QByteArray("\x00\xff", 2)}});
+    put(2, {{"T", "Müller"}, {"C", "äb"}, {"O", QByteArray("\x00\x01\x02", 3)}, {"Z", "2024-02-29 13:45:56.7891"}});
+    put(3, {{"T", clef}, {"Z", "2024-02-29 13:45:56.7895"}});
+    put(4, {{"T", QStringLiteral("A\uFEFFB")}, {"Z", "2024-02-29 13:45:57"}});
+    put(5, {{"T", ""}, {"Z", "2024-03-01 13:45:56.7891"}});
+    put(6, {});
+    put(7, {{"T", "Haber"}, {"C", "ab"}, {"Z", "2024-02-29 13:45:56.7891"}});
+    put(8, {{"T", "äb"}});
+
+    auto same = [](const QVariant& a, const QVariant& b) {
+        if (a.metaType() != b.metaType() || a.isNull() != b.isNull()) return false;
+        if (a.metaType() == QMetaType::fromType<QDateTime>()) {
+            const QDateTime x = a.toDateTime(), y = b.toDateTime();
+            return x.date() == y.date() && x.time() == y.time() && x.timeSpec() == y.timeSpec();
+        }
+        if (a.metaType() == QMetaType::fromType<QString>())
+            return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
+        return a == b;
+    };
+    auto alone = [&](const QVariant& id, const QString& column) {
+        data::Query q(c, "SELECT " + column + " FROM WERTE WHERE ID = :I");
+        q.bind("I", id).exec();
+        return q.next() ? q.value(0) : QVariant(QStringLiteral("(keine Zeile)"));
+    };
+    const QStringList columns{"ID", "T", "C", "O", "K", "G", "N", "D", "TAG", "UHR", "Z", "F", "X", "Y"};
+    Dataset ds(c, "WERTE");
+    auto expectAsAlone = [&](const char* step) {
+        ASSERT_EQ(ds.RecordCount(), count(c, "WERTE")) << step;
+        data::Query all(c, "SELECT * FROM WERTE ORDER BY ID");
+        all.exec();
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ASSERT_TRUE(all.next()) << step;
+            const QVariant id = ds.FieldByName("ID").Value();
+            for (const QString& col : columns) {
+                const QVariant want = alone(id, col);
+                const QVariant got = ds.FieldByName(col).Value(), queried = all.value(col);
+                EXPECT_TRUE(same(got, want)) << step << ", row " << id.toInt() << ", " << col.toStdString()
+                                             << ": the dataset holds " << got.toString().toStdString()
+                                             << ", alone " << want.toString().toStdString();
+                EXPECT_TRUE(same(queried, want)) << step << ", row " << id.toInt() << ", " << col.toStdString()
+                                                 << ": the query gives " << queried.toString().toStdString()
+                                                 << ", alone " << want.toString().toStdString();
+            }
+        }
+    };
+    ds.Open();
+    expectAsAlone("open");
+    ASSERT_TRUE(ds.Locate("ID", 1));
+    EXPECT_EQ(ds.FieldByName("Z").AsDateTime().time(), QTime(13, 45, 56, 789));
+
+    put(1, {{"T", "Haber"}, {"C", "abc"}, {"O", QByteArray("\x00\x02", 2)}, {"K", -1}, {"G", (qint64(1) << 40) + 1},
+            {"N", 1.26}, {"D", 0.25}, {"TAG", QDate(2024, 3, 1)}, {"UHR", "13:45:56.7892"},
+            {"Z", "2024-02-29 13:45:56.7892"}, {"F", false}, {"X", "Grösse"}, {"Y", QByteArray("\x00\xfe", 2)}});
+    put(2, {{"T", "Mueller"}, {"C", "öb"}, {"O", QByteArray("\x00\x01", 2)}, {"Z", "2024-02-29 13:45:56.7901"}});
+    put(3, {{"T", clef2}});
+    put(8, {{"T", "ä"}});
+    put(5, {{"T", none}, {"Z", none}});
+    put(6, {{"T", ""}, {"C", ""}, {"O", QByteArray()}, {"K", 0}, {"G", 0}, {"N", 0}, {"D", 0.0},
+            {"TAG", QDate(2024, 2, 29)}, {"UHR", "00:00:00"}, {"Z", "2024-02-29 00:00:00"}, {"F", false},
+            {"X", ""}, {"Y", QByteArray()}});
+    ds.Refresh();
+    expectAsAlone("refresh");
+
+    // A text the row holds as it was posted: the decoder drops a leading
+    // byte-order mark, so the engine's bytes read as another text.
+    ASSERT_TRUE(ds.Locate("ID", 4));
+    ds.Edit();
+    ds.FieldByName("T").SetAsString(QStringLiteral("\uFEFFA"));
+    ds.Post();
+    ds.Refresh();
+    expectAsAlone("refresh after a post");
+
+    // Before all others: each row's place now holds its neighbour's values.
+    put(0, {{"T", "Huber"}, {"C", "ab"}, {"Z", "2024-02-29 13:45:56.7891"}, {"X", "Größe"}});
+    ds.Refresh();
+    expectAsAlone("refresh with a row before the others");
+}
+
 // ---------------------------------------------------------------- transactions
 
 TEST_F(DataTest, InsideATransactionARowCommittedElsewhereShowsAfterRefresh) {
