@@ -39,29 +39,11 @@ QStringList Lines(const QString& text) {
 }
 
 QStringList SplitLine(const QString& line) {
-    // The same reading as the split below, only to see whether a quoted
-    // field ends: an unterminated one would swallow the rest of the line.
-    bool atStart = true, quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c != '"') continue;
-            if (i + 1 < line.size() && line.at(i + 1) == '"')
-                ++i;
-            else
-                quoted = false;
-            continue;
-        }
-        if (c == ';') {
-            atStart = true;
-            continue;
-        }
-        quoted = atStart && c == '"';
-        atStart = false;
-    }
-    if (quoted) throw ListError(QStringLiteral("Ein Anführungszeichen der Zeile wird nicht geschlossen!"));
     QStringList fields;
-    SplitStringToStringlist(';', line, &fields);
+    bool unclosed = false;
+    SplitStringToStringlist(';', line, &fields, &unclosed);
+    // It would have swallowed the rest of the line.
+    if (unclosed) throw ListError(QStringLiteral("Ein Anführungszeichen der Zeile wird nicht geschlossen!"));
     return fields;
 }
 
@@ -98,30 +80,45 @@ QDateTime ParseDate(const QString& text) {
     return QDateTime(d, time);
 }
 
+namespace {
+
+const char* const kNames[] = {
+#define ZELVO_MEMBERLIST_TEXT(n) #n,
+    ZELVO_MEMBERLIST_NAMES(ZELVO_MEMBERLIST_TEXT)
+#undef ZELVO_MEMBERLIST_TEXT
+};
+static_assert(std::size(kNames) == size_t(Name::Count));
+
+} // namespace
+
 Header::Header(const QString& line) {
     QStringList fields;
     SplitStringToStringlist(';', line.toUpper().remove('"'), &fields);
     for (int i = 0; i < fields.size(); ++i)
         if (!positions_.contains(fields[i].toUtf8())) positions_.insert(fields[i].toUtf8(), i);
+    for (size_t n = 0; n < known_.size(); ++n)
+        known_[n] = position(kNames[n]);
 }
 
 int Header::position(const char* name) const {
-    if (const auto it = known_.constFind(name); it != known_.constEnd() && it->name == name)
-        return it->position;
-    const QByteArray bytes(name);
-    const int p = positions_.value(bytes, -1);
-    known_.insert(name, Known{bytes, p});
-    return p;
+    return positions_.value(QByteArray(name), -1);
 }
 
 bool Header::hasNameColumn() const {
-    return has("ZUNAME") || has("VORNAME") || has("NAME");
+    return has(Name::ZUNAME) || has(Name::VORNAME) || has(Name::NAME);
 }
 
 bool Header::hasPlace() const {
-    for (const char* c : {"NATION", "LAND", "LKZ", "STAAT", "PLZ", "POSTLEITZAHL", "ORT"})
-        if (has(c)) return true;
+    for (Name n : {Name::NATION, Name::LAND, Name::LKZ, Name::STAAT, Name::PLZ, Name::POSTLEITZAHL, Name::ORT})
+        if (has(n)) return true;
     return false;
+}
+
+QString Line::value(Name column) const {
+    const int p = header_.position(column);
+    if (p < 0) return {};
+    if (p >= fields_.size()) throw ListError(QStringLiteral("Die Zeile hat zu wenige Felder!"));
+    return fields_[p];
 }
 
 QString Line::value(const char* column) const {
@@ -133,11 +130,11 @@ QString Line::value(const char* column) const {
 
 Entry ReadNames(const Line& line) {
     Entry e;
-    e.zuname = line.value("ZUNAME");
-    e.vorname = line.value("VORNAME");
+    e.zuname = line.value(Name::ZUNAME);
+    e.vorname = line.value(Name::VORNAME);
     if (e.zuname.isEmpty() && e.vorname.isEmpty()) {
         // Surname and first name at the first blank; without one all is surname.
-        const QString name = line.value("NAME");
+        const QString name = line.value(Name::NAME);
         const qsizetype blank = name.indexOf(' ');
         e.zuname = blank < 0 ? name : name.left(blank);
         e.vorname = blank < 0 ? QString() : name.mid(blank + 1);
@@ -146,12 +143,12 @@ Entry ReadNames(const Line& line) {
 }
 
 void ReadBirthDate(const Line& line, Entry& e) {
-    for (const char* c : {"GEB_DAT", "GEBDAT", "GEB_DATUM", "GEBDATUM", "GEBURTSDATUM"}) {
+    for (Name c : {Name::GEB_DAT, Name::GEBDAT, Name::GEB_DATUM, Name::GEBDATUM, Name::GEBURTSDATUM}) {
         if (!e.gebDatum.isNull()) break;
         e.gebDatum = ParseDate(line.value(c));
     }
     if (e.gebDatum.isNull()) {
-        const QString year = line.value("GEBURTSJAHR").trimmed();
+        const QString year = line.value(Name::GEBURTSJAHR).trimmed();
         if (!year.isEmpty()) {
             bool ok = false;
             const int y = year.toInt(&ok);
@@ -169,11 +166,34 @@ Entry ReadKey(const Line& line) {
     return e;
 }
 
+namespace {
+
+// The member columns ReadColumns writes, made once.
+struct Columns {
+    const QString TITEL = QStringLiteral("TITEL"), STRASSE = QStringLiteral("STRASSE"),
+                  STATUS = QStringLiteral("STATUS"), TEL_PRIVAT = QStringLiteral("TEL_PRIVAT"),
+                  TEL_FIRMA = QStringLiteral("TEL_FIRMA"), ERF_DATUM = QStringLiteral("ERF_DATUM"),
+                  AEN_DATUM = QStringLiteral("AEN_DATUM"), BANK = QStringLiteral("BANK"),
+                  BLZ = QStringLiteral("BLZ"), KTO_NR = QStringLiteral("KTO_NR"),
+                  ABBUCHER = QStringLiteral("ABBUCHER"), MOBIL = QStringLiteral("MOBIL"),
+                  EMAIL = QStringLiteral("EMAIL"), SCHUETZEN_NUMMER = QStringLiteral("SCHUETZEN_NUMMER"),
+                  AUSWEISNUMMER = QStringLiteral("AUSWEISNUMMER"), ANREDE_ID = QStringLiteral("ANREDE_ID"),
+                  F = QStringLiteral("F");
+};
+
+const Columns& columns() {
+    static const Columns c;
+    return c;
+}
+
+} // namespace
+
 QStringList StoredColumns() {
     return {"ANREDE_ID", "TEL_PRIVAT", "BLZ", "KTO_NR", "MOBIL", "ERF_DATUM", "AEN_DATUM"};
 }
 
 void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const QDateTime& now, Entry& e) {
+    const Columns& col = columns();
     QVariantMap& out = e.columns;
     auto current = [&](const QString& column) {
         const auto it = out.constFind(column);
@@ -181,70 +201,68 @@ void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const 
     };
     // The first name that holds a value writes it; an alias only while the
     // member's column is still empty, so it never replaces a value he has.
-    auto text = [&](const char* column, std::initializer_list<const char*> names) {
+    auto text = [&](const QString& column, std::initializer_list<Name> names) {
         bool first = true;
-        for (const char* n : names) {
+        for (Name n : names) {
             const bool primary = first;
             first = false;
             if (!line.has(n)) continue;
             const QString v = line.value(n);
             if (v.isEmpty()) continue;
-            const QString c = QLatin1String(column);
-            if (primary || isEmpty(current(c))) out[c] = v;
+            if (primary || isEmpty(current(column))) out[column] = v;
         }
     };
     // The first of the names with a value.
-    auto firstOf = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
+    auto firstOf = [&](std::initializer_list<Name> names) {
+        for (Name n : names)
             if (const QString v = line.value(n); !v.isEmpty()) return v;
         return QString();
     };
     // A flag the file names: its value, "F" when empty; a new member gets "F" without one.
-    auto flag = [&](const char* column) {
-        if (line.has(column)) {
-            const QString v = line.value(column);
-            out[QLatin1String(column)] = v.isEmpty() ? QStringLiteral("F") : v;
+    auto flag = [&](const QString& column, Name name) {
+        if (line.has(name)) {
+            const QString v = line.value(name);
+            out[column] = v.isEmpty() ? col.F : v;
         } else if (isNew) {
-            out[QLatin1String(column)] = QStringLiteral("F");
+            out[column] = col.F;
         }
     };
-    auto date = [&](const char* column) {
-        const QString c = QLatin1String(column);
-        const QDateTime d = ParseDate(line.value(column));
-        if (!d.isNull()) out[c] = d;
-        if (isEmpty(current(c))) out[c] = now;
+    auto date = [&](const QString& column, Name name) {
+        const QDateTime d = ParseDate(line.value(name));
+        if (!d.isNull()) out[column] = d;
+        if (isEmpty(current(column))) out[column] = now;
     };
 
-    if (const QString a = line.value("ANREDE"); !a.isEmpty()) e.anrede = a;
-    if (!e.anrede && stored.value("ANREDE_ID").isNull())
-        e.anrede = line.value("GESCHLECHT").compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
+    if (const QString a = line.value(Name::ANREDE); !a.isEmpty()) e.anrede = a;
+    if (!e.anrede && stored.value(col.ANREDE_ID).isNull())
+        e.anrede = line.value(Name::GESCHLECHT).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
                        ? QStringLiteral("Herr")
                        : QStringLiteral("Frau");
-    text("TITEL", {"TITEL"});
-    text("STRASSE", {"STRASSE"});
+    text(col.TITEL, {Name::TITEL});
+    text(col.STRASSE, {Name::STRASSE});
     // A matched member keeps his place unless the file has place columns.
     if (isNew || line.header().hasPlace())
-        e.place = Place{firstOf({"NATION", "LAND", "LKZ", "STAAT"}), firstOf({"PLZ", "POSTLEITZAHL"}),
-                        line.value("ORT")};
-    flag("STATUS");
-    text("TEL_PRIVAT", {"TELEFON", "TEL_PRIVAT"});
-    text("TEL_FIRMA", {"TEL_FIRMA"});
-    date("ERF_DATUM");
-    date("AEN_DATUM");
-    if (line.has("VEREIN") || isNew) e.verein = line.value("VEREIN");
-    text("BANK", {"BANK"});
-    text("BLZ", {"BLZ", "BKLZ"});
-    text("KTO_NR", {"KTO_NR", "KTONR", "KONTO_NR", "KONTONR", "KONTO"});
-    flag("ABBUCHER");
-    text("MOBIL", {"MOBIL", "HANDY", "MOBILTELEFON"});
-    text("EMAIL", {"EMAIL"});
-    if (const QString n = line.value("SCHUETZEN_NUMMER").trimmed(); !n.isEmpty()) {
+        e.place = Place{firstOf({Name::NATION, Name::LAND, Name::LKZ, Name::STAAT}),
+                        firstOf({Name::PLZ, Name::POSTLEITZAHL}), line.value(Name::ORT)};
+    flag(col.STATUS, Name::STATUS);
+    text(col.TEL_PRIVAT, {Name::TELEFON, Name::TEL_PRIVAT});
+    text(col.TEL_FIRMA, {Name::TEL_FIRMA});
+    date(col.ERF_DATUM, Name::ERF_DATUM);
+    date(col.AEN_DATUM, Name::AEN_DATUM);
+    if (line.has(Name::VEREIN) || isNew) e.verein = line.value(Name::VEREIN);
+    text(col.BANK, {Name::BANK});
+    text(col.BLZ, {Name::BLZ, Name::BKLZ});
+    text(col.KTO_NR, {Name::KTO_NR, Name::KTONR, Name::KONTO_NR, Name::KONTONR, Name::KONTO});
+    flag(col.ABBUCHER, Name::ABBUCHER);
+    text(col.MOBIL, {Name::MOBIL, Name::HANDY, Name::MOBILTELEFON});
+    text(col.EMAIL, {Name::EMAIL});
+    if (const QString n = line.value(Name::SCHUETZEN_NUMMER).trimmed(); !n.isEmpty()) {
         bool ok = false;
         const int nummer = n.toInt(&ok);
         if (!ok) throw ListError(QStringLiteral("'%1' ist keine gültige Schützennummer.").arg(n));
-        out["SCHUETZEN_NUMMER"] = nummer;
+        out[col.SCHUETZEN_NUMMER] = nummer;
     }
-    text("AUSWEISNUMMER", {"AUSWEISNUMMER"});
+    text(col.AUSWEISNUMMER, {Name::AUSWEISNUMMER});
 }
 
 } // namespace memberlist

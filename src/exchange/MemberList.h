@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -34,10 +35,28 @@ QStringList SplitLine(const QString& line);
 // no date (a null QDateTime); anything else is refused.
 QDateTime ParseDate(const QString& text);
 
+// The header names the column table reads.
+#define ZELVO_MEMBERLIST_NAMES(X)                                                                            \
+    X(ZUNAME) X(VORNAME) X(NAME) X(GEB_DAT) X(GEBDAT) X(GEB_DATUM) X(GEBDATUM) X(GEBURTSDATUM) X(GEBURTSJAHR)   \
+    X(ANREDE) X(GESCHLECHT) X(TITEL) X(STRASSE) X(NATION) X(LAND) X(LKZ) X(STAAT) X(PLZ) X(POSTLEITZAHL)       \
+    X(ORT) X(STATUS) X(TELEFON) X(TEL_PRIVAT) X(TEL_FIRMA) X(ERF_DATUM) X(AEN_DATUM) X(VEREIN) X(BANK) X(BLZ) \
+    X(BKLZ) X(KTO_NR) X(KTONR) X(KONTO_NR) X(KONTONR) X(KONTO) X(ABBUCHER) X(MOBIL) X(HANDY) X(MOBILTELEFON)  \
+    X(EMAIL) X(SCHUETZEN_NUMMER) X(AUSWEISNUMMER)
+
+enum class Name {
+#define ZELVO_MEMBERLIST_ENUM(n) n,
+    ZELVO_MEMBERLIST_NAMES(ZELVO_MEMBERLIST_ENUM)
+#undef ZELVO_MEMBERLIST_ENUM
+        Count
+};
+
 class Header {
 public:
     // Upper-cased, quotes removed; each field names the column of its position.
     explicit Header(const QString& line);
+    bool has(Name name) const { return position(name) >= 0; }
+    // Found once for the header: a line asks the same names some forty times.
+    int position(Name name) const { return known_[size_t(name)]; }
     bool has(const char* name) const { return position(name) >= 0; }
     int position(const char* name) const;
     // "ZUNAME", "VORNAME" or "NAME".
@@ -46,18 +65,8 @@ public:
     bool hasPlace() const;
 
 private:
-    // By the name's UTF-8 bytes: the column table looks names up without
-    // making a string each time.
     QHash<QByteArray, int> positions_;
-    // The answers by the name's address: the column table asks the same
-    // literals some forty times a line, and hashing their bytes each time
-    // made up much of reading a list. The name is compared as well, so a
-    // reused address never gives another name's answer.
-    struct Known {
-        QByteArray name; // a copy: the address may hold another name later
-        int position;
-    };
-    mutable QHash<const char*, Known> known_;
+    std::array<int, size_t(Name::Count)> known_;
 };
 
 // A line read against its header.
@@ -66,7 +75,9 @@ public:
     Line(const Header& header, QStringList fields) : header_(header), fields_(std::move(fields)) {}
     // The field of the column; empty when the header does not name it,
     // refused when the line is too short for it.
+    QString value(Name column) const;
     QString value(const char* column) const;
+    bool has(Name column) const { return header_.has(column); }
     bool has(const char* column) const { return header_.has(column); }
     const Header& header() const { return header_; }
 

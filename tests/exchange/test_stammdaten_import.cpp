@@ -398,6 +398,61 @@ TEST_F(TorlindMitglieder, AnOlderLocalTwinTakesTorlindsData) {
               QStringList{"Torlindweg|A|2021-01-01 08:00:00.0000"});
 }
 
+// Each header name of the column table, alone beside the names, fills the
+// member's column (or the salutation, place and club asked of the data
+// module) for a new member.
+TEST(MemberListHeader, EachNameFillsItsColumn) {
+    using namespace memberlist;
+    const struct {
+        const char* name;
+        const char* value;
+        const char* column; // "@..." : the entry's key, salutation, place or club
+        QString want;
+    } cases[] = {
+        {"GEB_DAT", "03.05.1970", "@geb", "03.05.1970"},       {"GEBDAT", "03.05.1970", "@geb", "03.05.1970"},
+        {"GEB_DATUM", "03.05.1970", "@geb", "03.05.1970"},     {"GEBDATUM", "03.05.1970", "@geb", "03.05.1970"},
+        {"GEBURTSDATUM", "03.05.1970", "@geb", "03.05.1970"},  {"GEBURTSJAHR", "1990", "@geb", "01.01.1990"},
+        {"ANREDE", "Dr.", "@anrede", "Dr."},                   {"GESCHLECHT", "m", "@anrede", "Herr"},
+        {"TITEL", "Prof.", "TITEL", "Prof."},                  {"STRASSE", "Weg 1", "STRASSE", "Weg 1"},
+        {"NATION", "D", "@nation", "D"},                       {"LAND", "D", "@nation", "D"},
+        {"LKZ", "D", "@nation", "D"},                          {"STAAT", "D", "@nation", "D"},
+        {"PLZ", "12345", "@plz", "12345"},                     {"POSTLEITZAHL", "12345", "@plz", "12345"},
+        {"ORT", "Altdorf", "@ort", "Altdorf"},                 {"STATUS", "A", "STATUS", "A"},
+        {"TELEFON", "0815", "TEL_PRIVAT", "0815"},             {"TEL_PRIVAT", "0815", "TEL_PRIVAT", "0815"},
+        {"TEL_FIRMA", "0816", "TEL_FIRMA", "0816"},            {"ERF_DATUM", "01.02.2003", "ERF_DATUM", "01.02.2003"},
+        {"AEN_DATUM", "01.02.2003", "AEN_DATUM", "01.02.2003"}, {"VEREIN", "SV", "@verein", "SV"},
+        {"BANK", "Kasse", "BANK", "Kasse"},                    {"BLZ", "100", "BLZ", "100"},
+        {"BKLZ", "100", "BLZ", "100"},                         {"KTO_NR", "9", "KTO_NR", "9"},
+        {"KTONR", "9", "KTO_NR", "9"},                         {"KONTO_NR", "9", "KTO_NR", "9"},
+        {"KONTONR", "9", "KTO_NR", "9"},                       {"KONTO", "9", "KTO_NR", "9"},
+        {"ABBUCHER", "J", "ABBUCHER", "J"},                    {"MOBIL", "0170", "MOBIL", "0170"},
+        {"HANDY", "0170", "MOBIL", "0170"},                    {"MOBILTELEFON", "0170", "MOBIL", "0170"},
+        {"EMAIL", "a@b.de", "EMAIL", "a@b.de"},                {"SCHUETZEN_NUMMER", " 42 ", "SCHUETZEN_NUMMER", "42"},
+        {"AUSWEISNUMMER", "X1", "AUSWEISNUMMER", "X1"},
+    };
+    const QDateTime now(QDate(2024, 1, 1), QTime(12, 0));
+    for (const auto& c : cases) {
+        const Header header(QStringLiteral("ZUNAME;VORNAME;") + QString::fromLatin1(c.name).toLower());
+        const Line line(header, SplitLine(QStringLiteral("Muster;Hans;") + QString::fromUtf8(c.value)));
+        Entry e = ReadKey(line);
+        ReadColumns(line, {}, true, now, e);
+        const QString column = QString::fromLatin1(c.column);
+        auto text = [](const QVariant& v) {
+            return v.metaType() == QMetaType::fromType<QDateTime>() ? v.toDateTime().toString("dd.MM.yyyy")
+                                                                     : v.toString();
+        };
+        const QString got = column == "@geb"      ? e.gebDatum.toString("dd.MM.yyyy")
+                            : column == "@anrede" ? e.anrede.value_or("-")
+                            : column == "@nation" ? (e.place ? e.place->nation : "-")
+                            : column == "@plz"    ? (e.place ? e.place->plz : "-")
+                            : column == "@ort"    ? (e.place ? e.place->ort : "-")
+                            : column == "@verein" ? e.verein.value_or("-")
+                                                  : text(e.columns.value(column));
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_EQ(e.zuname + ' ' + e.vorname, "Muster Hans") << c.name;
+    }
+}
+
 // The member-list fuzzer's saved inputs (a 1 MB line, 10,000 fields, a lone
 // quote, NUL bytes, a mark alone, invalid UTF-8 after a UTF-8 mark ...) read
 // without a crash, each within a second.

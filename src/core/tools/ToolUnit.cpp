@@ -49,9 +49,10 @@ QDateTime GetFolderAge(const QString& path) {
     return t.toUTC();
 }
 
-void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList* list) {
+void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList* list, bool* unclosed) {
     if (!list) throw std::logic_error("Assertion fehlgeschlagen (ToolUnit.cpp, SplitStringToStringlist)");
     list->clear();
+    if (unclosed) *unclosed = false;
     if (input.isEmpty()) return;
     // Whole runs are copied at once: lists of many thousand lines go through here.
     const QStringView in(input);
@@ -66,6 +67,7 @@ void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList*
                 if (quote < 0) {
                     part += in.sliced(i);
                     i = n;
+                    if (unclosed) *unclosed = true;
                     break;
                 }
                 part += in.sliced(i, quote - i);

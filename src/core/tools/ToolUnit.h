@@ -23,8 +23,10 @@ bool DeleteFiles(const QString& filePattern);
 // system keeps no creation time; a null date-time when it cannot be read.
 QDateTime GetFolderAge(const QString& path);
 // Clears the list and fills it with the parts of input split at every delimiter;
-// blanks do not split, double quotes group a part. A missing list is a programming error.
-void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList* list);
+// blanks do not split, double quotes group a part. A quote never closed takes
+// the rest of the input into its part; unclosed (where given) tells whether
+// one did. A missing list is a programming error.
+void SplitStringToStringlist(QChar delimiter, const QString& input, QStringList* list, bool* unclosed = nullptr);
 
 int Year(const QDate& date);
 // Absolute difference of the two dates' calendar years.

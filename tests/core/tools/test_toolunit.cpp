@@ -35,7 +35,8 @@ TEST(ToolUnit, KillSeparatorUsesTheLocale) {
 }
 
 TEST(ToolUnit, SplitStringToStringlist) {
-    const struct { char delim; const char* in; QStringList out; } cases[] = {
+    // unclosed: a quote that is never closed took the rest of the input.
+    const struct { char delim; const char* in; QStringList out; bool unclosed = false; } cases[] = {
         {';', "a;b c;;d", {"a", "b c", "", "d"}},
         {';', "", {}},
         {';', "x", {"x"}},
@@ -45,11 +46,19 @@ TEST(ToolUnit, SplitStringToStringlist) {
         {';', "a;", {"a", ""}},
         {';', "\"a\"b\";c", {"ab\"", "c"}},
         {';', "a\"b;\"\"", {"a\"b", ""}},
-        {';', "\"open;rest", {"open;rest"}},
+        {';', "\"open;rest", {"open;rest"}, true},
+        {';', "a;\"open", {"a", "open"}, true},
+        {';', "\"ends \"\"", {"ends \""}, true},
+        {';', "\"\"", {""}},
+        {';', "a\"b\";c", {"a\"b\"", "c"}},
         {'"', "a\"b", {"a", "b"}},
     };
     for (const auto& c : cases) {
         QStringList list{"old"};
+        bool unclosed = !c.unclosed;
+        SplitStringToStringlist(QChar(c.delim), QString::fromUtf8(c.in), &list, &unclosed);
+        EXPECT_EQ(list, c.out) << c.in;
+        EXPECT_EQ(unclosed, c.unclosed) << c.in;
         SplitStringToStringlist(QChar(c.delim), QString::fromUtf8(c.in), &list);
         EXPECT_EQ(list, c.out) << c.in;
     }
