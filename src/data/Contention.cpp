@@ -144,7 +144,8 @@ QString contentionMessage(Contention contention, WriteKind kind, const QString& 
             return s + QStringLiteral(" wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
                                       "Er ist nicht mehr vorhanden.");
         case WriteKind::Delete:
-            return s + QStringLiteral(" wurde inzwischen von einer anderen Station gelöscht.");
+            return s + QStringLiteral(" wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
+                                      "Er ist nicht mehr vorhanden.");
         case WriteKind::Change:
         case WriteKind::DeleteRows: return changedOrGone(s, kind);
         }
