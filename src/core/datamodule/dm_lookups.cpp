@@ -76,6 +76,11 @@ bool TDM1::LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbI
                   {bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId});
 }
 
+QString TeilnehmerWessen(Dataset& t) {
+    return t.FieldByName("ZUNAME").AsString() + QStringLiteral(" ") + t.FieldByName("VORNAME").AsString() +
+           QStringLiteral(" (Schützen Nr. ") + t.FieldByName("SCHUETZEN_NR").AsString() + QLatin1Char(')');
+}
+
 namespace {
 QString nichtErreichbarText(const QString& wessen, const QString& grund) {
     QString t = QStringLiteral("Das Ergebnis von %1 kann nicht bearbeitet werden: es wurde von einer anderen "
