@@ -77,6 +77,20 @@ QString TeilnehmerWessen(data::Dataset& teilnehmer);
 class ErgebnisNichtErreichbar : public data::DbError {
 public:
     ErgebnisNichtErreichbar(const QString& wessen, const QString& grund = {});
+
+protected:
+    struct Text {
+        QString text;
+    };
+    explicit ErgebnisNichtErreichbar(const Text& text) : data::DbError(text.text) {}
+};
+
+// The same while another station is creating the row (its first opening
+// of the result stored it and has not committed yet): the dialog says so
+// and to open the result again in a moment.
+class ErgebnisInArbeit : public ErgebnisNichtErreichbar {
+public:
+    explicit ErgebnisInArbeit(const QString& wessen);
 };
 
 class TDM1 {
