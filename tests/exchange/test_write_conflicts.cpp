@@ -3,15 +3,19 @@
 // rows and commits, holds them past the lock time-out, deletes them and
 // commits). Each case checks the words the user sees (German, naming the
 // row or whose data it was, no engine text, no SQL) and that nothing was
-// lost or half-written. A path is a row of kPaths below; the import's
-// writers join the same table.
+// lost or half-written. A path is a row of `paths` in the test below; the
+// import's writers join the same table.
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
 
 #include "core/datamodule/dm.h"
 #include "core/mainwindow/FrameBewerbe.h"
+#include "core/masterdata/Doppelte.h"
 #include "data/Contention.h"
+#include "exchange/StammdatenLoeschen.h"
 #include "platform/Messages.h"
+
+#include <QListWidget>
 
 #include <functional>
 
@@ -25,16 +29,23 @@ protected:
 
     // A championship "Kreismeisterschaft" with Huber Anna (Schützen Nr. 2),
     // her result (rings 9), its correction audit, her honour-target shot and
-    // ranking rows; the data module on her row. Every case starts from it.
+    // ranking rows; the data module on her row. Besides her two members
+    // who never took part: Alt Otto, and Anna's copy (4) with an event.
+    // Every case starts from it.
     void fill() {
         for (const char* t : {"durchgang", "handeingabe", "ehrenschuss", "ehrenergebnis", "gesamt", "teilnehmer",
-                              "turnierklassen", "schuetzen", "vereine", "bewerb"})
+                              "turnierklassen", "schuetzen_ereignis", "schuetzen", "vereine", "bewerb"})
             conn().execute(QString("delete from %1").arg(t));
         bewerb(1, 1, "Kreismeisterschaft");
         row("VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
         row("TURNIERKLASSEN", {{"BEWERB_ID", 1}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 40}});
-        row("SCHUETZEN", {{"SCHUETZEN_ID", 2}, {"ZUNAME", "Huber"}, {"VORNAME", "Anna"}, {"VEREIN_ID", 30},
+        const QDateTime born(QDate(1980, 5, 4), QTime());
+        for (const int id : {2, 4})
+            row("SCHUETZEN", {{"SCHUETZEN_ID", id}, {"ZUNAME", "Huber"}, {"VORNAME", "Anna"}, {"GEB_DATUM", born},
+                              {"VEREIN_ID", 30}, {"STATUS", "A"}});
+        row("SCHUETZEN", {{"SCHUETZEN_ID", 3}, {"ZUNAME", "Alt"}, {"VORNAME", "Otto"}, {"VEREIN_ID", 30},
                           {"STATUS", "A"}});
+        row("SCHUETZEN_EREIGNIS", {{"SCHUETZEN_ID", 4}, {"EREIGNIS_ID", 1}});
         row("TEILNEHMER", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"SCHUETZEN_ID", 2}, {"SCHUETZEN_NR", 2},
                            {"TURNIERKLASSEN_ID", 1}, {"VEREIN_ID", 30}});
         row("DURCHGANG", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"R1", 9}, {"SUMME1", 9}, {"SUMME60", 9}});
@@ -68,6 +79,9 @@ protected:
                n("select count(*) from ehrenschuss where teilnehmer_id = 2") == 1 &&
                n("select count(*) from bewerb where bewerb_id = 1") == 1;
     }
+    int member(int id) { return n(QString("select count(*) from schuetzen where schuetzen_id = %1").arg(id)); }
+    // The copy's event link, which the clean-up and the merge take first.
+    int linkOf4() { return n("select count(*) from schuetzen_ereignis where schuetzen_id = 4"); }
     data::Dataset& d() { return DM1->TDurchgang; }
 };
 
@@ -81,7 +95,7 @@ struct Seen {
 
 // The engine's words and SQL that must never reach the user.
 const char* const kEngineWords[] = {"update", "delete", "deadlock", "conflict", "erased", "concurrent",
-                                    "transaction", "DURCHGANG", "HANDEINGABE", "TEILNEHMER", "where"};
+                                    "transaction", "DURCHGANG", "HANDEINGABE", "TEILNEHMER", "SCHUETZEN", "where"};
 
 } // namespace
 
@@ -100,6 +114,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         std::function<void(Meanwhile)> stays; // what is stored and shown afterwards
     };
     std::unique_ptr<TfrmFrameBewerbe> frame;
+    int dialogResult = -1;
     const Path paths[] = {
         {"a result's post",
          itsResult,
@@ -190,6 +205,50 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
          [&](Meanwhile m) {
              EXPECT_TRUE(herRowsStay());
              EXPECT_EQ(result(), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the master data clean-up of members",
+         {"update schuetzen set email = 'andere' where schuetzen_id = 3"},
+         {"delete from schuetzen where schuetzen_id = 3"},
+         [&] {
+             TfrmStammdatenLoeschen dlg;
+             dlg.CheckListBox->item(0)->setCheckState(Qt::Checked); // "Mitglieder"
+             dlg.ButtonLOESCHENClick();
+             dialogResult = dlg.result();
+         },
+         {QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts gelöscht."),
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts gelöscht. "
+                            "Bitte löschen Sie gleich noch einmal."),
+          QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts gelöscht.")},
+         [&](Meanwhile m) {
+             EXPECT_NE(dialogResult, QDialog::Accepted);
+             EXPECT_EQ(member(3), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_EQ(member(4), 1);
+             EXPECT_EQ(linkOf4(), 1);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the merge of a member's copies",
+         {"update schuetzen set email = 'andere' where schuetzen_id = 4"},
+         {"delete from schuetzen where schuetzen_id = 4"},
+         [&] {
+             TfrmDoppelte dlg;
+             dlg.show();
+             ASSERT_TRUE(dlg.QDoppelte->Locate("SCHUETZEN_ID", 2));
+             dlg.SpeedButtonCOMBINEClick();
+         },
+         {QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts geändert."),
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+                            "Bitte versuchen Sie es gleich noch einmal."),
+          QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts geändert.")},
+         [&](Meanwhile m) {
+             EXPECT_EQ(member(2), 1);
+             EXPECT_EQ(member(4), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_EQ(linkOf4(), 1);
+             EXPECT_EQ(n("select count(*) from schuetzen_ereignis where schuetzen_id = 2"), 0);
              EXPECT_FALSE(conn().inTransaction());
          }},
     };
