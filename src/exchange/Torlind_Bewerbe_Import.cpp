@@ -168,8 +168,9 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
         ButtonIMPORT->setEnabled(true);
         ButtonABBRUCH->setEnabled(true);
         ButtonCLOSE->setEnabled(true);
+        const QString text = DM1->FailureText(e, data::WriteKind::Change, {}, this, "Torlind_Bewerbe_Import");
         DM1->TableRefresh();
-        platform::showError(QString::fromUtf8(e.what()));
+        platform::showError(text);
         return;
     }
     Status(QString::number(count) + " " + "Bewerbe importiert ...");
