@@ -1,46 +1,60 @@
 // The imports' row writer while another station writes the same table
-// between the read of the keys and the writes: every row written is stored
-// once, on a table with a primary key, one without, and one whose rows are
-// all keys.
+// between the read of the keys and the writes, or while the writer waits for
+// its row: every row written is stored once, on a table with a primary key,
+// one with a unique key, one without key, and one whose rows are all keys;
+// only a row held past the lock time-out stops it, with a German message.
 #include "TestDatabase.h"
 
+#include "data/Error.h"
 #include "data/Query.h"
 #include "exchange/RowWriter.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <tuple>
 
 namespace {
 
 struct Table {
     const char* name;
     bool hasValue; // a column besides the keys
+    bool hasKey;   // a primary or unique key on the keys: a key written elsewhere is waited for
 };
 void PrintTo(const Table& t, std::ostream* os) {
     *os << t.name;
 }
+const Table kMitSchluessel{"MIT_SCHLUESSEL", true, true}, kMitEindeutig{"MIT_EINDEUTIG", true, true},
+    kOhneSchluessel{"OHNE_SCHLUESSEL", true, false}, kNurSchluessel{"NUR_SCHLUESSEL", false, false};
 
-class RowWriterStations : public ::testing::TestWithParam<Table> {
+// Two stations on one database with the tables above, and what the writer
+// stores of them.
+class WriterTables {
 protected:
+    explicit WriterTables(const Table& t) : t_(t) {}
+
     testsupport::TestDatabase db{QStringLiteral(R"SQL(
 CREATE TABLE MIT_SCHLUESSEL (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(10),
     CONSTRAINT PK_MIT_SCHLUESSEL PRIMARY KEY (A, B));
+CREATE TABLE MIT_EINDEUTIG (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(10),
+    CONSTRAINT UQ_MIT_EINDEUTIG UNIQUE (A, B));
 CREATE TABLE OHNE_SCHLUESSEL (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(10));
 CREATE INDEX IX_OHNE_SCHLUESSEL ON OHNE_SCHLUESSEL (A, B);
 CREATE TABLE NUR_SCHLUESSEL (A INTEGER NOT NULL, B INTEGER NOT NULL);
 )SQL")};
 
-    QString table() const { return QString::fromLatin1(GetParam().name); }
-    QStringList columns() const {
-        return GetParam().hasValue ? QStringList{"A", "B", "V"} : QStringList{"A", "B"};
-    }
+    QString table() const { return QString::fromLatin1(t_.name); }
+    QStringList columns() const { return t_.hasValue ? QStringList{"A", "B", "V"} : QStringList{"A", "B"}; }
     QVariantList row(int b, const QString& v) const {
-        return GetParam().hasValue ? QVariantList{1, b, v} : QVariantList{1, b};
+        return t_.hasValue ? QVariantList{1, b, v} : QVariantList{1, b};
     }
     void put(data::Connection& c, int b, const QString& v) {
         const QStringList cols = columns();
         c.execute("INSERT INTO " + table() + " (" + cols.join(", ") + ") VALUES (:" + cols.join(", :") + ")",
-                  GetParam().hasValue ? QVariantMap{{"A", 1}, {"B", b}, {"V", v}}
-                                      : QVariantMap{{"A", 1}, {"B", b}});
+                  t_.hasValue ? QVariantMap{{"A", 1}, {"B", b}, {"V", v}} : QVariantMap{{"A", 1}, {"B", b}});
     }
     // The committed rows as "A|B|V", sorted.
     QStringList stored(data::Connection& c) {
@@ -57,8 +71,20 @@ CREATE TABLE NUR_SCHLUESSEL (A INTEGER NOT NULL, B INTEGER NOT NULL);
     }
     // What the writer stores of a row of that key: its own value.
     QString expected(int b, const QString& v) const {
-        return GetParam().hasValue ? QString("1|%1|%2").arg(b).arg(v) : QString("1|%1").arg(b);
+        return t_.hasValue ? QString("1|%1|%2").arg(b).arg(v) : QString("1|%1").arg(b);
     }
+    std::unique_ptr<RowWriter> writer(data::Connection& c) {
+        auto w = std::make_unique<RowWriter>(c, table(), columns(), QStringList{"A", "B"}, true);
+        w->known("A = :A", {{"A", 1}});
+        return w;
+    }
+
+    Table t_;
+};
+
+class RowWriterStations : public WriterTables, public ::testing::TestWithParam<Table> {
+protected:
+    RowWriterStations() : WriterTables(GetParam()) {}
 };
 
 } // namespace
@@ -70,15 +96,14 @@ TEST_P(RowWriterStations, EveryRowIsStoredOnceWhateverAnotherStationDidSinceTheK
     put(c, 2, "alt");
 
     c.startTransaction();
-    RowWriter w(c, table(), columns(), {"A", "B"}, true);
-    w.known("A = :A", {{"A", 1}});
+    auto w = writer(c);
     other->execute("DELETE FROM " + table() + " WHERE B = 2");
     put(*other, 3, "fremd");
-    w.write(row(1, "neu"));
-    EXPECT_NO_THROW(w.write(row(2, "neu"))) << "known, deleted since";
-    EXPECT_NO_THROW(w.write(row(3, "neu"))) << "new, stored since";
-    w.write(row(4, "erst"));
-    w.write(row(4, "neu")); // the file's own repetition of a key
+    w->write(row(1, "neu"));
+    EXPECT_NO_THROW(w->write(row(2, "neu"))) << "known, deleted since";
+    EXPECT_NO_THROW(w->write(row(3, "neu"))) << "new, stored since";
+    w->write(row(4, "erst"));
+    w->write(row(4, "neu")); // the file's own repetition of a key
     c.commit();
 
     EXPECT_EQ(stored(*other),
@@ -86,9 +111,98 @@ TEST_P(RowWriterStations, EveryRowIsStoredOnceWhateverAnotherStationDidSinceTheK
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RowWriterStations,
-                         ::testing::Values(Table{"MIT_SCHLUESSEL", true}, Table{"OHNE_SCHLUESSEL", true},
-                                           Table{"NUR_SCHLUESSEL", false}),
+                         ::testing::Values(kMitSchluessel, kMitEindeutig, kOhneSchluessel, kNurSchluessel),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What the other station does to the row of key B = 2 (a known row) or 3 (a
+// key the writer did not read) before the writer writes it.
+struct Meanwhile {
+    const char* name;
+    int b;
+    const char* sql; // %1: the table
+    bool commits;    // during the writer's wait; else it holds the row past the lock time-out
+};
+void PrintTo(const Meanwhile& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class RowWriterWaits : public WriterTables, public ::testing::TestWithParam<std::tuple<Table, Meanwhile>> {
+protected:
+    RowWriterWaits() : WriterTables(std::get<0>(GetParam())) {}
+    const Meanwhile& meanwhile() const { return std::get<1>(GetParam()); }
+};
+
+} // namespace
+
+TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterSaysItIsHeld) {
+    const Meanwhile& m = meanwhile();
+    // A key stored elsewhere and not committed yet is seen only through a key.
+    if (m.b == 3 && !t_.hasKey) GTEST_SKIP() << "nothing to wait for";
+    data::Connection& c = db.connection();
+    auto other = db.connect();
+    put(c, 1, "alt");
+    put(c, 2, "alt");
+    c.setLockTimeout(1);
+    const QStringList all{expected(1, "neu"), expected(2, "neu"), expected(3, "neu")};
+    auto writeAll = [&] {
+        c.startTransaction();
+        auto w = writer(c);
+        for (int b : {1, 2, 3})
+            w->write(row(b, "neu"));
+        c.commit();
+    };
+
+    other->startTransaction();
+    other->execute(QString::fromLatin1(m.sql).arg(table()));
+    if (m.commits) {
+        std::thread commitSoon([&] {
+            QThread::msleep(300);
+            other->commit();
+        });
+        try {
+            writeAll();
+        } catch (const data::DbError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+            c.rollback();
+        }
+        commitSoon.join();
+        EXPECT_EQ(stored(*other), all);
+        return;
+    }
+    try {
+        writeAll();
+        ADD_FAILURE() << "the held row was written";
+    } catch (const data::DbError& e) {
+        EXPECT_EQ(e.message(), QString("Ein Datensatz der Tabelle %1 wird gerade an einer anderen Station "
+                                       "geändert; es wurde nichts importiert. Bitte importieren Sie gleich "
+                                       "noch einmal.")
+                                   .arg(table()));
+    }
+    c.rollback();
+    other->commit();
+    QStringList before{expected(1, "alt"), expected(2, "alt")};
+    if (m.b == 3) before << (t_.hasValue ? "1|3|" : "1|3");
+    EXPECT_EQ(stored(*other), before) << "nothing of the writer's is stored";
+    writeAll(); // the rerun
+    EXPECT_EQ(stored(*other), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, RowWriterWaits,
+    ::testing::Combine(::testing::Values(kMitSchluessel, kMitEindeutig, kOhneSchluessel, kNurSchluessel),
+                       ::testing::Values(Meanwhile{"Geaendert", 2, "UPDATE %1 SET B = B WHERE B = 2", true},
+                                         Meanwhile{"Geloescht", 2, "DELETE FROM %1 WHERE B = 2", true},
+                                         Meanwhile{"Eingefuegt", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)",
+                                                   true},
+                                         Meanwhile{"GeaendertGehalten", 2, "UPDATE %1 SET B = B WHERE B = 2",
+                                                   false},
+                                         Meanwhile{"EingefuegtGehalten", 3,
+                                                   "INSERT INTO %1 (A, B) VALUES (1, 3)", false})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // A text longer than its column is cut in the column's characters, never
 // inside one: a character outside the Basic Multilingual Plane is one.
