@@ -3,7 +3,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Schema.h"
-#include "exchange/StationConflict.h"
+#include "data/StationWrite.h"
 
 #include <algorithm>
 
@@ -120,32 +120,21 @@ QString RowWriter::what() const {
 }
 
 qint64 RowWriter::update() {
-    exchange::StationWrite w(connection_, table_, keyNames_);
-    for (;;) {
-        for (const int at : std::as_const(updateOrder_))
-            update_.bind(columns_[at], values_[at]);
-        w.starts();
-        try {
-            update_.exec();
-            return update_.affectedRows();
-        } catch (const data::DbError& e) {
-            switch (w.met(e)) {
-            case exchange::Met::Nothing:
-                throw;
-            case exchange::Met::Gone:
-                return 0; // a missing row: the caller stores it
-            case exchange::Met::Committed:
-                continue;
-            case exchange::Met::Held:
-                exchange::held(e, what());
-            }
-        }
-    }
+    // A row deleted meanwhile is a missing row: the caller stores it.
+    return data::StationWrite(connection_, table_, keyNames_)
+        .run(
+            [this] {
+                for (const int at : std::as_const(updateOrder_))
+                    update_.bind(columns_[at], values_[at]);
+                update_.exec();
+                return update_.affectedRows();
+            },
+            what(), true);
 }
 
 void RowWriter::store() {
     data::Query& q = merging_ ? merge_ : insert_;
-    exchange::StationWrite w(connection_, table_, keyNames_);
+    data::StationWrite w(connection_, table_, keyNames_);
     for (;;) {
         for (qsizetype i = 0; i < columns_.size(); ++i)
             q.bind(columns_[i], values_[i]);
@@ -158,14 +147,14 @@ void RowWriter::store() {
             // (or during the wait): the merge is run again, an insert of a
             // key stored meanwhile becomes its update.
             switch (w.met(e)) {
-            case exchange::Met::Nothing:
+            case data::Met::Nothing:
                 throw;
-            case exchange::Met::Gone:
-            case exchange::Met::Committed:
+            case data::Met::Gone:
+            case data::Met::Committed:
                 if (!merging_ && update() > 0) return;
                 continue;
-            case exchange::Met::Held:
-                exchange::held(e, what());
+            case data::Met::Held:
+                data::held(e, what());
             }
         }
     }

@@ -22,13 +22,12 @@ namespace {
 struct Table {
     const char* name;
     bool hasValue; // a column besides the keys
-    bool hasKey;   // a primary or unique key on the keys: a key written elsewhere is waited for
 };
 void PrintTo(const Table& t, std::ostream* os) {
     *os << t.name;
 }
-const Table kMitSchluessel{"MIT_SCHLUESSEL", true, true}, kMitEindeutig{"MIT_EINDEUTIG", true, true},
-    kOhneSchluessel{"OHNE_SCHLUESSEL", true, false}, kNurSchluessel{"NUR_SCHLUESSEL", false, false};
+const Table kMitSchluessel{"MIT_SCHLUESSEL", true}, kMitEindeutig{"MIT_EINDEUTIG", true},
+    kOhneSchluessel{"OHNE_SCHLUESSEL", true}, kNurSchluessel{"NUR_SCHLUESSEL", false};
 
 // Two stations on one database with the tables above, and what the writer
 // stores of them.
@@ -138,8 +137,6 @@ protected:
 
 TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterSaysItIsHeld) {
     const Meanwhile& m = meanwhile();
-    // A key stored elsewhere and not committed yet is seen only through a key.
-    if (m.b == 3 && !t_.hasKey) GTEST_SKIP() << "nothing to wait for";
     data::Connection& c = db.connection();
     auto other = db.connect();
     put(c, 1, "alt");
@@ -176,7 +173,7 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
         ADD_FAILURE() << "the held row was written";
     } catch (const data::DbError& e) {
         EXPECT_EQ(e.message(), QString("Ein Datensatz der Tabelle %1 wird gerade an einer anderen Station "
-                                       "geändert; es wurde nichts importiert. Bitte importieren Sie gleich "
+                                       "geändert; es wurde nichts gespeichert. Bitte versuchen Sie es gleich "
                                        "noch einmal.")
                                    .arg(table()));
     }
@@ -189,20 +186,24 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
     EXPECT_EQ(stored(*other), all);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stations, RowWriterWaits,
-    ::testing::Combine(::testing::Values(kMitSchluessel, kMitEindeutig, kOhneSchluessel, kNurSchluessel),
-                       ::testing::Values(Meanwhile{"Geaendert", 2, "UPDATE %1 SET B = B WHERE B = 2", true},
-                                         Meanwhile{"Geloescht", 2, "DELETE FROM %1 WHERE B = 2", true},
-                                         Meanwhile{"Eingefuegt", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)",
-                                                   true},
-                                         Meanwhile{"GeaendertGehalten", 2, "UPDATE %1 SET B = B WHERE B = 2",
-                                                   false},
-                                         Meanwhile{"EingefuegtGehalten", 3,
-                                                   "INSERT INTO %1 (A, B) VALUES (1, 3)", false})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+const Meanwhile kGeaendert{"Geaendert", 2, "UPDATE %1 SET B = B WHERE B = 2", true},
+    kGeloescht{"Geloescht", 2, "DELETE FROM %1 WHERE B = 2", true},
+    kEingefuegt{"Eingefuegt", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)", true},
+    kGeaendertGehalten{"GeaendertGehalten", 2, "UPDATE %1 SET B = B WHERE B = 2", false},
+    kEingefuegtGehalten{"EingefuegtGehalten", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)", false};
+auto waitName = [](const auto& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+};
+// A key stored elsewhere and not committed yet is met only through a key.
+INSTANTIATE_TEST_SUITE_P(KeyedTables, RowWriterWaits,
+                         ::testing::Combine(::testing::Values(kMitSchluessel, kMitEindeutig),
+                                            ::testing::Values(kGeaendert, kGeloescht, kEingefuegt,
+                                                              kGeaendertGehalten, kEingefuegtGehalten)),
+                         waitName);
+INSTANTIATE_TEST_SUITE_P(KeylessTables, RowWriterWaits,
+                         ::testing::Combine(::testing::Values(kOhneSchluessel, kNurSchluessel),
+                                            ::testing::Values(kGeaendert, kGeloescht, kGeaendertGehalten)),
+                         waitName);
 
 // A text longer than its column is cut in the column's characters, never
 // inside one: a character outside the Basic Multilingual Plane is one.

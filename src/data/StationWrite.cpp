@@ -1,4 +1,4 @@
-#include "exchange/StationConflict.h"
+#include "data/StationWrite.h"
 
 #include "data/Connection.h"
 #include "data/Error.h"
@@ -8,13 +8,13 @@
 
 #include <algorithm>
 
-namespace exchange {
+namespace data {
 namespace {
 
 constexpr long kUpdateConflict = 335544451L;
 constexpr long kRandom = 335544382L; // carries the engine's text as its argument
 
-bool erased(const data::DbError& e) {
+bool erased(const DbError& e) {
     for (const auto& c : e.codes())
         if (c.gds == kRandom && c.args.contains(QStringLiteral("cannot update erased record"))) return true;
     return false;
@@ -22,12 +22,33 @@ bool erased(const data::DbError& e) {
 
 } // namespace
 
-StationWrite::StationWrite(data::Connection& c, const QString& table, const QStringList& keys)
+StationWrite::StationWrite(Connection& c, const QString& table, const QStringList& keys)
     : connection_(c), table_(table), keys_(keys) {
     run_.start();
 }
 
-Met StationWrite::met(const data::DbError& error) {
+qint64 StationWrite::run(const std::function<qint64()>& write, const QString& what, bool missingWhenGone) {
+    for (;;) {
+        starts();
+        try {
+            return write();
+        } catch (const DbError& e) {
+            switch (met(e)) {
+            case Met::Nothing:
+                throw;
+            case Met::Gone:
+                if (missingWhenGone) return 0;
+                continue;
+            case Met::Committed:
+                continue;
+            case Met::Held:
+                held(e, what);
+            }
+        }
+    }
+}
+
+Met StationWrite::met(const DbError& error) {
     if (erased(error)) return Met::Gone;
     if (error.isKeyViolation()) {
         // A key of other columns is the statement's own conflict.
@@ -51,11 +72,11 @@ Met StationWrite::met(const data::DbError& error) {
     return Met::Committed;
 }
 
-void held(const data::DbError& error, const QString& what) {
-    throw data::DbError(QStringLiteral("%1 wird gerade an einer anderen Station geändert; es wurde nichts "
-                                       "importiert. Bitte importieren Sie gleich noch einmal.")
-                            .arg(what),
-                        error.sqlCode(), error.codes(), error.context());
+void held(const DbError& error, const QString& what) {
+    throw DbError(QStringLiteral("%1 wird gerade an einer anderen Station geändert; es wurde nichts "
+                                 "gespeichert. Bitte versuchen Sie es gleich noch einmal.")
+                      .arg(what),
+                  error.sqlCode(), error.codes(), error.context());
 }
 
-} // namespace exchange
+} // namespace data
