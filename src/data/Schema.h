@@ -44,6 +44,8 @@ struct TableInfo {
     bool hasTriggers = false;   // a trigger of its own may change what is written
     bool changesOthers = false; // a foreign key carries a write on to other tables
     QVector<ColumnInfo> columns;
+    // The columns that name a row: the primary key, else the first unique
+    // key whose columns are all required; empty when there is neither.
     QStringList primaryKey;
     QList<IndexInfo> indexes;
     // Column positions by upper-case name (filled by the schema; empty: searched).

@@ -220,7 +220,9 @@ const Step kUpdate[] = {
      "EHRENBEWERB_ID;TEILNEHMER_ID", Special::None},
 };
 
-// A new competition.
+// A new competition. The tables without primary key are written by upsert on
+// their unique key all the same: a file from a database that stored a key
+// twice brings it once.
 const Step kInsert[] = {
     {"Klassen kopieren ...", allKinds, "TURNIERKLASSEN", Del::None, false, false, "",
      Special::Turnierklassen},
@@ -237,18 +239,18 @@ const Step kInsert[] = {
      Special::None},
     {"Mannschaftenszuordnung kopieren ...", festival, "FESTMANNSCHAFTTEILNEHMER", Del::None, false, false, "",
      Special::None},
-    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::None, false, false, "",
-     Special::None},
+    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::None, false, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID", Special::None},
     {"Pistolenbewerb kopieren ...", pistol, "PISTOLENBEWERB", Del::None, false, true, "PISTOLENBEWERB_ID",
      Special::None},
     {"Klassen kopieren ...", pistol, "PISTOLENKLASSEN", Del::None, false, false, "",
      Special::Pistolenklassen},
     {"Mannschaften kopieren ...", pistol, "PISTOLENMANNSCHAFT", Del::None, false, true,
      "PISTOLENBEWERB_ID;MANNSCHAFT_ID;PISTOLENKLASSEN_ID", Special::None},
-    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, false, "",
-     Special::None},
-    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, false, false,
-     "", Special::None},
+    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, true,
+     "PISTOLENBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, false, true,
+     "PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
     {"Schussdaten ...", single, "DURCHGANG", Del::None, false, false, "", Special::None},
     {"Schussdaten ...", league, "DURCHGANG2", Del::None, false, false, "", Special::None},
     {"Schussdaten ...", festival, "FESTSERIEN", Del::None, false, false, "", Special::None},

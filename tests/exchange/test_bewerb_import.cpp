@@ -4,6 +4,7 @@
 #include "ExchangeFixture.h"
 
 #include "data/Schema.h"
+#include "data/Script.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImportieren.h"
 
@@ -11,6 +12,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+
+#include <thread>
 
 using platform::MessageKind;
 
@@ -177,6 +181,118 @@ TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipa
         (QStringList{"1|1", "2|2", "3|3"}));
     EXPECT_EQ(rows(*andere, "select teilnehmer_id, summe60 from durchgang where bewerb_id = :B", {{"B", id}}),
               (QStringList{"1|501", "2|502", "3|503"}));
+}
+
+// Another station stores a key of a table without primary key during the
+// step that imports that table and commits while the import waits for it:
+// the key is stored once, with the file's values.
+TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredOnce) {
+    const struct {
+        int art;
+        const char *table, *step, *columns, *values; // values: %1 competition, %2 participant, %3 the value
+    } cases[] = {
+        {10, "FESTTEILNEHMERKLASSEN", "Klassenzuordnung kopieren ...",
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG", "%1, 1, %2, 1, 'F', %3"},
+        {13, "PISTOLEN_TEILNEHMER_BEWERB", "Klassenzuordnung kopieren ...",
+         "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID", "%1, 1, %2, %3"},
+        {13, "PISTOLENMANNSCHAFTTEILNEHMER", "Mannschaftenszuordnung kopieren ...",
+         "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID", "%1, 1, 1, %2, %3"},
+        {1, "EHRENERGEBNIS", "Ehrenbewerbergebnisse kopieren ...",
+         "BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID, RANG", "%1, 1, %2, %3"},
+    };
+    auto andere = andereStation();
+    int fileId = 20;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        ++fileId;
+        const QString value = QString(k.columns).section(", ", -1);
+        auto insert = [&](data::Connection& c, int bewerb, int teilnehmer, int v) {
+            c.execute(QString("insert into %1 (%2) values (%3)")
+                          .arg(k.table, k.columns, QString(k.values).arg(bewerb).arg(teilnehmer).arg(v)));
+        };
+        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        {
+            auto c = openFile(f);
+            competition(*c, fileId, k.art);
+            people(*c, fileId, 3);
+            put(*c, "UNTERBEWERB", {{"BEWERB_ID", fileId}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Runde 1"}});
+            for (int t : {1, 2})
+                insert(*c, fileId, t, 10 + t);
+        }
+        platform::ScriptedMessages msgs;
+        import(f, 1);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        const int id = n("select bewerb_id from bewerb where bewerb_orig = :O", {{"O", fileId}});
+        {
+            auto c = openFile(f);
+            insert(*c, fileId, 3, 13);
+        }
+        // Once the step has written its first row, the other station stores
+        // the key of the file's third row and commits a moment later.
+        std::thread commitSoon;
+        const TfrmBewerbImportieren* dialog = nullptr;
+        auto storeThird = [&](int written) {
+            const int lines = dialog->ListBoxSTATUS->count();
+            if (commitSoon.joinable() || written != 1 || lines == 0 ||
+                dialog->ListBoxSTATUS->item(lines - 1)->text() != k.step)
+                return;
+            andere->startTransaction();
+            insert(*andere, id, 3, 99);
+            commitSoon = std::thread([&] {
+                QThread::msleep(300);
+                andere->commit();
+            });
+        };
+        msgs.clear();
+        import(f, 1, [&](TfrmBewerbImportieren& d) {
+            dialog = &d;
+            QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, storeThird);
+        });
+        ASSERT_TRUE(commitSoon.joinable()) << "the step wrote no row";
+        commitSoon.join();
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        EXPECT_EQ(rows(*andere, QString("select teilnehmer_id, %1 from %2 where bewerb_id = :B").arg(value, k.table),
+                       {{"B", id}}),
+                  (QStringList{"1|11", "2|12", "3|13"}));
+    }
+}
+
+// A file from a database that stored a key of a table without primary key
+// twice (before those keys were unique) imports as a new competition with
+// each key once.
+TEST_F(BewerbImport, AKeyTheFileHoldsTwiceIsStoredOnce) {
+    const struct {
+        int art;
+        const char *table, *columns, *values; // values: %1 participant, %2 the value
+    } cases[] = {
+        {10, "FESTTEILNEHMERKLASSEN",
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG", "7, 1, %1, 1, 'F', %2"},
+        {13, "PISTOLEN_TEILNEHMER_BEWERB", "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID",
+         "7, 1, %1, %2"},
+        {13, "PISTOLENMANNSCHAFTTEILNEHMER",
+         "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID", "7, 1, 1, %1, %2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        {
+            auto c = openFile(f);
+            data::runScript(*c, QString("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;").arg(k.table));
+            competition(*c, 7, k.art);
+            people(*c, 7, 2);
+            for (const auto& [t, v] : {std::pair{1, 11}, std::pair{1, 21}, std::pair{2, 12}})
+                c->execute(QString("insert into %1 (%2) values (%3)")
+                               .arg(k.table, k.columns, QString(k.values).arg(t).arg(v)));
+        }
+        platform::ScriptedMessages msgs;
+        import(f, 1);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        const int id = n("select max(bewerb_id) from bewerb");
+        EXPECT_EQ(rows(conn(), QString("select teilnehmer_id, count(*) from %1 where bewerb_id = :B group by 1")
+                                   .arg(k.table),
+                       {{"B", id}}),
+                  (QStringList{"1|1", "2|1"}));
+    }
 }
 
 TEST_F(BewerbImport, ARoundTripUpdatesTheOriginalAndACopysFileIsInsertedEachTime) {

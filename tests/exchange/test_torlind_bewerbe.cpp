@@ -153,6 +153,21 @@ TEST_F(TorlindBewerbe, AFestivalGetsThePlaceholderClassAndTeilersFromPositions) 
     EXPECT_EQ(rows(conn(), "select bezeichnung from unterbewerb"), QStringList{"Glück"});
 }
 
+// Torlind keeps a participant's festival entries without a key: one held
+// twice is stored once.
+TEST_F(TorlindBewerbe, AFestivalEntryTorlindHoldsTwiceIsStoredOnce) {
+    tbewerb(52, 10);
+    tteilnehmer(52, 1, "Fest", "Franz", QDate(1950, 1, 1), 0);
+    for (const char* mannschaft : {"F", "T"})
+        tl().execute("insert into festteka (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, klassen_nr, mannschaft, "
+                     "ist_kombiniert) values (52, 1, 1, 1, :M, 'F')",
+                     {{"M", mannschaft}});
+    auto d = open();
+    importRows(*d, {0});
+    EXPECT_EQ(rows(conn(), "select unterbewerb_id, teilnehmer_id, festklassen_id, mannschaft from festteilnehmerklassen"),
+              QStringList{"1|1|1|T"});
+}
+
 TEST_F(TorlindBewerbe, AThreePositionCompetitionTakesTorlindsRounds) {
     tbewerb(61, 7);
     tklasse(61);
