@@ -3,9 +3,11 @@
 // the grid model, the engine's shared mode, and the same checks over TCP to
 // the private server of the test run.
 #include "TestDatabase.h"
+#include "OtherStation.h"
 #include "TestSupport.h"
 
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/NoneNumbers.h"
@@ -533,6 +535,68 @@ TEST_F(DataTest, ARowHeldByAnotherTransactionFailsAfterTheBoundedWait) {
     other->rollback();
     conn().execute("UPDATE TEILNEHMER SET NAME = 'A' WHERE TEILNEHMER_ID = 1");
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "A");
+}
+
+// The engine's answer to a statement that waited for rows another station
+// wrote is read for what the other station did, and told in German: the
+// engine's words and the SQL stay on the error for the log only, and its
+// codes stay for the callers that ask them.
+TEST_F(DataTest, AnotherStationsWriteMetByAStatementIsToldInGermanWords) {
+    using data::Contention;
+    using testsupport::Meanwhile;
+    // A row deleted meanwhile is met as gone, or as changed (the engine
+    // answers a delete either way); statements say "changed or deleted".
+    const char* const changed = "Die Daten von Huber Anna wurden inzwischen von einer anderen Station geändert "
+                                "oder gelöscht; es wurde nichts geändert. Bitte prüfen Sie sie";
+    const struct {
+        Meanwhile meanwhile;
+        QList<Contention> read;
+        const char* words;
+    } cases[] = {
+        {Meanwhile::ChangesAndCommits, {Contention::Changed}, changed},
+        {Meanwhile::HoldsPastTimeOut, {Contention::Held},
+         "Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+         "Bitte versuchen Sie es gleich noch einmal."},
+        {Meanwhile::DeletesAndCommits, {Contention::Gone, Contention::Changed}, changed},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        for (const char* ours : {"UPDATE TEILNEHMER SET NAME = 'unsere' WHERE TEILNEHMER_ID = 1",
+                                 "DELETE FROM TEILNEHMER WHERE TEILNEHMER_ID = 1"}) {
+            SCOPED_TRACE(std::string(testsupport::describe(c.meanwhile)) + ": " + ours);
+            conn().execute("DELETE FROM TEILNEHMER");
+            addTeilnehmer(conn(), 5, 1, "alt");
+            testsupport::OtherStation other(db.connect());
+            other.meanwhile(c.meanwhile, {"UPDATE TEILNEHMER SET NAME = 'andere'"}, {"DELETE FROM TEILNEHMER"});
+            try {
+                conn().execute(QString::fromLatin1(ours));
+                ADD_FAILURE() << "the statement did not meet the other station's write";
+                continue;
+            } catch (const DbError& e) {
+                ASSERT_TRUE(data::isContention(e)) << e.what();
+                EXPECT_TRUE(c.read.contains(data::contentionOf(conn(), e)));
+                const DbError told = data::contentionError(conn(), e, data::WriteKind::Change, "Huber Anna");
+                EXPECT_TRUE(told.message().startsWith(QString::fromUtf8(c.words))) << told.message().toStdString();
+                EXPECT_EQ(told.text(), told.message()); // no SQL
+                EXPECT_TRUE(told.context().isEmpty());
+                EXPECT_EQ(told.codes().size(), e.codes().size());
+                EXPECT_EQ(told.isLockConflict(), e.isLockConflict());
+                EXPECT_TRUE(told.engineText().contains(e.message()));
+                EXPECT_TRUE(told.engineText().contains(QString::fromLatin1(ours)));
+                // A box of a path that did not put it into words shows
+                // German words as well; the log keeps the engine's.
+                for (const DbError* shown : {&e, &told}) {
+                    EXPECT_FALSE(data::errorText(*shown).contains("update")) << data::errorText(*shown).toStdString();
+                    EXPECT_FALSE(data::errorText(*shown).contains("erased"));
+                    EXPECT_TRUE(data::logText(*shown).contains(e.message()));
+                }
+                EXPECT_EQ(data::errorText(told), told.message());
+                // Told once, it is not told again.
+                EXPECT_EQ(data::contentionError(conn(), told, data::WriteKind::Save, "x").message(), told.message());
+            }
+            other.finish();
+        }
+    }
 }
 
 TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
