@@ -1,6 +1,7 @@
 #include "data/StationWrite.h"
 
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Error.h"
 #include "data/Schema.h"
 
@@ -9,25 +10,12 @@
 #include <algorithm>
 
 namespace data {
-namespace {
-
-constexpr long kUpdateConflict = 335544451L;
-constexpr long kRandom = 335544382L; // carries the engine's text as its argument
-
-bool erased(const DbError& e) {
-    for (const auto& c : e.codes())
-        if (c.gds == kRandom && c.args.contains(QStringLiteral("cannot update erased record"))) return true;
-    return false;
-}
-
-} // namespace
-
-StationWrite::StationWrite(Connection& c, const QString& table, const QStringList& keys)
-    : connection_(c), table_(table), keys_(keys) {
+StationWrite::StationWrite(Connection& c, const QString& table, const QStringList& keys, const QString& who)
+    : connection_(c), table_(table), keys_(keys), who_(who) {
     run_.start();
 }
 
-qint64 StationWrite::run(const std::function<qint64()>& write, const QString& what, bool missingWhenGone) {
+qint64 StationWrite::run(const std::function<qint64()>& write, bool missingWhenGone) {
     for (;;) {
         starts();
         try {
@@ -42,41 +30,47 @@ qint64 StationWrite::run(const std::function<qint64()>& write, const QString& wh
             case Met::Committed:
                 continue;
             case Met::Held:
-                held(e, what);
+                held(e);
             }
         }
     }
 }
 
 Met StationWrite::met(const DbError& error) {
-    if (erased(error)) return Met::Gone;
-    if (error.isKeyViolation()) {
-        // A key of other columns is the statement's own conflict.
-        const QString constraint = error.violatedConstraint();
-        if (!constraint.isEmpty())
-            for (const QString& f : connection_.schema().table(table_).fieldsOfConstraint(constraint))
-                if (!keys_.contains(f.toUpper())) return Met::Nothing;
-    } else if (!error.hasCode(kUpdateConflict)) {
-        return error.isLockConflict() ? Met::Held : Met::Nothing;
-    }
-    // The other write ended while this statement waited for it (one that
-    // rolled back lets the statement go on): committed. A wait as long as
-    // the lock time-out ran out instead.
     const qint64 timeout = 1000LL * std::max(1, connection_.params().lockTimeoutSeconds);
-    if (run_.elapsed() >= timeout - 100) return Met::Held;
+    const bool gone = isRowGone(error);
+    if (!gone) {
+        // The engine counts the lock time-out in whole seconds: a wait it
+        // ends for the time-out lasts a second less at most. A shorter one
+        // was let go by the other write's end (one that rolled back lets
+        // the statement go on): committed.
+        const bool mayHaveTimedOut = run_.elapsed() >= timeout - 1000;
+        if (error.isKeyViolation()) {
+            // A key of other columns is the statement's own conflict.
+            const QString constraint = error.violatedConstraint();
+            if (!constraint.isEmpty())
+                for (const QString& f : connection_.schema().table(table_).fieldsOfConstraint(constraint))
+                    if (!keys_.contains(f.toUpper())) return Met::Nothing;
+            if (mayHaveTimedOut) return Met::Held;
+        } else if (!isContention(error)) {
+            return Met::Nothing;
+        } else if (!error.isUpdateConflict()) {
+            return Met::Held; // a deadlock of two waits, or no wait at all
+        } else if (mayHaveTimedOut && contentionOf(connection_, error) != Contention::Changed) {
+            return Met::Held;
+        }
+    }
+    // Run again at once, then after pauses growing up to a tenth of a
+    // second, until the lock time-out has passed once more.
     if (reruns_ == 0) rerunning_.start();
     if (rerunning_.elapsed() >= timeout) return Met::Held;
-    // Run again at once, then after pauses growing up to a tenth of a second.
     if (reruns_ > 0) QThread::msleep(std::min(100, 5 * reruns_));
     ++reruns_;
-    return Met::Committed;
+    return gone ? Met::Gone : Met::Committed;
 }
 
-void held(const DbError& error, const QString& what) {
-    throw DbError(QStringLiteral("%1 wird gerade an einer anderen Station geändert; es wurde nichts "
-                                 "gespeichert. Bitte versuchen Sie es gleich noch einmal.")
-                      .arg(what),
-                  error.sqlCode(), error.codes(), error.context());
+void StationWrite::held(const DbError& error) const {
+    throw contentionError(error, Contention::Held, WriteKind::Change, who_);
 }
 
 } // namespace data

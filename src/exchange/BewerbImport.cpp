@@ -10,6 +10,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
+#include "data/StationWrite.h"
 #include "exchange/ExportHelper.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
@@ -536,7 +537,11 @@ struct TBewerbImport::Impl {
                     sql += " AND UNTERBEWERB_ID = :U";
                     p.insert("U", chosen);
                 }
-                main().execute(sql, p);
+                // Rows another station changed while the delete waited are
+                // deleted as they are now; rows it holds stop the import.
+                data::StationWrite(main(), table, {}, self->bewerb_bezeichnung).run([&] {
+                    return main().execute(sql, p);
+                });
             }
             if (st.special == Special::NewHonourTargets) dm.DeleteEhrenbewerb(localId);
             copy(st, table, chosenOnly);
@@ -620,6 +625,7 @@ struct TBewerbImport::Impl {
             select = "SELECT " + cols.join(", ") + " FROM " + table + " x WHERE " + where;
         }
         RowWriter writer(main(), table, columns, QStringList{QStringLiteral("BEWERB_ID")} + keys, st.upsert);
+        writer.setOwner(self->bewerb_bezeichnung);
         if (st.upsert) writer.known(QStringLiteral("BEWERB_ID = :B"), {{"B", localId}});
         const qsizetype bewerbAt = columns.indexOf(QStringLiteral("BEWERB_ID"));
         eachRow(countSql, select, params, [&](QVariantList& r) {

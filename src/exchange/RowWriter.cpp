@@ -115,13 +115,9 @@ void RowWriter::write(const QVariantList& row) {
     insert_.exec();
 }
 
-QString RowWriter::what() const {
-    return QStringLiteral("Ein Datensatz der Tabelle %1").arg(table_);
-}
-
 qint64 RowWriter::update() {
     // A row deleted meanwhile is a missing row: the caller stores it.
-    return data::StationWrite(connection_, table_, keyNames_)
+    return data::StationWrite(connection_, table_, keyNames_, owner_)
         .run(
             [this] {
                 for (const int at : std::as_const(updateOrder_))
@@ -129,12 +125,12 @@ qint64 RowWriter::update() {
                 update_.exec();
                 return update_.affectedRows();
             },
-            what(), true);
+            true);
 }
 
 void RowWriter::store() {
     data::Query& q = merging_ ? merge_ : insert_;
-    data::StationWrite w(connection_, table_, keyNames_);
+    data::StationWrite w(connection_, table_, keyNames_, owner_);
     for (;;) {
         for (qsizetype i = 0; i < columns_.size(); ++i)
             q.bind(columns_[i], values_[i]);
@@ -154,7 +150,7 @@ void RowWriter::store() {
                 if (!merging_ && update() > 0) return;
                 continue;
             case data::Met::Held:
-                data::held(e, what());
+                w.held(e);
             }
         }
     }

@@ -10,7 +10,7 @@
 // its table holds once (known()), so a row it knows goes by UPDATE and every
 // other by INSERT, with nothing tried in vain. What another station did
 // since, or does while the statement waits for its row, shows in that
-// statement's outcome and is mended there (StationConflict.h): an update
+// statement's outcome and is mended there (data/StationWrite.h): an update
 // that finds no row, or whose row was deleted during the wait, inserts; an
 // update whose row was changed and committed during the wait runs again; an
 // insert that meets the key (stored meanwhile) updates. A table whose key
@@ -42,6 +42,9 @@ public:
     void known(const QString& where, const QVariantMap& params = {});
     // Values in the order of the columns; a missing one is written null.
     void write(const QVariantList& row);
+    // Whose data the rows are (a competition's name), for the message when
+    // another station holds one; unset, it names nothing.
+    void setOwner(const QString& who) { owner_ = who; }
 
 private:
     // The keys of row as one text; null when a key is null.
@@ -51,14 +54,13 @@ private:
     void store();
     // Rows the update changed: 0 when the row is missing.
     qint64 update();
-    // How a message names the table's rows.
-    QString what() const;
 
     data::Connection& connection_;
     QString table_;
     QStringList columns_;
     QVector<int> keyAt_;       // the key columns' positions in a row
     QStringList keyNames_;     // upper case
+    QString owner_;
     QVector<int> textSize_;    // by position; 0: not cut
     QVector<int> updateOrder_; // the row positions the update binds
     data::Query insert_, update_, merge_;

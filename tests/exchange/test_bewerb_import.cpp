@@ -2,6 +2,7 @@
 // the master data matched by name, the rows of every kind's tables, and the
 // files that are refused or fail, each leaving the database as it was.
 #include "ExchangeFixture.h"
+#include "OtherStation.h"
 
 #include "data/Schema.h"
 #include "data/Script.h"
@@ -12,9 +13,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-
-#include <thread>
 
 using platform::MessageKind;
 
@@ -140,21 +138,27 @@ TEST_F(BewerbImport, InsertsThenUpdatesTheSameCompetition) {
 class BewerbImportZweiStationen : public BewerbImport {
 protected:
     BewerbImportZweiStationen() { ueberServer = true; }
+    // The file f of a competition with three participants and their
+    // results, imported once: the competition's id here.
+    int importedOnce(const QString& f) {
+        {
+            auto c = openFile(f);
+            competition(*c, 7, 1);
+            people(*c, 7, 3);
+            for (int t : {1, 2, 3})
+                put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
+        }
+        platform::ScriptedMessages msgs;
+        import(f);
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        return n("select bewerb_id from bewerb");
+    }
 };
 
 TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipantsStepIsImported) {
     const QString f = newFile();
-    {
-        auto c = openFile(f);
-        competition(*c, 7, 1);
-        people(*c, 7, 3);
-        for (int t : {1, 2, 3})
-            put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
-    }
+    const int id = importedOnce(f);
     platform::ScriptedMessages msgs;
-    import(f);
-    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
-    const int id = n("select bewerb_id from bewerb");
     auto andere = andereStation();
     // Once the step has read the participants it holds and written the first
     // (participant 1), the other station deletes participant 3.
@@ -183,6 +187,70 @@ TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipa
               (QStringList{"1|501", "2|502", "3|503"}));
 }
 
+// Another station writes rows that a repeated import of a competition is
+// about to write, once the status line of their step shows: the import ends
+// with every row of the file stored; rows held past the lock time-out stop
+// it with the German message alone (no "serious error", no engine words),
+// nothing of it written, and a rerun finishes.
+TEST_F(BewerbImportZweiStationen, AnotherStationsWriteDuringAStepOfTheImport) {
+    using testsupport::Meanwhile;
+    const struct {
+        const char* path;
+        const char* line; // the status line at which the other station writes
+        const char *change, *remove, *who;
+    } paths[] = {
+        {"the writer's upsert", "Teilnehmer kopieren ...",
+         "update teilnehmer set schuetzen_nr = 33 where bewerb_id = :B and teilnehmer_id = 3",
+         "delete from teilnehmer where bewerb_id = :B and teilnehmer_id = 3", "Kreismeisterschaft"},
+        {"the step's delete", "Schussdaten ...",
+         "update durchgang set summe60 = 1 where bewerb_id = :B and teilnehmer_id = 3",
+         "delete from durchgang where bewerb_id = :B and teilnehmer_id = 3", "Kreismeisterschaft"},
+        {"the member writer", "Schütze2 Max 02.01.1970",
+         "update schuetzen set tel_privat = 'fremd' where zuname = 'Schütze3'",
+         "delete from schuetzen where zuname = 'Schütze3'", "Schütze3 Max"},
+    };
+    const QString f = newFile();
+    const int id = importedOnce(f);
+    platform::ScriptedMessages msgs;
+    const QString storedSql = "select t.teilnehmer_id, t.schuetzen_nr, d.summe60, s.zuname, s.tel_privat from "
+                              "teilnehmer t left join durchgang d on d.bewerb_id = t.bewerb_id and "
+                              "d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on s.schuetzen_id = "
+                              "t.schuetzen_id where t.bewerb_id = :B";
+    const QStringList file{"1|1|501|Schütze1|<null>", "2|2|502|Schütze2|<null>", "3|3|503|Schütze3|<null>"};
+    ASSERT_EQ(rows(conn(), storedSql, {{"B", id}}), file);
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    for (const auto& p : paths) {
+        for (const Meanwhile what : testsupport::kEveryMeanwhile) {
+            SCOPED_TRACE(std::string(p.path) + ": " + testsupport::describe(what));
+            testsupport::OtherStation other(andereStation());
+            bool taken = false;
+            auto watch = [&](TfrmBewerbImportieren& d) {
+                QObject::connect(d.ListBoxSTATUS->model(), &QAbstractItemModel::rowsInserted, &d,
+                                 [&, list = d.ListBoxSTATUS](const QModelIndex&, int first) {
+                                     if (taken || list->item(first)->text() != QString::fromUtf8(p.line)) return;
+                                     taken = true;
+                                     other.meanwhile(what, {p.change}, {p.remove}, {{"B", id}});
+                                 });
+            };
+            msgs.clear();
+            import(f, 0, watch);
+            other.finish();
+            ASSERT_TRUE(taken);
+            if (what == Meanwhile::HoldsPastTimeOut) {
+                EXPECT_EQ(msgs.texts(), QStringList{QString("Die Daten von %1 werden gerade an einer anderen "
+                                                            "Station geändert; es wurde nichts geändert. Bitte "
+                                                            "versuchen Sie es gleich noch einmal.")
+                                                        .arg(QString::fromUtf8(p.who))});
+                EXPECT_EQ(rows(conn(), storedSql, {{"B", id}}), file) << "nothing of the import is stored";
+                msgs.clear();
+                import(f);
+            }
+            EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+            EXPECT_EQ(rows(conn(), storedSql, {{"B", id}}), file);
+        }
+    }
+}
+
 // Another station stores a key of a table without primary key during the
 // step that imports that table and commits while the import waits for it:
 // the key is stored once, with the file's values.
@@ -200,15 +268,15 @@ TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredO
         {1, "EHRENERGEBNIS", "Ehrenbewerbergebnisse kopieren ...",
          "BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID, RANG", "%1, 1, %2, %3"},
     };
-    auto andere = andereStation();
+    testsupport::OtherStation other(andereStation());
     int fileId = 20;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.table);
         ++fileId;
         const QString value = QString(k.columns).section(", ", -1);
-        auto insert = [&](data::Connection& c, int bewerb, int teilnehmer, int v) {
-            c.execute(QString("insert into %1 (%2) values (%3)")
-                          .arg(k.table, k.columns, QString(k.values).arg(bewerb).arg(teilnehmer).arg(v)));
+        auto insert = [&](int bewerb, int teilnehmer, int v) {
+            return QString("insert into %1 (%2) values (%3)")
+                .arg(k.table, k.columns, QString(k.values).arg(bewerb).arg(teilnehmer).arg(v));
         };
         const QString f = newFile(QString("%1.FDB").arg(k.table));
         {
@@ -217,41 +285,34 @@ TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredO
             people(*c, fileId, 3);
             put(*c, "UNTERBEWERB", {{"BEWERB_ID", fileId}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Runde 1"}});
             for (int t : {1, 2})
-                insert(*c, fileId, t, 10 + t);
+                c->execute(insert(fileId, t, 10 + t));
         }
         platform::ScriptedMessages msgs;
         import(f, 1);
         ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
         const int id = n("select bewerb_id from bewerb where bewerb_orig = :O", {{"O", fileId}});
-        {
-            auto c = openFile(f);
-            insert(*c, fileId, 3, 13);
-        }
+        openFile(f)->execute(insert(fileId, 3, 13));
         // Once the step has written its first row, the other station stores
         // the key of the file's third row and commits a moment later.
-        std::thread commitSoon;
+        bool stored = false;
         const TfrmBewerbImportieren* dialog = nullptr;
         auto storeThird = [&](int written) {
             const int lines = dialog->ListBoxSTATUS->count();
-            if (commitSoon.joinable() || written != 1 || lines == 0 ||
-                dialog->ListBoxSTATUS->item(lines - 1)->text() != k.step)
+            if (stored || written != 1 || lines == 0 || dialog->ListBoxSTATUS->item(lines - 1)->text() != k.step)
                 return;
-            andere->startTransaction();
-            insert(*andere, id, 3, 99);
-            commitSoon = std::thread([&] {
-                QThread::msleep(300);
-                andere->commit();
-            });
+            other.takeAndCommit({insert(id, 3, 99)});
+            stored = true;
         };
         msgs.clear();
         import(f, 1, [&](TfrmBewerbImportieren& d) {
             dialog = &d;
             QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, storeThird);
         });
-        ASSERT_TRUE(commitSoon.joinable()) << "the step wrote no row";
-        commitSoon.join();
+        ASSERT_TRUE(stored) << "the step wrote no row";
+        other.finish();
         EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
-        EXPECT_EQ(rows(*andere, QString("select teilnehmer_id, %1 from %2 where bewerb_id = :B").arg(value, k.table),
+        EXPECT_EQ(rows(other.connection(),
+                       QString("select teilnehmer_id, %1 from %2 where bewerb_id = :B").arg(value, k.table),
                        {{"B", id}}),
                   (QStringList{"1|11", "2|12", "3|13"}));
     }

@@ -3,18 +3,16 @@
 // its row: every row written is stored once, on a table with a primary key,
 // one with a unique key, one without key, and one whose rows are all keys;
 // only a row held past the lock time-out stops it, with a German message.
+#include "OtherStation.h"
 #include "TestDatabase.h"
 
 #include "data/Error.h"
 #include "data/Query.h"
 #include "exchange/RowWriter.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -115,33 +113,35 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowWriterStations,
 
 namespace {
 
-// What the other station does to the row of key B = 2 (a known row) or 3 (a
-// key the writer did not read) before the writer writes it.
-struct Meanwhile {
+using testsupport::Meanwhile;
+
+// What the other station does before the writer writes the row of key B = 2
+// (a known row: changes, deletes) or 3 (a key the writer did not read:
+// stores it), and whether it commits during the writer's wait or holds the
+// row past the lock time-out.
+struct Wait {
     const char* name;
     int b;
-    const char* sql; // %1: the table
-    bool commits;    // during the writer's wait; else it holds the row past the lock time-out
+    Meanwhile what;
 };
-void PrintTo(const Meanwhile& m, std::ostream* os) {
-    *os << m.name;
+void PrintTo(const Wait& w, std::ostream* os) {
+    *os << w.name;
 }
 
-class RowWriterWaits : public WriterTables, public ::testing::TestWithParam<std::tuple<Table, Meanwhile>> {
+class RowWriterWaits : public WriterTables, public ::testing::TestWithParam<std::tuple<Table, Wait>> {
 protected:
     RowWriterWaits() : WriterTables(std::get<0>(GetParam())) {}
-    const Meanwhile& meanwhile() const { return std::get<1>(GetParam()); }
+    const Wait& wait() const { return std::get<1>(GetParam()); }
 };
 
 } // namespace
 
 TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterSaysItIsHeld) {
-    const Meanwhile& m = meanwhile();
+    const Wait& m = wait();
     data::Connection& c = db.connection();
-    auto other = db.connect();
     put(c, 1, "alt");
     put(c, 2, "alt");
-    c.setLockTimeout(1);
+    c.setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
     const QStringList all{expected(1, "neu"), expected(2, "neu"), expected(3, "neu")};
     auto writeAll = [&] {
         c.startTransaction();
@@ -151,46 +151,41 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
         c.commit();
     };
 
-    other->startTransaction();
-    other->execute(QString::fromLatin1(m.sql).arg(table()));
-    if (m.commits) {
-        std::thread commitSoon([&] {
-            QThread::msleep(300);
-            other->commit();
-        });
+    testsupport::OtherStation other(db.connect());
+    const QString change = m.b == 2 ? "UPDATE %1 SET B = B WHERE B = 2" : "INSERT INTO %1 (A, B) VALUES (1, 3)";
+    other.meanwhile(m.what, {change.arg(table())}, {QString("DELETE FROM %1 WHERE B = 2").arg(table())});
+    if (m.what != Meanwhile::HoldsPastTimeOut) {
         try {
             writeAll();
         } catch (const data::DbError& e) {
             ADD_FAILURE() << e.text().toStdString();
             c.rollback();
         }
-        commitSoon.join();
-        EXPECT_EQ(stored(*other), all);
+        other.finish();
+        EXPECT_EQ(stored(other.connection()), all);
         return;
     }
     try {
         writeAll();
         ADD_FAILURE() << "the held row was written";
     } catch (const data::DbError& e) {
-        EXPECT_EQ(e.message(), QString("Ein Datensatz der Tabelle %1 wird gerade an einer anderen Station "
-                                       "geändert; es wurde nichts gespeichert. Bitte versuchen Sie es gleich "
-                                       "noch einmal.")
-                                   .arg(table()));
+        EXPECT_EQ(data::errorText(e), "Die Daten werden gerade an einer anderen Station geändert; es wurde nichts "
+                                      "geändert. Bitte versuchen Sie es gleich noch einmal.");
+        EXPECT_TRUE(data::logText(e).contains(table())) << "the statement stays for the log";
     }
     c.rollback();
-    other->commit();
-    QStringList before{expected(1, "alt"), expected(2, "alt")};
-    if (m.b == 3) before << (t_.hasValue ? "1|3|" : "1|3");
-    EXPECT_EQ(stored(*other), before) << "nothing of the writer's is stored";
+    other.finish();
+    EXPECT_EQ(stored(other.connection()), (QStringList{expected(1, "alt"), expected(2, "alt")}))
+        << "nothing of the writer's is stored";
     writeAll(); // the rerun
-    EXPECT_EQ(stored(*other), all);
+    EXPECT_EQ(stored(other.connection()), all);
 }
 
-const Meanwhile kGeaendert{"Geaendert", 2, "UPDATE %1 SET B = B WHERE B = 2", true},
-    kGeloescht{"Geloescht", 2, "DELETE FROM %1 WHERE B = 2", true},
-    kEingefuegt{"Eingefuegt", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)", true},
-    kGeaendertGehalten{"GeaendertGehalten", 2, "UPDATE %1 SET B = B WHERE B = 2", false},
-    kEingefuegtGehalten{"EingefuegtGehalten", 3, "INSERT INTO %1 (A, B) VALUES (1, 3)", false};
+const Wait kGeaendert{"Geaendert", 2, Meanwhile::ChangesAndCommits},
+    kGeloescht{"Geloescht", 2, Meanwhile::DeletesAndCommits},
+    kEingefuegt{"Eingefuegt", 3, Meanwhile::ChangesAndCommits},
+    kGeaendertGehalten{"GeaendertGehalten", 2, Meanwhile::HoldsPastTimeOut},
+    kEingefuegtGehalten{"EingefuegtGehalten", 3, Meanwhile::HoldsPastTimeOut};
 auto waitName = [](const auto& info) {
     return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 };
