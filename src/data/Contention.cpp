@@ -93,8 +93,8 @@ Contention contentionOf(Connection& connection, const DbError& error) {
     if (other == 0 || !error.hasCode(kUpdateConflict)) return Contention::Held;
     try {
         // A transaction that has just committed (and so let our write go)
-        // is listed for a moment longer.
-        for (int look = 0; look < 10; ++look) {
+        // is listed for a moment longer (on a server up to some 200 ms).
+        for (int look = 0; look < 50; ++look) {
             if (!stillRuns(connection, other)) return Contention::Changed;
             QThread::msleep(20);
         }

@@ -23,6 +23,10 @@ namespace data {
 namespace {
 
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+// How long a read of a row waits for a station that still held it when a
+// write's wait for it ran out: only as long as it takes to see it holds it
+// yet (the engine counts whole seconds).
+constexpr int kHeldStillSeconds = 1;
 const QString kVersion = QStringLiteral("RDB$RECORD_VERSION");
 
 // The controls' side of UpdateRecord and of the words of messages.
@@ -809,7 +813,8 @@ bool Dataset::LocateStored(const QString& fields, const QVariant& values) {
     return true;
 }
 
-bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending) {
+bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending,
+                            int waitSeconds) {
     QStringList conditions;
     QVariantMap params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -861,7 +866,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         tx.commit();
         return found;
     }
-    Firebird::ITransaction* tx = connection_.startInternalTransaction(true);
+    Firebird::ITransaction* tx = connection_.startInternalTransaction(true, waitSeconds);
     auto end = [&](bool commit) {
         fb::Status status;
         try {
@@ -933,7 +938,7 @@ QString Dataset::describeField(const Field& field) {
     return field.DisplayLabel();
 }
 
-bool Dataset::readCurrentAfterPending(Row& out) {
+bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
     const Row& current = rows_[size_t(current_)];
     const KeyColumns& keys = keyColumns();
     QList<int> idx;
@@ -942,7 +947,7 @@ bool Dataset::readCurrentAfterPending(Row& out) {
         idx.append(FieldByName(keys.names[k]).index_);
         want.append(current.v.value(keys.fieldSlots[k]));
     }
-    return readStoredRow(idx, want, out, true);
+    return readStoredRow(idx, want, out, true, waitSeconds);
 }
 
 DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
@@ -981,11 +986,13 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
     }
     // The row as stored once the station that is writing it now (its save
     // may hold the row yet) is done: the version before that save would be
-    // shown as stored and conflict again at the next post.
+    // shown as stored and conflict again at the next post. After the
+    // engine's answer to a write that waited, the wait is over: a station
+    // still holding the row holds it past the lock time-out.
     Row stored;
     bool stillThere = false;
     try {
-        stillThere = readCurrentAfterPending(stored);
+        stillThere = readCurrentAfterPending(stored, cause ? kHeldStillSeconds : 0);
     } catch (const DbError& e) {
         // It still holds the row after the lock time-out: nothing is known
         // yet, the changes stay for the next attempt.
@@ -1724,11 +1731,9 @@ void Dataset::writeRow(bool inserting) {
         if (inserting || !isContention(e)) throw;
         // Another station changed or deleted the row while this post waited
         // for it, or it still holds it (the engine says the same of a change
-        // and of a hold): which one, the station's transaction tells, not
-        // the row's version, which may differ from the one read for other
-        // reasons while the other station still writes.
-        if (contentionOf(connection_, e) == Contention::Held)
-            throw contentionError(e, Contention::Held, WriteKind::Save, describeRow());
+        // and of a hold): the row read after that station is done tells
+        // which (Post, changedElsewhere), not the row's version, which may
+        // differ from the one read for other reasons while it still writes.
         throw changed(&e);
     }
     if (!inserting && n == 0) throw changed();
@@ -1819,25 +1824,26 @@ void Dataset::Delete() {
         st->execute(tx.get()); // a row that is gone already is gone
         tx.commit();
     } catch (const DbError& e) {
-        // The delete waited for another station's write of the row.
+        // The delete waited for another station's write of the row: it
+        // still holds it, or it changed the row (which stays, shown as
+        // stored, for the user to decide again) or deleted it, and then the
+        // delete is done. A row without key may hold other values now: it
+        // is reported.
         if (!isContention(e)) throw;
-        if (contentionOf(connection_, e) == Contention::Held)
-            throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
-        // It changed the row (which stays, shown as stored, for the user
-        // to decide again) or deleted it: then the delete is done. A row
-        // without key may hold other values now: it is reported.
+        if (keyFieldNames().isEmpty()) {
+            if (contentionOf(connection_, e) == Contention::Held)
+                throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
+            throw changedElsewhere(WriteKind::Delete, &e);
+        }
         Row stored;
         bool stillThere = true;
-        if (!keyFieldNames().isEmpty()) {
-            try {
-                stillThere = readCurrentAfterPending(stored);
-            } catch (const DbError& again) {
-                if (!isContention(again)) throw;
-                throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
-            }
+        try {
+            stillThere = readCurrentAfterPending(stored, kHeldStillSeconds);
+        } catch (const DbError& again) {
+            if (!isContention(again)) throw;
+            throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
         }
         if (stillThere) {
-            if (keyFieldNames().isEmpty()) throw changedElsewhere(WriteKind::Delete, &e);
             setState(DatasetState::Browse);
             buffer_ = Row();
             modified_ = false;

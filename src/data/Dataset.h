@@ -320,9 +320,11 @@ private:
     // it now; false when there is none. afterPending: as it is stored once
     // the transactions writing it now are done (waits for them up to the
     // lock time-out, then fails as a write would).
-    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending = false);
+    // waitSeconds: that wait's time-out (0: the connection's).
+    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending = false,
+                       int waitSeconds = 0);
     // The current row read by its key, readStoredRow(…, afterPending).
-    bool readCurrentAfterPending(Row& out);
+    bool readCurrentAfterPending(Row& out, int waitSeconds);
     // This connection's transaction wrote the version of the row that it sees.
     bool ownPendingVersion(const QString& where, const QVariantMap& params);
     // Takes a row read from the database into the rows (replacing `at`, or

@@ -64,7 +64,7 @@ try {
             TranslateString("Beim Importieren der Daten ist ein schwerer Fehler aufgetreten"));
     if (!dynamic_cast<const data::Abort*>(&e))
         platform::showError(
-            data::errorText(DM1->IBODatabase, e, data::WriteKind::Change, import.bewerb_bezeichnung));
+            DM1->FailureText(e, data::WriteKind::Change, import.bewerb_bezeichnung, this, "BewerbImportieren"));
     Buttons(true);
     return;
 }

@@ -104,7 +104,7 @@ void TfrmStammdatenImport::ButtonIMPORTClick() {
         // own refusals stand in the list already.
         if (const auto* db = dynamic_cast<const data::DbError*>(&e);
             db && (data::isContention(*db) || !db->engineText().isEmpty()))
-            Status("Fehler: " + data::errorText(DM1->IBODatabase, e, data::WriteKind::Change, {}));
+            Status("Fehler: " + DM1->FailureText(e, data::WriteKind::Change, {}, this, "StammdatenImport"));
         Status(QString());
         Status(TranslateString("Fehler beim Import der Stammdaten!"));
         DM1->TableRefresh();

@@ -171,9 +171,11 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
         ButtonIMPORT->setEnabled(true);
         ButtonABBRUCH->setEnabled(true);
         ButtonCLOSE->setEnabled(true);
-        DM1->TableRefresh();
         // Another workstation's write in German words, naming the competition.
-        platform::showError(data::errorText(DM1->IBODatabase, e, data::WriteKind::Change, current));
+        const QString text =
+            DM1->FailureText(e, data::WriteKind::Change, current, this, "Torlind_Bewerbe_Import");
+        DM1->TableRefresh();
+        platform::showError(text);
         return;
     }
     Status(QString::number(count) + " " + "Bewerbe importiert ...");

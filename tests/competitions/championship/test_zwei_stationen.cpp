@@ -190,3 +190,29 @@ TEST_F(ZweiStationen, AfterTwoSavesAtOnceTheLosingStationShowsTheStoredRowAndSav
     EXPECT_DOUBLE_EQ(stored(1, 2, "r3").toDouble(), 8.0);
     EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 353.0);
 }
+
+// The other station's dialog has just stored the participant's first row
+// and not committed yet when this one opens the same result: the box says
+// that the other station is writing this result right now and to open it
+// again in a moment, not that it is gone; the dialog closes unchanged.
+TEST_F(ZweiStationen, OpeningAResultAnotherStationIsCreatingSaysSoAndToTryAgain) {
+    oeffne(1, 2);
+    testsupport::OtherStation other(andereStation());
+    QStringList insert{"insert into durchgang (bewerb_id, teilnehmer_id, schlecker) values (1, 2, 9999.9)"};
+    other.takeAndHold(insert);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    platform::ScriptedMessages messages;
+    zeigeOhneOeffnen();
+    QCoreApplication::sendPostedEvents();
+    other.finish();
+    ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    const QString text = messages.shown().first().text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Das Ergebnis von Huber Anna (Schützen Nr. 2) wird gerade an einer "
+                                                  "anderen Station angelegt")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("gleich noch einmal")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("gelöscht"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("PRIMARY")) << text.toStdString();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2"), 0);
+}
