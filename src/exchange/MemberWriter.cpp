@@ -114,14 +114,14 @@ void TMemberWriter::Update(int schuetzenId, QVariantMap values, const QVariantMa
     const QString who = (named("ZUNAME") + QLatin1Char(' ') + named("VORNAME")).trimmed();
     // A change another station committed while the update waited is written
     // over; a row it deleted is a missing row.
-    const qint64 updated =
-        data::StationWrite(dm_.IBODatabase, QStringLiteral("SCHUETZEN"), {QStringLiteral("SCHUETZEN_ID")}, who)
-            .run(
-                [&] {
-                    q.bind(values).bind("ID", schuetzenId).exec();
-                    return q.affectedRows();
-                },
-                true);
+    const qint64 updated = data::StationWrite(dm_.IBODatabase, QStringLiteral("SCHUETZEN"),
+                                              {QStringLiteral("SCHUETZEN_ID")}, who)
+                               .run(
+                                   [&] {
+                                       q.bind(values).bind("ID", schuetzenId).exec();
+                                       return q.affectedRows();
+                                   },
+                                   true);
     written_ = true;
     // Once updated, the row is held until the transaction ends; but another
     // station may have deleted it after the import found it. It is stored

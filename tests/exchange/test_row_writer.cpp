@@ -152,7 +152,8 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
     };
 
     testsupport::OtherStation other(db.connect());
-    const QString change = m.b == 2 ? "UPDATE %1 SET B = B WHERE B = 2" : "INSERT INTO %1 (A, B) VALUES (1, 3)";
+    const QString change =
+        m.b == 2 ? "UPDATE %1 SET B = B WHERE B = 2" : "INSERT INTO %1 (A, B) VALUES (1, 3)";
     other.meanwhile(m.what, {change.arg(table())}, {QString("DELETE FROM %1 WHERE B = 2").arg(table())});
     if (m.what != Meanwhile::HoldsPastTimeOut) {
         try {
@@ -169,8 +170,9 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
         writeAll();
         ADD_FAILURE() << "the held row was written";
     } catch (const data::DbError& e) {
-        EXPECT_EQ(data::errorText(e), "Die Daten werden gerade an einer anderen Station geändert; es wurde nichts "
-                                      "geändert. Bitte versuchen Sie es gleich noch einmal.");
+        EXPECT_EQ(data::errorText(e),
+                  "Die Daten werden gerade an einer anderen Station geändert; es wurde nichts "
+                  "geändert. Bitte versuchen Sie es gleich noch einmal.");
         EXPECT_TRUE(data::logText(e).contains(table())) << "the statement stays for the log";
     }
     c.rollback();
