@@ -95,7 +95,6 @@ DbError DbError::reworded(const QString& message) const {
 
 namespace data {
 
-
 QString errorText(const std::exception& error) {
     if (auto* db = dynamic_cast<const DbError*>(&error)) {
         if (db->engineText().isEmpty() && isContention(*db)) return contentionText();
