@@ -2070,6 +2070,41 @@ TEST_F(DataTest, RowsOfATableWithoutPrimaryKeyAreIdentifiedByDbKey) {
     EXPECT_EQ(count(conn(), "HANDEINGABE", "SCHUSS = 58 AND PC = 'anders'"), 1);
 }
 
+// Without a primary key, a unique key of required columns names the rows
+// (a unique key over a column that may be empty does not): the dataset finds
+// its row by it, a change of a key column included, and reads in its order.
+TEST(DataSchema, AUniqueKeyOfRequiredColumnsNamesTheRowsOfATableWithoutPrimaryKey) {
+    TestDatabase db(QStringLiteral(R"SQL(
+CREATE TABLE EINDEUTIG (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(10), CONSTRAINT UQ_EINDEUTIG UNIQUE (A, B));
+CREATE TABLE LUECKE (A INTEGER NOT NULL, B INTEGER, V VARCHAR(10), CONSTRAINT UQ_LUECKE UNIQUE (A, B));
+CREATE TABLE BEIDE (A INTEGER NOT NULL, B INTEGER NOT NULL, CONSTRAINT UQ_BEIDE UNIQUE (B), CONSTRAINT PK_BEIDE PRIMARY KEY (A));
+)SQL"));
+    Connection& c = db.connection();
+    const struct {
+        const char* table;
+        QStringList key;
+    } cases[] = {{"EINDEUTIG", {"A", "B"}}, {"LUECKE", {}}, {"BEIDE", {"A"}}};
+    for (const auto& k : cases)
+        EXPECT_EQ(c.schema().table(k.table).primaryKey, k.key) << k.table;
+
+    for (int b : {3, 1, 2})
+        c.execute("INSERT INTO EINDEUTIG (A, B, V) VALUES (1, :B, 'alt')", {{"B", b}});
+    Dataset ds(c, "EINDEUTIG");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("B").AsInteger(), 1);
+    EXPECT_FALSE(ds.FieldNames().contains("RDB$DB_KEY"));
+    ds.Locate("B", 2);
+    ds.Edit();
+    ds.FieldByName("B").SetAsInteger(4);
+    ds.FieldByName("V").SetAsString("neu");
+    ds.Post();
+    EXPECT_EQ(count(c, "EINDEUTIG", "B = 4 AND V = 'neu'"), 1);
+    EXPECT_EQ(count(c, "EINDEUTIG", "B = 2"), 0);
+    ds.Locate("B", 3);
+    ds.Delete();
+    EXPECT_EQ(c.selectValue("SELECT LIST(B) FROM (SELECT B FROM EINDEUTIG ORDER BY B)").toString(), "1,4");
+}
+
 TEST_F(DataTest, AFailedAppendStaysWithItsValuesAndCanBeCancelled) {
     addTeilnehmer(conn(), 5, 1);
     Dataset ds(conn(), "TEILNEHMER");

@@ -4,7 +4,8 @@
 // commits). Each case checks the words the user sees (German, naming the
 // row or whose data it was, no engine text, no SQL) and that nothing was
 // lost or half-written. A path is a row of `paths` in the test below; the
-// import's writers join the same table.
+// import's writers are rows of it too (the imports' own steps and dialogs
+// meet the same in the tables of their tests).
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
 
@@ -12,6 +13,8 @@
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/masterdata/Doppelte.h"
 #include "data/Contention.h"
+#include "exchange/MemberWriter.h"
+#include "exchange/RowWriter.h"
 #include "exchange/StammdatenLoeschen.h"
 #include "platform/Messages.h"
 
@@ -112,6 +115,9 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         // the order of kEveryMeanwhile); empty: the write went through.
         QString words[3];
         std::function<void(Meanwhile)> stays; // what is stored and shown afterwards
+        // A write that tells another station's commit during its wait from
+        // a time-out by the time it waited needs the longer one.
+        int lockTimeout = testsupport::kShortLockTimeoutSeconds;
     };
     std::unique_ptr<TfrmFrameBewerbe> frame;
     int dialogResult = -1;
@@ -251,12 +257,53 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
              EXPECT_EQ(n("select count(*) from schuetzen_ereignis where schuetzen_id = 2"), 0);
              EXPECT_FALSE(conn().inTransaction());
          }},
+        {"the import writer's upsert of a result",
+         itsResult,
+         itsResultGone,
+         [&] {
+             DM1->RunInTransaction([&] {
+                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"}, {"BEWERB_ID", "TEILNEHMER_ID"},
+                             true);
+                 w.known("BEWERB_ID = :B", {{"B", 1}});
+                 w.write({1, 2, 5});
+             });
+         },
+         {{},
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+                            "Bitte versuchen Sie es gleich noch einmal."),
+          {}},
+         [&](Meanwhile m) {
+             EXPECT_EQ(result(), 1);
+             EXPECT_DOUBLE_EQ(r1(), m == Meanwhile::HoldsPastTimeOut ? 9 : 5);
+         },
+         testsupport::kTimedLockTimeoutSeconds},
+        {"the member writer's update of a member",
+         {"update schuetzen set strasse = 'andere' where schuetzen_id = 2"},
+         {"delete from schuetzen where schuetzen_id = 2"},
+         [&] {
+             DM1->RunInTransaction([&] {
+                 TMemberWriter members(*DM1);
+                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
+                                {{"ZUNAME", "Huber"},
+                                 {"VORNAME", "Anna"},
+                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
+             });
+         },
+         {{},
+          QString::fromUtf8("Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde "
+                            "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
+          {}},
+         [&](Meanwhile m) {
+             EXPECT_EQ(conn().selectValue("select strasse from schuetzen where schuetzen_id = 2").toString(),
+                       m == Meanwhile::HoldsPastTimeOut ? QString() : QString("Hier"));
+         },
+         testsupport::kTimedLockTimeoutSeconds},
     };
-    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const Path& path : paths) {
         for (int i = 0; i < 3; ++i) {
             const Meanwhile m = testsupport::kEveryMeanwhile[i];
             SCOPED_TRACE(std::string(path.name) + ", " + testsupport::describe(m));
+            conn().setLockTimeout(path.lockTimeout);
             fill();
             frame = std::make_unique<TfrmFrameBewerbe>();
             testsupport::OtherStation other(andereStation());

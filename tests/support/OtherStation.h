@@ -66,5 +66,9 @@ private:
 // The lock time-out a test gives its own connection so that a held row
 // fails quickly, and yet longer than the other station's delay.
 inline constexpr int kShortLockTimeoutSeconds = 1;
+// The engine counts the lock time-out in whole seconds and may end a wait
+// up to a second early: a write that tells another station's commit during
+// its wait from a time-out by the time it waited needs two at least.
+inline constexpr int kTimedLockTimeoutSeconds = 2;
 
 } // namespace testsupport
