@@ -49,11 +49,14 @@ MEMBERS = "ABCDEFGHIJKL"  # team member letters A (1st) .. L (12th)
 
 MAX_NAME = 31  # identifier length limit of Firebird 3
 
-tables = []  # (name, comment lines, columns, primary key, indexes)
+tables = []  # (name, comment lines, columns, primary key, indexes, unique key)
 views = []  # (name, comment lines, sql)
 
 
-def table(name, comment, columns, pk=None, indexes=()):
+def table(name, comment, columns, pk=None, indexes=(), unique=None):
+    """unique: a key for a table without primary key, whose columns are all
+    NOT NULL: its rows are found by it and it is stored once, so that two
+    stations storing one key at once wait for each other."""
     assert len(name) <= MAX_NAME, name
     seen = set()
     for c in columns:
@@ -67,7 +70,15 @@ def table(name, comment, columns, pk=None, indexes=()):
     if pk:
         for c in pk:
             assert c in seen, (name, c)
-    tables.append((name, comment, columns, pk, list(indexes)))
+    if unique:
+        assert not pk, name
+        assert len("UQ_" + name) <= MAX_NAME, name
+        required = {c[0] for c in columns if c[2]}
+        for c in unique:
+            assert c in required, (name, c)
+        for ix in indexes:
+            assert list(ix[1]) != list(unique), (name, ix[0])  # the key's own index serves
+    tables.append((name, comment, columns, pk, list(indexes), unique))
 
 
 def view(name, comment, sql):
@@ -628,7 +639,8 @@ table("FESTTEILNEHMERKLASSEN", [
     col("IST_KOMBINIERT", V(1), NN),
     col("RANG", INT),
 ], indexes=[("IX_FESTTEILNEHMERKLASSEN_TN",
-             ["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])])
+             ["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])],
+   unique=["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "FESTKLASSEN_ID"])
 
 # Index names of this table must not end in _FK3: the update installer takes
 # an index of that name as the mark of an old database that already ran the
@@ -729,8 +741,7 @@ table("EHRENERGEBNIS", ["Honour-target results."], [
     col("EHRENBEWERB_ID", INT, NN),
     col("TEILNEHMER_ID", INT, NN),
     col("RANG", INT),
-], indexes=[("IX_EHRENERGEBNIS",
-             ["BEWERB_ID", "EHRENBEWERB_ID", "TEILNEHMER_ID"])])
+], unique=["BEWERB_ID", "EHRENBEWERB_ID", "TEILNEHMER_ID"])
 
 table("PISTOLENBEWERB", [
     "Pistol events, one discipline (ART: SGKP, FP, SP, ZF, OSP, STD) each.",
@@ -768,18 +779,15 @@ table("PISTOLENMANNSCHAFTTEILNEHMER", [
     col("MANNSCHAFT_ID", INT),
     col("SCHEIBE_VON", INT),
     col("SCHEIBE_BIS", INT),
-], indexes=[("IX_PISTOLENMANNSCHAFTTN",
-             ["BEWERB_ID", "PISTOLENBEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])])
+], unique=["BEWERB_ID", "PISTOLENBEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])
 
 table("PISTOLEN_TEILNEHMER_BEWERB", ["A participant's entry in a pistol event."], [
     col("BEWERB_ID", INT, NN),
     col("TEILNEHMER_ID", INT, NN),
     col("PISTOLENBEWERB_ID", INT, NN),
     col("PISTOLENKLASSEN_ID", INT, NN),
-], indexes=[
-    ("IX_PISTOLEN_TN_BEWERB", ["BEWERB_ID", "PISTOLENBEWERB_ID", "TEILNEHMER_ID"]),
-    ("IX_PISTOLEN_TN_TEILNEHMER", ["BEWERB_ID", "TEILNEHMER_ID"]),
-])
+], indexes=[("IX_PISTOLEN_TN_TEILNEHMER", ["BEWERB_ID", "TEILNEHMER_ID"])],
+   unique=["BEWERB_ID", "PISTOLENBEWERB_ID", "TEILNEHMER_ID"])
 
 # ---------------------------------------------------------------------------
 # Logs, settings, translation, conversion
@@ -1234,7 +1242,7 @@ HEADER = """\
 
 
 def emit_table(out, t):
-    name, comment, columns, pk, indexes = t
+    name, comment, columns, pk, indexes, unique = t
     out.append("")
     for line in comment:
         out.append("-- " + line)
@@ -1246,10 +1254,23 @@ def emit_table(out, t):
         body.append("    CONSTRAINT PK_%s PRIMARY KEY (%s)" % (name, ", ".join(pk))
                     if len("PK_" + name) <= MAX_NAME else
                     "    PRIMARY KEY (%s)" % ", ".join(pk))
+    if unique:
+        body.append("    CONSTRAINT UQ_%s UNIQUE (%s)" % (name, ", ".join(unique)))
     out.append(",\n".join(body))
     out.append(");")
     for ixname, ixcols in indexes:
         out.append("CREATE INDEX %s ON %s (%s);" % (ixname, name, ", ".join(ixcols)))
+
+
+def last_change_script():
+    """The highest number of the change scripts db/SQL/aendern<n>.sql: what
+    they do to an existing database, this schema does for a new one."""
+    folder = os.path.join(HERE, "SQL")
+    numbers = [0]
+    for f in os.listdir(folder) if os.path.isdir(folder) else []:
+        if f.startswith("aendern") and f.endswith(".sql") and f[7:-4].isdigit():
+            numbers.append(int(f[7:-4]))
+    return max(numbers)
 
 
 def main():
@@ -1301,7 +1322,8 @@ def main():
     out.append("-- The update installer runs only scripts with a higher number. Without")
     out.append("-- this row it could not record its progress and would run every change")
     out.append("-- script again on each update.")
-    out.append("INSERT INTO KONFIG (PC, VAR, WERT) VALUES ('$$GLOBAL$$', 'LAST_SQL', '0');")
+    out.append("INSERT INTO KONFIG (PC, VAR, WERT) VALUES ('$$GLOBAL$$', 'LAST_SQL', '%d');"
+               % last_change_script())
     out.append("")
     out.append("COMMIT;")
     rows_text = "\n".join(out) + "\n"

@@ -132,22 +132,23 @@ void Connection::checkOpen() const {
     if (!attachment_) throw DbError(QStringLiteral("Die Datenbank ist nicht geöffnet."));
 }
 
-QByteArray Connection::transactionParameters(bool waitForPending) const {
+QByteArray Connection::transactionParameters(bool waitForPending, int lockTimeoutSeconds) const {
     fb::Status st;
     IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, waitForPending ? isc_tpb_no_rec_version : isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_wait);
-    tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, params_.lockTimeoutSeconds));
+    tpb->insertInt(&st, isc_tpb_lock_timeout,
+                   qMax(1, lockTimeoutSeconds > 0 ? lockTimeoutSeconds : params_.lockTimeoutSeconds));
     QByteArray out(reinterpret_cast<const char*>(tpb->getBuffer(&st)), int(tpb->getBufferLength(&st)));
     tpb->dispose();
     return out;
 }
 
-ITransaction* Connection::startInternalTransaction(bool waitForPending) {
+ITransaction* Connection::startInternalTransaction(bool waitForPending, int lockTimeoutSeconds) {
     checkOpen();
-    const QByteArray tpb = transactionParameters(waitForPending);
+    const QByteArray tpb = transactionParameters(waitForPending, lockTimeoutSeconds);
     fb::Status st;
     try {
         return attachment_->startTransaction(&st, unsigned(tpb.size()),

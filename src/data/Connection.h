@@ -120,7 +120,8 @@ public:
     // A short transaction of the connection's kind; waitForPending: read
     // committed without record versions, so that a read waits (up to the lock
     // time-out) for rows other transactions have not committed yet.
-    Firebird::ITransaction* startInternalTransaction(bool waitForPending = false);
+    // lockTimeoutSeconds: another time-out than the connection's (0: its own).
+    Firebird::ITransaction* startInternalTransaction(bool waitForPending = false, int lockTimeoutSeconds = 0);
     quint64 generation() const { return generation_; }
     // The largest key uniqueId found last, per key read (its text and
     // scope): the next read of that key looks only at the keys from there on.
@@ -159,7 +160,7 @@ private:
     std::shared_ptr<Statement> boundStatement(const QString& sql, const QVariantMap& params);
     // The first columns of the first row (all: -1); empty when there is none.
     QVariantList firstRow(const QString& sql, const QVariantMap& params, int columns);
-    QByteArray transactionParameters(bool waitForPending) const;
+    QByteArray transactionParameters(bool waitForPending, int lockTimeoutSeconds) const;
     static QByteArray connectString(const ConnectionParams& p);
 
     ConnectionParams params_;

@@ -3,6 +3,7 @@
 #include "data/UpdateRecord.h"
 
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
 #include "data/Schema.h"
@@ -22,6 +23,10 @@ namespace data {
 namespace {
 
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+// How long a read of a row waits for a station that still held it when a
+// write's wait for it ran out: only as long as it takes to see it holds it
+// yet (the engine counts whole seconds).
+constexpr int kHeldStillSeconds = 1;
 const QString kVersion = QStringLiteral("RDB$RECORD_VERSION");
 
 // The controls' side of UpdateRecord and of the words of messages.
@@ -810,7 +815,8 @@ bool Dataset::LocateStored(const QString& fields, const QVariant& values) {
     return true;
 }
 
-bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out) {
+bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending,
+                            int waitSeconds) {
     QStringList conditions;
     QVariantMap params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -827,29 +833,68 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         conditions.append(sql::holdsReadValue(column, f.type_, p, false));
         params.insert(p, want[i]);
     }
-    const QString sql = selectSql(params, {}, conditions.join(QStringLiteral(" AND ")));
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QVariantMap rowParams = params;
+    const QString sql = selectSql(params, {}, where);
     auto st = connection_.sharedStatement(sql);
     st->clearBindings();
     for (auto it = params.begin(); it != params.end(); ++it)
         st->bind(it.key(), it.value());
     const int width = rowWidth();
-    TxScope tx(connection_);
-    const quint64 mark = syncWrites();
-    st->openCursor(tx.get());
-    const int columns = qMin(st->columnCount(tx.get()), width);
     bool found = false;
-    while (st->fetch()) {
-        if (found) continue; // the first one, as Locate takes the first
-        found = true;
-        out = Row();
-        out.v.resize(width);
-        for (int i = 0; i < columns; ++i)
-            out.v[i] = st->value(i);
-        out.calc.fill(QVariant(), calcCount_);
-        out.mark = mark;
+    auto read = [&](Firebird::ITransaction* tx) {
+        const quint64 mark = syncWrites();
+        st->openCursor(tx);
+        const int columns = qMin(st->columnCount(tx), width);
+        while (st->fetch()) {
+            if (found) continue; // the first one, as Locate takes the first
+            found = true;
+            out = Row();
+            out.v.resize(width);
+            for (int i = 0; i < columns; ++i)
+                out.v[i] = st->value(i);
+            out.calc.fill(QVariant(), calcCount_);
+            out.mark = mark;
+        }
+    };
+    // A version another transaction is writing is waited for (a read that
+    // waits for pending rows), unless this connection's own transaction
+    // wrote the row: it sees its own version, and another transaction would
+    // wait for it in vain.
+    const bool wait = afterPending && !(connection_.inTransaction() && ownPendingVersion(where, rowParams));
+    if (!wait) {
+        TxScope tx(connection_);
+        read(tx.get());
+        tx.commit();
+        return found;
     }
-    tx.commit();
+    Firebird::ITransaction* tx = connection_.startInternalTransaction(true, waitSeconds);
+    auto end = [&](bool commit) {
+        fb::Status status;
+        try {
+            commit ? tx->commit(&status) : tx->rollback(&status);
+        } catch (const Firebird::FbException&) {
+            tx->release();
+        }
+    };
+    try {
+        read(tx);
+    } catch (...) {
+        if (st->cursorOpen()) st->closeCursor();
+        end(false);
+        throw;
+    }
+    end(true);
     return found;
+}
+
+bool Dataset::ownPendingVersion(const QString& where, const QVariantMap& params) {
+    if (versionSlot_ < 0) return true; // cannot tell: read as before
+    const QVariant own = connection_.selectValue(QStringLiteral("SELECT 1 FROM ") + sql::quoted(info_->name) +
+                                                     QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") +
+                                                     kVersion + QStringLiteral(" = CURRENT_TRANSACTION"),
+                                                 params);
+    return !own.isNull();
 }
 
 int Dataset::takeStoredRow(int at, Row&& row) {
@@ -895,25 +940,35 @@ QString Dataset::describeField(const Field& field) {
     return field.DisplayLabel();
 }
 
-DbError Dataset::changedElsewhere() {
+bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
+    const Row& current = rows_[size_t(current_)];
+    const KeyColumns& keys = keyColumns();
+    QList<int> idx;
+    QVariantList want;
+    for (int k = 0; k < keys.names.size(); ++k) {
+        idx.append(FieldByName(keys.names[k]).index_);
+        want.append(current.v.value(keys.fieldSlots[k]));
+    }
+    return readStoredRow(idx, want, out, true, waitSeconds);
+}
+
+DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
     const QString who = describeRow();
-    const QString what =
-        QStringLiteral(
-            "Der Datensatz von %1 wurde inzwischen von einer anderen Station geändert oder gelöscht.")
-            .arg(who);
+    auto told = [&](Contention what) {
+        const QString text = contentionMessage(what, kind, who);
+        return cause ? cause->reworded(text) : DbError(text);
+    };
     // Read by the key the row had when it was read, which is the row the
     // other workstation changed.
     const Row& old = rows_[size_t(current_)];
     const KeyColumns& keys = keyColumns();
-    // Neither version is kept half: the pending changes go, the stored row
-    // (or its absence) is what the form shows now.
-    modified_ = false;
     if (keys.names.isEmpty()) {
         // A row without a key is known by its values only: the engine's row
         // key of a deleted row is given to a row stored later, so the row
         // that holds it now may be another one. All rows are read again; an
         // edit goes on only on a row that still holds every value as read,
         // any other counts as gone.
+        modified_ = false;
         const bool wasEditing = state_ == DatasetState::Edit;
         const Row read = old;
         buffer_ = Row();
@@ -923,23 +978,32 @@ DbError Dataset::changedElsewhere() {
         for (int slot = 0; same && slot < dataCount_; ++slot)
             same = sameValue(rows_[size_t(current_)].v.value(slot), read.v.value(slot));
         same = same && rows_[size_t(current_)].v.value(dbKeySlot_) == read.v.value(dbKeySlot_);
-        if (!same) return DbError(what + QStringLiteral("\n\nEr ist nicht mehr vorhanden."));
+        if (!same) return told(Contention::Gone);
         if (wasEditing) {
             buffer_ = rows_[size_t(current_)];
             assigned_.fill(false, buffer_.v.size());
             setState(DatasetState::Edit);
         }
-        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist; bitte geben Sie "
-                                             "Ihre Änderung erneut ein."));
+        return told(Contention::Changed);
     }
-    QList<int> idx;
-    QVariantList want;
-    for (int k = 0; k < keys.names.size(); ++k) {
-        idx.append(FieldByName(keys.names[k]).index_);
-        want.append(old.v.value(keys.fieldSlots[k]));
-    }
+    // The row as stored once the station that is writing it now (its save
+    // may hold the row yet) is done: the version before that save would be
+    // shown as stored and conflict again at the next post. After the
+    // engine's answer to a write that waited, the wait is over: a station
+    // still holding the row holds it past the lock time-out.
     Row stored;
-    const bool stillThere = readStoredRow(idx, want, stored);
+    bool stillThere = false;
+    try {
+        stillThere = readCurrentAfterPending(stored, cause ? kHeldStillSeconds : 0);
+    } catch (const DbError& e) {
+        // It still holds the row after the lock time-out: nothing is known
+        // yet, the changes stay for the next attempt.
+        if (!isContention(e)) throw;
+        return contentionError(cause ? *cause : e, Contention::Held, kind, who);
+    }
+    // Neither version is kept half: the pending changes go, the stored row
+    // (or its absence) is what the form shows now.
+    modified_ = false;
     if (stillThere) {
         // An edit goes on from the stored values (the controls show them).
         if (state_ == DatasetState::Edit) {
@@ -949,14 +1013,13 @@ DbError Dataset::changedElsewhere() {
             buffer_ = Row();
         }
         takeStoredRow(current_, std::move(stored));
-        return DbError(what + QStringLiteral("\n\nAngezeigt wird jetzt, was gespeichert ist; bitte geben Sie "
-                                             "Ihre Änderung erneut ein."));
+        return told(Contention::Changed);
     }
     buffer_ = Row();
     setState(DatasetState::Browse);
     dropRow(current_);
     afterMove();
-    return DbError(what + QStringLiteral("\n\nEr ist nicht mehr vorhanden."));
+    return told(Contention::Gone);
 }
 
 QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
@@ -1467,7 +1530,8 @@ void Dataset::Post() {
     } catch (...) {
         if (changedElsewhere_) {
             changedElsewhere_ = false;
-            const DbError reported = changedElsewhere();
+            const std::unique_ptr<DbError> cause = std::move(changedCause_);
+            const DbError reported = changedElsewhere(WriteKind::Save, cause.get());
             if (OnPostError) OnPostError(*this);
             throw reported;
         }
@@ -1649,8 +1713,9 @@ void Dataset::writeRow(bool inserting) {
         }
         return st.execute(tx.get());
     };
-    auto changed = [&] {
+    auto changed = [&](const DbError* cause = nullptr) {
         changedElsewhere_ = true;
+        changedCause_.reset(cause ? new DbError(*cause) : nullptr);
         return DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
     };
     Statement* done = w.statement.get();
@@ -1667,15 +1732,13 @@ void Dataset::writeRow(bool inserting) {
             n = run(*done, w.comparedBinds);
         }
     } catch (const DbError& e) {
-        if (inserting || !e.isLockConflict()) throw;
-        // Another station wrote the row while this post waited for it, or it
-        // still holds it: the engine says the same of both.
-        if (storedVersionChanged(*old)) throw changed();
-        throw DbError(QStringLiteral("Der Datensatz von %1 wird gerade an einer anderen Station geändert; Ihre "
-                                     "Änderung ist noch nicht gespeichert. Bitte speichern Sie gleich noch "
-                                     "einmal.")
-                          .arg(describeRow()),
-                      e.sqlCode(), e.codes(), e.context());
+        if (inserting || !isContention(e)) throw;
+        // Another station changed or deleted the row while this post waited
+        // for it, or it still holds it (the engine says the same of a change
+        // and of a hold): the row read after that station is done tells
+        // which (Post, changedElsewhere), not the row's version, which may
+        // differ from the one read for other reasons while it still writes.
+        throw changed(&e);
     }
     if (!inserting && n == 0) throw changed();
     Statement& st = *done;
@@ -1712,18 +1775,6 @@ bool Dataset::keyCondition(const Row& row, QStringList& where, QVariantMap& para
     where.append(kDbKey + QStringLiteral(" = :K0"));
     params.insert(QStringLiteral("K0"), row.v[dbKeySlot_]);
     return true;
-}
-
-bool Dataset::storedVersionChanged(const Row& read) {
-    QStringList where;
-    QVariantMap params;
-    if (versionSlot_ < 0 || !keyCondition(read, where, params)) return true;
-    const QVariantList stored =
-        connection_.selectRow(QStringLiteral("SELECT ") + kVersion + QStringLiteral(" FROM ") +
-                                  sql::quoted(info_->name) + QStringLiteral(" WHERE ") +
-                                  where.join(QStringLiteral(" AND ")),
-                              params);
-    return stored.isEmpty() || stored.first() != read.v[versionSlot_];
 }
 
 quint64 Dataset::syncWrites() {
@@ -1770,12 +1821,12 @@ void Dataset::Delete() {
         // A row another workstation deleted (or replaced) is reported before
         // any rule runs, instead of a delete that removes nothing.
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + sql::quoted(info_->name) + condition;
-        if (connection_.selectValue(count, params).toLongLong() == 0) throw changedElsewhere();
+        if (connection_.selectValue(count, params).toLongLong() == 0) throw changedElsewhere(WriteKind::Delete);
     }
     if (BeforeDelete) BeforeDelete(*this);
     if (BeforeScroll) BeforeScroll(*this);
     const QString sql = QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) + condition;
-    {
+    try {
         TxScope tx(connection_);
         auto st = connection_.sharedStatement(sql);
         st->clearBindings();
@@ -1783,6 +1834,33 @@ void Dataset::Delete() {
             st->bind(it.key(), it.value());
         st->execute(tx.get()); // a row that is gone already is gone
         tx.commit();
+    } catch (const DbError& e) {
+        // The delete waited for another station's write of the row: it
+        // still holds it, or it changed the row (which stays, shown as
+        // stored, for the user to decide again) or deleted it, and then the
+        // delete is done. A row without key may hold other values now: it
+        // is reported.
+        if (!isContention(e)) throw;
+        if (keyFieldNames().isEmpty()) {
+            if (contentionOf(connection_, e) == Contention::Held)
+                throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
+            throw changedElsewhere(WriteKind::Delete, &e);
+        }
+        Row stored;
+        bool stillThere = true;
+        try {
+            stillThere = readCurrentAfterPending(stored, kHeldStillSeconds);
+        } catch (const DbError& again) {
+            if (!isContention(again)) throw;
+            throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
+        }
+        if (stillThere) {
+            setState(DatasetState::Browse);
+            buffer_ = Row();
+            modified_ = false;
+            takeStoredRow(current_, std::move(stored));
+            throw contentionError(e, Contention::Changed, WriteKind::Delete, describeRow());
+        }
     }
     const int pos = current_;
     setState(DatasetState::Browse);

@@ -42,6 +42,11 @@
 // (setRowDescription, or the caption of the form that shows the dataset).
 // So does a post that waited for another station's write of the row; while
 // that station still holds the row, the post fails and keeps its changes.
+// The row is read as stored once a station still writing it is done, never
+// the version before its save. A delete that waited for another station's
+// write is done when that station deleted the row; when it changed the row
+// the row stays, shown as stored; while it holds the row the delete fails.
+// Their messages come from Contention.h.
 #include "data/Field.h"
 #include "data/KeyAllocation.h"
 #include "data/Types.h"
@@ -68,6 +73,7 @@ class Connection;
 class DbError;
 class Statement;
 struct TableInfo;
+enum class WriteKind;
 
 enum class DatasetKind { Table, Query };
 enum class DatasetState { Inactive, Browse, Edit, Insert };
@@ -313,16 +319,26 @@ private:
     const Row* activeRowConst() const;
     void insertRow(bool append);
     // The row of the table matching the fields' values as the database holds
-    // it now; false when there is none.
-    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out);
+    // it now; false when there is none. afterPending: as it is stored once
+    // the transactions writing it now are done (waits for them up to the
+    // lock time-out, then fails as a write would).
+    // waitSeconds: that wait's time-out (0: the connection's).
+    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending = false,
+                       int waitSeconds = 0);
+    // The current row read by its key, readStoredRow(…, afterPending).
+    bool readCurrentAfterPending(Row& out, int waitSeconds);
+    // This connection's transaction wrote the version of the row that it sees.
+    bool ownPendingVersion(const QString& where, const QVariantMap& params);
     // Takes a row read from the database into the rows (replacing `at`, or
     // added when `at` is -1); returns its position.
     int takeStoredRow(int at, Row&& row);
     void dropRow(int pos);
     // Another workstation changed or deleted the current row: it is read
     // again (edit goes on with the stored values) or dropped, and the error
-    // to report is returned.
-    DbError changedElsewhere();
+    // to report is returned, in the words of kind (cause: the engine's
+    // answer, kept for the log). While that workstation still holds the row
+    // nothing changes and the error says so.
+    DbError changedElsewhere(WriteKind kind, const DbError* cause = nullptr);
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;
@@ -366,8 +382,10 @@ private:
     QVariantMap params_;
     bool readOnly_ = false;
     QString rowDescription_;
-    // Set by writeRow when an update found its row changed or gone.
+    // Set by writeRow when an update found its row changed or gone, with
+    // the engine's answer when there was one.
     bool changedElsewhere_ = false;
+    std::unique_ptr<DbError> changedCause_;
     QString filter_;
     QVariantMap filterParams_;
     bool filtered_ = false;
@@ -448,8 +466,6 @@ private:
     // "<key> = :K0 …" of the row (by RDB$DB_KEY without primary key), added
     // to where and params; false when the rows have no key at all.
     bool keyCondition(const Row& row, QStringList& where, QVariantMap& params);
-    // The row as stored now is another version than the one read, or gone.
-    bool storedVersionChanged(const Row& read);
     bool versionTrusted(const Row& row) const { return row.mark >= trustedSince_; }
     QString writeTable_; // the table written, upper case
     quint64 seenWrites_ = 0;

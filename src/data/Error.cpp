@@ -1,5 +1,7 @@
 #include "data/Error.h"
 
+#include "data/Contention.h"
+
 namespace data {
 namespace {
 // Engine codes (iberror.h); repeated here so that users need no Firebird header.
@@ -78,13 +80,36 @@ DbError DbError::withStatement(const QString& statement) const {
     return e;
 }
 
+DbError DbError::reworded(const QString& message) const {
+    DbError e(message, sqlCode_, codes_);
+    if (!engineText_.isEmpty()) {
+        e.engineText_ = engineText_;
+    } else {
+        e.engineText_ = text();
+        if (!statement_.isEmpty() && !context_.contains(statement_)) e.engineText_ += QLatin1Char('\n') + statement_;
+    }
+    return e;
+}
+
 } // namespace data
 
 namespace data {
 
 QString errorText(const std::exception& error) {
-    if (auto* db = dynamic_cast<const DbError*>(&error)) return db->message();
+    if (auto* db = dynamic_cast<const DbError*>(&error)) {
+        if (db->engineText().isEmpty() && isContention(*db)) return contentionText();
+        return db->message();
+    }
     return QString::fromUtf8(error.what());
+}
+
+QString logText(const std::exception& error) {
+    const QString shown = errorText(error);
+    auto* db = dynamic_cast<const DbError*>(&error);
+    if (!db) return shown;
+    if (!db->engineText().isEmpty()) return shown + QStringLiteral("\n\n") + db->engineText();
+    if (shown != db->message()) return shown + QStringLiteral("\n\n") + db->text();
+    return shown;
 }
 
 } // namespace data

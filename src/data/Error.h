@@ -65,16 +65,31 @@ public:
     const QString& statement() const { return statement_; }
     DbError withStatement(const QString& statement) const;
 
+    // The same failure told in the user's words: the message is replaced,
+    // context and statement go (they hold SQL), the codes stay (so
+    // isLockConflict() and the like still answer). What the engine said,
+    // with its context, stays for the error log only (engineText).
+    DbError reworded(const QString& message) const;
+    // The engine's own text of a reworded error; empty for any other.
+    const QString& engineText() const { return engineText_; }
+
 private:
     QString message_;
     QString context_;
     QString statement_;
+    QString engineText_;
     int sqlCode_ = 0;
     QList<Code> codes_;
 };
 
-// The text to show for any error: the engine's message of a DbError, else what().
+// The text to show for any error: the message of a DbError, else what().
+// Another station's write that no caller put into words (Contention.h)
+// gets the general German message instead of the engine's.
 QString errorText(const std::exception& error);
+
+// The text for the error log: what errorText shows, followed by the
+// engine's own words and context where the message replaced them.
+QString logText(const std::exception& error);
 
 // The engine's own text for an SQLCODE ("Dynamic SQL Error" for -104); empty for 0.
 QString sqlCodeText(int sqlCode);

@@ -6,6 +6,8 @@
 #include "data/SqlText.h"
 #include "data/Statement.h"
 
+#include <algorithm>
+
 namespace data {
 
 const ColumnInfo* TableInfo::column(const QString& name) const {
@@ -232,11 +234,22 @@ void Schema::load() {
         }
     }
     for (TableInfo& t : tables_) {
-        for (const IndexInfo& ix : t.indexes)
-            if (ix.primary) t.primaryKey = ix.fields;
         for (int i = 0; i < t.columns.size(); ++i) {
             const QString upper = t.columns[i].name.toUpper();
             if (!t.byName.contains(upper)) t.byName.insert(upper, i);
+        }
+        for (const IndexInfo& ix : t.indexes)
+            if (ix.primary) t.primaryKey = ix.fields;
+        // Without a primary key, a unique key of required columns names each
+        // row as well: the first such constraint is the row's key.
+        for (const IndexInfo& ix : t.indexes) {
+            if (!t.primaryKey.isEmpty()) break;
+            if (!ix.unique || ix.constraint.isEmpty()) continue;
+            const bool required = std::all_of(ix.fields.begin(), ix.fields.end(), [&](const QString& f) {
+                const ColumnInfo* c = t.column(f);
+                return c && c->notNull;
+            });
+            if (required) t.primaryKey = ix.fields;
         }
     }
     tx.commit();

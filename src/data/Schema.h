@@ -48,6 +48,8 @@ struct TableInfo {
     // of others: a trigger, a cascading foreign key, the tables of a view.
     bool carriesWritesOn() const { return isView || hasTriggers || changesOthers; }
     QVector<ColumnInfo> columns;
+    // The columns that name a row: the primary key, else the first unique
+    // key whose columns are all required; empty when there is neither.
     QStringList primaryKey;
     QList<IndexInfo> indexes;
     // Column positions by upper-case name (filled by the schema; empty: searched).

@@ -10,6 +10,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
+#include "data/StationWrite.h"
 #include "exchange/ExportHelper.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
@@ -220,7 +221,9 @@ const Step kUpdate[] = {
      "EHRENBEWERB_ID;TEILNEHMER_ID", Special::None},
 };
 
-// A new competition.
+// A new competition. The tables without primary key are written by upsert on
+// their unique key all the same: a file from a database that stored a key
+// twice brings it once.
 const Step kInsert[] = {
     {"Klassen kopieren ...", allKinds, "TURNIERKLASSEN", Del::None, false, false, "",
      Special::Turnierklassen},
@@ -237,18 +240,18 @@ const Step kInsert[] = {
      Special::None},
     {"Mannschaftenszuordnung kopieren ...", festival, "FESTMANNSCHAFTTEILNEHMER", Del::None, false, false, "",
      Special::None},
-    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::None, false, false, "",
-     Special::None},
+    {"Klassenzuordnung kopieren ...", festival, "FESTTEILNEHMERKLASSEN", Del::None, false, true,
+     "UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID", Special::None},
     {"Pistolenbewerb kopieren ...", pistol, "PISTOLENBEWERB", Del::None, false, true, "PISTOLENBEWERB_ID",
      Special::None},
     {"Klassen kopieren ...", pistol, "PISTOLENKLASSEN", Del::None, false, false, "",
      Special::Pistolenklassen},
     {"Mannschaften kopieren ...", pistol, "PISTOLENMANNSCHAFT", Del::None, false, true,
      "PISTOLENBEWERB_ID;MANNSCHAFT_ID;PISTOLENKLASSEN_ID", Special::None},
-    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, false, "",
-     Special::None},
-    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, false, false,
-     "", Special::None},
+    {"Klassenzuordnung kopieren ...", pistol, "PISTOLEN_TEILNEHMER_BEWERB", Del::None, false, true,
+     "PISTOLENBEWERB_ID;TEILNEHMER_ID", Special::None},
+    {"Mannschaftenszuordnung kopieren ...", pistol, "PISTOLENMANNSCHAFTTEILNEHMER", Del::None, false, true,
+     "PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", Special::None},
     {"Schussdaten ...", single, "DURCHGANG", Del::None, false, false, "", Special::None},
     {"Schussdaten ...", league, "DURCHGANG2", Del::None, false, false, "", Special::None},
     {"Schussdaten ...", festival, "FESTSERIEN", Del::None, false, false, "", Special::None},
@@ -534,7 +537,11 @@ struct TBewerbImport::Impl {
                     sql += " AND UNTERBEWERB_ID = :U";
                     p.insert("U", chosen);
                 }
-                main().execute(sql, p);
+                // Rows another station changed while the delete waited are
+                // deleted as they are now; rows it holds stop the import.
+                data::StationWrite(main(), table, {}, self->bewerb_bezeichnung).run([&] {
+                    return main().execute(sql, p);
+                });
             }
             if (st.special == Special::NewHonourTargets) dm.DeleteEhrenbewerb(localId);
             copy(st, table, chosenOnly);
@@ -618,6 +625,7 @@ struct TBewerbImport::Impl {
             select = "SELECT " + cols.join(", ") + " FROM " + table + " x WHERE " + where;
         }
         RowWriter writer(main(), table, columns, QStringList{QStringLiteral("BEWERB_ID")} + keys, st.upsert);
+        writer.setOwner(self->bewerb_bezeichnung);
         if (st.upsert) writer.known(QStringLiteral("BEWERB_ID = :B"), {{"B", localId}});
         const qsizetype bewerbAt = columns.indexOf(QStringLiteral("BEWERB_ID"));
         eachRow(countSql, select, params, [&](QVariantList& r) {

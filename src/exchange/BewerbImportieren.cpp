@@ -5,6 +5,7 @@
 #include "core/datamodule/dm.h"
 #include "core/widgets/TranslateForm.h"
 #include "core/widgets/dialoge.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "exchange/BewerbImport.h"
@@ -53,11 +54,17 @@ try {
     ProgressBar->setValue(0);
     Status(QString());
     Status(TranslateString("FEHLER: Import fehlgeschlagen!"));
-    // A wait for another workstation is no fault: its own words say what happened.
-    if (!dynamic_cast<const LockWaitError*>(&e))
+    // Another workstation's write (told in German words where it was met,
+    // or to be told now), or a wait for it, is no fault: its own words say
+    // what happened.
+    const auto* db = dynamic_cast<const data::DbError*>(&e);
+    const bool otherStation = db && (data::isContention(*db) || !db->engineText().isEmpty());
+    if (!otherStation && !dynamic_cast<const LockWaitError*>(&e))
         platform::showError(
             TranslateString("Beim Importieren der Daten ist ein schwerer Fehler aufgetreten"));
-    if (!dynamic_cast<const data::Abort*>(&e)) platform::showError(QString::fromUtf8(e.what()));
+    if (!dynamic_cast<const data::Abort*>(&e))
+        platform::showError(
+            DM1->FailureText(e, data::WriteKind::Change, import.bewerb_bezeichnung, this, "BewerbImportieren"));
     Buttons(true);
     return;
 }

@@ -8,6 +8,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
+#include "data/StationWrite.h"
 #include "exchange/MemberList.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/TorlindImport.h"
@@ -405,12 +406,17 @@ void TMemberImport::TorlindCS(const QString& fileName) {
             if (const int e = findEvent(detail.value(0), detail.value(1), detail.value(2)); e != 0)
                 events << e;
         detail.close();
+        // A link another station stores meanwhile is there then; one it
+        // deletes meanwhile is stored again.
         for (int e : events)
-            c.execute(
-                "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) select :S, :E from rdb$database "
-                "where not exists (select 1 from schuetzen_ereignis where schuetzen_id = :S and "
-                "ereignis_id = :E)",
-                {{"S", id}, {"E", e}});
+            data::StationWrite(c, QStringLiteral("SCHUETZEN_EREIGNIS"),
+                               {QStringLiteral("SCHUETZEN_ID"), QStringLiteral("EREIGNIS_ID")},
+                               (zuname + QLatin1Char(' ') + vorname).trimmed())
+                .run([&] {
+                    return c.execute("update or insert into schuetzen_ereignis (schuetzen_id, ereignis_id) "
+                                     "values (:S, :E) matching (schuetzen_id, ereignis_id)",
+                                     {{"S", id}, {"E", e}});
+                });
 
         c.execute("insert into konvert_mitglied (mitglieds_nr, schuetzen_id) select :M, :S from rdb$database "
                   "where not exists (select 1 from konvert_mitglied where schuetzen_id = :S) and not exists "

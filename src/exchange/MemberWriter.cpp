@@ -7,6 +7,7 @@
 #include "data/KeyAllocation.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "data/StationWrite.h"
 #include "platform/Clock.h"
 
 #include <QDeadlineTimer>
@@ -105,13 +106,28 @@ void TMemberWriter::Update(int schuetzenId, QVariantMap values, const QVariantMa
             sets << c + " = :" + c;
         return "update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID";
     });
-    q.bind(values).bind("ID", schuetzenId).exec();
+    // Whose row it is, for the message when another station holds it.
+    auto named = [&](const char* column) {
+        const QString c = QString::fromLatin1(column);
+        return values.contains(c) ? values.value(c).toString() : name.value(c).toString();
+    };
+    const QString who = (named("ZUNAME") + QLatin1Char(' ') + named("VORNAME")).trimmed();
+    // A change another station committed while the update waited is written
+    // over; a row it deleted is a missing row.
+    const qint64 updated = data::StationWrite(dm_.IBODatabase, QStringLiteral("SCHUETZEN"),
+                                              {QStringLiteral("SCHUETZEN_ID")}, who)
+                               .run(
+                                   [&] {
+                                       q.bind(values).bind("ID", schuetzenId).exec();
+                                       return q.affectedRows();
+                                   },
+                                   true);
     written_ = true;
     // Once updated, the row is held until the transaction ends; but another
     // station may have deleted it after the import found it. It is stored
     // anew under its key then, so that what the import refers to it by
     // stays its own.
-    if (q.affectedRows() > 0) return;
+    if (updated > 0) return;
     for (auto it = name.begin(); it != name.end(); ++it)
         values.insert(it.key(), it.value());
     try {

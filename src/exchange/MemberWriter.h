@@ -33,9 +33,12 @@ public:
     // "F", ERF_DATUM and AEN_DATUM now). Returns its SCHUETZEN_ID.
     int Insert(QVariantMap values);
     // The given columns of the member, the others as they are. A member no
-    // longer there is inserted anew under his key, with values, name (his
-    // ZUNAME, VORNAME and GEB_DATUM, where values lack them) and the
-    // defaults of Insert().
+    // longer there (deleted by another station, also while the update
+    // waited for his row) is inserted anew under his key, with values, name
+    // (his ZUNAME, VORNAME and GEB_DATUM, where values lack them) and the
+    // defaults of Insert(). A change another station committed during the
+    // wait is written over; a row it holds past the lock time-out stops the
+    // update with the German message that names him (data/StationWrite.h).
     void Update(int schuetzenId, QVariantMap values, const QVariantMap& name);
     // True when a member has that SCHUETZEN_NUMMER (written ones included).
     bool HasNummer(int nummer);

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Schema.h"
+#include "data/StationWrite.h"
 
 #include <algorithm>
 
@@ -25,8 +26,10 @@ RowWriter::RowWriter(data::Connection& c, const QString& table, const QStringLis
     if (!upsert || keys.isEmpty()) return;
     upsert_ = true;
     QStringList conds, sets;
-    for (const QString& k : keys)
+    for (const QString& k : keys) {
         keyAt_ << int(columns.indexOf(k));
+        keyNames_ << k.toUpper();
+    }
     // A key the rows do not carry is null: no row is known then, every row is inserted.
     if (keyAt_.contains(-1)) return;
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -113,26 +116,42 @@ void RowWriter::write(const QVariantList& row) {
 }
 
 qint64 RowWriter::update() {
-    for (const int at : std::as_const(updateOrder_))
-        update_.bind(columns_[at], values_[at]);
-    update_.exec();
-    return update_.affectedRows();
+    // A row deleted meanwhile is a missing row: the caller stores it.
+    return data::StationWrite(connection_, table_, keyNames_, owner_)
+        .run(
+            [this] {
+                for (const int at : std::as_const(updateOrder_))
+                    update_.bind(columns_[at], values_[at]);
+                update_.exec();
+                return update_.affectedRows();
+            },
+            true);
 }
 
 void RowWriter::store() {
-    if (merging_) {
+    data::Query& q = merging_ ? merge_ : insert_;
+    data::StationWrite w(connection_, table_, keyNames_, owner_);
+    for (;;) {
         for (qsizetype i = 0; i < columns_.size(); ++i)
-            merge_.bind(columns_[i], values_[i]);
-        merge_.exec();
-        return;
-    }
-    for (qsizetype i = 0; i < columns_.size(); ++i)
-        insert_.bind(columns_[i], values_[i]);
-    try {
-        insert_.exec();
-    } catch (const data::DbError& e) {
-        // Another station stored the key since the keys were read; a
-        // violation the update does not mend is the file's own conflict.
-        if (!e.isKeyViolation() || update() == 0) throw;
+            q.bind(columns_[i], values_[i]);
+        w.starts();
+        try {
+            q.exec();
+            return;
+        } catch (const data::DbError& e) {
+            // What another station did to the key since the keys were read
+            // (or during the wait): the merge is run again, an insert of a
+            // key stored meanwhile becomes its update.
+            switch (w.met(e)) {
+            case data::Met::Nothing:
+                throw;
+            case data::Met::Gone:
+            case data::Met::Committed:
+                if (!merging_ && update() > 0) return;
+                continue;
+            case data::Met::Held:
+                w.held(e);
+            }
+        }
     }
 }

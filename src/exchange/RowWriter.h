@@ -9,14 +9,17 @@
 // Each row is written by one prepared statement: an upsert reads the keys
 // its table holds once (known()), so a row it knows goes by UPDATE and every
 // other by INSERT, with nothing tried in vain. What another station did
-// since shows in that statement's outcome and is mended there: an update
-// that finds no row (deleted meanwhile) inserts, an insert that meets the
-// primary key (stored meanwhile) updates. A table whose primary key is not
-// within the keys has nothing to meet, so its new keys go by UPDATE OR
-// INSERT on them and a key stored meanwhile is not stored twice; so do rows
-// that are all keys, which have nothing an update could set. Keys compare as
-// the database does: a null key matches nothing, trailing blanks of a text
-// do not count.
+// since, or does while the statement waits for its row, shows in that
+// statement's outcome and is mended there (data/StationWrite.h): an update
+// that finds no row, or whose row was deleted during the wait, inserts; an
+// update whose row was changed and committed during the wait runs again; an
+// insert that meets the key (stored meanwhile) updates. A table whose key
+// (its primary key, else a unique key of required columns) is not within the
+// keys goes by UPDATE OR INSERT on them, run again the same way; so do rows
+// that are all keys, which have nothing an update could set. Only a row
+// another station still holds past the lock time-out stops the writer, with
+// a German message. Keys compare as the database does: a null key matches
+// nothing, trailing blanks of a text do not count.
 #include "data/Query.h"
 
 #include <QSet>
@@ -39,6 +42,9 @@ public:
     void known(const QString& where, const QVariantMap& params = {});
     // Values in the order of the columns; a missing one is written null.
     void write(const QVariantList& row);
+    // Whose data the rows are (a competition's name), for the message when
+    // another station holds one; unset, it names nothing.
+    void setOwner(const QString& who) { owner_ = who; }
 
 private:
     // The keys of row as one text; null when a key is null.
@@ -46,13 +52,15 @@ private:
     // A row of a key the table did not hold when the keys were read (or no
     // longer holds).
     void store();
-    // Rows the update changed.
+    // Rows the update changed: 0 when the row is missing.
     qint64 update();
 
     data::Connection& connection_;
     QString table_;
     QStringList columns_;
     QVector<int> keyAt_;       // the key columns' positions in a row
+    QStringList keyNames_;     // upper case
+    QString owner_;
     QVector<int> textSize_;    // by position; 0: not cut
     QVector<int> updateOrder_; // the row positions the update binds
     data::Query insert_, update_, merge_;

@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/dialoge.h"
+#include "data/Contention.h"
 #include "exchange/ImportLeiste.h"
 #include "exchange/MemberImport.h"
 #include "platform/Messages.h"
@@ -97,7 +98,13 @@ void TfrmStammdatenImport::ButtonIMPORTClick() {
                 import.CSV_Import(name);
         });
         done = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Another workstation's write that stopped the import (told in
+        // German words where it was met, or to be told now); the import's
+        // own refusals stand in the list already.
+        if (const auto* db = dynamic_cast<const data::DbError*>(&e);
+            db && (data::isContention(*db) || !db->engineText().isEmpty()))
+            Status("Fehler: " + DM1->FailureText(e, data::WriteKind::Change, {}, this, "StammdatenImport"));
         Status(QString());
         Status(TranslateString("Fehler beim Import der Stammdaten!"));
         DM1->TableRefresh();

@@ -69,7 +69,8 @@ void TfrmStammdatenLoeschen::ButtonLOESCHENClick() {
         ButtonLOESCHEN->setEnabled(true);
         ButtonABBRUCH->setEnabled(true);
         Status(QString());
-        ShowDataError(e);
+        if (!dynamic_cast<const data::Abort*>(&e))
+            platform::showError(DM1->FailureText(e, data::WriteKind::DeleteRows, {}, this, "Stammdaten_Loeschen"));
         return;
     }
     Status(QString());

@@ -88,11 +88,12 @@ const TorlindStep kFestKlassen{
     ""};
 const TorlindStep kFestMannschaft{"Importiere Fest-Mannschaft ...", "FESTMANN", "FESTMANNSCHAFT",
                            "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG", ""};
+// Upsert on the entry's unique key: Torlind may hold an entry twice.
 const TorlindStep kFestTeka{
     "Importiere Fest-Teilnehmer-Klassen ...", "FESTTEKA", "FESTTEILNEHMERKLASSEN",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;FESTKLASSEN_ID=KLASSEN_NR;MANNSCHAFT;"
     "KOMBINIERT;IST_KOMBINIERT",
-    ""};
+    "UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID"};
 const TorlindStep kFestMtei{
     "Importiere Fest-Mannschaft-Teilnehmer ...", "FESTMTEI", "FESTMANNSCHAFTTEILNEHMER",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;TEILNEHMER_ID=TEILNEHMER_NR", ""};

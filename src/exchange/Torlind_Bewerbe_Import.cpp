@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/dialoge.h"
+#include "data/Contention.h"
 #include "exchange/ImportLeiste.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -152,11 +153,13 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
     for (const QModelIndex& i : DBGridBEWERBE->selectionModel()->selectedRows())
         rows << i.row();
     int count = 0;
+    QString current; // the competition being imported
     try {
         DM1->RunInTransaction([&] {
             ProgressBar->setMaximum(std::max<int>(1, int(rows.size())));
             for (int r : rows) {
                 const auto& b = liste_.at(r);
+                current = b.bezeichnung;
                 Status("Importiere Bewerb ...: " + b.bezeichnung + " ...");
                 ProgressBar->setValue(ProgressBar->value() + 1);
                 QCoreApplication::processEvents();
@@ -168,8 +171,11 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
         ButtonIMPORT->setEnabled(true);
         ButtonABBRUCH->setEnabled(true);
         ButtonCLOSE->setEnabled(true);
+        // Another workstation's write in German words, naming the competition.
+        const QString text =
+            DM1->FailureText(e, data::WriteKind::Change, current, this, "Torlind_Bewerbe_Import");
         DM1->TableRefresh();
-        platform::showError(QString::fromUtf8(e.what()));
+        platform::showError(text);
         return;
     }
     Status(QString::number(count) + " " + "Bewerbe importiert ...");

@@ -3,9 +3,11 @@
 // the grid model, the engine's shared mode, and the same checks over TCP to
 // the private server of the test run.
 #include "TestDatabase.h"
+#include "OtherStation.h"
 #include "TestSupport.h"
 
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/NoneNumbers.h"
@@ -664,6 +666,68 @@ TEST_F(DataTest, ARowHeldByAnotherTransactionFailsAfterTheBoundedWait) {
     other->rollback();
     conn().execute("UPDATE TEILNEHMER SET NAME = 'A' WHERE TEILNEHMER_ID = 1");
     EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER").toString(), "A");
+}
+
+// The engine's answer to a statement that waited for rows another station
+// wrote is read for what the other station did, and told in German: the
+// engine's words and the SQL stay on the error for the log only, and its
+// codes stay for the callers that ask them.
+TEST_F(DataTest, AnotherStationsWriteMetByAStatementIsToldInGermanWords) {
+    using data::Contention;
+    using testsupport::Meanwhile;
+    // A row deleted meanwhile is met as gone, or as changed (the engine
+    // answers a delete either way); statements say "changed or deleted".
+    const char* const changed = "Die Daten von Huber Anna wurden inzwischen von einer anderen Station geändert "
+                                "oder gelöscht; es wurde nichts geändert. Bitte prüfen Sie sie";
+    const struct {
+        Meanwhile meanwhile;
+        QList<Contention> read;
+        const char* words;
+    } cases[] = {
+        {Meanwhile::ChangesAndCommits, {Contention::Changed}, changed},
+        {Meanwhile::HoldsPastTimeOut, {Contention::Held},
+         "Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+         "Bitte versuchen Sie es gleich noch einmal."},
+        {Meanwhile::DeletesAndCommits, {Contention::Gone, Contention::Changed}, changed},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        for (const char* ours : {"UPDATE TEILNEHMER SET NAME = 'unsere' WHERE TEILNEHMER_ID = 1",
+                                 "DELETE FROM TEILNEHMER WHERE TEILNEHMER_ID = 1"}) {
+            SCOPED_TRACE(std::string(testsupport::describe(c.meanwhile)) + ": " + ours);
+            conn().execute("DELETE FROM TEILNEHMER");
+            addTeilnehmer(conn(), 5, 1, "alt");
+            testsupport::OtherStation other(db.connect());
+            other.meanwhile(c.meanwhile, {"UPDATE TEILNEHMER SET NAME = 'andere'"}, {"DELETE FROM TEILNEHMER"});
+            try {
+                conn().execute(QString::fromLatin1(ours));
+                ADD_FAILURE() << "the statement did not meet the other station's write";
+                continue;
+            } catch (const DbError& e) {
+                ASSERT_TRUE(data::isContention(e)) << e.what();
+                EXPECT_TRUE(c.read.contains(data::contentionOf(conn(), e)));
+                const DbError told = data::contentionError(conn(), e, data::WriteKind::Change, "Huber Anna");
+                EXPECT_TRUE(told.message().startsWith(QString::fromUtf8(c.words))) << told.message().toStdString();
+                EXPECT_EQ(told.text(), told.message()); // no SQL
+                EXPECT_TRUE(told.context().isEmpty());
+                EXPECT_EQ(told.codes().size(), e.codes().size());
+                EXPECT_EQ(told.isLockConflict(), e.isLockConflict());
+                EXPECT_TRUE(told.engineText().contains(e.message()));
+                EXPECT_TRUE(told.engineText().contains(QString::fromLatin1(ours)));
+                // A box of a path that did not put it into words shows
+                // German words as well; the log keeps the engine's.
+                for (const DbError* shown : {&e, &told}) {
+                    EXPECT_FALSE(data::errorText(*shown).contains("update")) << data::errorText(*shown).toStdString();
+                    EXPECT_FALSE(data::errorText(*shown).contains("erased"));
+                    EXPECT_TRUE(data::logText(*shown).contains(e.message()));
+                }
+                EXPECT_EQ(data::errorText(told), told.message());
+                // Told once, it is not told again.
+                EXPECT_EQ(data::contentionError(conn(), told, data::WriteKind::Save, "x").message(), told.message());
+            }
+            other.finish();
+        }
+    }
 }
 
 TEST_F(DataTest, ADatasetPostHeldByAnotherTransactionStaysInEdit) {
@@ -2128,6 +2192,41 @@ TEST_F(DataTest, RowsOfATableWithoutPrimaryKeyAreIdentifiedByDbKey) {
     ds.FieldByName("SCHUSS").SetAsInteger(58);
     ds.Post();
     EXPECT_EQ(count(conn(), "HANDEINGABE", "SCHUSS = 58 AND PC = 'anders'"), 1);
+}
+
+// Without a primary key, a unique key of required columns names the rows
+// (a unique key over a column that may be empty does not): the dataset finds
+// its row by it, a change of a key column included, and reads in its order.
+TEST(DataSchema, AUniqueKeyOfRequiredColumnsNamesTheRowsOfATableWithoutPrimaryKey) {
+    TestDatabase db(QStringLiteral(R"SQL(
+CREATE TABLE EINDEUTIG (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(10), CONSTRAINT UQ_EINDEUTIG UNIQUE (A, B));
+CREATE TABLE LUECKE (A INTEGER NOT NULL, B INTEGER, V VARCHAR(10), CONSTRAINT UQ_LUECKE UNIQUE (A, B));
+CREATE TABLE BEIDE (A INTEGER NOT NULL, B INTEGER NOT NULL, CONSTRAINT UQ_BEIDE UNIQUE (B), CONSTRAINT PK_BEIDE PRIMARY KEY (A));
+)SQL"));
+    Connection& c = db.connection();
+    const struct {
+        const char* table;
+        QStringList key;
+    } cases[] = {{"EINDEUTIG", {"A", "B"}}, {"LUECKE", {}}, {"BEIDE", {"A"}}};
+    for (const auto& k : cases)
+        EXPECT_EQ(c.schema().table(k.table).primaryKey, k.key) << k.table;
+
+    for (int b : {3, 1, 2})
+        c.execute("INSERT INTO EINDEUTIG (A, B, V) VALUES (1, :B, 'alt')", {{"B", b}});
+    Dataset ds(c, "EINDEUTIG");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("B").AsInteger(), 1);
+    EXPECT_FALSE(ds.FieldNames().contains("RDB$DB_KEY"));
+    ds.Locate("B", 2);
+    ds.Edit();
+    ds.FieldByName("B").SetAsInteger(4);
+    ds.FieldByName("V").SetAsString("neu");
+    ds.Post();
+    EXPECT_EQ(count(c, "EINDEUTIG", "B = 4 AND V = 'neu'"), 1);
+    EXPECT_EQ(count(c, "EINDEUTIG", "B = 2"), 0);
+    ds.Locate("B", 3);
+    ds.Delete();
+    EXPECT_EQ(c.selectValue("SELECT LIST(B) FROM (SELECT B FROM EINDEUTIG ORDER BY B)").toString(), "1,4");
 }
 
 TEST_F(DataTest, AFailedAppendStaysWithItsValuesAndCanBeCancelled) {

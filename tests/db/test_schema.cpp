@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include "data/Connection.h"
+#include "data/Error.h"
+#include "data/Script.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -40,6 +42,15 @@ QStringList tableList() {
         if (!line.isEmpty()) lines << line;
     }
     return lines;
+}
+
+// The change scripts for existing databases (db/SQL/aendern<n>.sql), in
+// the order the update installer runs them.
+QStringList changeScripts() {
+    QStringList out;
+    for (int n = 1; QFile::exists(QString("%1/aendern%2.sql").arg(ZELVO_CHANGE_SCRIPTS).arg(n)); ++n)
+        out << QString("%1/aendern%2.sql").arg(ZELVO_CHANGE_SCRIPTS).arg(n);
+    return out;
 }
 
 } // namespace
@@ -106,7 +117,9 @@ TEST_F(SchemaDb, ShippedRows) {
         EXPECT_EQ(value("select aktiv from bew_art where bew_art_id = :ID", {{"ID", kind}}).toString(), "J") << kind;
     EXPECT_EQ(value("select count(*) from anrede where text in ('Herr', 'Frau')").toInt(), 2);
     EXPECT_EQ(value("select uit from klassen where bezeichnung = 'Männer'").toString(), "T");
-    EXPECT_EQ(value("select wert from konfig where pc = '$$GLOBAL$$' and var = 'LAST_SQL'").toString(), "0");
+    // A new database holds what the change scripts do to an existing one.
+    EXPECT_EQ(value("select wert from konfig where pc = '$$GLOBAL$$' and var = 'LAST_SQL'").toString(),
+              QString::number(changeScripts().size()));
 }
 
 TEST_F(SchemaDb, ClassViewJoinsTheClassText) {
@@ -134,4 +147,73 @@ TEST(SchemaTool, RefusesAnExistingFileAndLeavesItUntouched) {
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_NE(tool.exitCode(), 0);
     EXPECT_EQ(digest(), before);
+}
+
+// A database of the schema before its tables without primary key got their
+// unique keys, holding rows stored twice: the change scripts keep the row
+// of each key stored first and leave the keys and indexes of a new database.
+TEST_F(SchemaDb, TheChangeScriptsGiveAnExistingDatabaseTheKeysOfANewOne) {
+    const struct {
+        const char *table, *columns, *first, *twice, *other, *formerIndex;
+    } keys[] = {
+        {"FESTTEILNEHMERKLASSEN", "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG",
+         "1, 1, 1, 1, 'F', 1", "1, 1, 1, 1, 'F', 2", "1, 1, 2, 1, 'F', 3", nullptr},
+        {"EHRENERGEBNIS", "BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID, RANG", "1, 1, 1, 1", "1, 1, 1, 2", "1, 1, 2, 3",
+         "CREATE INDEX IX_EHRENERGEBNIS ON EHRENERGEBNIS (BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID)"},
+        {"PISTOLENMANNSCHAFTTEILNEHMER", "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID",
+         "1, 1, 1, 1, 1", "1, 1, 1, 1, 2", "1, 1, 1, 2, 3",
+         "CREATE INDEX IX_PISTOLENMANNSCHAFTTN ON PISTOLENMANNSCHAFTTEILNEHMER (BEWERB_ID, PISTOLENBEWERB_ID, "
+         "UNTERBEWERB_ID, TEILNEHMER_ID)"},
+        {"PISTOLEN_TEILNEHMER_BEWERB", "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID",
+         "1, 1, 1, 1", "1, 1, 1, 2", "1, 1, 2, 3",
+         "CREATE INDEX IX_PISTOLEN_TN_BEWERB ON PISTOLEN_TEILNEHMER_BEWERB (BEWERB_ID, PISTOLENBEWERB_ID, "
+         "TEILNEHMER_ID)"},
+    };
+    // The indexes of every table: name, unique flag, columns.
+    auto indexes = [&] {
+        QStringList out;
+        auto q = conn->selectValue(
+            "select list(trim(i.rdb$index_name) || '|' || coalesce(i.rdb$unique_flag, 0) || '|' || "
+            "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
+            "i.rdb$index_name), ';') from (select * from rdb$indices order by rdb$index_name) i "
+            "where coalesce(i.rdb$system_flag, 0) = 0");
+        return q.toString();
+    };
+    const QString ofANewDatabase = indexes();
+    ASSERT_TRUE(ofANewDatabase.contains("UQ_EHRENERGEBNIS|1|")) << ofANewDatabase.toStdString();
+
+    QString former;
+    for (const auto& k : keys) {
+        former += QString("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;\n").arg(k.table);
+        if (k.formerIndex) former += QString(k.formerIndex) + ";\n";
+    }
+    data::runScript(*conn, former);
+    for (const auto& k : keys)
+        for (const char* values : {k.first, k.twice, k.other})
+            conn->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, k.columns, values));
+
+    const QStringList scripts = changeScripts();
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& script : scripts) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        data::ScriptOptions options;
+        options.name = script;
+        data::runScript(*conn, QString::fromUtf8(f.readAll()), options);
+    }
+
+    EXPECT_EQ(indexes(), ofANewDatabase);
+    for (const auto& k : keys) {
+        const QString last = QString(k.columns).section(", ", -1);
+        EXPECT_EQ(value(QString("SELECT LIST(%1, ',') FROM (SELECT %1 FROM %2 ORDER BY 1)").arg(last, k.table))
+                      .toString(),
+                  "1,3")
+            << k.table;
+        try {
+            conn->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, k.columns, k.twice));
+            ADD_FAILURE() << k.table << ": a key stored twice";
+        } catch (const data::DbError& e) {
+            EXPECT_TRUE(e.isKeyViolation()) << e.text().toStdString();
+        }
+    }
 }

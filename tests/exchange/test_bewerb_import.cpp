@@ -2,8 +2,10 @@
 // the master data matched by name, the rows of every kind's tables, and the
 // files that are refused or fail, each leaving the database as it was.
 #include "ExchangeFixture.h"
+#include "OtherStation.h"
 
 #include "data/Schema.h"
+#include "data/Script.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImportieren.h"
 
@@ -136,21 +138,27 @@ TEST_F(BewerbImport, InsertsThenUpdatesTheSameCompetition) {
 class BewerbImportZweiStationen : public BewerbImport {
 protected:
     BewerbImportZweiStationen() { ueberServer = true; }
+    // The file f of a competition with three participants and their
+    // results, imported once: the competition's id here.
+    int importedOnce(const QString& f) {
+        {
+            auto c = openFile(f);
+            competition(*c, 7, 1);
+            people(*c, 7, 3);
+            for (int t : {1, 2, 3})
+                put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
+        }
+        platform::ScriptedMessages msgs;
+        import(f);
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        return n("select bewerb_id from bewerb");
+    }
 };
 
 TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipantsStepIsImported) {
     const QString f = newFile();
-    {
-        auto c = openFile(f);
-        competition(*c, 7, 1);
-        people(*c, 7, 3);
-        for (int t : {1, 2, 3})
-            put(*c, "DURCHGANG", {{"BEWERB_ID", 7}, {"TEILNEHMER_ID", t}, {"SUMME60", 500 + t}});
-    }
+    const int id = importedOnce(f);
     platform::ScriptedMessages msgs;
-    import(f);
-    ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
-    const int id = n("select bewerb_id from bewerb");
     auto andere = andereStation();
     // Once the step has read the participants it holds and written the first
     // (participant 1), the other station deletes participant 3.
@@ -177,6 +185,175 @@ TEST_F(BewerbImportZweiStationen, AParticipantDeletedElsewhereDuringTheParticipa
         (QStringList{"1|1", "2|2", "3|3"}));
     EXPECT_EQ(rows(*andere, "select teilnehmer_id, summe60 from durchgang where bewerb_id = :B", {{"B", id}}),
               (QStringList{"1|501", "2|502", "3|503"}));
+}
+
+// Another station writes rows that a repeated import of a competition is
+// about to write, once the status line of their step shows: the import ends
+// with every row of the file stored; rows held past the lock time-out stop
+// it with the German message alone (no "serious error", no engine words),
+// nothing of it written, and a rerun finishes.
+TEST_F(BewerbImportZweiStationen, AnotherStationsWriteDuringAStepOfTheImport) {
+    using testsupport::Meanwhile;
+    const struct {
+        const char* path;
+        const char* line; // the status line at which the other station writes
+        const char *change, *remove, *who;
+    } paths[] = {
+        {"the writer's upsert", "Teilnehmer kopieren ...",
+         "update teilnehmer set schuetzen_nr = 33 where bewerb_id = :B and teilnehmer_id = 3",
+         "delete from teilnehmer where bewerb_id = :B and teilnehmer_id = 3", "Kreismeisterschaft"},
+        {"the step's delete", "Schussdaten ...",
+         "update durchgang set summe60 = 1 where bewerb_id = :B and teilnehmer_id = 3",
+         "delete from durchgang where bewerb_id = :B and teilnehmer_id = 3", "Kreismeisterschaft"},
+        {"the member writer", "Schütze2 Max 02.01.1970",
+         "update schuetzen set tel_privat = 'fremd' where zuname = 'Schütze3'",
+         "delete from schuetzen where zuname = 'Schütze3'", "Schütze3 Max"},
+    };
+    const QString f = newFile();
+    const int id = importedOnce(f);
+    platform::ScriptedMessages msgs;
+    const QString storedSql = "select t.teilnehmer_id, t.schuetzen_nr, d.summe60, s.zuname, s.tel_privat from "
+                              "teilnehmer t left join durchgang d on d.bewerb_id = t.bewerb_id and "
+                              "d.teilnehmer_id = t.teilnehmer_id left join schuetzen s on s.schuetzen_id = "
+                              "t.schuetzen_id where t.bewerb_id = :B";
+    const QStringList file{"1|1|501|Schütze1|<null>", "2|2|502|Schütze2|<null>", "3|3|503|Schütze3|<null>"};
+    ASSERT_EQ(rows(conn(), storedSql, {{"B", id}}), file);
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    for (const auto& p : paths) {
+        for (const Meanwhile what : testsupport::kEveryMeanwhile) {
+            SCOPED_TRACE(std::string(p.path) + ": " + testsupport::describe(what));
+            testsupport::OtherStation other(andereStation());
+            bool taken = false;
+            auto watch = [&](TfrmBewerbImportieren& d) {
+                QObject::connect(d.ListBoxSTATUS->model(), &QAbstractItemModel::rowsInserted, &d,
+                                 [&, list = d.ListBoxSTATUS](const QModelIndex&, int first) {
+                                     if (taken || list->item(first)->text() != QString::fromUtf8(p.line)) return;
+                                     taken = true;
+                                     other.meanwhile(what, {p.change}, {p.remove}, {{"B", id}});
+                                 });
+            };
+            msgs.clear();
+            import(f, 0, watch);
+            other.finish();
+            ASSERT_TRUE(taken);
+            if (what == Meanwhile::HoldsPastTimeOut) {
+                EXPECT_EQ(msgs.texts(), QStringList{QString("Die Daten von %1 werden gerade an einer anderen "
+                                                            "Station geändert; es wurde nichts geändert. Bitte "
+                                                            "versuchen Sie es gleich noch einmal.")
+                                                        .arg(QString::fromUtf8(p.who))});
+                EXPECT_EQ(rows(conn(), storedSql, {{"B", id}}), file) << "nothing of the import is stored";
+                msgs.clear();
+                import(f);
+            }
+            EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+            EXPECT_EQ(rows(conn(), storedSql, {{"B", id}}), file);
+        }
+    }
+}
+
+// Another station stores a key of a table without primary key during the
+// step that imports that table and commits while the import waits for it:
+// the key is stored once, with the file's values.
+TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredOnce) {
+    const struct {
+        int art;
+        const char *table, *step, *columns, *values; // values: %1 competition, %2 participant, %3 the value
+    } cases[] = {
+        {10, "FESTTEILNEHMERKLASSEN", "Klassenzuordnung kopieren ...",
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG", "%1, 1, %2, 1, 'F', %3"},
+        {13, "PISTOLEN_TEILNEHMER_BEWERB", "Klassenzuordnung kopieren ...",
+         "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID", "%1, 1, %2, %3"},
+        {13, "PISTOLENMANNSCHAFTTEILNEHMER", "Mannschaftenszuordnung kopieren ...",
+         "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID", "%1, 1, 1, %2, %3"},
+        {1, "EHRENERGEBNIS", "Ehrenbewerbergebnisse kopieren ...",
+         "BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID, RANG", "%1, 1, %2, %3"},
+    };
+    testsupport::OtherStation other(andereStation());
+    int fileId = 20;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        ++fileId;
+        const QString value = QString(k.columns).section(", ", -1);
+        auto insert = [&](int bewerb, int teilnehmer, int v) {
+            return QString("insert into %1 (%2) values (%3)")
+                .arg(k.table, k.columns, QString(k.values).arg(bewerb).arg(teilnehmer).arg(v));
+        };
+        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        {
+            auto c = openFile(f);
+            competition(*c, fileId, k.art);
+            people(*c, fileId, 3);
+            put(*c, "UNTERBEWERB", {{"BEWERB_ID", fileId}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Runde 1"}});
+            for (int t : {1, 2})
+                c->execute(insert(fileId, t, 10 + t));
+        }
+        platform::ScriptedMessages msgs;
+        import(f, 1);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        const int id = n("select bewerb_id from bewerb where bewerb_orig = :O", {{"O", fileId}});
+        openFile(f)->execute(insert(fileId, 3, 13));
+        // Once the step has written its first row, the other station stores
+        // the key of the file's third row and commits a moment later.
+        bool stored = false;
+        const TfrmBewerbImportieren* dialog = nullptr;
+        auto storeThird = [&](int written) {
+            const int lines = dialog->ListBoxSTATUS->count();
+            if (stored || written != 1 || lines == 0 || dialog->ListBoxSTATUS->item(lines - 1)->text() != k.step)
+                return;
+            other.takeAndCommit({insert(id, 3, 99)});
+            stored = true;
+        };
+        msgs.clear();
+        import(f, 1, [&](TfrmBewerbImportieren& d) {
+            dialog = &d;
+            QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, storeThird);
+        });
+        ASSERT_TRUE(stored) << "the step wrote no row";
+        other.finish();
+        EXPECT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        EXPECT_EQ(rows(other.connection(),
+                       QString("select teilnehmer_id, %1 from %2 where bewerb_id = :B").arg(value, k.table),
+                       {{"B", id}}),
+                  (QStringList{"1|11", "2|12", "3|13"}));
+    }
+}
+
+// A file from a database that stored a key of a table without primary key
+// twice (before those keys were unique) imports as a new competition with
+// each key once.
+TEST_F(BewerbImport, AKeyTheFileHoldsTwiceIsStoredOnce) {
+    const struct {
+        int art;
+        const char *table, *columns, *values; // values: %1 participant, %2 the value
+    } cases[] = {
+        {10, "FESTTEILNEHMERKLASSEN",
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG", "7, 1, %1, 1, 'F', %2"},
+        {13, "PISTOLEN_TEILNEHMER_BEWERB", "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID",
+         "7, 1, %1, %2"},
+        {13, "PISTOLENMANNSCHAFTTEILNEHMER",
+         "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID", "7, 1, 1, %1, %2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        {
+            auto c = openFile(f);
+            data::runScript(*c, QString("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;").arg(k.table));
+            competition(*c, 7, k.art);
+            people(*c, 7, 2);
+            for (const auto& [t, v] : {std::pair{1, 11}, std::pair{1, 21}, std::pair{2, 12}})
+                c->execute(QString("insert into %1 (%2) values (%3)")
+                               .arg(k.table, k.columns, QString(k.values).arg(t).arg(v)));
+        }
+        platform::ScriptedMessages msgs;
+        import(f, 1);
+        ASSERT_EQ(msgs.texts(), QStringList{"Der Bewerb \"Kreismeisterschaft\" wurde importiert."});
+        const int id = n("select max(bewerb_id) from bewerb");
+        EXPECT_EQ(rows(conn(), QString("select teilnehmer_id, count(*) from %1 where bewerb_id = :B group by 1")
+                                   .arg(k.table),
+                       {{"B", id}}),
+                  (QStringList{"1|1", "2|1"}));
+    }
 }
 
 TEST_F(BewerbImport, ARoundTripUpdatesTheOriginalAndACopysFileIsInsertedEachTime) {

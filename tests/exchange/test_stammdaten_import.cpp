@@ -2,6 +2,7 @@
 // exact match, faulty lines dropped alone, encodings and quoting) and
 // Torlind member databases (events, the change-date rule, event links,
 // conversion rows), each failure leaving the database as it was.
+#include "OtherStation.h"
 #include "ReplayMemberList.h"
 #include "TorlindFixture.h"
 
@@ -32,10 +33,12 @@ protected:
         f.write(bytes);
         return path;
     }
-    // Runs the import of the file; the status lines.
-    QStringList import(const QString& path) {
+    // Runs the import of the file; the status lines. before: what the test
+    // sets up on the dialog before the start.
+    QStringList import(const QString& path, const std::function<void(TfrmStammdatenImport&)>& before = {}) {
         TfrmStammdatenImport d;
         d.EditDATEI->setText(path);
+        if (before) before(d);
         d.ButtonIMPORTClick();
         EXPECT_TRUE(d.ButtonIMPORT->isEnabled());
         EXPECT_TRUE(d.ButtonABBRUCH->isEnabled());
@@ -313,9 +316,9 @@ protected:
         tl().execute("insert into ereignis values (:N, :B, :V, :V)",
                      {{"N", nr}, {"B", name}, {"V", QDateTime(von, QTime())}});
     }
-    QStringList run() {
+    QStringList run(const std::function<void(TfrmStammdatenImport&)>& before = {}) {
         torlindDb->close();
-        return import(torlindDb->file());
+        return import(torlindDb->file(), before);
     }
 };
 
@@ -334,6 +337,75 @@ TEST_F(TorlindMitglieder, AnEventWithTimesFinerThanAMillisecondIsKnown) {
     ASSERT_TRUE(succeeded()) << status.join('|').toStdString();
     EXPECT_EQ(rows(conn(), "select ereignis_id from ereignis"), QStringList{"1"});
     EXPECT_EQ(rows(conn(), "select ereignis_id from schuetzen_ereignis"), QStringList{"1"});
+}
+
+// Another station writes the member or his event link that the import of a
+// Torlind member database is about to write, once its status line shows:
+// the import ends with the file's member and link stored once; a row held
+// past the lock time-out stops it in German words, nothing of it written,
+// and a rerun finishes.
+TEST_F(TorlindMitglieder, AnotherStationsWriteOfAMemberOrLinkDuringTheImport) {
+    using testsupport::Meanwhile;
+    const struct {
+        const char* path;
+        const char* line; // the status line at which the other station writes
+        const char *change, *remove;
+    } paths[] = {
+        {"member", "Importiere Schützen ...", "update schuetzen set strasse = 'Woanders' where schuetzen_id = 1",
+         "delete from schuetzen where schuetzen_id = 1"},
+        {"event link", "Importiere Ereigniszuordnung ...",
+         "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) values (1, 1)",
+         "delete from schuetzen_ereignis where schuetzen_id = 1 and ereignis_id = 1"},
+    };
+    row("EREIGNIS", {{"EREIGNIS_ID", 1},
+                     {"BEZEICHNUNG", "Vereinsmeisterschaft"},
+                     {"DATUM_VON", QDateTime(QDate(2020, 3, 1), QTime())},
+                     {"DATUM_BIS", QDateTime(QDate(2020, 3, 1), QTime())}});
+    ereignis(10, "Vereinsmeisterschaft", QDate(2020, 3, 1));
+    mitglied(100, "Huber", "Anna", QDate(1980, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()));
+    tl().execute("insert into mitereig values (100, 10)");
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    const QString stored = "select s.schuetzen_id, s.strasse, (select count(*) from schuetzen_ereignis se where "
+                           "se.schuetzen_id = s.schuetzen_id) from schuetzen s";
+    for (const auto& p : paths) {
+        for (const Meanwhile what : testsupport::kEveryMeanwhile) {
+            SCOPED_TRACE(std::string(p.path) + ": " + testsupport::describe(what));
+            conn().execute("delete from schuetzen_ereignis");
+            conn().execute("delete from konvert_mitglied");
+            conn().execute("delete from schuetzen");
+            schuetze(1, "Huber", "Anna", QDate(1980, 1, 2),
+                     {{"STRASSE", "Hausweg"}, {"AEN_DATUM", QDateTime(QDate(2020, 1, 1), QTime())}});
+            if (what == Meanwhile::DeletesAndCommits)
+                row("SCHUETZEN_EREIGNIS", {{"SCHUETZEN_ID", 1}, {"EREIGNIS_ID", 1}});
+            const QStringList before = rows(conn(), stored);
+            testsupport::OtherStation other(andereStation());
+            bool taken = false;
+            auto watch = [&](TfrmStammdatenImport& d) {
+                QObject::connect(d.ListBoxSTATUS->model(), &QAbstractItemModel::rowsInserted, &d,
+                                 [&, list = d.ListBoxSTATUS](const QModelIndex&, int first) {
+                                     if (taken || list->item(first)->text() != p.line) return;
+                                     taken = true;
+                                     other.meanwhile(what, {p.change}, {p.remove});
+                                 });
+            };
+            msgs.clear();
+            const QStringList status = run(watch);
+            other.finish();
+            ASSERT_TRUE(taken);
+            if (what == Meanwhile::HoldsPastTimeOut) {
+                EXPECT_TRUE(msgs.texts().isEmpty());
+                EXPECT_TRUE(status.contains("Fehler: Die Daten von Huber Anna werden gerade an einer anderen "
+                                            "Station geändert; es wurde nichts geändert. Bitte versuchen Sie "
+                                            "es gleich noch einmal."))
+                    << status.join('|').toStdString();
+                EXPECT_EQ(rows(conn(), stored), before) << "nothing of the import is stored";
+                msgs.clear();
+                run();
+            }
+            EXPECT_TRUE(succeeded()) << status.join('|').toStdString();
+            EXPECT_EQ(rows(conn(), stored), QStringList{"1|Torlindweg|1"});
+        }
+    }
 }
 
 TEST_F(TorlindMitglieder, EventsMembersLinksAndConversionRows) {

@@ -1,6 +1,7 @@
 // The competition import from a Torlind database: the list, the kinds, the
 // mapping of the tables that matter, members by the change-date rule, and
 // files that are refused, each leaving the database as it was.
+#include "OtherStation.h"
 #include "TorlindFixture.h"
 
 #include "core/datamodule/db_config.h"
@@ -153,6 +154,21 @@ TEST_F(TorlindBewerbe, AFestivalGetsThePlaceholderClassAndTeilersFromPositions) 
     EXPECT_EQ(rows(conn(), "select bezeichnung from unterbewerb"), QStringList{"Glück"});
 }
 
+// Torlind keeps a participant's festival entries without a key: one held
+// twice is stored once.
+TEST_F(TorlindBewerbe, AFestivalEntryTorlindHoldsTwiceIsStoredOnce) {
+    tbewerb(52, 10);
+    tteilnehmer(52, 1, "Fest", "Franz", QDate(1950, 1, 1), 0);
+    for (const char* mannschaft : {"F", "T"})
+        tl().execute("insert into festteka (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, klassen_nr, mannschaft, "
+                     "ist_kombiniert) values (52, 1, 1, 1, :M, 'F')",
+                     {{"M", mannschaft}});
+    auto d = open();
+    importRows(*d, {0});
+    EXPECT_EQ(rows(conn(), "select unterbewerb_id, teilnehmer_id, festklassen_id, mannschaft from festteilnehmerklassen"),
+              QStringList{"1|1|1|T"});
+}
+
 TEST_F(TorlindBewerbe, AThreePositionCompetitionTakesTorlindsRounds) {
     tbewerb(61, 7);
     tklasse(61);
@@ -212,6 +228,67 @@ TEST_F(TorlindBewerbe, MembersByTheChangeDateRule) {
     importRows(*d, {0});
     EXPECT_EQ(rows(conn(), "select count(*), max(strasse) from schuetzen"), QStringList{"1|Alte Gasse"});
     EXPECT_EQ(n("select count(*) from teilnehmer where schuetzen_id = 1"), 2);
+}
+
+// Another station writes the member a participant of the competition
+// stands for, once the participants' step shows: the import ends with the
+// member as Torlind has him; a member held past the lock time-out stops it
+// with the German message alone, nothing of it written, and a rerun
+// finishes.
+TEST_F(TorlindBewerbe, AnotherStationsWriteOfAParticipantsMemberDuringTheImport) {
+    using testsupport::Meanwhile;
+    row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "Ortsverein"}});
+    for (int nr : {81, 82, 83}) {
+        tbewerb(nr, 1, QDate(2021, 5, 1));
+        tklasse(nr);
+        tteilnehmer(nr, 1, "Huber", "Anna", QDate(1975, 1, 1));
+    }
+    tl().execute("update teilnehm set strasse = 'Neue Gasse'");
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    auto d = open();
+    const QString member = "select s.schuetzen_id, s.strasse, (select count(*) from schuetzen) from schuetzen s";
+    int imported = 0;
+    for (const Meanwhile what : testsupport::kEveryMeanwhile) {
+        SCOPED_TRACE(testsupport::describe(what));
+        conn().execute("delete from schuetzen");
+        row("SCHUETZEN", {{"SCHUETZEN_ID", 1},
+                          {"ZUNAME", "Huber"},
+                          {"VORNAME", "Anna"},
+                          {"VEREIN_ID", 1},
+                          {"STATUS", "A"},
+                          {"GEB_DATUM", QDateTime(QDate(1975, 1, 1), QTime())},
+                          {"AEN_DATUM", QDateTime(QDate(2021, 4, 1), QTime(12, 0))},
+                          {"STRASSE", "Alte Gasse"}});
+        DM1->TSchuetzen.Refresh();
+        testsupport::OtherStation other(andereStation());
+        bool taken = false;
+        auto connection = QObject::connect(
+            d->ListBoxSTATUS->model(), &QAbstractItemModel::rowsInserted, d.get(),
+            [&, list = d->ListBoxSTATUS](const QModelIndex&, int first) {
+                if (taken || !list->item(first)->text().endsWith("Importiere Teilnehmer ...")) return;
+                taken = true;
+                other.meanwhile(what, {"update schuetzen set strasse = 'Woanders' where schuetzen_id = 1"},
+                                {"delete from schuetzen where schuetzen_id = 1"});
+            });
+        platform::ScriptedMessages msgs;
+        importRows(*d, {0});
+        QObject::disconnect(connection);
+        other.finish();
+        ASSERT_TRUE(taken);
+        if (what == Meanwhile::HoldsPastTimeOut) {
+            EXPECT_EQ(msgs.texts(), QStringList{"Die Daten von Huber Anna werden gerade an einer anderen Station "
+                                                "geändert; es wurde nichts geändert. Bitte versuchen Sie es "
+                                                "gleich noch einmal."});
+            EXPECT_EQ(n("select count(*) from bewerb"), imported) << "nothing of the import is stored";
+            EXPECT_EQ(rows(conn(), member), QStringList{"1|Alte Gasse|1"});
+            msgs.clear();
+            importRows(*d, {0});
+        }
+        EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join('|').toStdString();
+        EXPECT_EQ(lastLine(*d), "1 Bewerbe importiert ...");
+        EXPECT_EQ(n("select count(*) from bewerb"), ++imported);
+        EXPECT_EQ(rows(conn(), member), QStringList{"1|Neue Gasse|1"});
+    }
 }
 
 TEST_F(TorlindBewerbe, DamagedFilesAreRefused) {

@@ -2,6 +2,7 @@
 // the location settings name, Harnock and Elbrandt on a private settings
 // store, and the messages of a store that cannot be read or written.
 #include "CoreFixture.h"
+#include "OtherStation.h"
 
 #include "core/datamodule/db_config.h"
 #include "core/tools/ToolUnit.h"
@@ -110,6 +111,40 @@ TEST_F(BrumletWindow, AnUnreachableDatabaseShowsItsErrorInsteadOfFertig) {
     EXPECT_FALSE(w.IBODatabase.isOpen());
     EXPECT_TRUE(w.ButtonMITGLIEDER_UMBENENNEN->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Another station writes a member while the renaming waits for it: the box
+// says so in German, and every member is as it was (or as the other
+// station left it).
+TEST_F(BrumletWindow, AMemberAnotherStationWritesMeanwhileIsToldInGermanAndNobodyIsRenamed) {
+    using testsupport::Meanwhile;
+    ASSERT_TRUE(CreateDbConfig());
+    for (const Meanwhile m : testsupport::kEveryMeanwhile) {
+        SCOPED_TRACE(testsupport::describe(m));
+        withConnection([](data::Connection& c) { c.execute("delete from SCHUETZEN"); });
+        addMember(1, 1, "Albrecht");
+        addMember(2, 1, "Bauer");
+        platform::ScriptedMessages messages;
+        brumlet::TfrmMain w;
+        w.show();
+        w.IBODatabase.setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+        testsupport::OtherStation other(andereStation());
+        other.meanwhile(m, {"update SCHUETZEN set EMAIL = 'andere' where SCHUETZEN_ID = 2"},
+                        {"delete from SCHUETZEN where SCHUETZEN_ID = 2"});
+        w.ButtonMITGLIEDER_UMBENENNEN->click();
+        other.finish();
+        w.IBODatabase.close();
+        EXPECT_EQ(messages.texts(),
+                  QStringList{m == Meanwhile::HoldsPastTimeOut
+                                  ? QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es "
+                                                      "wurde nichts geändert. Bitte versuchen Sie es gleich noch "
+                                                      "einmal.")
+                                  : QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station "
+                                                      "geändert oder gelöscht; es wurde nichts geändert. Bitte "
+                                                      "prüfen Sie sie und versuchen Sie es noch einmal.")});
+        EXPECT_EQ(read("select ZUNAME || EMAIL from SCHUETZEN where SCHUETZEN_ID = 1").toString(), "Albrechtx@y.de");
+        EXPECT_EQ(read("select count(*) from SCHUETZEN").toInt(), m == Meanwhile::DeletesAndCommits ? 1 : 2);
+    }
 }
 
 TEST_F(BrumletWindow, AStoreThatCannotBeReadIsReportedAtTheStart) {

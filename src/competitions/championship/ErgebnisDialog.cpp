@@ -109,11 +109,7 @@ void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft) {
     mannschaft->setText(mitMannschaft ? feld(DM1->TMannschaft, "BEZEICHNUNG").AsString() : QString());
 }
 
-QString ErgebnisWessen() {
-    data::Dataset& t = DM1->TTeilnehmer;
-    return feld(t, "ZUNAME").AsString() + QStringLiteral(" ") + feld(t, "VORNAME").AsString() +
-           QStringLiteral(" (Schützen Nr. ") + feld(t, "SCHUETZEN_NR").AsString() + QLatin1Char(')');
-}
+QString ErgebnisWessen() { return TeilnehmerWessen(DM1->TTeilnehmer); }
 
 void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle) {
     data::Dataset& d = tabelle.dataset();

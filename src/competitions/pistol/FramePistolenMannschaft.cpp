@@ -7,6 +7,7 @@
 #include "core/datamodule/dm.h"
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
+#include "data/StationWrite.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>
@@ -291,16 +292,25 @@ void TfrmFramePistolenMannschaft::ButtonZUORDNENClick() {
                         {"T", frei_->FieldByName("TEILNEHMER_ID").Value()},
                         {"M", mannschaftId()}};
     try {
+        // A row of the participant another station stores meanwhile is
+        // there then: it gets the team.
         DM1->RunInTransaction([&] {
-            const qint64 n = DM1->IBODatabase.execute(
-                "update pistolenmannschaftteilnehmer set mannschaft_id = :M where bewerb_id = :B "
-                "and pistolenbewerb_id = :P and unterbewerb_id = :U and teilnehmer_id = :T",
-                p);
-            if (n == 0)
-                DM1->IBODatabase.execute(
-                    "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, "
-                    "unterbewerb_id, mannschaft_id, teilnehmer_id) values (:B, :P, :U, :M, :T)",
-                    p);
+            data::StationWrite(DM1->IBODatabase, QStringLiteral("PISTOLENMANNSCHAFTTEILNEHMER"),
+                               {QStringLiteral("BEWERB_ID"), QStringLiteral("PISTOLENBEWERB_ID"),
+                                QStringLiteral("UNTERBEWERB_ID"), QStringLiteral("TEILNEHMER_ID")},
+                               frei_->FieldByName("ZUNAME").AsString() + QLatin1Char(' ') +
+                                   frei_->FieldByName("VORNAME").AsString())
+                .run([&] {
+                    const qint64 n = DM1->IBODatabase.execute(
+                        "update pistolenmannschaftteilnehmer set mannschaft_id = :M where bewerb_id = :B "
+                        "and pistolenbewerb_id = :P and unterbewerb_id = :U and teilnehmer_id = :T",
+                        p);
+                    if (n > 0) return n;
+                    return DM1->IBODatabase.execute(
+                        "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, "
+                        "unterbewerb_id, mannschaft_id, teilnehmer_id) values (:B, :P, :U, :M, :T)",
+                        p);
+                });
         });
         if (DM1->TPistolenMannschaftTeilnehmer.Active()) DM1->TPistolenMannschaftTeilnehmer.Refresh();
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "platform/Installation.h"
 #include "platform/Messages.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <stdexcept>
 
@@ -175,10 +176,19 @@ int TDM1::GetUniqueID(const QString& table, const QString& keyField, const data:
     return data::uniqueId(IBODatabase, table, keyField, scope);
 }
 
+QString TDM1::FailureText(const std::exception& error, data::WriteKind kind, const QString& who,
+                          const ErrorSender& sender, const QString& procedure) {
+    const auto* db = dynamic_cast<const data::DbError*>(&error);
+    if (!db || !data::isContention(*db) || !IBODatabase.isOpen()) return data::errorText(error);
+    const data::DbError told = data::contentionError(IBODatabase, *db, kind, who);
+    WriteErrorRecord(sender, told, procedure, QCoreApplication::applicationName());
+    return told.message();
+}
+
 void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                             const QString& program) {
     if (!IBODatabase.isOpen()) return;
-    const QString message = data::errorText(error);
+    const QString message = data::logText(error);
     try {
         StartTransaction();
         data::Dataset& t = TErrors;

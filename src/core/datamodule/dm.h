@@ -10,6 +10,7 @@
 // The data module: Zelvo's one connection to its database, one dataset per
 // table, the transaction guards and the database's open and close.
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "core/datamodule/BackupState.h"
@@ -69,9 +70,27 @@ struct ErrorSender {
 // neither be found nor created): the dialog says so and closes unchanged.
 // wessen: whose result, in the user's words ("Huber Anna (Schützen Nr. 2)");
 // grund: the engine's words, when it gave any.
+// A participant as messages name him: "Huber Anna (Schützen Nr. 2)", from
+// the row of a participant dataset (its shooter's columns).
+QString TeilnehmerWessen(data::Dataset& teilnehmer);
+
 class ErgebnisNichtErreichbar : public data::DbError {
 public:
     ErgebnisNichtErreichbar(const QString& wessen, const QString& grund = {});
+
+protected:
+    struct Text {
+        QString text;
+    };
+    explicit ErgebnisNichtErreichbar(const Text& text) : data::DbError(text.text) {}
+};
+
+// The same while another station is creating the row (its first opening
+// of the result stored it and has not committed yet): the dialog says so
+// and to open the result again in a moment.
+class ErgebnisInArbeit : public ErgebnisNichtErreichbar {
+public:
+    explicit ErgebnisInArbeit(const QString& wessen);
 };
 
 class TDM1 {
@@ -105,6 +124,13 @@ public:
 
     void WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                           const QString& program);
+    // The text a box shows for a user action on the database that failed
+    // and whose work is rolled back: another station's write in German, in
+    // the words of kind naming whose data it was (data/Contention.h), with
+    // the engine's words written to the error log; any other failure as
+    // data::errorText gives it.
+    QString FailureText(const std::exception& error, data::WriteKind kind, const QString& who,
+                        const ErrorSender& sender = {}, const QString& procedure = {});
 
     void ClearSchuss_Log();
     void ClearReport_Log();
@@ -361,8 +387,10 @@ public:
     // behind a savepoint, which keeps the caller's work. On any failure the
     // cascade's work is rolled back, the refusal is shown with the database's
     // message (by show: an error unless told otherwise) and data::Abort
-    // stops the delete.
-    void RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+    // stops the delete. Another station's write of the rows is told in
+    // German naming the row (Contention.h; the engine's words go to the
+    // error log).
+    void RunDeleteCascade(const QString& refusal, data::Dataset& row, const std::function<void()>& statements,
                           void (*show)(const QString&, const QString&) = nullptr);
     // Runs work as one unit: in a transaction of its own (committed at the
     // end), or inside the caller's behind a savepoint. On any failure the

@@ -1,6 +1,7 @@
 // Locates, find-or-create and single values of the data module.
 #include "core/datamodule/dm.h"
 
+#include "data/Contention.h"
 #include "data/Dates.h"
 #include "data/Error.h"
 
@@ -76,6 +77,11 @@ bool TDM1::LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbI
                   {bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId});
 }
 
+QString TeilnehmerWessen(Dataset& t) {
+    return t.FieldByName("ZUNAME").AsString() + QStringLiteral(" ") + t.FieldByName("VORNAME").AsString() +
+           QStringLiteral(" (Schützen Nr. ") + t.FieldByName("SCHUETZEN_NR").AsString() + QLatin1Char(')');
+}
+
 namespace {
 QString nichtErreichbarText(const QString& wessen, const QString& grund) {
     QString t = QStringLiteral("Das Ergebnis von %1 kann nicht bearbeitet werden: es wurde von einer anderen "
@@ -88,6 +94,12 @@ QString nichtErreichbarText(const QString& wessen, const QString& grund) {
 
 ErgebnisNichtErreichbar::ErgebnisNichtErreichbar(const QString& wessen, const QString& grund)
     : data::DbError(nichtErreichbarText(wessen, grund)) {}
+
+ErgebnisInArbeit::ErgebnisInArbeit(const QString& wessen)
+    : ErgebnisNichtErreichbar(Text{QStringLiteral("Das Ergebnis von %1 wird gerade an einer anderen Station "
+                                                  "angelegt. Es wurde nichts geändert; bitte öffnen Sie es gleich "
+                                                  "noch einmal.")
+                                       .arg(wessen)}) {}
 
 bool TDM1::LocateErgebnis(Dataset& ds, const QString& keyFields, const QVariantList& keyValues) {
     return locate(ds, keyFields, keyValues) || ds.LocateStored(keyFields, keyValues);
@@ -107,6 +119,7 @@ void TDM1::ErgebnisZeileAnlegen(Dataset& ds, const QString& keyFields, const QVa
         if (ds.State() == data::DatasetState::Insert) ds.Cancel();
         // Another workstation stored the row first: that one is edited.
         const auto* db = dynamic_cast<const data::DbError*>(&e);
+        if (db && !db->isKeyViolation() && data::isContention(*db)) throw ErgebnisInArbeit(ds.describeRow());
         if (!db || !db->isKeyViolation())
             throw ErgebnisNichtErreichbar(
                 ds.describeRow(), dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e));
@@ -117,7 +130,9 @@ void TDM1::ErgebnisZeileAnlegen(Dataset& ds, const QString& keyFields, const QVa
     } catch (const std::exception& e) {
         throw ErgebnisNichtErreichbar(ds.describeRow(), data::errorText(e));
     }
-    if (!found) throw ErgebnisNichtErreichbar(ds.describeRow());
+    // The key is taken by a row nobody else can see yet: another station is
+    // storing it right now (the insert waited for it up to the lock time-out).
+    if (!found) throw ErgebnisInArbeit(ds.describeRow());
 }
 
 bool TDM1::LocateMannschaft(int bewerbId, int mannschaftId) {

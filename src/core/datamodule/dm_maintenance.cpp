@@ -11,6 +11,7 @@
 #include "data/Error.h"
 #include "data/Query.h"
 #include "data/Schema.h"
+#include "data/StationWrite.h"
 #include "report/PrintFailures.h"
 
 #include <QDir>
@@ -348,16 +349,23 @@ void TDM1::FestDummy() {
 
 void TDM1::UpdatePistolenbewerbzurodnung() {
     if (!hasCurrentRow(TBewerb)) return;
-    IBODatabase.execute(
-        "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, unterbewerb_id, "
-        "mannschaft_id, "
-        "teilnehmer_id, scheibe_von, scheibe_bis) "
-        "select p.bewerb_id, p.pistolenbewerb_id, u.unterbewerb_id, null, p.teilnehmer_id, 0, 0 "
-        "from pistolen_teilnehmer_bewerb p join unterbewerb u on u.bewerb_id = p.bewerb_id "
-        "where p.bewerb_id = :B and not exists (select 1 from pistolenmannschaftteilnehmer m "
-        "where m.bewerb_id = p.bewerb_id and m.pistolenbewerb_id = p.pistolenbewerb_id "
-        "and m.unterbewerb_id = u.unterbewerb_id and m.teilnehmer_id = p.teilnehmer_id)",
-        {{"B", TBewerb.FieldByName("BEWERB_ID").AsInteger()}});
+    // Rows another station adds meanwhile are there then.
+    data::StationWrite(IBODatabase, QStringLiteral("PISTOLENMANNSCHAFTTEILNEHMER"),
+                       {QStringLiteral("BEWERB_ID"), QStringLiteral("PISTOLENBEWERB_ID"),
+                        QStringLiteral("UNTERBEWERB_ID"), QStringLiteral("TEILNEHMER_ID")},
+                       TBewerb.FieldByName("BEZEICHNUNG").AsString())
+        .run([&] {
+            return IBODatabase.execute(
+                "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, unterbewerb_id, "
+                "mannschaft_id, "
+                "teilnehmer_id, scheibe_von, scheibe_bis) "
+                "select p.bewerb_id, p.pistolenbewerb_id, u.unterbewerb_id, null, p.teilnehmer_id, 0, 0 "
+                "from pistolen_teilnehmer_bewerb p join unterbewerb u on u.bewerb_id = p.bewerb_id "
+                "where p.bewerb_id = :B and not exists (select 1 from pistolenmannschaftteilnehmer m "
+                "where m.bewerb_id = p.bewerb_id and m.pistolenbewerb_id = p.pistolenbewerb_id "
+                "and m.unterbewerb_id = u.unterbewerb_id and m.teilnehmer_id = p.teilnehmer_id)",
+                {{"B", TBewerb.FieldByName("BEWERB_ID").AsInteger()}});
+        });
 }
 
 // --- Fixed-layout list export ---

@@ -263,7 +263,7 @@ void unterbewerbBeforeDelete(TDM1& dm, Dataset& u) {
         break;
     default: return;
     }
-    dm.RunDeleteCascade(QStringLiteral("Der Unterbewerb konnte nicht gelöscht werden!"), [&] {
+    dm.RunDeleteCascade(QStringLiteral("Der Unterbewerb konnte nicht gelöscht werden!"), u, [&] {
         below();
         deleteFrom(c, {"unterbewerb"}, own, p);
     });
@@ -377,7 +377,7 @@ void teilnehmerBeforeDelete(TDM1& dm, Dataset& t) {
     const QString own = QStringLiteral("bewerb_id = :B and teilnehmer_id = :T");
     data::Connection& c = dm.IBODatabase;
     const int art = artOf(dm, bewerbId);
-    dm.RunDeleteCascade(QStringLiteral("Der Teilnehmer konnte nicht gelöscht werden!"), [&] {
+    dm.RunDeleteCascade(QStringLiteral("Der Teilnehmer konnte nicht gelöscht werden!"), t, [&] {
         deleteFrom(c, {"gesamt", "ehrenergebnis"}, own, p);
         switch (art) {
         case 1:

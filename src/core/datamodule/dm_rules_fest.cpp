@@ -7,6 +7,7 @@
 #include "core/datamodule/global.h"
 #include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
+#include "data/Contention.h"
 #include "data/Error.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
@@ -353,7 +354,7 @@ void TDM1::InstallFestRules() {
                             {"E", ds.FieldByName("EHRENBEWERB_ID").Value()}};
         // The shots go as well: the next honour target of the competition
         // gets the same number and would take them over.
-        RunDeleteCascade(QStringLiteral("Die Ehrenscheibe konnte nicht gelöscht werden!"), [&] {
+        RunDeleteCascade(QStringLiteral("Die Ehrenscheibe konnte nicht gelöscht werden!"), ds, [&] {
             IBODatabase.execute("delete from ehrenergebnis where bewerb_id = :B and ehrenbewerb_id = :E", p);
             IBODatabase.execute("delete from ehrenschuss where bewerb_id = :B and ehrenbewerb_id = :E", p);
             IBODatabase.execute("delete from ehrenbewerb where bewerb_id = :B and ehrenbewerb_id = :E", p);
@@ -366,7 +367,7 @@ void TDM1::InstallFestRules() {
     TFestmannschaft.BeforeDelete = [this](Dataset& ds) {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}};
-        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), [&] {
+        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
             IBODatabase.execute("delete from festmannschaftteilnehmer where bewerb_id = :B and mannschaft_id = :M",
                                 p);
             IBODatabase.execute("delete from festmannschaft where bewerb_id = :B and mannschaft_id = :M", p);
@@ -382,7 +383,7 @@ void TDM1::InstallFestRules() {
                             {"serien_id", ds.FieldByName("SERIEN_ID").Value()}};
         qint64 kopien = 0;
         RunDeleteCascade(
-            QStringLiteral("Es gab Probleme beim Löschen der kombinierten Serien!"),
+            QStringLiteral("Es gab Probleme beim Löschen der kombinierten Serien!"), ds,
             [&] {
                 kopien = IBODatabase.execute("delete from festserien "
                                              "where bewerb_id = :bewerb_id "
@@ -405,7 +406,7 @@ void TDM1::InstallFestRules() {
     TPistolenBewerb.BeforeDelete = [this](Dataset& ds) {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()}};
-        RunDeleteCascade(QStringLiteral("Der Pistolenbewerb konnte nicht gelöscht werden!"), [&] {
+        RunDeleteCascade(QStringLiteral("Der Pistolenbewerb konnte nicht gelöscht werden!"), ds, [&] {
             for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer", "pistolenmannschaft",
                                       "pistolen_teilnehmer_bewerb", "pistolenklassen", "pistolenbewerb"})
                 IBODatabase.execute(
@@ -427,7 +428,7 @@ void TDM1::InstallFestRules() {
                             {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()},
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()},
                             {"U", runde.isNull() ? QVariant(0) : runde}};
-        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), [&] {
+        RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
             IBODatabase.execute("delete from pistolenmannschaftteilnehmer where bewerb_id = :B "
                                 "and pistolenbewerb_id = :P and mannschaft_id = :M and unterbewerb_id = :U",
                                 p);
@@ -525,12 +526,32 @@ void TDM1::RunInTransaction(const std::function<void()>& work) {
     }
 }
 
-void TDM1::RunDeleteCascade(const QString& refusal, const std::function<void()>& statements,
+namespace {
+// How a cascade's message names the row it deletes: as the form names it,
+// else by the person or the name it carries.
+QString cascadeWho(Dataset& row) {
+    if (!row.RowDescription().isEmpty()) return row.RowDescription();
+    const QString table = row.TableName().toUpper();
+    if (table == QLatin1String("TEILNEHMER")) return TeilnehmerWessen(row);
+    if (table == QLatin1String("SCHUETZEN"))
+        return (row.FieldByName("ZUNAME").AsString() + ' ' + row.FieldByName("VORNAME").AsString()).trimmed();
+    if (const data::Field* name = row.FindField("BEZEICHNUNG"); name && !name->AsString().isEmpty())
+        return QStringLiteral("„%1“").arg(name->AsString());
+    return row.describeRow();
+}
+} // namespace
+
+void TDM1::RunDeleteCascade(const QString& refusal, Dataset& row, const std::function<void()>& statements,
                             void (*show)(const QString&, const QString&)) {
     try {
         RunInTransaction(statements);
     } catch (const std::exception& e) {
-        const QString reason = dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e);
+        // Rolled back by now: another station's write is told as a delete
+        // of the row's data.
+        const QString reason = dynamic_cast<const data::Abort*>(&e)
+                                   ? QString()
+                                   : FailureText(e, data::WriteKind::DeleteRows, cascadeWho(row), &row,
+                                                 QStringLiteral("RunDeleteCascade"));
         (show ? show : platform::showError)(
             TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason), QString());
         throw data::Abort();

@@ -63,7 +63,7 @@ void schuetzeBeforeDelete(TDM1& dm, Dataset& s) {
             "Der Schütze kann nicht gelöscht werden, da er in mindestens einem Bewerb verwendet wird!")));
         throw data::Abort();
     }
-    dm.RunDeleteCascade(QStringLiteral("Der Schütze konnte nicht gelöscht werden!"), [&] {
+    dm.RunDeleteCascade(QStringLiteral("Der Schütze konnte nicht gelöscht werden!"), s, [&] {
         for (const char* table : {"konvert_mitglied", "schuetzen_ereignis", "schuetzen"})
             c.execute(QStringLiteral("delete from ") + QLatin1String(table) +
                           QStringLiteral(" where schuetzen_id = :schuetzen_id"),

@@ -409,7 +409,7 @@ void TfrmBewerbKopieren::Kopieren() {
         // The new row and everything its rules made go with the rest.
         DM1->Rollback();
         platform::showError(TranslateString("Schwerer Fehler - Kopieren des Bewerbs nicht möglich!") + "\r\r" +
-                            data::errorText(e));
+                            DM1->FailureText(e, data::WriteKind::Change, {}, this, "Bewerb_Kopieren"));
         return;
     }
     DM1->TBewerb.Refresh();

@@ -79,7 +79,7 @@ bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
                                       "DatenbankSichern", "Zelvo");
             });
     } catch (const data::DbError& e) {
-        platform::showError(e.message());
+        platform::showError(data::errorText(e));
         return false;
     }
     if (copy.result == backupstate::CopyResult::HeldByRunning) {

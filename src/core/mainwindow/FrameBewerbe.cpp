@@ -295,6 +295,7 @@ void TfrmFrameBewerbe::Bewerb_Loeschen() {
                             b.FieldByName("BEZEICHNUNG").AsString() + " >"))
         return;
     const int art = b.FieldByName("BEW_ART_ID").AsInteger();
+    const QString name = QStringLiteral("„%1“").arg(b.FieldByName("BEZEICHNUNG").AsString());
     const QVariantMap p{{"B", id}};
     BusyGuard busy(this);
     try {
@@ -319,7 +320,7 @@ void TfrmFrameBewerbe::Bewerb_Loeschen() {
     } catch (const std::exception& e) {
         DM1->Rollback();
         platform::showError(TranslateString("Schwerer Fehler - Löschen des Bewerbs nicht möglich!") + "\r\r" +
-                            data::errorText(e));
+                            DM1->FailureText(e, data::WriteKind::DeleteRows, name, this, "Bewerb_Loeschen"));
     }
 }
 
@@ -328,6 +329,7 @@ void TfrmFrameBewerbe::Schussdaten_Loeschen() {
     if (!currentBewerb(id)) return;
     if (!platform::askYesNo(TranslateString("Möchten sie die Schussdaten wirklich löschen?"))) return;
     const int art = DM1->TBewerb.FieldByName("BEW_ART_ID").AsInteger();
+    const QString name = QStringLiteral("„%1“").arg(DM1->TBewerb.FieldByName("BEZEICHNUNG").AsString());
     const QVariantMap p{{"B", id}};
     try {
         DM1->StartTransaction();
@@ -339,7 +341,7 @@ void TfrmFrameBewerbe::Schussdaten_Loeschen() {
     } catch (const std::exception& e) {
         DM1->Rollback();
         platform::showError(TranslateString("Schwerer Fehler - Loschen der Schußdaten nicht möglich!") + "\r\r" +
-                            data::errorText(e));
+                            DM1->FailureText(e, data::WriteKind::DeleteRows, name, this, "Schussdaten_Loeschen"));
         return;
     }
     platform::showInformation(TranslateString("Die Schußdaten wurden gelöscht!"));

@@ -153,7 +153,7 @@ void TfrmDoppelte::SpeedButtonCOMBINEClick() {
     } catch (const std::exception& e) {
         ProgressBar->reset();
         QApplication::restoreOverrideCursor();
-        platform::showError(data::errorText(e));
+        platform::showError(DM1->FailureText(e, data::WriteKind::Change, {}, this, "Mitglied_Zusammenfassen"));
         return;
     }
     ProgressBar->reset();

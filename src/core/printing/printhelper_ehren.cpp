@@ -8,6 +8,7 @@
 #include "core/datamodule/global.h"
 #include "data/Dataset.h"
 #include "data/NumberFormat.h"
+#include "data/StationWrite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -171,13 +172,20 @@ void EhrenscheibenBerechnen(int bewerbId, int ehrenbewerbId, QProgressBar* progr
                                ":T4, :T5, :SUMME, :RANG, :PUNKTE, :BEZUG)"),
                 p);
             if (art == 10) {
+                // The participant's one result; one another station stores
+                // meanwhile is there then.
                 const QVariantMap key{{"B", aktBewerb}, {"T", z.teilnehmerId}, {"E", ehrenbewerbId}, {"RANG", z.rang}};
-                if (DM1->IBODatabase.execute(QStringLiteral("update ehrenergebnis set rang = :RANG where bewerb_id = :B "
-                                                            "and teilnehmer_id = :T and ehrenbewerb_id = :E"),
-                                             key) == 0)
-                    DM1->IBODatabase.execute(QStringLiteral("insert into ehrenergebnis (bewerb_id, teilnehmer_id, "
-                                                            "ehrenbewerb_id, rang) values (:B, :T, :E, :RANG)"),
-                                             key);
+                data::StationWrite(DM1->IBODatabase, QStringLiteral("EHRENERGEBNIS"),
+                                   {QStringLiteral("BEWERB_ID"), QStringLiteral("EHRENBEWERB_ID"),
+                                    QStringLiteral("TEILNEHMER_ID")},
+                                   z.name)
+                    .run([&] {
+                        return DM1->IBODatabase.execute(
+                            QStringLiteral("update or insert into ehrenergebnis (bewerb_id, teilnehmer_id, "
+                                           "ehrenbewerb_id, rang) values (:B, :T, :E, :RANG) matching (bewerb_id, "
+                                           "ehrenbewerb_id, teilnehmer_id)"),
+                            key);
+                    });
             }
             if (progress) progress->setValue(z.rang);
             QCoreApplication::processEvents();

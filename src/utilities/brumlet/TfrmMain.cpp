@@ -1,6 +1,7 @@
 #include "utilities/brumlet/TfrmMain.h"
 
 #include "core/datamodule/db_config.h"
+#include "data/Contention.h"
 #include "platform/Installation.h"
 #include "platform/Messages.h"
 
@@ -82,7 +83,8 @@ void TfrmMain::ButtonMITGLIEDER_UMBENENNENClick() {
         MitgliederUmbenennen(IBODatabase, randomForTesting ? randomForTesting : ClockSeededRandom(),
                              fortschritt);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        // Rolled back: another station's write of a member is told in German.
+        error = data::errorText(IBODatabase, e, data::WriteKind::Change, {});
         if (error.isEmpty()) error = QStringLiteral("Unbekannter Fehler");
     }
     QApplication::restoreOverrideCursor();

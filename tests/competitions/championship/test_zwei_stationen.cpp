@@ -4,6 +4,7 @@
 #include "MeisterAuswertenFixture.h"
 
 #include "BehindTheBox.h"
+#include "OtherStation.h"
 
 #include "platform/Messages.h"
 
@@ -151,4 +152,67 @@ TEST_F(ZweiStationen, AReadOutDroppedByAConflictNeverReachesTheShotLog) {
         conn().execute("delete from durchgang where teilnehmer_id = 2");
         d().Refresh();
     }
+}
+
+// Both stations press "Speichern" at once, after the other station stored
+// a correction that this one's dialog has not read yet: this one's save
+// finds the sums changed while the other's second save (its audit and the
+// row, one transaction) still holds the row. This station shows the row as
+// that save stores it, not as it was before, and its next save is no
+// second conflict.
+TEST_F(ZweiStationen, AfterTwoSavesAtOnceTheLosingStationShowsTheStoredRowAndSavesAgain) {
+    ergebnis(1, 2, 40, 9.0); // SUMME60 360
+    TfrmMeisterAuswerten& f = zeige();
+    andere->execute("update durchgang set r2 = 7, summe1 = 88, summe40 = 358, summe60 = 358 "
+                    "where bewerb_id = 1 and teilnehmer_id = 2");
+    testsupport::OtherStation other(andereStation());
+    other.takeAndCommit({"insert into handeingabe (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, schuss_nr, "
+                         "datum, r_alt, r_neu, pc_name) values (1, 1, 2, 1, 3, current_timestamp, '9', '8', 'PC-2')",
+                         "update durchgang set r3 = 8, summe1 = 87, summe40 = 357, summe60 = 357 "
+                         "where bewerb_id = 1 and teilnehmer_id = 2"});
+    platform::ScriptedMessages messages;
+    tippe(f.RingCells[1], "5");
+    f.BitBtnSPEICHERN->click();
+    other.finish();
+    ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown().first().text.contains("Angezeigt wird jetzt, was gespeichert ist"))
+        << messages.shown().first().text.toStdString();
+    EXPECT_DOUBLE_EQ(zahl(f.RingCells[1]), 9.0);
+    EXPECT_DOUBLE_EQ(zahl(f.RingCells[2]), 7.0);
+    EXPECT_DOUBLE_EQ(zahl(f.RingCells[3]), 8.0);
+    EXPECT_DOUBLE_EQ(d().FieldByName("SUMME60").AsFloat(), 357.0);
+    messages.clear();
+    tippe(f.RingCells[1], "5");
+    f.BitBtnSPEICHERN->click();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r2").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r3").toDouble(), 8.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 353.0);
+}
+
+// The other station's dialog has just stored the participant's first row
+// and not committed yet when this one opens the same result: the box says
+// that the other station is writing this result right now and to open it
+// again in a moment, not that it is gone; the dialog closes unchanged.
+TEST_F(ZweiStationen, OpeningAResultAnotherStationIsCreatingSaysSoAndToTryAgain) {
+    oeffne(1, 2);
+    testsupport::OtherStation other(andereStation());
+    QStringList insert{"insert into durchgang (bewerb_id, teilnehmer_id, schlecker) values (1, 2, 9999.9)"};
+    other.takeAndHold(insert);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    platform::ScriptedMessages messages;
+    zeigeOhneOeffnen();
+    QCoreApplication::sendPostedEvents();
+    other.finish();
+    ASSERT_EQ(messages.shown().size(), 1) << messages.texts().join("|").toStdString();
+    const QString text = messages.shown().first().text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Das Ergebnis von Huber Anna (Schützen Nr. 2) wird gerade an einer "
+                                                  "anderen Station angelegt")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("gleich noch einmal")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("gelöscht"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("PRIMARY")) << text.toStdString();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2"), 0);
 }

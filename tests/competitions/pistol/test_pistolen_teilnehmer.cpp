@@ -1,3 +1,4 @@
+#include "OtherStation.h"
 #include "PistolFixture.h"
 
 #include "competitions/championship/SuchBox.h"
@@ -6,6 +7,7 @@
 #include "competitions/pistol/PistolenDialoge.h"
 #include "competitions/pistol/pistol.h"
 #include "data/Dataset.h"
+#include "data/Query.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -261,6 +263,75 @@ TEST_F(Teams, AParticipantWithoutRoundEntryIsUnassignedAndAssigningInsertsHisRou
 
     frame->ButtonENTFERNEN->click();
     EXPECT_EQ(roundEntries("unterbewerb_id = 1 and teilnehmer_id = 4 and mannschaft_id is null"), 1);
+}
+
+// Another station stores a round entry of a participant (each is one row of
+// its key) and commits while ours waits to store the same: ours finds it
+// and stores no second one; held past the lock time-out, ours stops with the
+// German message. Both ways that store round entries: the round entries of
+// the event entries, and the assignment to a team.
+TEST_F(Teams, ARoundEntryAnotherStationStoresMeanwhileIsStoredOnce) {
+    using testsupport::Meanwhile;
+    const struct {
+        const char* path;
+        std::function<QString()> write; // what the user is told
+        const char *stored, *who;
+    } paths[] = {
+        {"round entries of the event entries",
+         [&] {
+             try {
+                 dm().UpdatePistolenbewerbzurodnung();
+             } catch (const data::DbError& e) {
+                 return e.message();
+             }
+             return QString();
+         },
+         "1|<null>|2|2|3|<null>", "Pistolenpokal"},
+        {"team assignment",
+         [&] {
+             platform::ScriptedMessages msgs;
+             frame->ButtonZUORDNEN->click();
+             return msgs.texts().join('|');
+         },
+         "1|2|2|2", "Adler Tom"},
+    };
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    // Participant 4's round entries of event 1 as "round|team|round|team ...".
+    auto stored = [&] {
+        data::Query q(conn(), "select unterbewerb_id, mannschaft_id from pistolenmannschaftteilnehmer where "
+                              "pistolenbewerb_id = 1 and teilnehmer_id = 4 order by unterbewerb_id");
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() << (q.value(1).isNull() ? QString("<null>") : q.value(1).toString());
+        return out.join('|');
+    };
+    for (const auto& p : paths) {
+        for (const Meanwhile what : {Meanwhile::ChangesAndCommits, Meanwhile::HoldsPastTimeOut}) {
+            SCOPED_TRACE(std::string(p.path) + ": " + testsupport::describe(what));
+            conn().execute("delete from pistolenmannschaftteilnehmer where teilnehmer_id = 4");
+            rundeneintrag(1, 1, 2, 4, 2);
+            ASSERT_TRUE(dm().TPistolenMannschaft.Locate("MANNSCHAFT_ID", 2));
+            frame->RefreshMitglieder();
+            const QString before = stored();
+            testsupport::OtherStation other(andereStation());
+            other.meanwhile(what,
+                            {"insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, "
+                             "unterbewerb_id, teilnehmer_id, scheibe_von, scheibe_bis) values (1, 1, 1, 4, 0, 0)"},
+                            {});
+            const QString told = p.write();
+            other.finish();
+            if (what == Meanwhile::HoldsPastTimeOut) {
+                EXPECT_EQ(told, QString("Die Daten von %1 werden gerade an einer anderen Station geändert; es "
+                                        "wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal.")
+                                    .arg(p.who));
+                EXPECT_EQ(stored(), before);
+                continue;
+            }
+            EXPECT_EQ(told, QString());
+            EXPECT_EQ(stored(), QString::fromLatin1(p.stored));
+        }
+    }
 }
 
 TEST_F(Teams, ResettingClearsTheChosenEventAndRoundOnly) {

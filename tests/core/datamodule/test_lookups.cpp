@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "OtherStation.h"
 
 #include "data/Error.h"
 #include "data/Query.h"
@@ -323,4 +324,48 @@ TEST_F(LookupDb, SingleValues) {
     EXPECT_FALSE(dm().LocateTeilnehmerName(2, "Huber", "Anna"));
     EXPECT_FALSE(dm().LocateTeilnehmerName(1, "Maier", "Berta mit einem Vornamen, der nicht passt"));
     EXPECT_EQ(dm().TTeilnehmer.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+}
+
+// A result row another station has just stored (its first opening of the
+// result) and not committed: opening the same result here says that the
+// other station is creating it and to open it again soon, not that it is
+// gone, on every kind's result table.
+TEST_F(LookupDb, AResultRowAnotherStationIsCreatingIsNamedAsBeingCreated) {
+    const struct {
+        data::Dataset* ds;
+        const char* table;
+        const char* keyFields;
+        QVariantList key;
+    } cases[] = {
+        {&dm().TDurchgang, "durchgang", "BEWERB_ID;TEILNEHMER_ID", {1, 2}},
+        {&dm().TDurchgang2, "durchgang2", "BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", {1, 1, 2}},
+        {&dm().TDurchgang3, "durchgang3", "BEWERB_ID;PISTOLENBEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID", {1, 1, 1, 2}},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QStringList fields = QString::fromLatin1(c.keyFields).split(';');
+        QStringList values;
+        for (const QVariant& v : c.key) values << v.toString();
+        testsupport::OtherStation other(andereStation());
+        other.takeAndHold({QString("insert into %1 (%2) values (%3)")
+                               .arg(QLatin1String(c.table), fields.join(", "), values.join(", "))});
+        data::Dataset& ds = *c.ds;
+        if (!ds.Active()) ds.Open();
+        ds.setRowDescription("Huber Anna (Schützen Nr. 2)");
+        try {
+            dm().ErgebnisZeileAnlegen(ds, c.keyFields, c.key, [&] {
+                for (int i = 0; i < fields.size(); ++i) ds.FieldByName(fields[i]).setValue(c.key[i]);
+            });
+            ADD_FAILURE() << "the row another station is creating was reported as created here";
+        } catch (const ErgebnisInArbeit& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("Das Ergebnis von Huber Anna (Schützen Nr. 2) wird gerade an "
+                                                     "einer anderen Station angelegt. Es wurde nichts geändert; "
+                                                     "bitte öffnen Sie es gleich noch einmal."));
+        }
+        EXPECT_NE(ds.State(), data::DatasetState::Insert);
+        other.finish();
+        EXPECT_EQ(conn().selectValue(QString("select count(*) from %1").arg(QLatin1String(c.table))).toInt(), 0);
+        ds.setRowDescription({});
+    }
 }

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "OtherStation.h"
 
 #include "core/datamodule/config.h"
 #include "core/printing/printhelper.h"
@@ -121,6 +122,49 @@ TEST_F(HonourDb, PointsFallPerRankAndAFestivalKeepsOneResultPerParticipant) {
     EXPECT_EQ(punkte, (QList<double>{10, 7, 4, 1, 0, 0}));
     EXPECT_EQ(count("select count(*) from ehrenergebnis where ehrenbewerb_id = 2"), 6);
     EXPECT_EQ(count("select rang from ehrenergebnis where teilnehmer_id = 4"), 4);
+}
+
+// A festival's honour results are one row per participant: one another
+// station stores and commits while the evaluation waits to store it is
+// found and given the rank, no second row; held past the lock time-out, the
+// evaluation stops with the German message and leaves nothing.
+TEST_F(HonourDb, AResultAnotherStationStoresMeanwhileIsStoredOnce) {
+    using testsupport::Meanwhile;
+    bewerb(10);
+    ehrenbewerb(2, 3, "+");
+    for (int id = 1; id <= 3; ++id) {
+        teilnehmer(id);
+        schuesse(2, id, {10.0 * id});
+    }
+    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    const QString stored = "select count(*), max(rang) from ehrenergebnis where ehrenbewerb_id = 2 and "
+                           "teilnehmer_id = 3";
+    for (const Meanwhile what : {Meanwhile::ChangesAndCommits, Meanwhile::HoldsPastTimeOut}) {
+        SCOPED_TRACE(testsupport::describe(what));
+        conn().execute("delete from ehrenergebnis");
+        testsupport::OtherStation other(andereStation());
+        other.meanwhile(what,
+                        {"insert into ehrenergebnis (bewerb_id, ehrenbewerb_id, teilnehmer_id, rang) "
+                         "values (1, 2, 3, 9)"},
+                        {});
+        QString told;
+        try {
+            EhrenscheibenBerechnen(1, 2);
+        } catch (const data::DbError& e) {
+            told = e.message();
+        }
+        other.finish();
+        if (what == Meanwhile::HoldsPastTimeOut) {
+            EXPECT_EQ(told, "Die Daten von Zuname3 Vorname werden gerade an einer anderen Station geändert; es "
+                            "wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal.");
+            EXPECT_EQ(count("select count(*) from ehrenergebnis"), 0);
+            continue;
+        }
+        EXPECT_EQ(told, QString());
+        EXPECT_EQ(conn().selectValue(stored).toInt(), 1);
+        EXPECT_EQ(conn().selectValue("select rang from ehrenergebnis where teilnehmer_id = 3").toInt(), 3);
+        EXPECT_EQ(count("select count(*) from ehrenergebnis"), 3);
+    }
 }
 
 TEST_F(HonourDb, TheListIsPrintedLoggedAndCopiedAsCsvInRankOrder) {

@@ -1,0 +1,76 @@
+#include "data/StationWrite.h"
+
+#include "data/Connection.h"
+#include "data/Contention.h"
+#include "data/Error.h"
+#include "data/Schema.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace data {
+StationWrite::StationWrite(Connection& c, const QString& table, const QStringList& keys, const QString& who)
+    : connection_(c), table_(table), keys_(keys), who_(who) {
+    run_.start();
+}
+
+qint64 StationWrite::run(const std::function<qint64()>& write, bool missingWhenGone) {
+    for (;;) {
+        starts();
+        try {
+            return write();
+        } catch (const DbError& e) {
+            switch (met(e)) {
+            case Met::Nothing:
+                throw;
+            case Met::Gone:
+                if (missingWhenGone) return 0;
+                continue;
+            case Met::Committed:
+                continue;
+            case Met::Held:
+                held(e);
+            }
+        }
+    }
+}
+
+Met StationWrite::met(const DbError& error) {
+    const qint64 timeout = 1000LL * std::max(1, connection_.params().lockTimeoutSeconds);
+    const bool gone = isRowGone(error);
+    if (!gone) {
+        // The engine counts the lock time-out in whole seconds: a wait it
+        // ends for the time-out lasts a second less at most. A shorter one
+        // was let go by the other write's end (one that rolled back lets
+        // the statement go on): committed.
+        const bool mayHaveTimedOut = run_.elapsed() >= timeout - 1000;
+        if (error.isKeyViolation()) {
+            // A key of other columns is the statement's own conflict.
+            const QString constraint = error.violatedConstraint();
+            if (!constraint.isEmpty())
+                for (const QString& f : connection_.schema().table(table_).fieldsOfConstraint(constraint))
+                    if (!keys_.contains(f.toUpper())) return Met::Nothing;
+            if (mayHaveTimedOut) return Met::Held;
+        } else if (!isContention(error)) {
+            return Met::Nothing;
+        } else if (!error.isUpdateConflict()) {
+            return Met::Held; // a deadlock of two waits, or no wait at all
+        } else if (mayHaveTimedOut && contentionOf(connection_, error) != Contention::Changed) {
+            return Met::Held;
+        }
+    }
+    // Run again at once, then after pauses growing up to a tenth of a
+    // second, until the lock time-out has passed once more.
+    if (reruns_ == 0) rerunning_.start();
+    if (rerunning_.elapsed() >= timeout) return Met::Held;
+    if (reruns_ > 0) QThread::msleep(std::min(100, 5 * reruns_));
+    ++reruns_;
+    return gone ? Met::Gone : Met::Committed;
+}
+
+void StationWrite::held(const DbError& error) const {
+    throw contentionError(error, Contention::Held, WriteKind::Change, who_);
+}
+
+} // namespace data

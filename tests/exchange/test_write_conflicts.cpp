@@ -1,0 +1,338 @@
+// Every write path against another station's write of its rows, in one
+// table: path × what the other station does while ours waits (changes the
+// rows and commits, holds them past the lock time-out, deletes them and
+// commits). Each case checks the words the user sees (German, naming the
+// row or whose data it was, no engine text, no SQL) and that nothing was
+// lost or half-written. A path is a row of `paths` in the test below; the
+// import's writers are rows of it too (the imports' own steps and dialogs
+// meet the same in the tables of their tests).
+#include "ExchangeFixture.h"
+#include "OtherStation.h"
+
+#include "core/datamodule/dm.h"
+#include "core/mainwindow/FrameBewerbe.h"
+#include "core/masterdata/Doppelte.h"
+#include "data/Contention.h"
+#include "exchange/MemberWriter.h"
+#include "exchange/RowWriter.h"
+#include "exchange/StammdatenLoeschen.h"
+#include "platform/Messages.h"
+
+#include <QListWidget>
+
+#include <functional>
+
+namespace {
+
+using testsupport::Meanwhile;
+
+class WriteConflicts : public ExchangeDb {
+protected:
+    WriteConflicts() { ueberServer = true; }
+
+    // A championship "Kreismeisterschaft" with Huber Anna (Schützen Nr. 2),
+    // her result (rings 9), its correction audit, her honour-target shot and
+    // ranking rows; the data module on her row. Besides her two members
+    // who never took part: Alt Otto, and Anna's copy (4) with an event.
+    // Every case starts from it.
+    void fill() {
+        for (const char* t : {"durchgang", "handeingabe", "ehrenschuss", "ehrenergebnis", "gesamt", "teilnehmer",
+                              "turnierklassen", "schuetzen_ereignis", "schuetzen", "vereine", "bewerb"})
+            conn().execute(QString("delete from %1").arg(t));
+        bewerb(1, 1, "Kreismeisterschaft");
+        row("VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+        row("TURNIERKLASSEN", {{"BEWERB_ID", 1}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 40}});
+        const QDateTime born(QDate(1980, 5, 4), QTime());
+        for (const int id : {2, 4})
+            row("SCHUETZEN", {{"SCHUETZEN_ID", id}, {"ZUNAME", "Huber"}, {"VORNAME", "Anna"}, {"GEB_DATUM", born},
+                              {"VEREIN_ID", 30}, {"STATUS", "A"}});
+        row("SCHUETZEN", {{"SCHUETZEN_ID", 3}, {"ZUNAME", "Alt"}, {"VORNAME", "Otto"}, {"VEREIN_ID", 30},
+                          {"STATUS", "A"}});
+        row("SCHUETZEN_EREIGNIS", {{"SCHUETZEN_ID", 4}, {"EREIGNIS_ID", 1}});
+        row("TEILNEHMER", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"SCHUETZEN_ID", 2}, {"SCHUETZEN_NR", 2},
+                           {"TURNIERKLASSEN_ID", 1}, {"VEREIN_ID", 30}});
+        row("DURCHGANG", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"R1", 9}, {"SUMME1", 9}, {"SUMME60", 9}});
+        row("HANDEINGABE", {{"BEWERB_ID", 1}, {"UNTERBEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"SERIEN_ID", 1},
+                            {"SCHUSS_NR", 1}, {"R_ALT", "8"}, {"R_NEU", "9"}, {"PC_NAME", "PC-2"}});
+        row("EHRENSCHUSS", {{"BEWERB_ID", 1}, {"EHRENBEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"SCHUSS_NR", 1}});
+        row("EHRENERGEBNIS", {{"BEWERB_ID", 1}, {"EHRENBEWERB_ID", 1}, {"TEILNEHMER_ID", 2}});
+        row("GESAMT", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}});
+        DM1->TBewerb.Refresh();
+        select(1);
+        DM1->OpenBewerb(1);
+        DM1->SetStandardFilter();
+        for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TTurnierklassen, &DM1->TDurchgang}) {
+            if (!d->Active()) d->Open();
+            d->Refresh();
+        }
+        ASSERT_TRUE(DM1->LocateTeilnehmer(1, 2));
+        ASSERT_TRUE(DM1->LocateDurchgang(1, 2));
+        // As the result dialog names it.
+        DM1->TDurchgang.setRowDescription(TeilnehmerWessen(DM1->TTeilnehmer));
+    }
+    int n(const QString& sql) { return conn().selectValue(sql).toInt(); }
+    int result() { return n("select count(*) from durchgang where bewerb_id = 1 and teilnehmer_id = 2"); }
+    double r1() { return conn().selectValue("select r1 from durchgang where teilnehmer_id = 2").toDouble(); }
+    // Huber Anna's rows that a delete of her, or of the competition, takes
+    // first: a failed delete leaves them all.
+    bool herRowsStay() {
+        return n("select count(*) from teilnehmer where teilnehmer_id = 2") == 1 &&
+               n("select count(*) from gesamt where teilnehmer_id = 2") == 1 &&
+               n("select count(*) from ehrenergebnis where teilnehmer_id = 2") == 1 &&
+               n("select count(*) from ehrenschuss where teilnehmer_id = 2") == 1 &&
+               n("select count(*) from bewerb where bewerb_id = 1") == 1;
+    }
+    int member(int id) { return n(QString("select count(*) from schuetzen where schuetzen_id = %1").arg(id)); }
+    // The copy's event link, which the clean-up and the merge take first.
+    int linkOf4() { return n("select count(*) from schuetzen_ereignis where schuetzen_id = 4"); }
+    data::Dataset& d() { return DM1->TDurchgang; }
+};
+
+// What the user saw of one write: the message of the error it ended in (a
+// silent stop gives none) and the boxes it showed.
+struct Seen {
+    QString error;
+    QStringList boxes;
+    QString all() const { return (error.isEmpty() ? boxes : QStringList{error} + boxes).join("\n"); }
+};
+
+// The engine's words and SQL that must never reach the user.
+const char* const kEngineWords[] = {"update", "delete", "deadlock", "conflict", "erased", "concurrent",
+                                    "transaction", "DURCHGANG", "HANDEINGABE", "TEILNEHMER", "SCHUETZEN", "where"};
+
+} // namespace
+
+TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLosesNothing) {
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
+    const QString kreis = QString::fromUtf8("„Kreismeisterschaft“");
+    const QStringList itsResult{"update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2"};
+    const QStringList itsResultGone{"delete from durchgang where bewerb_id = 1 and teilnehmer_id = 2"};
+    struct Path {
+        const char* name;
+        QStringList change, remove; // what the other station does to the rows
+        std::function<void()> write;
+        // The start of the words shown, by what the other station did (in
+        // the order of kEveryMeanwhile); empty: the write went through.
+        QString words[3];
+        std::function<void(Meanwhile)> stays; // what is stored and shown afterwards
+        // A write that tells another station's commit during its wait from
+        // a time-out by the time it waited needs the longer one.
+        int lockTimeout = testsupport::kShortLockTimeoutSeconds;
+    };
+    std::unique_ptr<TfrmFrameBewerbe> frame;
+    int dialogResult = -1;
+    const Path paths[] = {
+        {"a result's post",
+         itsResult,
+         itsResultGone,
+         [&] {
+             d().Edit();
+             d().FieldByName("R1").SetAsFloat(5);
+             d().Post();
+         },
+         {"Der Datensatz von " + anna + " wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
+                                        "Angezeigt wird jetzt, was gespeichert ist",
+          "Der Datensatz von " + anna + " wird gerade an einer anderen Station geändert; Ihre Änderung ist noch "
+                                        "nicht gespeichert. Bitte speichern Sie gleich noch einmal.",
+          "Der Datensatz von " + anna + " wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
+                                        "Er ist nicht mehr vorhanden."},
+         [&](Meanwhile m) {
+             // No correction audit of this station's refused change.
+             EXPECT_EQ(n("select count(*) from handeingabe"), 1);
+             if (m == Meanwhile::DeletesAndCommits) {
+                 EXPECT_EQ(result(), 0);
+                 EXPECT_FALSE(d().Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, 2}));
+                 return;
+             }
+             EXPECT_DOUBLE_EQ(r1(), m == Meanwhile::ChangesAndCommits ? 7 : 9);
+             // The stored row is shown, or the change waits for the next save.
+             EXPECT_EQ(d().State(), data::DatasetState::Edit);
+             EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), m == Meanwhile::ChangesAndCommits ? 7 : 5);
+         }},
+        {"a result's delete",
+         itsResult,
+         itsResultGone,
+         [&] { d().Delete(); },
+         {"Der Datensatz von " + anna + " wurde inzwischen von einer anderen Station geändert; er ist nicht "
+                                        "gelöscht.\n\nAngezeigt wird jetzt, was gespeichert ist",
+          "Der Datensatz von " + anna + " wird gerade an einer anderen Station geändert; er ist noch nicht "
+                                        "gelöscht. Bitte löschen Sie ihn gleich noch einmal.",
+          {}},
+         [&](Meanwhile m) {
+             const bool gone = m == Meanwhile::DeletesAndCommits;
+             EXPECT_EQ(result(), gone ? 0 : 1);
+             EXPECT_EQ(d().Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, 2}), !gone);
+             if (gone) return;
+             EXPECT_DOUBLE_EQ(r1(), m == Meanwhile::ChangesAndCommits ? 7 : 9);
+             EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), r1());
+         }},
+        {"a participant's delete with its cascade",
+         itsResult,
+         itsResultGone,
+         [&] { DM1->TTeilnehmer.Delete(); },
+         {QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\nDie Daten von ") + anna +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht.",
+          QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\nDie Daten von ") + anna +
+              " werden gerade an einer anderen Station geändert; es wurde nichts gelöscht. Bitte löschen Sie "
+              "gleich noch einmal.",
+          QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\nDie Daten von ") + anna +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht."},
+         [&](Meanwhile m) {
+             EXPECT_TRUE(herRowsStay());
+             EXPECT_EQ(result(), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_TRUE(DM1->TTeilnehmer.Locate("BEWERB_ID;TEILNEHMER_ID", QVariantList{1, 2}));
+         }},
+        {"the competition's delete (\"Lösche Handeingaben\")",
+         {"update handeingabe set r_neu = '7' where bewerb_id = 1"},
+         {"delete from handeingabe where bewerb_id = 1"},
+         [&] { frame->Bewerb_Loeschen(); },
+         {QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\rDie Daten von ") + kreis +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht.",
+          QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\rDie Daten von ") + kreis +
+              " werden gerade an einer anderen Station geändert; es wurde nichts gelöscht.",
+          QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\rDie Daten von ") + kreis +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht."},
+         [&](Meanwhile m) {
+             EXPECT_TRUE(herRowsStay());
+             EXPECT_EQ(result(), 1);
+             EXPECT_EQ(n("select count(*) from handeingabe"), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the competition's shot data delete",
+         itsResult,
+         itsResultGone,
+         [&] { frame->Schussdaten_Loeschen(); },
+         {QString::fromUtf8("Schwerer Fehler - Loschen der Schußdaten nicht möglich!\r\rDie Daten von ") + kreis +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht.",
+          QString::fromUtf8("Schwerer Fehler - Loschen der Schußdaten nicht möglich!\r\rDie Daten von ") + kreis +
+              " werden gerade an einer anderen Station geändert; es wurde nichts gelöscht.",
+          QString::fromUtf8("Schwerer Fehler - Loschen der Schußdaten nicht möglich!\r\rDie Daten von ") + kreis +
+              " wurden inzwischen von einer anderen Station geändert oder gelöscht; es wurde nichts gelöscht."},
+         [&](Meanwhile m) {
+             EXPECT_TRUE(herRowsStay());
+             EXPECT_EQ(result(), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the master data clean-up of members",
+         {"update schuetzen set email = 'andere' where schuetzen_id = 3"},
+         {"delete from schuetzen where schuetzen_id = 3"},
+         [&] {
+             TfrmStammdatenLoeschen dlg;
+             dlg.CheckListBox->item(0)->setCheckState(Qt::Checked); // "Mitglieder"
+             dlg.ButtonLOESCHENClick();
+             dialogResult = dlg.result();
+         },
+         {QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts gelöscht."),
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts gelöscht. "
+                            "Bitte löschen Sie gleich noch einmal."),
+          QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts gelöscht.")},
+         [&](Meanwhile m) {
+             EXPECT_NE(dialogResult, QDialog::Accepted);
+             EXPECT_EQ(member(3), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_EQ(member(4), 1);
+             EXPECT_EQ(linkOf4(), 1);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the merge of a member's copies",
+         {"update schuetzen set email = 'andere' where schuetzen_id = 4"},
+         {"delete from schuetzen where schuetzen_id = 4"},
+         [&] {
+             TfrmDoppelte dlg;
+             dlg.show();
+             ASSERT_TRUE(dlg.QDoppelte->Locate("SCHUETZEN_ID", 2));
+             dlg.SpeedButtonCOMBINEClick();
+         },
+         {QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts geändert."),
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+                            "Bitte versuchen Sie es gleich noch einmal."),
+          QString::fromUtf8("Die Daten wurden inzwischen von einer anderen Station geändert oder gelöscht; es "
+                            "wurde nichts geändert.")},
+         [&](Meanwhile m) {
+             EXPECT_EQ(member(2), 1);
+             EXPECT_EQ(member(4), m == Meanwhile::DeletesAndCommits ? 0 : 1);
+             EXPECT_EQ(linkOf4(), 1);
+             EXPECT_EQ(n("select count(*) from schuetzen_ereignis where schuetzen_id = 2"), 0);
+             EXPECT_FALSE(conn().inTransaction());
+         }},
+        {"the import writer's upsert of a result",
+         itsResult,
+         itsResultGone,
+         [&] {
+             DM1->RunInTransaction([&] {
+                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"}, {"BEWERB_ID", "TEILNEHMER_ID"},
+                             true);
+                 w.known("BEWERB_ID = :B", {{"B", 1}});
+                 w.write({1, 2, 5});
+             });
+         },
+         {{},
+          QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
+                            "Bitte versuchen Sie es gleich noch einmal."),
+          {}},
+         [&](Meanwhile m) {
+             EXPECT_EQ(result(), 1);
+             EXPECT_DOUBLE_EQ(r1(), m == Meanwhile::HoldsPastTimeOut ? 9 : 5);
+         },
+         testsupport::kTimedLockTimeoutSeconds},
+        {"the member writer's update of a member",
+         {"update schuetzen set strasse = 'andere' where schuetzen_id = 2"},
+         {"delete from schuetzen where schuetzen_id = 2"},
+         [&] {
+             DM1->RunInTransaction([&] {
+                 TMemberWriter members(*DM1);
+                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
+                                {{"ZUNAME", "Huber"},
+                                 {"VORNAME", "Anna"},
+                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
+             });
+         },
+         {{},
+          QString::fromUtf8("Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde "
+                            "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
+          {}},
+         [&](Meanwhile m) {
+             EXPECT_EQ(conn().selectValue("select strasse from schuetzen where schuetzen_id = 2").toString(),
+                       m == Meanwhile::HoldsPastTimeOut ? QString() : QString("Hier"));
+         },
+         testsupport::kTimedLockTimeoutSeconds},
+    };
+    for (const Path& path : paths) {
+        for (int i = 0; i < 3; ++i) {
+            const Meanwhile m = testsupport::kEveryMeanwhile[i];
+            SCOPED_TRACE(std::string(path.name) + ", " + testsupport::describe(m));
+            conn().setLockTimeout(path.lockTimeout);
+            fill();
+            frame = std::make_unique<TfrmFrameBewerbe>();
+            testsupport::OtherStation other(andereStation());
+            other.meanwhile(m, path.change, path.remove);
+            Seen seen;
+            {
+                platform::ScriptedMessages boxes;
+                boxes.answer(platform::Answer::Yes); // "wirklich löschen?"
+                try {
+                    path.write();
+                } catch (const data::Abort&) {
+                } catch (const std::exception& e) {
+                    seen.error = data::errorText(e);
+                }
+                other.finish();
+                for (const auto& b : boxes.shown())
+                    if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
+            }
+            if (path.words[i].isEmpty()) {
+                EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
+            } else {
+                EXPECT_EQ(seen.boxes.size() + (seen.error.isEmpty() ? 0 : 1), 1) << seen.all().toStdString();
+                EXPECT_TRUE(seen.all().startsWith(path.words[i])) << seen.all().toStdString();
+            }
+            for (const char* word : kEngineWords)
+                EXPECT_FALSE(seen.all().contains(QLatin1String(word))) << word << ": " << seen.all().toStdString();
+            path.stays(m);
+            frame.reset();
+            if (d().State() != data::DatasetState::Browse) d().Cancel();
+        }
+    }
+}

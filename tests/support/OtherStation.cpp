@@ -1,0 +1,65 @@
+#include "OtherStation.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+const char* describe(Meanwhile what) {
+    switch (what) {
+    case Meanwhile::ChangesAndCommits: return "another station changes the rows and commits";
+    case Meanwhile::HoldsPastTimeOut: return "another station holds the rows past the lock time-out";
+    case Meanwhile::DeletesAndCommits: return "another station deletes the rows and commits";
+    }
+    return "";
+}
+
+OtherStation::OtherStation(std::unique_ptr<data::Connection> connection) : connection_(std::move(connection)) {}
+
+OtherStation::~OtherStation() {
+    finish();
+}
+
+void OtherStation::take(const QStringList& statements, const QVariantMap& params) {
+    finish();
+    connection_->startTransaction();
+    for (const QString& sql : statements) {
+        QVariantMap used;
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (sql.contains(QLatin1Char(':') + it.key(), Qt::CaseInsensitive)) used.insert(it.key(), it.value());
+        connection_->execute(sql, used);
+    }
+}
+
+void OtherStation::takeAndCommit(const QStringList& statements, const QVariantMap& params, int delayMs) {
+    take(statements, params);
+    committer_ = std::thread([this, delayMs] {
+        QThread::msleep(ulong(delayMs));
+        try {
+            connection_->commit();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the other station could not commit: " << e.what();
+        }
+    });
+}
+
+void OtherStation::takeAndHold(const QStringList& statements, const QVariantMap& params) {
+    take(statements, params);
+}
+
+void OtherStation::meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,
+                             const QVariantMap& params) {
+    switch (what) {
+    case Meanwhile::ChangesAndCommits: takeAndCommit(change, params); break;
+    case Meanwhile::HoldsPastTimeOut: takeAndHold(change, params); break;
+    case Meanwhile::DeletesAndCommits: takeAndCommit(remove, params); break;
+    }
+}
+
+void OtherStation::finish() {
+    if (committer_.joinable()) committer_.join();
+    connection_->rollback();
+}
+
+} // namespace testsupport

@@ -1,0 +1,74 @@
+#pragma once
+// Another workstation on the test's database, for tests of what one of our
+// writes meets: a connection of its own that takes rows in a transaction
+// (the statements run at once, on the test's thread) and then, on a thread
+// of its own, commits after a delay or holds them until it is let go or
+// destroyed (which rolls back).
+//
+//   OtherStation other(db.connect());
+//   other.meanwhile(Meanwhile::DeletesAndCommits, "update ...", "delete ...", params);
+//   ... our write, which waits for the rows ...
+//   other.finish();
+//
+// The three things another station does while ours waits:
+//   ChangesAndCommits  runs the change and commits after the delay
+//   HoldsPastTimeOut   runs the change and holds it (the test shortens its
+//                      own connection's lock time-out, lockTimeoutFor)
+//   DeletesAndCommits  runs the delete and commits after the delay
+#include "data/Connection.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <thread>
+
+namespace testsupport {
+
+enum class Meanwhile { ChangesAndCommits, HoldsPastTimeOut, DeletesAndCommits };
+
+// For messages of a test table ("ändert und speichert", ...).
+const char* describe(Meanwhile what);
+// The three of them, for a loop over a table.
+inline constexpr Meanwhile kEveryMeanwhile[] = {Meanwhile::ChangesAndCommits, Meanwhile::HoldsPastTimeOut,
+                                                Meanwhile::DeletesAndCommits};
+
+class OtherStation {
+public:
+    explicit OtherStation(std::unique_ptr<data::Connection> connection);
+    // Rolls back what it still holds.
+    ~OtherStation();
+    OtherStation(const OtherStation&) = delete;
+    OtherStation& operator=(const OtherStation&) = delete;
+
+    data::Connection& connection() { return *connection_; }
+
+    // Starts a transaction, runs the statements (";"-free texts, one after
+    // the other, with the same parameters) and commits them after delayMs
+    // on its own thread.
+    void takeAndCommit(const QStringList& statements, const QVariantMap& params = {}, int delayMs = 300);
+    // The same without a commit: the rows stay held until finish().
+    void takeAndHold(const QStringList& statements, const QVariantMap& params = {});
+    // One of the three: change (ChangesAndCommits, HoldsPastTimeOut) or
+    // delete (DeletesAndCommits) the rows.
+    void meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,
+                   const QVariantMap& params = {});
+    // Waits for a pending commit; rolls back rows still held.
+    void finish();
+
+private:
+    void take(const QStringList& statements, const QVariantMap& params);
+
+    std::unique_ptr<data::Connection> connection_;
+    std::thread committer_;
+};
+
+// The lock time-out a test gives its own connection so that a held row
+// fails quickly, and yet longer than the other station's delay.
+inline constexpr int kShortLockTimeoutSeconds = 1;
+// The engine counts the lock time-out in whole seconds and may end a wait
+// up to a second early: a write that tells another station's commit during
+// its wait from a time-out by the time it waited needs two at least.
+inline constexpr int kTimedLockTimeoutSeconds = 2;
+
+} // namespace testsupport
