@@ -33,6 +33,12 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
+Query& Query::bindAt(int position, const QVariant& value) {
+    if (!statement_) throw DbError(QStringLiteral("Die Abfrage hat keinen Text."));
+    statement_->bindAt(position, value);
+    return *this;
+}
+
 Query& Query::bind(const QVariantMap& values) {
     for (auto it = values.begin(); it != values.end(); ++it)
         bind(it.key(), it.value());

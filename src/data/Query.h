@@ -36,6 +36,8 @@ public:
 
     Query& bind(const QString& name, const QVariant& value);
     Query& bind(const QVariantMap& values);
+    // The value of the position-th parameter of the text (counted from 0).
+    Query& bindAt(int position, const QVariant& value);
 
     // A select opens its cursor; any other statement runs at once (and an
     // output row of RETURNING or EXECUTE PROCEDURE can be read with next()).

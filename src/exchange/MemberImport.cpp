@@ -16,6 +16,8 @@
 
 #include <QFile>
 
+#include <array>
+
 #include <stdexcept>
 
 namespace {
@@ -34,20 +36,28 @@ const QList<QPair<QString, QStringList>> kMemberTables{
     {"MITEREIG", {"MITGLIEDS_NR", "EREIGNIS_NR"}},
 };
 
+// The stored columns the rules look at, for a select list.
+QString storedColumnList() {
+    QStringList names;
+    for (MemberColumn c : memberlist::kStoredColumns)
+        names << memberColumnName(c).toLower();
+    return names.join(QStringLiteral(", "));
+}
+
 // Names are compared as wide texts: one longer than its column then
 // matches no member instead of failing the statement; birth dates as
 // data::matchDate compares them. No ORDER BY: the engine would walk the
 // key's index for it instead of the names' index.
 QString exactMatchSql() {
-    return "select schuetzen_id, anrede_id, tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from "
-           "schuetzen where zuname = cast(:Z as varchar(255)) and vorname = cast(:V as varchar(255)) and " +
+    return "select schuetzen_id, " + storedColumnList() +
+           " from schuetzen where zuname = cast(:Z as varchar(255)) and vorname = cast(:V as varchar(255)) and " +
            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D";
 }
 
 // The member with exactly these names and birth date: its id (0: none)
 // and the stored values the rules look at.
 int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, const QDate& geb,
-               QVariantMap& stored) {
+               MemberValues& stored) {
     q.bind("Z", zuname).bind("V", vorname).bind("D", data::matchDate(geb));
     q.exec();
     // Twins: the smallest id.
@@ -55,8 +65,9 @@ int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, co
     while (q.next()) {
         if (id != 0 && q.value(0).toInt() > id) continue;
         id = q.value(0).toInt();
-        for (int i = 1; i < q.columnCount(); ++i)
-            stored.insert(q.columnName(i).toUpper(), q.value(i));
+        int i = 1;
+        for (MemberColumn c : memberlist::kStoredColumns)
+            stored.set(c, q.value(i++));
     }
     q.close();
     return id;
@@ -66,51 +77,58 @@ int exactMatch(data::Query& q, const QString& zuname, const QString& vorname, co
 // once, then kept up to date with what the import writes, so that a line asks
 // the database nothing to find its member. Compares as the match query does:
 // exact names, trailing blanks not counting, birth dates by data::matchDate;
-// twins: the smallest id.
+// twins: the smallest id. The same read gives the largest key and number
+// the writer counts new members on from.
 class MemberIndex {
 public:
+    static constexpr int kStored = int(std::size(memberlist::kStoredColumns));
+    using Stored = std::array<QVariant, kStored>;
+
     explicit MemberIndex(data::Connection& c) : find_(c, exactMatchSql()) {
-        data::Query q(c, "select schuetzen_id, zuname, vorname, cast(geb_datum as date), anrede_id, "
-                         "tel_privat, blz, kto_nr, mobil, erf_datum, aen_datum from schuetzen");
+        data::Query q(c, "select schuetzen_id, zuname, vorname, cast(geb_datum as date), schuetzen_nummer, " +
+                             storedColumnList() + " from schuetzen");
         q.exec();
-        for (int i = kFirstStored; i < q.columnCount(); ++i)
-            columns_ << q.columnName(i).toUpper();
         while (q.next()) {
-            QVariantList stored;
-            stored.reserve(columns_.size());
-            for (int i = kFirstStored; i < q.columnCount(); ++i)
-                stored << q.value(i);
-            add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDate(),
-                std::move(stored));
+            Stored stored;
+            for (int i = 0; i < kStored; ++i)
+                stored[size_t(i)] = q.value(kFirstStored + i);
+            const int id = q.value(0).toInt();
+            largestId_ = qMax(largestId_, id);
+            largestNummer_ = qMax(largestNummer_, q.value(4).toInt());
+            add(id, q.value(1).toString(), q.value(2).toString(), q.value(3).toDate(), std::move(stored));
         }
     }
 
-    // The member's id (0: none) and his stored values by column.
-    int find(const QString& zuname, const QString& vorname, const QDate& geb, QVariantMap& stored) {
+    int largestId() const { return largestId_; }
+    int largestNummer() const { return largestNummer_; }
+
+    // The member's id (0: none) and his stored values.
+    int find(const QString& zuname, const QString& vorname, const QDate& geb, MemberValues& stored) {
         // Too long for the query's comparison: let it refuse the line as before.
         if (zuname.size() > 255 || vorname.size() > 255)
             return exactMatch(find_, zuname, vorname, geb, stored);
         const auto it = byKey_.constFind(Key{padless(zuname), padless(vorname), data::matchDate(geb)});
         if (it == byKey_.constEnd()) return 0;
-        const QVariantList& values = stored_[*it];
-        for (qsizetype i = 0; i < columns_.size(); ++i)
-            stored.insert(columns_[i], values[i]);
+        const Stored& values = stored_[*it];
+        for (int i = 0; i < kStored; ++i)
+            stored.set(memberlist::kStoredColumns[i], values[size_t(i)]);
         return *it;
     }
 
     // A member the import added, by his names as stored.
     void inserted(int id, const QString& zuname, const QString& vorname, const QDate& geb,
-                  const QVariantMap& values) {
-        QVariantList stored;
-        for (const QString& column : std::as_const(columns_))
-            stored << values.value(column);
+                  const MemberValues& values) {
+        Stored stored;
+        for (int i = 0; i < kStored; ++i)
+            stored[size_t(i)] = values.value(memberlist::kStoredColumns[i]);
         add(id, zuname, vorname, geb, std::move(stored));
     }
 
-    void updated(int id, const QVariantMap& values) {
-        QVariantList& stored = stored_[id];
-        for (qsizetype i = 0; i < columns_.size(); ++i)
-            if (const auto v = values.constFind(columns_[i]); v != values.constEnd()) stored[i] = *v;
+    void updated(int id, const MemberValues& values) {
+        Stored& stored = stored_[id];
+        for (int i = 0; i < kStored; ++i)
+            if (values.has(memberlist::kStoredColumns[i]))
+                stored[size_t(i)] = values.value(memberlist::kStoredColumns[i]);
     }
 
 private:
@@ -128,18 +146,18 @@ private:
         return n == s.size() ? s : s.left(n);
     }
 
-    void add(int id, const QString& zuname, const QString& vorname, const QDate& geb, QVariantList stored) {
+    void add(int id, const QString& zuname, const QString& vorname, const QDate& geb, Stored stored) {
         stored_.insert(id, std::move(stored));
         int& twin = byKey_[Key{padless(zuname), padless(vorname), data::matchDate(geb)}];
         if (twin == 0 || id < twin) twin = id;
     }
 
-    // The columns of the match query after id, names and birth date.
-    static constexpr int kFirstStored = 4;
+    // The columns of the register's read after id, names, birth date and number.
+    static constexpr int kFirstStored = 5;
     data::Query find_;
-    QStringList columns_;
     QHash<Key, int> byKey_;
-    QHash<int, QVariantList> stored_;
+    QHash<int, Stored> stored_;
+    int largestId_ = 0, largestNummer_ = 0;
 };
 
 QString cut(const QString& text, int size) {
@@ -174,7 +192,9 @@ void TMemberImport::CSV_Import(const QString& fileName) {
     }
     MemberIndex index(dm_.IBODatabase);
     TMemberWriter members(dm_);
+    members.StartAfter(index.largestId(), index.largestNummer());
     const QDateTime now = platform::now();
+    const QDateTime noDate(QDate(1899, 12, 30), QTime(0, 0));
     // Salutations, places and clubs by name, each asked of the data module
     // once (which adds what is missing).
     QHash<QString, int> anreden, vereine;
@@ -193,14 +213,14 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             const Line line(header, SplitLine(lines[i]));
             Entry e = ReadNames(line);
             if (e.zuname.isEmpty() && e.vorname.isEmpty()) continue;
-            Status("Importiere " + e.zuname + " " + e.vorname + " ...");
+            if (ui_.status) Status("Importiere " + e.zuname + " " + e.vorname + " ...");
             named = true;
             ReadBirthDate(line, e);
-            if (e.gebDatum.isNull()) e.gebDatum = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-            QVariantMap stored;
+            if (e.gebDatum.isNull()) e.gebDatum = noDate;
+            MemberValues stored;
             const int id = index.find(e.zuname, e.vorname, e.gebDatum.date(), stored);
             ReadColumns(line, stored, id == 0, now, e);
-            QVariantMap& m = e.columns;
+            MemberValues& m = e.columns;
             // A name not seen before may add a salutation, place or club:
             // then the line runs behind a savepoint, so that a failing write
             // of the member takes that row with it. Otherwise the line writes
@@ -213,23 +233,26 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             int added = 0;
             auto write = [&] {
                 if (e.anrede)
-                    m["ANREDE_ID"] =
-                        cached(anreden, *e.anrede, [&] { return dm_.GetAnrede_IDFromName(*e.anrede); });
+                    m.set(MemberColumn::ANREDE_ID,
+                          cached(anreden, *e.anrede, [&] { return dm_.GetAnrede_IDFromName(*e.anrede); }));
                 if (e.place) {
                     const Place& p = *e.place;
-                    m["ORTE_ID"] = cached(orte, placeKey,
-                                          [&] { return dm_.GetOrte_IDFromName(p.nation, p.plz, p.ort); });
+                    m.set(MemberColumn::ORTE_ID,
+                          cached(orte, placeKey, [&] { return dm_.GetOrte_IDFromName(p.nation, p.plz, p.ort); }));
                 }
                 if (e.verein)
-                    m["VEREIN_ID"] =
-                        cached(vereine, *e.verein, [&] { return dm_.GetVerein_IDFromName(*e.verein); });
+                    m.set(MemberColumn::VEREIN_ID,
+                          cached(vereine, *e.verein, [&] { return dm_.GetVerein_IDFromName(*e.verein); }));
                 if (id != 0) {
-                    members.Update(id, m,
-                                   {{"ZUNAME", e.zuname}, {"VORNAME", e.vorname}, {"GEB_DATUM", e.gebDatum}});
+                    MemberValues name;
+                    name.set(MemberColumn::ZUNAME, e.zuname);
+                    name.set(MemberColumn::VORNAME, e.vorname);
+                    name.set(MemberColumn::GEB_DATUM, e.gebDatum);
+                    members.Update(id, m, name);
                 } else {
-                    m["ZUNAME"] = e.zuname;
-                    m["VORNAME"] = e.vorname;
-                    m["GEB_DATUM"] = e.gebDatum;
+                    m.set(MemberColumn::ZUNAME, e.zuname);
+                    m.set(MemberColumn::VORNAME, e.vorname);
+                    m.set(MemberColumn::GEB_DATUM, e.gebDatum);
                     added = members.Insert(m);
                 }
             };
@@ -243,10 +266,12 @@ void TMemberImport::CSV_Import(const QString& fileName) {
             if (id != 0) {
                 index.updated(id, m);
             } else {
-                QVariantMap names{{"ZUNAME", e.zuname}, {"VORNAME", e.vorname}};
+                MemberValues names;
+                names.set(MemberColumn::ZUNAME, e.zuname);
+                names.set(MemberColumn::VORNAME, e.vorname);
                 members.Prepare(names); // as stored
-                index.inserted(added, names.value("ZUNAME").toString(), names.value("VORNAME").toString(),
-                               e.gebDatum.date(), m);
+                index.inserted(added, names.value(MemberColumn::ZUNAME).toString(),
+                               names.value(MemberColumn::VORNAME).toString(), e.gebDatum.date(), m);
             }
         } catch (const std::exception& ex) {
             // A line refused before its names are known is named by its number.
@@ -355,9 +380,9 @@ void TMemberImport::TorlindCS(const QString& fileName) {
         if (ui_.progressStep) ui_.progressStep();
         const QString zuname = r.value("ZUNAME").toString(), vorname = r.value("VORNAME").toString();
         const QDateTime geb = r.value("GEB_DATUM").isNull() ? noDate : r.value("GEB_DATUM").toDateTime();
-        QVariantMap stored;
+        MemberValues stored;
         int id = exactMatch(find, zuname, vorname, geb.date(), stored);
-        const QVariant localAen = stored.value("AEN_DATUM"), torlindAen = r.value("AEN_DATUM");
+        const QVariant localAen = stored.value(MemberColumn::AEN_DATUM), torlindAen = r.value("AEN_DATUM");
         const bool keep = id != 0 && !localAen.isNull() && !torlindAen.isNull() &&
                           localAen.toDateTime() > torlindAen.toDateTime();
         if (!keep) {
@@ -381,7 +406,7 @@ void TMemberImport::TorlindCS(const QString& fileName) {
                 const QVariant v = r.value(QLatin1String(d));
                 if (!v.isNull())
                     m[QLatin1String(d)] = v;
-                else if (id == 0 || stored.value(QLatin1String(d)).isNull())
+                else if (id == 0 || stored.value(*memberColumnNamed(QLatin1String(d))).isNull())
                     m[QLatin1String(d)] = now;
             }
             m["VEREIN_ID"] = dm_.GetVerein_IDFromName(r.value("VEREIN").toString());

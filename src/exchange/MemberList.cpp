@@ -166,50 +166,23 @@ Entry ReadKey(const Line& line) {
     return e;
 }
 
-namespace {
-
-// The member columns ReadColumns writes, made once.
-struct Columns {
-    const QString TITEL = QStringLiteral("TITEL"), STRASSE = QStringLiteral("STRASSE"),
-                  STATUS = QStringLiteral("STATUS"), TEL_PRIVAT = QStringLiteral("TEL_PRIVAT"),
-                  TEL_FIRMA = QStringLiteral("TEL_FIRMA"), ERF_DATUM = QStringLiteral("ERF_DATUM"),
-                  AEN_DATUM = QStringLiteral("AEN_DATUM"), BANK = QStringLiteral("BANK"),
-                  BLZ = QStringLiteral("BLZ"), KTO_NR = QStringLiteral("KTO_NR"),
-                  ABBUCHER = QStringLiteral("ABBUCHER"), MOBIL = QStringLiteral("MOBIL"),
-                  EMAIL = QStringLiteral("EMAIL"), SCHUETZEN_NUMMER = QStringLiteral("SCHUETZEN_NUMMER"),
-                  AUSWEISNUMMER = QStringLiteral("AUSWEISNUMMER"), ANREDE_ID = QStringLiteral("ANREDE_ID"),
-                  F = QStringLiteral("F");
-};
-
-const Columns& columns() {
-    static const Columns c;
-    return c;
-}
-
-} // namespace
-
-QStringList StoredColumns() {
-    return {"ANREDE_ID", "TEL_PRIVAT", "BLZ", "KTO_NR", "MOBIL", "ERF_DATUM", "AEN_DATUM"};
-}
-
-void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const QDateTime& now, Entry& e) {
-    const Columns& col = columns();
-    QVariantMap& out = e.columns;
-    auto current = [&](const QString& column) {
-        const auto it = out.constFind(column);
-        return it != out.constEnd() ? *it : stored.value(column);
+void ReadColumns(const Line& line, const MemberValues& stored, bool isNew, const QDateTime& now, Entry& e) {
+    using C = MemberColumn;
+    MemberValues& out = e.columns;
+    auto current = [&](C column) -> const QVariant& {
+        return out.has(column) ? out.value(column) : stored.value(column);
     };
     // The first name that holds a value writes it; an alias only while the
     // member's column is still empty, so it never replaces a value he has.
-    auto text = [&](const QString& column, std::initializer_list<Name> names) {
+    auto text = [&](C column, std::initializer_list<Name> names) {
         bool first = true;
         for (Name n : names) {
             const bool primary = first;
             first = false;
             if (!line.has(n)) continue;
-            const QString v = line.value(n);
+            QString v = line.value(n);
             if (v.isEmpty()) continue;
-            if (primary || isEmpty(current(column))) out[column] = v;
+            if (primary || isEmpty(current(column))) out.set(column, std::move(v));
         }
     };
     // The first of the names with a value.
@@ -218,51 +191,52 @@ void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const 
             if (const QString v = line.value(n); !v.isEmpty()) return v;
         return QString();
     };
+    static const QString f = QStringLiteral("F");
     // A flag the file names: its value, "F" when empty; a new member gets "F" without one.
-    auto flag = [&](const QString& column, Name name) {
+    auto flag = [&](C column, Name name) {
         if (line.has(name)) {
             const QString v = line.value(name);
-            out[column] = v.isEmpty() ? col.F : v;
+            out.set(column, v.isEmpty() ? f : v);
         } else if (isNew) {
-            out[column] = col.F;
+            out.set(column, f);
         }
     };
-    auto date = [&](const QString& column, Name name) {
+    auto date = [&](C column, Name name) {
         const QDateTime d = ParseDate(line.value(name));
-        if (!d.isNull()) out[column] = d;
-        if (isEmpty(current(column))) out[column] = now;
+        if (!d.isNull()) out.set(column, d);
+        if (isEmpty(current(column))) out.set(column, now);
     };
 
     if (const QString a = line.value(Name::ANREDE); !a.isEmpty()) e.anrede = a;
-    if (!e.anrede && stored.value(col.ANREDE_ID).isNull())
+    if (!e.anrede && stored.value(C::ANREDE_ID).isNull())
         e.anrede = line.value(Name::GESCHLECHT).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
                        ? QStringLiteral("Herr")
                        : QStringLiteral("Frau");
-    text(col.TITEL, {Name::TITEL});
-    text(col.STRASSE, {Name::STRASSE});
+    text(C::TITEL, {Name::TITEL});
+    text(C::STRASSE, {Name::STRASSE});
     // A matched member keeps his place unless the file has place columns.
     if (isNew || line.header().hasPlace())
         e.place = Place{firstOf({Name::NATION, Name::LAND, Name::LKZ, Name::STAAT}),
                         firstOf({Name::PLZ, Name::POSTLEITZAHL}), line.value(Name::ORT)};
-    flag(col.STATUS, Name::STATUS);
-    text(col.TEL_PRIVAT, {Name::TELEFON, Name::TEL_PRIVAT});
-    text(col.TEL_FIRMA, {Name::TEL_FIRMA});
-    date(col.ERF_DATUM, Name::ERF_DATUM);
-    date(col.AEN_DATUM, Name::AEN_DATUM);
+    flag(C::STATUS, Name::STATUS);
+    text(C::TEL_PRIVAT, {Name::TELEFON, Name::TEL_PRIVAT});
+    text(C::TEL_FIRMA, {Name::TEL_FIRMA});
+    date(C::ERF_DATUM, Name::ERF_DATUM);
+    date(C::AEN_DATUM, Name::AEN_DATUM);
     if (line.has(Name::VEREIN) || isNew) e.verein = line.value(Name::VEREIN);
-    text(col.BANK, {Name::BANK});
-    text(col.BLZ, {Name::BLZ, Name::BKLZ});
-    text(col.KTO_NR, {Name::KTO_NR, Name::KTONR, Name::KONTO_NR, Name::KONTONR, Name::KONTO});
-    flag(col.ABBUCHER, Name::ABBUCHER);
-    text(col.MOBIL, {Name::MOBIL, Name::HANDY, Name::MOBILTELEFON});
-    text(col.EMAIL, {Name::EMAIL});
+    text(C::BANK, {Name::BANK});
+    text(C::BLZ, {Name::BLZ, Name::BKLZ});
+    text(C::KTO_NR, {Name::KTO_NR, Name::KTONR, Name::KONTO_NR, Name::KONTONR, Name::KONTO});
+    flag(C::ABBUCHER, Name::ABBUCHER);
+    text(C::MOBIL, {Name::MOBIL, Name::HANDY, Name::MOBILTELEFON});
+    text(C::EMAIL, {Name::EMAIL});
     if (const QString n = line.value(Name::SCHUETZEN_NUMMER).trimmed(); !n.isEmpty()) {
         bool ok = false;
         const int nummer = n.toInt(&ok);
         if (!ok) throw ListError(QStringLiteral("'%1' ist keine gültige Schützennummer.").arg(n));
-        out[col.SCHUETZEN_NUMMER] = nummer;
+        out.set(C::SCHUETZEN_NUMMER, nummer);
     }
-    text(col.AUSWEISNUMMER, {Name::AUSWEISNUMMER});
+    text(C::AUSWEISNUMMER, {Name::AUSWEISNUMMER});
 }
 
 } // namespace memberlist

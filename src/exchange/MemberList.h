@@ -4,6 +4,8 @@
 // fields of a line and what a line asks of its member by the column table
 // (names, aliases, defaults). The master-data import resolves the rest
 // (salutation, place and club by name) and writes the member.
+#include "exchange/MemberValues.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -95,7 +97,7 @@ struct Entry {
     QString zuname, vorname;
     QDateTime gebDatum; // null: none given
     // Member columns with the values to write.
-    QVariantMap columns;
+    MemberValues columns;
     // Text for the salutation by name ("Herr", "Frau", ...), when one is written.
     std::optional<QString> anrede;
     std::optional<Place> place;
@@ -109,11 +111,14 @@ Entry ReadKey(const Line& line);
 // an import names the line before it reads what can be refused.
 Entry ReadNames(const Line& line);
 void ReadBirthDate(const Line& line, Entry& entry);
+// The member columns the rules look at ("while empty").
+inline constexpr MemberColumn kStoredColumns[] = {MemberColumn::ANREDE_ID, MemberColumn::TEL_PRIVAT,
+                                                  MemberColumn::BLZ,       MemberColumn::KTO_NR,
+                                                  MemberColumn::MOBIL,     MemberColumn::ERF_DATUM,
+                                                  MemberColumn::AEN_DATUM};
 // The other columns in the order of the table. stored: the matched member's
-// values by column (empty for a new member), for the rules that look at the
-// member's value ("while empty"); now fills the change dates left empty.
-void ReadColumns(const Line& line, const QVariantMap& stored, bool isNew, const QDateTime& now, Entry& entry);
-// The member columns ReadColumns looks at in stored.
-QStringList StoredColumns();
+// values of kStoredColumns (none set for a new member), for the rules that
+// look at the member's value; now fills the change dates left empty.
+void ReadColumns(const Line& line, const MemberValues& stored, bool isNew, const QDateTime& now, Entry& entry);
 
 } // namespace memberlist

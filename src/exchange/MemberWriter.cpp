@@ -17,62 +17,74 @@ TMemberWriter::TMemberWriter(TDM1& dm) : dm_(dm) {
     const data::TableInfo& info = dm.IBODatabase.schema().table(QStringLiteral("SCHUETZEN"));
     for (const data::ColumnInfo& c : info.columns)
         if (data::isTextType(c.type) && c.size > 0 && c.type != data::FieldType::TextBlob)
-            textSize_.emplace(c.name, c.size);
+            if (const std::optional<MemberColumn> m = memberColumnNamed(c.name)) textSize_[size_t(*m)] = c.size;
 }
 
 TMemberWriter::~TMemberWriter() = default;
 
-data::Query& TMemberWriter::statement(Last& last, const QVariantMap& values,
-                                      const std::function<QString(const QStringList&)>& sql) {
-    // Lines of a list mostly write the same columns as the line before.
-    const QStringList columns = values.keys();
-    if (last.query && columns == last.columns) return *last.query;
-    const QString text = sql(columns);
-    auto& q = statements_[text];
-    if (!q) q = std::make_shared<data::Query>(dm_.IBODatabase, text);
-    last = Last{columns, q.get()};
+data::Query& TMemberWriter::statement(bool inserting, const MemberValues& values, int schuetzenId) {
+    const quint64 key = quint64(values.columns()) << 1 | (inserting ? 1 : 0);
+    std::shared_ptr<data::Query>& q = statements_[key];
+    if (!q) {
+        QStringList columns, params;
+        for (int i = 0; i < kMemberColumns; ++i) {
+            if (!values.has(MemberColumn(i))) continue;
+            const QString& c = memberColumnName(MemberColumn(i));
+            columns << c;
+            params << c + " = :" + c;
+        }
+        q = std::make_shared<data::Query>(
+            dm_.IBODatabase, inserting ? "insert into schuetzen (schuetzen_id, " + columns.join(", ") +
+                                             ") values (:ID, :" + columns.join(", :") + ")"
+                                       : "update schuetzen set " + params.join(", ") + " where schuetzen_id = :ID");
+    }
+    // Each parameter is used once, in the order of the columns.
+    int at = 0;
+    if (inserting) q->bindAt(at++, schuetzenId);
+    for (int i = 0; i < kMemberColumns; ++i)
+        if (values.has(MemberColumn(i))) q->bindAt(at++, values.value(MemberColumn(i)));
+    if (!inserting) q->bindAt(at, schuetzenId);
     return *q;
 }
 
-void TMemberWriter::Prepare(QVariantMap& values) const {
-    for (const char* name : {"ZUNAME", "VORNAME"}) {
-        auto it = values.find(QLatin1String(name));
-        if (it != values.end() && !it->isNull()) *it = it->toString().trimmed();
-    }
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        const auto size = textSize_.find(it.key());
-        if (size == textSize_.end() || it->isNull()) continue;
-        *it = data::cutToCharacters(it->toString(), size->second);
+void TMemberWriter::Prepare(MemberValues& values) const {
+    for (MemberColumn name : {MemberColumn::ZUNAME, MemberColumn::VORNAME})
+        if (values.has(name) && !values.value(name).isNull())
+            values.set(name, values.value(name).toString().trimmed());
+    for (int i = 0; i < kMemberColumns; ++i) {
+        const MemberColumn c = MemberColumn(i);
+        if (textSize_[size_t(i)] == 0 || !values.has(c) || values.value(c).isNull()) continue;
+        values.set(c, data::cutToCharacters(values.value(c).toString(), textSize_[size_t(i)]));
     }
 }
 
-int TMemberWriter::Insert(QVariantMap values) {
+void TMemberWriter::StartAfter(int largestId, int largestNummer) {
+    if (nextId_ == 0) nextId_ = largestId + 1;
+    if (nextNummer_ == 0) nextNummer_ = largestNummer + 1;
+}
+
+int TMemberWriter::Insert(MemberValues values) {
     return insert(std::move(values), 0);
 }
 
-int TMemberWriter::insert(QVariantMap values, int schuetzenId) {
+int TMemberWriter::insert(MemberValues values, int schuetzenId) {
     data::Connection& c = dm_.IBODatabase;
-    if (!values.contains("SCHUETZEN_NUMMER")) {
+    if (!values.has(MemberColumn::SCHUETZEN_NUMMER)) {
         if (nextNummer_ == 0)
             nextNummer_ = c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1;
-        values.insert("SCHUETZEN_NUMMER", nextNummer_++);
+        values.set(MemberColumn::SCHUETZEN_NUMMER, nextNummer_++);
     }
-    if (!values.contains("ABBUCHER")) values.insert("ABBUCHER", QStringLiteral("N"));
-    if (!values.contains("STATUS")) values.insert("STATUS", QStringLiteral("F"));
+    if (!values.has(MemberColumn::ABBUCHER)) values.set(MemberColumn::ABBUCHER, QStringLiteral("N"));
+    if (!values.has(MemberColumn::STATUS)) values.set(MemberColumn::STATUS, QStringLiteral("F"));
     // The clock only when a date is missing: it is asked of the system each time.
-    if (!values.contains("ERF_DATUM") || !values.contains("AEN_DATUM")) {
+    if (!values.has(MemberColumn::ERF_DATUM) || !values.has(MemberColumn::AEN_DATUM)) {
         const QDateTime now = platform::now();
-        for (const char* column : {"ERF_DATUM", "AEN_DATUM"})
-            if (!values.contains(QLatin1String(column))) values.insert(QLatin1String(column), now);
+        for (MemberColumn column : {MemberColumn::ERF_DATUM, MemberColumn::AEN_DATUM})
+            if (!values.has(column)) values.set(column, now);
     }
     Prepare(values);
-    values.remove("SCHUETZEN_ID");
-    data::Query& q = statement(insert_, values, [](const QStringList& columns) {
-        return "insert into schuetzen (schuetzen_id, " + columns.join(", ") +
-               ") values (:ID, :" + columns.join(", :") + ")";
-    });
     if (schuetzenId > 0) {
-        q.bind(values).bind("ID", schuetzenId).exec();
+        statement(true, values, schuetzenId).exec();
         written_ = true;
         return schuetzenId;
     }
@@ -82,9 +94,8 @@ int TMemberWriter::insert(QVariantMap values, int schuetzenId) {
         if (nextId_ == 0 || retry)
             nextId_ =
                 data::uniqueId(c, QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID"), {}, retry);
-        q.bind(values).bind("ID", nextId_);
         try {
-            q.exec();
+            statement(true, values, nextId_).exec();
             break;
         } catch (const data::DbError& e) {
             // Another workstation took the key meanwhile.
@@ -96,29 +107,23 @@ int TMemberWriter::insert(QVariantMap values, int schuetzenId) {
     return nextId_++;
 }
 
-void TMemberWriter::Update(int schuetzenId, QVariantMap values, const QVariantMap& name) {
+void TMemberWriter::Update(int schuetzenId, MemberValues values, const MemberValues& name) {
     Prepare(values);
-    values.remove("SCHUETZEN_ID");
     if (values.isEmpty()) return;
-    data::Query& q = statement(update_, values, [](const QStringList& columns) {
-        QStringList sets;
-        for (const QString& c : columns)
-            sets << c + " = :" + c;
-        return "update schuetzen set " + sets.join(", ") + " where schuetzen_id = :ID";
-    });
     // Whose row it is, for the message when another station holds it.
-    auto named = [&](const char* column) {
-        const QString c = QString::fromLatin1(column);
-        return values.contains(c) ? values.value(c).toString() : name.value(c).toString();
+    auto named = [&](MemberColumn column) {
+        return (values.has(column) ? values.value(column) : name.value(column)).toString();
     };
-    const QString who = (named("ZUNAME") + QLatin1Char(' ') + named("VORNAME")).trimmed();
+    const QString who = (named(MemberColumn::ZUNAME) + QLatin1Char(' ') + named(MemberColumn::VORNAME)).trimmed();
     // A change another station committed while the update waited is written
     // over; a row it deleted is a missing row.
-    const qint64 updated = data::StationWrite(dm_.IBODatabase, QStringLiteral("SCHUETZEN"),
-                                              {QStringLiteral("SCHUETZEN_ID")}, who)
+    static const QString table = QStringLiteral("SCHUETZEN");
+    static const QStringList key{QStringLiteral("SCHUETZEN_ID")};
+    const qint64 updated = data::StationWrite(dm_.IBODatabase, table, key, who)
                                .run(
                                    [&] {
-                                       q.bind(values).bind("ID", schuetzenId).exec();
+                                       data::Query& q = statement(false, values, schuetzenId);
+                                       q.exec();
                                        return q.affectedRows();
                                    },
                                    true);
@@ -128,8 +133,7 @@ void TMemberWriter::Update(int schuetzenId, QVariantMap values, const QVariantMa
     // anew under its key then, so that what the import refers to it by
     // stays its own.
     if (updated > 0) return;
-    for (auto it = name.begin(); it != name.end(); ++it)
-        values.insert(it.key(), it.value());
+    values.take(name);
     try {
         insert(std::move(values), schuetzenId);
     } catch (const data::DbError& e) {

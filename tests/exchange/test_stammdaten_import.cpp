@@ -519,7 +519,7 @@ TEST(MemberListHeader, EachNameFillsItsColumn) {
                             : column == "@plz"    ? (e.place ? e.place->plz : "-")
                             : column == "@ort"    ? (e.place ? e.place->ort : "-")
                             : column == "@verein" ? e.verein.value_or("-")
-                                                  : text(e.columns.value(column));
+                                                  : text(e.columns.value(*memberColumnNamed(column)));
         EXPECT_EQ(got, c.want) << c.name;
         EXPECT_EQ(e.zuname + ' ' + e.vorname, "Muster Hans") << c.name;
     }

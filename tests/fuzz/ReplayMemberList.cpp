@@ -11,14 +11,17 @@ int replayMemberList(const uint8_t* data, size_t size) {
     if (lines.isEmpty()) return 0;
     const Header header(lines.first());
     const QDateTime now(QDate(2024, 1, 1), QTime(12, 0));
-    const QVariantMap stored{{"ANREDE_ID", 1}, {"TEL_PRIVAT", "1"}, {"ERF_DATUM", now}};
+    MemberValues stored;
+    stored.set(MemberColumn::ANREDE_ID, 1);
+    stored.set(MemberColumn::TEL_PRIVAT, "1");
+    stored.set(MemberColumn::ERF_DATUM, now);
     int read = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         try {
             const Line line(header, SplitLine(lines[i]));
             for (bool isNew : {true, false}) {
                 Entry e = ReadKey(line);
-                ReadColumns(line, isNew ? QVariantMap() : stored, isNew, now, e);
+                ReadColumns(line, isNew ? MemberValues() : stored, isNew, now, e);
             }
             ++read;
         } catch (const ListError&) {
