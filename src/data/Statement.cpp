@@ -93,6 +93,12 @@ QTime decodeTime(ISC_TIME t) {
     return QTime::fromMSecsSinceStartOfDay(int(t / 10));
 }
 
+// The times a cursor keeps to share: past the bound the rest is made one by one.
+constexpr qsizetype kTimesKept = 65536;
+quint64 timeKey(const ISC_TIMESTAMP& ts) {
+    return quint64(quint32(ts.timestamp_date)) << 32 | quint32(ts.timestamp_time);
+}
+
 // The kind of an input value, for the message format.
 char kindOf(const QVariant& v) {
     if (v.isNull()) return 'n';
@@ -187,9 +193,25 @@ bool holdsUtf8(const QString& s, const char* bytes, qsizetype size) {
     return j == n;
 }
 
-// The QString a variant holds, or null.
+// The T a variant holds, or null.
+template <typename T> const T* held(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<T>() && !v.isNull() ? static_cast<const T*>(v.constData())
+                                                                   : nullptr;
+}
 const QString* heldText(const QVariant& v) {
-    return v.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(v.constData()) : nullptr;
+    return held<QString>(v);
+}
+
+template <typename T> T load(const char* p) {
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// Keeps a number the variant holds already; else it takes the number.
+template <typename T> void keepOrSet(QVariant& into, T x) {
+    if (const T* h = held<T>(into); h && *h == x) return;
+    into = QVariant(x);
 }
 
 unsigned capacityFor(int bytes, unsigned described) {
@@ -682,13 +704,11 @@ QString Statement::text(Column& c, const char* bytes, int size) {
 }
 
 QDateTime Statement::timestamp(const char* raw) {
-    ISC_TIMESTAMP ts;
-    std::memcpy(&ts, raw, sizeof ts);
-    const quint64 key = quint64(quint32(ts.timestamp_date)) << 32 | quint32(ts.timestamp_time);
+    const auto ts = load<ISC_TIMESTAMP>(raw);
+    const quint64 key = timeKey(ts);
     if (const auto it = times_.constFind(key); it != times_.constEnd()) return *it;
     const QDateTime t(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
-    // A bound on what one cursor keeps: past it the rest is made one by one.
-    if (times_.size() < 65536) times_.insert(key, t);
+    if (times_.size() < kTimesKept) times_.insert(key, t);
     return t;
 }
 
@@ -713,15 +733,42 @@ void Statement::valueInto(int column, QVariant& into) {
                     --len; // CHAR(n) comes padded
         }
         if (c.charSet == kCharsetOctets) {
-            if (into.metaType() == QMetaType::fromType<QByteArray>() &&
-                *static_cast<const QByteArray*>(into.constData()) == QByteArrayView(p, len))
-                return;
+            if (const QByteArray* h = held<QByteArray>(into); h && *h == QByteArrayView(p, len)) return;
             into = QByteArray(p, len);
             return;
         }
         if (const QString* held = heldText(into); held && len > 0 && holdsUtf8(*held, p, len)) return;
         into = text(c, p, len);
         return;
+    }
+    // A whole number or a time the row holds already stays: a re-read finds
+    // most rows as they were. A time is held as read: in local time, equal
+    // within the millisecond read.
+    const char* p = outBuffer_.constData() + c.offset;
+    if (!(c.scale < 0)) {
+        switch (c.type) {
+        case SQL_SHORT:
+            keepOrSet(into, int(load<qint16>(p)));
+            return;
+        case SQL_LONG:
+            keepOrSet(into, int(load<ISC_LONG>(p)));
+            return;
+        case SQL_INT64:
+            keepOrSet(into, qint64(load<ISC_INT64>(p)));
+            return;
+        default:
+            break;
+        }
+    }
+    if (c.type == SQL_TIMESTAMP) {
+        if (const QDateTime* h = held<QDateTime>(into); h && h->timeSpec() == Qt::LocalTime) {
+            const auto ts = load<ISC_TIMESTAMP>(p);
+            if (h->date() == decodeDate(ts.timestamp_date) && h->time() == decodeTime(ts.timestamp_time)) {
+                // Other rows with this time share it.
+                if (times_.size() < kTimesKept) times_.insert(timeKey(ts), *h);
+                return;
+            }
+        }
     }
     into = value(column);
 }

@@ -511,8 +511,9 @@ CREATE TABLE NAMEN (
 // Each value equals that of a row read alone by a statement of its own:
 // type, null or empty, a text that differs in one character or in how it
 // is written, characters outside the basic plane, a byte-order mark, the
-// padding of CHAR, bytes that begin as before, and times finer than a
-// millisecond, equal to it within the millisecond read.
+// padding of CHAR, bytes that begin as before, whole and scaled numbers,
+// times finer than a millisecond, equal to it within the millisecond read,
+// a time on another day, and one a row holds in another time zone.
 TEST(DataRead, EveryValueIsWhatARowReadAloneGives) {
     TestDatabase db(QStringLiteral(R"SQL(
 CREATE TABLE WERTE (
@@ -555,7 +556,7 @@ CREATE TABLE WERTE (
     put(2, {{"T", "Müller"}, {"C", "äb"}, {"O", QByteArray("\x00\x01\x02", 3)}, {"Z", "2024-02-29 13:45:56.7891"}});
     put(3, {{"T", clef}, {"Z", "2024-02-29 13:45:56.7895"}});
     put(4, {{"T", QStringLiteral("A\uFEFFB")}, {"Z", "2024-02-29 13:45:57"}});
-    put(5, {{"T", ""}, {"Z", "2024-03-01 13:45:56.7891"}});
+    put(5, {{"T", ""}, {"K", 2}, {"G", 3}, {"Z", "2024-03-01 13:45:56.7891"}});
     put(6, {});
     put(7, {{"T", "Haber"}, {"C", "ab"}, {"Z", "2024-02-29 13:45:56.7891"}});
     put(8, {{"T", "äb"}});
@@ -607,7 +608,8 @@ CREATE TABLE WERTE (
     put(2, {{"T", "Mueller"}, {"C", "öb"}, {"O", QByteArray("\x00\x01", 2)}, {"Z", "2024-02-29 13:45:56.7901"}});
     put(3, {{"T", clef2}});
     put(8, {{"T", "ä"}});
-    put(5, {{"T", none}, {"Z", none}});
+    put(5, {{"T", none}, {"K", none}, {"G", none}, {"Z", none}});
+    put(7, {{"Z", "2024-03-01 13:45:56.7891"}});
     put(6, {{"T", ""}, {"C", ""}, {"O", QByteArray()}, {"K", 0}, {"G", 0}, {"N", 0}, {"D", 0.0},
             {"TAG", QDate(2024, 2, 29)}, {"UHR", "00:00:00"}, {"Z", "2024-02-29 00:00:00"}, {"F", false},
             {"X", ""}, {"Y", QByteArray()}});
@@ -627,6 +629,20 @@ CREATE TABLE WERTE (
     put(0, {{"T", "Huber"}, {"C", "ab"}, {"Z", "2024-02-29 13:45:56.7891"}, {"X", "Größe"}});
     ds.Refresh();
     expectAsAlone("refresh with a row before the others");
+
+    // A column the post does not write keeps what was set until the next
+    // read: a time in another zone, read again, is one in local time.
+    auto q = Dataset::query(c, "SELECT ID, Z, Z AS ZA FROM WERTE ORDER BY ID", {}, "WERTE");
+    q->Open();
+    ASSERT_TRUE(q->Locate("ID", 7));
+    const QDateTime local = q->FieldByName("ZA").AsDateTime();
+    ASSERT_EQ(local.timeSpec(), Qt::LocalTime);
+    q->Edit();
+    q->FieldByName("ZA").SetAsDateTime(local.toOffsetFromUtc(local.offsetFromUtc()));
+    q->Post();
+    q->Refresh();
+    ASSERT_TRUE(q->Locate("ID", 7));
+    EXPECT_TRUE(same(q->FieldByName("ZA").Value(), alone(7, "Z")));
 }
 
 // ---------------------------------------------------------------- transactions
