@@ -383,11 +383,13 @@ QString widenTextParameters(const QString& condition, const QSet<QString>& names
 }
 
 QString orderBy(const QString& fieldList, const QString& table, const QStringList& columns) {
+    // Built once: a dataset's every read of its rows orders them.
+    static const QRegularExpression separators(QStringLiteral("[;,]")), blanks(QStringLiteral("\\s+"));
     QStringList parts;
-    for (QString seg : fieldList.split(QRegularExpression(QStringLiteral("[;,]")))) {
+    for (QString seg : fieldList.split(separators)) {
         seg = seg.trimmed();
         if (seg.isEmpty()) continue;
-        QStringList words = seg.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList words = seg.split(blanks, Qt::SkipEmptyParts);
         QString dir;
         if (words.size() == 2) {
             dir = words[1].toUpper();
