@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <array>
+#include <optional>
 
 #include <stdexcept>
 
@@ -93,14 +94,15 @@ public:
             for (int i = 0; i < kStored; ++i)
                 stored[size_t(i)] = q.value(kFirstStored + i);
             const int id = q.value(0).toInt();
-            largestId_ = qMax(largestId_, id);
-            largestNummer_ = qMax(largestNummer_, q.value(4).toInt());
+            largest(largestId_, q.value(0));
+            largest(largestNummer_, q.value(4));
             add(id, q.value(1).toString(), q.value(2).toString(), q.value(3).toDate(), std::move(stored));
         }
     }
 
-    int largestId() const { return largestId_; }
-    int largestNummer() const { return largestNummer_; }
+    // As max() of the column gives them, 0 for none (a member without a number counts for none).
+    int largestId() const { return largestId_.value_or(0); }
+    int largestNummer() const { return largestNummer_.value_or(0); }
 
     // The member's id (0: none) and his stored values.
     int find(const QString& zuname, const QString& vorname, const QDate& geb, MemberValues& stored) {
@@ -139,6 +141,10 @@ private:
     };
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.zuname, k.vorname, k.geb); }
 
+    static void largest(std::optional<int>& largest, const QVariant& v) {
+        if (!v.isNull()) largest = largest ? qMax(*largest, v.toInt()) : v.toInt();
+    }
+
     static QString padless(const QString& s) {
         qsizetype n = s.size();
         while (n > 0 && s.at(n - 1) == u' ')
@@ -157,7 +163,7 @@ private:
     data::Query find_;
     QHash<Key, int> byKey_;
     QHash<int, Stored> stored_;
-    int largestId_ = 0, largestNummer_ = 0;
+    std::optional<int> largestId_, largestNummer_;
 };
 
 QString cut(const QString& text, int size) {

@@ -246,6 +246,69 @@ TEST_F(StammdatenImport, AMemberDeletedElsewhereAfterHeWasFoundIsStoredAnew) {
     }
 }
 
+// A list's new members take the key and the number after the register's
+// largest, as max() of each column counts them: none for an empty register
+// or members without a number, a negative one too.
+TEST_F(StammdatenImport, NewMembersAreKeyedAndNumberedAfterTheLargestOfTheRegister) {
+    const struct {
+        QList<QPair<int, QVariant>> members; // key, number
+        int id, nummer;                      // of the first new member
+    } cases[] = {
+        {{}, 1, 1},
+        {{{1, QVariant()}, {7, QVariant()}}, 8, 1},
+        {{{1, 500}, {2, 3}}, 3, 501},
+        {{{3, -5}}, 4, -4},
+    };
+    for (const auto& c : cases) {
+        conn().execute("delete from schuetzen");
+        int n = 0;
+        for (const auto& [id, nummer] : c.members)
+            schuetze(id, "Alt", QString::number(++n), QDate(1970, 1, 1), {{"SCHUETZEN_NUMMER", nummer}});
+        list("ZUNAME;VORNAME\nNeu;Nora\nNeu;Nils\n");
+        EXPECT_EQ(rows(conn(),
+                       "select schuetzen_id, schuetzen_nummer from schuetzen where zuname = 'Neu' order "
+                       "by schuetzen_id"),
+                  (QStringList{QString("%1|%2").arg(c.id).arg(c.nummer),
+                               QString("%1|%2").arg(c.id + 1).arg(c.nummer + 1)}))
+            << c.id;
+    }
+}
+
+// The writer keeps a statement for each kind of write and set of columns:
+// each write stores its values in their columns, also after one of as many
+// other columns or of the same columns by the other kind.
+TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
+    row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "SV Daheim"}});
+    TMemberWriter members(*DM1);
+    const QDateTime geb(QDate(1970, 1, 1), QTime());
+    const int a = members.Insert(QVariantMap{
+        {"ZUNAME", "A"}, {"VORNAME", "a"}, {"GEB_DATUM", geb}, {"VEREIN_ID", 1}, {"TITEL", "Dr."}});
+    const int b = members.Insert(QVariantMap{
+        {"ZUNAME", "B"}, {"VORNAME", "b"}, {"GEB_DATUM", geb}, {"VEREIN_ID", 1}, {"BANK", "Bank"}});
+    // The columns a's insert wrote with its defaults.
+    const QDateTime t(QDate(2020, 1, 2), QTime(3, 4, 5));
+    members.Update(a,
+                   QVariantMap{{"ZUNAME", "A2"},
+                               {"VORNAME", "a2"},
+                               {"GEB_DATUM", geb},
+                               {"VEREIN_ID", 1},
+                               {"TITEL", "Prof."},
+                               {"SCHUETZEN_NUMMER", 70},
+                               {"ABBUCHER", "J"},
+                               {"STATUS", "A"},
+                               {"ERF_DATUM", t},
+                               {"AEN_DATUM", t}},
+                   {});
+    members.Update(b, QVariantMap{{"TITEL", "Ing."}}, {});
+    members.Update(b, QVariantMap{{"BANK", "Kasse"}}, {});
+    EXPECT_EQ(rows(conn(),
+                   "select schuetzen_id, zuname, vorname, titel, bank, schuetzen_nummer, abbucher, status, " +
+                       day("erf_datum") + " from schuetzen order by schuetzen_id"),
+              (QStringList{QString("%1|A2|a2|Prof.|<null>|70|J|A|2020-01-02").arg(a),
+                           QString("%1|B|b|Ing.|Kasse|2|N|F|").arg(b) +
+                               QDate::currentDate().toString(Qt::ISODate)}));
+}
+
 TEST_F(StammdatenImport, EncodingsAndQuoting) {
     const QByteArray header = "ZUNAME;VORNAME;STRASSE\r\n";
     const struct {
