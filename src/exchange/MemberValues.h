@@ -40,7 +40,7 @@ inline const QString& memberColumnName(MemberColumn c) {
 // The column of that name (as the table spells it); none for any other.
 inline std::optional<MemberColumn> memberColumnNamed(const QString& name) {
     for (int i = 0; i < kMemberColumns; ++i)
-        if (memberColumnName(MemberColumn(i)) == name) return MemberColumn(i);
+        if (memberColumnName(MemberColumn(i)).compare(name, Qt::CaseInsensitive) == 0) return MemberColumn(i);
     return std::nullopt;
 }
 
@@ -71,7 +71,7 @@ public:
     static MemberValues fromMap(const QVariantMap& values) {
         MemberValues out;
         for (auto it = values.begin(); it != values.end(); ++it) {
-            if (it.key() == QLatin1String("SCHUETZEN_ID")) continue;
+            if (it.key().compare(QLatin1String("SCHUETZEN_ID"), Qt::CaseInsensitive) == 0) continue;
             const std::optional<MemberColumn> c = memberColumnNamed(it.key());
             if (!c) throw data::DbError(QStringLiteral("Unbekannte Spalte %1 der Tabelle SCHUETZEN").arg(it.key()));
             out.set(*c, it.value());

@@ -301,12 +301,16 @@ TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
                    {});
     members.Update(b, QVariantMap{{"TITEL", "Ing."}}, {});
     members.Update(b, QVariantMap{{"BANK", "Kasse"}}, {});
+    // Column names in any case, as the engine takes them; one it lacks writes nothing.
+    members.Update(b, QVariantMap{{"Strasse", "Weg 1"}}, {});
+    EXPECT_THROW(members.Update(b, QVariantMap{{"STRASSE", "Weg 2"}, {"STRASE", "Weg 2"}}, {}),
+                 data::DbError);
     EXPECT_EQ(rows(conn(),
-                   "select schuetzen_id, zuname, vorname, titel, bank, schuetzen_nummer, abbucher, status, " +
-                       day("erf_datum") + " from schuetzen order by schuetzen_id"),
-              (QStringList{QString("%1|A2|a2|Prof.|<null>|70|J|A|2020-01-02").arg(a),
-                           QString("%1|B|b|Ing.|Kasse|2|N|F|").arg(b) +
-                               QDate::currentDate().toString(Qt::ISODate)}));
+                   "select schuetzen_id, zuname, vorname, titel, bank, strasse, schuetzen_nummer, abbucher, "
+                   "status, iif(erf_datum = timestamp '2020-01-02 03:04:05', 'T', 'F') from schuetzen "
+                   "order by schuetzen_id"),
+              (QStringList{QString("%1|A2|a2|Prof.|<null>|<null>|70|J|A|T").arg(a),
+                           QString("%1|B|b|Ing.|Kasse|Weg 1|2|N|F|F").arg(b)}));
 }
 
 TEST_F(StammdatenImport, EncodingsAndQuoting) {
