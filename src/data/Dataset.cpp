@@ -948,8 +948,9 @@ bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
     const Row& current = rows_[size_t(current_)];
     const KeyColumns& keys = keyColumns();
     if (keys.names.isEmpty()) {
-        // A row without a key: the record it was read from.
-        if (dbKeySlot_ < 0) return false;
+        // A row without a key: the record it was read from. A query's text
+        // takes no condition of ours; its caller reads all its rows again.
+        if (dbKeySlot_ < 0 || !isTable()) return false;
         const QString p = QStringLiteral("ZELVO_ROW_0");
         return readStoredWhere(kDbKey + QStringLiteral(" = :") + p, {{p, current.v.value(dbKeySlot_)}}, out,
                                true, waitSeconds);

@@ -988,6 +988,32 @@ TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationSt
         }
 }
 
+// A query that writes a table without primary key (by the record key it
+// selects) meets another station's change as the table's dataset does: the
+// conflict's message, the row as stored now.
+TEST_F(DataTest, AQueryWritingAKeylessTableMeetsAnotherStationsChangeAsTheTableDoes) {
+    conn().execute(
+        "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 1, 1, 2, 3)");
+    Dataset q(conn(), data::DatasetKind::Query,
+              "SELECT RDB$DB_KEY, BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU, PC FROM HANDEINGABE");
+    q.setUpdateTable("HANDEINGABE");
+    q.setRowDescription("Handeingabe 1");
+    q.Open();
+    db.connect()->execute("UPDATE HANDEINGABE SET NEU = 5");
+    q.Edit();
+    q.FieldByName("PC").SetAsString("PC-1");
+    try {
+        q.Post();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  data::contentionMessage(data::Contention::Gone, data::WriteKind::Save, "Handeingabe 1"));
+    }
+    EXPECT_EQ(q.State(), DatasetState::Browse);
+    EXPECT_DOUBLE_EQ(q.FieldByName("NEU").AsFloat(), 5);
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "PC IS NOT NULL"), 0);
+}
+
 // A text is measured in characters as the column holds them, never cut
 // inside one, and after the post the dataset holds what is stored.
 TEST_F(DataTest, TextsAreMeasuredAndCutInCharactersOfTheColumn) {
