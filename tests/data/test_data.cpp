@@ -986,6 +986,27 @@ TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationSt
                 EXPECT_EQ(count(conn(), "HANDEINGABE", "PC = 'PC-1'"), 1);
             }
         }
+    // Only the station writing the row is waited for, not one that holds
+    // another row of the table.
+    conn().execute("DELETE FROM HANDEINGABE");
+    conn().execute(row);
+    conn().execute(
+        "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 2, 1, 2, 3)");
+    Dataset ds(conn(), "HANDEINGABE");
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("TEILNEHMER_ID", 1));
+    earlier->execute("UPDATE HANDEINGABE SET ALT = 4 WHERE TEILNEHMER_ID = 1");
+    testsupport::OtherStation other(db.connect());
+    other.takeAndHold({"UPDATE HANDEINGABE SET NEU = 5 WHERE TEILNEHMER_ID = 2"});
+    ds.Edit();
+    ds.FieldByName("PC").SetAsString("PC-1");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), data::contentionMessage(Contention::Gone, WriteKind::Save, ds.describeRow()));
+    }
+    EXPECT_DOUBLE_EQ(ds.FieldByName("ALT").AsFloat(), 4);
 }
 
 // A query that writes a table without primary key (by the record key it
