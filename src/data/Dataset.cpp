@@ -1849,10 +1849,12 @@ void Dataset::Delete() {
         // The delete waited for another station's write of the row: it
         // still holds it, or it changed the row (which stays, shown as
         // stored, for the user to decide again) or deleted it, and then the
-        // delete is done. A row without key may hold other values now: it
-        // is reported.
+        // delete is done. A row without key that is still in its record may
+        // hold other values now: it is reported. (A query's text takes no
+        // condition of ours to read its record by.)
         if (!isContention(e)) throw;
-        if (keyFieldNames().isEmpty()) throw changedElsewhere(WriteKind::Delete, &e);
+        const bool keyless = keyFieldNames().isEmpty();
+        if (keyless && (!isTable() || dbKeySlot_ < 0)) throw changedElsewhere(WriteKind::Delete, &e);
         Row stored;
         bool stillThere = true;
         try {
@@ -1861,6 +1863,7 @@ void Dataset::Delete() {
             if (!isContention(again)) throw;
             throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
         }
+        if (stillThere && keyless) throw changedElsewhere(WriteKind::Delete, &e);
         if (stillThere) {
             setState(DatasetState::Browse);
             buffer_ = Row();

@@ -947,6 +947,9 @@ TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationSt
                                       : usualLockTimeout);
             testsupport::OtherStation other(db.connect());
             other.meanwhile(c.meanwhile, {"UPDATE HANDEINGABE SET NEU = 5"}, {"DELETE FROM HANDEINGABE"});
+            // A delete that waited for the other station's delete of the
+            // row as read is done.
+            const bool done = deleting && !c.changedSinceRead && c.meanwhile == Meanwhile::DeletesAndCommits;
             QString message;
             try {
                 if (deleting) {
@@ -956,13 +959,14 @@ TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationSt
                     ds.FieldByName("PC").SetAsString("PC-1");
                     ds.Post();
                 }
-                ADD_FAILURE() << "the other station's write was not met";
+                if (!done) ADD_FAILURE() << "the other station's write was not met";
             } catch (const DbError& e) {
                 message = e.message();
             }
             other.finish();
-            EXPECT_EQ(message,
-                      data::contentionMessage(c.told, deleting ? WriteKind::Delete : WriteKind::Save, who));
+            EXPECT_EQ(message, done ? QString()
+                                    : data::contentionMessage(
+                                          c.told, deleting ? WriteKind::Delete : WriteKind::Save, who));
             if (c.told == Contention::Held && !deleting) {
                 // The change waits for the next save.
                 EXPECT_EQ(ds.State(), DatasetState::Edit);
