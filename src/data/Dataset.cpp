@@ -833,8 +833,12 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         conditions.append(sql::holdsReadValue(column, f.type_, p, false));
         params.insert(p, want[i]);
     }
-    const QString where = conditions.join(QStringLiteral(" AND "));
-    const QVariantMap rowParams = params;
+    return readStoredWhere(conditions.join(QStringLiteral(" AND ")), params, out, afterPending, waitSeconds);
+}
+
+bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams, Row& out, bool afterPending,
+                              int waitSeconds) {
+    QVariantMap params = rowParams;
     const QString sql = selectSql(params, {}, where);
     auto st = connection_.sharedStatement(sql);
     st->clearBindings();
@@ -943,6 +947,14 @@ QString Dataset::describeField(const Field& field) {
 bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
     const Row& current = rows_[size_t(current_)];
     const KeyColumns& keys = keyColumns();
+    if (keys.names.isEmpty()) {
+        // A row without a key: the record it was read from. A query's text
+        // takes no condition of ours; its caller reads all its rows again.
+        if (dbKeySlot_ < 0 || !isTable()) return false;
+        const QString p = QStringLiteral("ZELVO_ROW_0");
+        return readStoredWhere(kDbKey + QStringLiteral(" = :") + p, {{p, current.v.value(dbKeySlot_)}}, out,
+                               true, waitSeconds);
+    }
     QList<int> idx;
     QVariantList want;
     for (int k = 0; k < keys.names.size(); ++k) {
@@ -958,19 +970,33 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
         const QString text = contentionMessage(what, kind, who);
         return cause ? cause->reworded(text) : DbError(text);
     };
-    // Read by the key the row had when it was read, which is the row the
-    // other workstation changed.
-    const Row& old = rows_[size_t(current_)];
-    const KeyColumns& keys = keyColumns();
-    if (keys.names.isEmpty()) {
+    // The row the other workstation changed (by the key it had when it was
+    // read; without a key, by the record it was read from), as stored once
+    // the station that is writing it now is done (its save may hold the row
+    // yet): the version before that save would be shown as stored and
+    // conflict again at the next post. After the engine's answer to a write
+    // that waited, the wait is over: a station still holding the row holds
+    // it past the lock time-out.
+    Row stored;
+    bool stillThere = false;
+    try {
+        stillThere = readCurrentAfterPending(stored, cause ? kHeldStillSeconds : 0);
+    } catch (const DbError& e) {
+        // It still holds the row after the lock time-out: nothing is known
+        // yet, the changes stay for the next attempt.
+        if (!isContention(e)) throw;
+        return contentionError(cause ? *cause : e, Contention::Held, kind, who);
+    }
+    if (keyColumns().names.isEmpty()) {
         // A row without a key is known by its values only: the engine's row
         // key of a deleted row is given to a row stored later, so the row
-        // that holds it now may be another one. All rows are read again; an
-        // edit goes on only on a row that still holds every value as read,
-        // any other counts as gone.
+        // that holds it now may be another one. All rows are read again
+        // (the station that wrote the row is done now); an edit goes on only
+        // on a row that still holds every value as read, any other counts as
+        // gone.
         modified_ = false;
         const bool wasEditing = state_ == DatasetState::Edit;
-        const Row read = old;
+        const Row read = rows_[size_t(current_)];
         buffer_ = Row();
         setState(DatasetState::Browse);
         requery(true);
@@ -985,21 +1011,6 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
             setState(DatasetState::Edit);
         }
         return told(Contention::Changed);
-    }
-    // The row as stored once the station that is writing it now (its save
-    // may hold the row yet) is done: the version before that save would be
-    // shown as stored and conflict again at the next post. After the
-    // engine's answer to a write that waited, the wait is over: a station
-    // still holding the row holds it past the lock time-out.
-    Row stored;
-    bool stillThere = false;
-    try {
-        stillThere = readCurrentAfterPending(stored, cause ? kHeldStillSeconds : 0);
-    } catch (const DbError& e) {
-        // It still holds the row after the lock time-out: nothing is known
-        // yet, the changes stay for the next attempt.
-        if (!isContention(e)) throw;
-        return contentionError(cause ? *cause : e, Contention::Held, kind, who);
     }
     // Neither version is kept half: the pending changes go, the stored row
     // (or its absence) is what the form shows now.
@@ -1838,14 +1849,12 @@ void Dataset::Delete() {
         // The delete waited for another station's write of the row: it
         // still holds it, or it changed the row (which stays, shown as
         // stored, for the user to decide again) or deleted it, and then the
-        // delete is done. A row without key may hold other values now: it
-        // is reported.
+        // delete is done. A row without key that is still in its record may
+        // hold other values now: it is reported. (A query's text takes no
+        // condition of ours to read its record by.)
         if (!isContention(e)) throw;
-        if (keyFieldNames().isEmpty()) {
-            if (contentionOf(connection_, e) == Contention::Held)
-                throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
-            throw changedElsewhere(WriteKind::Delete, &e);
-        }
+        const bool keyless = keyFieldNames().isEmpty();
+        if (keyless && (!isTable() || dbKeySlot_ < 0)) throw changedElsewhere(WriteKind::Delete, &e);
         Row stored;
         bool stillThere = true;
         try {
@@ -1854,6 +1863,7 @@ void Dataset::Delete() {
             if (!isContention(again)) throw;
             throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
         }
+        if (stillThere && keyless) throw changedElsewhere(WriteKind::Delete, &e);
         if (stillThere) {
             setState(DatasetState::Browse);
             buffer_ = Row();

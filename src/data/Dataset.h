@@ -325,7 +325,12 @@ private:
     // waitSeconds: that wait's time-out (0: the connection's).
     bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending = false,
                        int waitSeconds = 0);
-    // The current row read by its key, readStoredRow(…, afterPending).
+    // The same for the rows holding a condition on the table's columns
+    // (params: its values).
+    bool readStoredWhere(const QString& where, const QVariantMap& params, Row& out, bool afterPending,
+                         int waitSeconds);
+    // The current row read by its key (without a key: by the record it was
+    // read from), readStoredRow(…, afterPending).
     bool readCurrentAfterPending(Row& out, int waitSeconds);
     // This connection's transaction wrote the version of the row that it sees.
     bool ownPendingVersion(const QString& where, const QVariantMap& params);

@@ -1039,6 +1039,146 @@ TEST_F(DataTest, AKeylessRowDeletedElsewhereIsNotTakenForTheRowInItsSlot) {
     EXPECT_EQ(count(conn(), "HANDEINGABE"), 1);
 }
 
+// A row without primary key met while another station writes it: the post
+// or delete reads it once that station is done, as the keyed row's does. With
+// a change committed since the row was read, the write finds no row as read
+// and waits for nothing; the row is then shown as the other station's save
+// stores it, not as it was before, and gone when it deleted it. Still held
+// after the lock time-out, nothing is known yet: the edit stays with its
+// changes for the next attempt (never "shown as stored" on the old values).
+TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationStoresIt) {
+    using data::Contention;
+    using data::WriteKind;
+    using testsupport::Meanwhile;
+    const QString who = QStringLiteral("Handeingabe 1");
+    // The same for a post and a delete.
+    const struct {
+        bool changedSinceRead; // another station committed a change before
+        Meanwhile meanwhile;
+        Contention told;
+        double shownAlt, shownNeu; // 0: the row is no longer shown
+    } cases[] = {
+        {true, Meanwhile::ChangesAndCommits, Contention::Gone, 4, 5},
+        {true, Meanwhile::HoldsPastTimeOut, Contention::Held, 2, 3},
+        {true, Meanwhile::DeletesAndCommits, Contention::Gone, 0, 0},
+        {false, Meanwhile::ChangesAndCommits, Contention::Gone, 2, 5},
+        {false, Meanwhile::HoldsPastTimeOut, Contention::Held, 2, 3},
+        {false, Meanwhile::DeletesAndCommits, Contention::Gone, 0, 0},
+    };
+    const char* const row =
+        "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 1, 1, 2, 3)";
+    auto earlier = db.connect();
+    const int usualLockTimeout = conn().params().lockTimeoutSeconds;
+    for (const bool deleting : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete, " : "post, ") +
+                         (c.changedSinceRead ? "changed since read, " : "") +
+                         testsupport::describe(c.meanwhile));
+            conn().execute("DELETE FROM HANDEINGABE");
+            conn().execute(row);
+            Dataset ds(conn(), "HANDEINGABE");
+            ds.setRowDescription(who);
+            ds.Open();
+            if (c.changedSinceRead) earlier->execute("UPDATE HANDEINGABE SET ALT = 4");
+            // A held row fails quickly; a commit comes well within the wait (the
+            // engine counts its time-out in whole seconds of the clock).
+            conn().setLockTimeout(c.meanwhile == Meanwhile::HoldsPastTimeOut
+                                      ? testsupport::kShortLockTimeoutSeconds
+                                      : usualLockTimeout);
+            testsupport::OtherStation other(db.connect());
+            other.meanwhile(c.meanwhile, {"UPDATE HANDEINGABE SET NEU = 5"}, {"DELETE FROM HANDEINGABE"});
+            // A delete that waited for the other station's delete of the
+            // row as read is done.
+            const bool done = deleting && !c.changedSinceRead && c.meanwhile == Meanwhile::DeletesAndCommits;
+            QString message;
+            try {
+                if (deleting) {
+                    ds.Delete();
+                } else {
+                    ds.Edit();
+                    ds.FieldByName("PC").SetAsString("PC-1");
+                    ds.Post();
+                }
+                if (!done) ADD_FAILURE() << "the other station's write was not met";
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+            other.finish();
+            EXPECT_EQ(message, done ? QString()
+                                    : data::contentionMessage(
+                                          c.told, deleting ? WriteKind::Delete : WriteKind::Save, who));
+            if (c.told == Contention::Held && !deleting) {
+                // The change waits for the next save.
+                EXPECT_EQ(ds.State(), DatasetState::Edit);
+                EXPECT_EQ(ds.FieldByName("PC").AsString(), "PC-1");
+            } else {
+                EXPECT_EQ(ds.State(), DatasetState::Browse);
+            }
+            if (c.shownNeu == 0) {
+                EXPECT_TRUE(ds.IsEmpty());
+            } else {
+                ASSERT_FALSE(ds.IsEmpty());
+                EXPECT_DOUBLE_EQ(ds.FieldByName("NEU").AsFloat(), c.shownNeu);
+                EXPECT_DOUBLE_EQ(ds.FieldByName("ALT").AsFloat(), c.shownAlt);
+            }
+            // Nothing of ours was written.
+            EXPECT_EQ(count(conn(), "HANDEINGABE", "PC IS NOT NULL"), 0);
+            EXPECT_EQ(count(conn(), "HANDEINGABE"), c.meanwhile == Meanwhile::DeletesAndCommits ? 0 : 1);
+            if (c.told == Contention::Held && !deleting && !c.changedSinceRead) {
+                // Once the other station let go, the same edit saves.
+                EXPECT_NO_THROW(ds.Post());
+                EXPECT_EQ(count(conn(), "HANDEINGABE", "PC = 'PC-1'"), 1);
+            }
+        }
+    // Only the station writing the row is waited for, not one that holds
+    // another row of the table.
+    conn().execute("DELETE FROM HANDEINGABE");
+    conn().execute(row);
+    conn().execute(
+        "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 2, 1, 2, 3)");
+    Dataset ds(conn(), "HANDEINGABE");
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("TEILNEHMER_ID", 1));
+    earlier->execute("UPDATE HANDEINGABE SET ALT = 4 WHERE TEILNEHMER_ID = 1");
+    testsupport::OtherStation other(db.connect());
+    other.takeAndHold({"UPDATE HANDEINGABE SET NEU = 5 WHERE TEILNEHMER_ID = 2"});
+    ds.Edit();
+    ds.FieldByName("PC").SetAsString("PC-1");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), data::contentionMessage(Contention::Gone, WriteKind::Save, ds.describeRow()));
+    }
+    EXPECT_DOUBLE_EQ(ds.FieldByName("ALT").AsFloat(), 4);
+}
+
+// A query that writes a table without primary key (by the record key it
+// selects) meets another station's change as the table's dataset does: the
+// conflict's message, the row as stored now.
+TEST_F(DataTest, AQueryWritingAKeylessTableMeetsAnotherStationsChangeAsTheTableDoes) {
+    conn().execute(
+        "INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU) VALUES (5, 1, 1, 2, 3)");
+    Dataset q(conn(), data::DatasetKind::Query,
+              "SELECT RDB$DB_KEY, BEWERB_ID, TEILNEHMER_ID, SCHUSS, ALT, NEU, PC FROM HANDEINGABE");
+    q.setUpdateTable("HANDEINGABE");
+    q.setRowDescription("Handeingabe 1");
+    q.Open();
+    db.connect()->execute("UPDATE HANDEINGABE SET NEU = 5");
+    q.Edit();
+    q.FieldByName("PC").SetAsString("PC-1");
+    try {
+        q.Post();
+        ADD_FAILURE() << "the other station's change was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  data::contentionMessage(data::Contention::Gone, data::WriteKind::Save, "Handeingabe 1"));
+    }
+    EXPECT_EQ(q.State(), DatasetState::Browse);
+    EXPECT_DOUBLE_EQ(q.FieldByName("NEU").AsFloat(), 5);
+    EXPECT_EQ(count(conn(), "HANDEINGABE", "PC IS NOT NULL"), 0);
+}
+
 // A text is measured in characters as the column holds them, never cut
 // inside one, and after the post the dataset holds what is stored.
 TEST_F(DataTest, TextsAreMeasuredAndCutInCharactersOfTheColumn) {

@@ -218,7 +218,7 @@ TEST_F(BewerbImportZweiStationen, AnotherStationsWriteDuringAStepOfTheImport) {
                               "t.schuetzen_id where t.bewerb_id = :B";
     const QStringList file{"1|1|501|Schütze1|<null>", "2|2|502|Schütze2|<null>", "3|3|503|Schütze3|<null>"};
     ASSERT_EQ(rows(conn(), storedSql, {{"B", id}}), file);
-    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const auto& p : paths) {
         for (const Meanwhile what : testsupport::kEveryMeanwhile) {
             SCOPED_TRACE(std::string(p.path) + ": " + testsupport::describe(what));

@@ -141,7 +141,7 @@ TEST_P(RowWriterWaits, ARowAnotherStationWritesDuringTheWaitIsStoredOrTheWriterS
     data::Connection& c = db.connection();
     put(c, 1, "alt");
     put(c, 2, "alt");
-    c.setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    c.setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     const QStringList all{expected(1, "neu"), expected(2, "neu"), expected(3, "neu")};
     auto writeAll = [&] {
         c.startTransaction();

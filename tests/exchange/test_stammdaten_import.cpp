@@ -431,7 +431,7 @@ TEST_F(TorlindMitglieder, AnotherStationsWriteOfAMemberOrLinkDuringTheImport) {
     ereignis(10, "Vereinsmeisterschaft", QDate(2020, 3, 1));
     mitglied(100, "Huber", "Anna", QDate(1980, 1, 2), QDateTime(QDate(2021, 1, 1), QTime()));
     tl().execute("insert into mitereig values (100, 10)");
-    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     const QString stored = "select s.schuetzen_id, s.strasse, (select count(*) from schuetzen_ereignis se where "
                            "se.schuetzen_id = s.schuetzen_id) from schuetzen s";
     for (const auto& p : paths) {

@@ -244,7 +244,7 @@ TEST_F(TorlindBewerbe, AnotherStationsWriteOfAParticipantsMemberDuringTheImport)
         tteilnehmer(nr, 1, "Huber", "Anna", QDate(1975, 1, 1));
     }
     tl().execute("update teilnehm set strasse = 'Neue Gasse'");
-    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     auto d = open();
     const QString member = "select s.schuetzen_id, s.strasse, (select count(*) from schuetzen) from schuetzen s";
     int imported = 0;

@@ -115,9 +115,6 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         // the order of kEveryMeanwhile); empty: the write went through.
         QString words[3];
         std::function<void(Meanwhile)> stays; // what is stored and shown afterwards
-        // A write that tells another station's commit during its wait from
-        // a time-out by the time it waited needs the longer one.
-        int lockTimeout = testsupport::kShortLockTimeoutSeconds;
     };
     std::unique_ptr<TfrmFrameBewerbe> frame;
     int dialogResult = -1;
@@ -275,8 +272,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
          [&](Meanwhile m) {
              EXPECT_EQ(result(), 1);
              EXPECT_DOUBLE_EQ(r1(), m == Meanwhile::HoldsPastTimeOut ? 9 : 5);
-         },
-         testsupport::kTimedLockTimeoutSeconds},
+         }},
         {"the member writer's update of a member",
          {"update schuetzen set strasse = 'andere' where schuetzen_id = 2"},
          {"delete from schuetzen where schuetzen_id = 2"},
@@ -296,14 +292,13 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
          [&](Meanwhile m) {
              EXPECT_EQ(conn().selectValue("select strasse from schuetzen where schuetzen_id = 2").toString(),
                        m == Meanwhile::HoldsPastTimeOut ? QString() : QString("Hier"));
-         },
-         testsupport::kTimedLockTimeoutSeconds},
+         }},
     };
     for (const Path& path : paths) {
         for (int i = 0; i < 3; ++i) {
             const Meanwhile m = testsupport::kEveryMeanwhile[i];
             SCOPED_TRACE(std::string(path.name) + ", " + testsupport::describe(m));
-            conn().setLockTimeout(path.lockTimeout);
+            conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
             fill();
             frame = std::make_unique<TfrmFrameBewerbe>();
             testsupport::OtherStation other(andereStation());

@@ -64,11 +64,10 @@ private:
 };
 
 // The lock time-out a test gives its own connection so that a held row
-// fails quickly, and yet longer than the other station's delay.
-inline constexpr int kShortLockTimeoutSeconds = 1;
-// The engine counts the lock time-out in whole seconds and may end a wait
-// up to a second early: a write that tells another station's commit during
-// its wait from a time-out by the time it waited needs two at least.
-inline constexpr int kTimedLockTimeoutSeconds = 2;
+// fails quickly, and yet well after the other station's delayed commit. The
+// engine counts the lock time-out in whole seconds and may end a wait up to
+// a second early: with one second a wait may end before a commit 300 ms
+// later, which then looks like a row still held.
+inline constexpr int kShortLockTimeoutSeconds = 2;
 
 } // namespace testsupport

@@ -179,7 +179,15 @@ int TDM1::GetUniqueID(const QString& table, const QString& keyField, const data:
 QString TDM1::FailureText(const std::exception& error, data::WriteKind kind, const QString& who,
                           const ErrorSender& sender, const QString& procedure) {
     const auto* db = dynamic_cast<const data::DbError*>(&error);
-    if (!db || !data::isContention(*db) || !IBODatabase.isOpen()) return data::errorText(error);
+    if (!db || !IBODatabase.isOpen()) return data::errorText(error);
+    if (!data::isContention(*db)) {
+        // Told in German already (a key another station holds past the lock
+        // time-out keeps the engine's key-violation codes): the engine's
+        // words still go to the log.
+        if (!db->engineText().isEmpty())
+            WriteErrorRecord(sender, *db, procedure, QCoreApplication::applicationName());
+        return data::errorText(error);
+    }
     const data::DbError told = data::contentionError(IBODatabase, *db, kind, who);
     WriteErrorRecord(sender, told, procedure, QCoreApplication::applicationName());
     return told.message();

@@ -295,7 +295,7 @@ TEST_F(Teams, ARoundEntryAnotherStationStoresMeanwhileIsStoredOnce) {
          },
          "1|2|2|2", "Adler Tom"},
     };
-    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     // Participant 4's round entries of event 1 as "round|team|round|team ...".
     auto stored = [&] {
         data::Query q(conn(), "select unterbewerb_id, mannschaft_id from pistolenmannschaftteilnehmer where "

@@ -322,3 +322,45 @@ TEST_F(LogDb, CheckSchussProtokollLooksForTheFourIds) {
     EXPECT_FALSE(DM1->CheckSchussProtokoll(1, 3, 2, 4)) << "sub-competition and participant are not interchangeable";
     EXPECT_FALSE(DM1->CheckSchussProtokoll(2, 2, 3, 4));
 }
+
+// A write failure told in German keeps the engine's words for the error log:
+// another station's write the data module words itself, and one the data
+// layer has worded already (a key held elsewhere past the lock time-out keeps
+// the engine's key-violation codes); any other failure is shown as it is and
+// not logged here.
+TEST_F(LogDb, AFailureToldInGermanLogsTheEnginesWords) {
+    const data::DbError held("lock time-out on wait transaction\ndeadlock", -901,
+                             {{335544510L, {}}, {335544336L, {}}}, "UPDATE TEILNEHMER SET X = 1");
+    const data::DbError keyHeld =
+        data::DbError("violation of PRIMARY or UNIQUE KEY constraint \"UQ_X\"", -803,
+                      {{335544665L, {"UQ_X"}}})
+            .reworded("Die Daten von Huber Anna werden gerade an einer anderen Station geändert.");
+    const data::DbError other("Feld 'NAME' muss einen Wert haben.");
+    const struct {
+        const data::DbError& error;
+        const char* shownStart;
+        const char* logged; // the engine's words in the new log row; null: no row
+    } cases[] = {
+        {held, "Die Daten von Huber Anna werden gerade an einer anderen Station", "lock time-out"},
+        {keyHeld, "Die Daten von Huber Anna werden gerade an einer anderen Station", "UQ_X"},
+        {other, "Feld 'NAME' muss einen Wert haben.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownStart);
+        DM1->IBODatabase.execute("delete from errors");
+        const QString shown =
+            DM1->FailureText(c.error, data::WriteKind::Change, QStringLiteral("Huber Anna"), {}, "Test");
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shownStart))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("violation") || shown.contains("lock time-out")) << shown.toStdString();
+        const int logged = DM1->IBODatabase.selectValue("select count(*) from errors").toInt();
+        if (!c.logged) {
+            EXPECT_EQ(logged, 0);
+            continue;
+        }
+        EXPECT_EQ(logged, 1);
+        EXPECT_EQ(DM1->IBODatabase
+                      .selectValue("select count(*) from errors where text containing :T", {{"T", c.logged}})
+                      .toInt(),
+                  1);
+    }
+}

@@ -136,7 +136,7 @@ TEST_F(HonourDb, AResultAnotherStationStoresMeanwhileIsStoredOnce) {
         teilnehmer(id);
         schuesse(2, id, {10.0 * id});
     }
-    conn().setLockTimeout(testsupport::kTimedLockTimeoutSeconds);
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     const QString stored = "select count(*), max(rang) from ehrenergebnis where ehrenbewerb_id = 2 and "
                            "teilnehmer_id = 3";
     for (const Meanwhile what : {Meanwhile::ChangesAndCommits, Meanwhile::HoldsPastTimeOut}) {
