@@ -1501,14 +1501,17 @@ void Dataset::Post() {
         const unsigned ceiling = unsigned(qMin(100, 1 << qMin(attempt - 1, 7)));
         QThread::usleep(QRandomGenerator::global()->bounded(ceiling * 1000 + 1));
     };
+    // The key last refused: another workstation took it or holds it.
+    int refused = 0;
     try {
         for (int attempt = 1;; ++attempt) {
             lastAttempts_ = attempt;
+            int key = 0;
             if (allocate) {
-                int key = 0;
                 try {
                     key = uniqueId(connection_, info_ ? info_->name : table_, keyField->FieldName(),
-                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1 || contended);
+                                   keyRule_.scope ? keyRule_.scope() : KeyScope(), attempt > 1 || contended,
+                                   refused);
                 } catch (const DbError& e) {
                     // The read of the largest key met rows another workstation
                     // is writing right now.
@@ -1532,6 +1535,7 @@ void Dataset::Post() {
                 // holds the key until it commits).
                 const bool collision = (e.isKeyViolation() && keyCollision(e)) || e.isLockConflict();
                 if (allocate && collision && !retryUntil.hasExpired()) {
+                    refused = key;
                     restart(attempt);
                     continue;
                 }

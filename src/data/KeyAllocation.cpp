@@ -30,7 +30,7 @@ KeyScope KeyScope::of(const QList<QPair<QString, QVariant>>& conditions) {
 }
 
 int uniqueId(Connection& connection, const QString& table, const QString& keyField, const KeyScope& scope,
-             bool waitForPending) {
+             bool waitForPending, int refused) {
     Schema& schema = connection.schema();
     const TableInfo& t = schema.table(table);
     const ColumnInfo& key = schema.column(table, keyField);
@@ -49,38 +49,46 @@ int uniqueId(Connection& connection, const QString& table, const QString& keyFie
         where.append(QStringLiteral("%1 = :%2").arg(sql::quoted(col.name), p));
         params.insert(p, c.second);
     }
-    auto read = [&](const QString& text, const QVariantMap& values) {
+    auto waitingRead = [&](const QString& text, const QVariantMap& values) {
         QVariant max;
-        if (waitForPending && !connection.inTransaction()) {
-            auto st = connection.sharedStatement(text);
-            st->clearBindings();
-            st->bindAll(values);
-            Firebird::ITransaction* tx = connection.startInternalTransaction(true);
-            fb::Status status;
-            try {
-                st->openCursor(tx);
-                if (st->fetch()) {
-                    max = st->value(0);
-                    st->closeCursor();
-                }
-                try {
-                    tx->commit(&status);
-                } catch (const Firebird::FbException& e) {
-                    throw fb::toError(e, QStringLiteral("COMMIT"));
-                }
-            } catch (...) {
+        auto st = connection.sharedStatement(text);
+        st->clearBindings();
+        st->bindAll(values);
+        Firebird::ITransaction* tx = connection.startInternalTransaction(true);
+        fb::Status status;
+        try {
+            st->openCursor(tx);
+            if (st->fetch()) {
+                max = st->value(0);
                 st->closeCursor();
-                try {
-                    tx->rollback(&status);
-                } catch (...) {
-                    tx->release();
-                }
-                throw;
             }
-        } else {
-            max = connection.selectValue(text, values);
+            try {
+                tx->commit(&status);
+            } catch (const Firebird::FbException& e) {
+                throw fb::toError(e, QStringLiteral("COMMIT"));
+            }
+        } catch (...) {
+            st->closeCursor();
+            try {
+                tx->rollback(&status);
+            } catch (...) {
+                tx->release();
+            }
+            throw;
         }
         return max;
+    };
+    auto read = [&](const QString& text, const QVariantMap& values) {
+        if (waitForPending && !connection.inTransaction()) {
+            try {
+                return waitingRead(text, values);
+            } catch (const DbError& e) {
+                // Rows held past the lock time-out: the key is stepped over
+                // the refused one instead of waiting for them again.
+                if (refused <= 0 || !e.isLockConflict()) throw;
+            }
+        }
+        return connection.selectValue(text, values);
     };
     // MAX over the whole scope reads every row of it (the keys have no
     // descending index). Once this connection knows a largest key, the keys
@@ -107,7 +115,7 @@ int uniqueId(Connection& connection, const QString& table, const QString& keyFie
         connection.largestKeys().remove(scopeText);
     else
         connection.largestKeys().insert(scopeText, max.toLongLong());
-    const qint64 next = (max.isNull() ? 0 : max.toLongLong()) + 1;
+    const qint64 next = qMax<qint64>((max.isNull() ? 0 : max.toLongLong()) + 1, qint64(refused) + 1);
     if (next > std::numeric_limits<int>::max())
         throw DbError(QStringLiteral("Der Schlüssel %1 der Tabelle %2 hat keinen freien Wert mehr.")
                           .arg(key.name, t.name));

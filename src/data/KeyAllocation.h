@@ -54,8 +54,14 @@ private:
 // transaction): the maximum is read in a transaction that waits for rows
 // other workstations are inserting right now, so that the new key lies
 // beyond them.
+//
+// refused (0: none): a key whose insert met another workstation's row, taken
+// or still held by its uncommitted insert. Neither read sees a row that stays
+// held, so the key returned lies beyond the refused one, and the waiting read
+// gives way to the plain one once the rows it waits for outlast the lock
+// time-out.
 int uniqueId(Connection& connection, const QString& table, const QString& keyField,
-             const KeyScope& scope = {}, bool waitForPending = false);
+             const KeyScope& scope = {}, bool waitForPending = false, int refused = 0);
 
 // How a dataset allocates its key at an insert-post (see Dataset::setKeyRule).
 struct KeyRule {

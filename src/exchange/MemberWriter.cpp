@@ -89,18 +89,19 @@ int TMemberWriter::insert(MemberValues values, int schuetzenId) {
         return schuetzenId;
     }
     QDeadlineTimer retryUntil(10000);
-    bool retry = false;
+    int refused = 0;
     for (;;) {
-        if (nextId_ == 0 || retry)
-            nextId_ =
-                data::uniqueId(c, QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID"), {}, retry);
+        if (nextId_ == 0 || refused)
+            nextId_ = data::uniqueId(c, QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID"), {},
+                                     refused != 0, refused);
         try {
             statement(true, values, nextId_).exec();
             break;
         } catch (const data::DbError& e) {
-            // Another workstation took the key meanwhile.
+            // Another workstation took the key meanwhile, or holds it with
+            // an insert of its own not yet committed.
             if (!(e.isKeyViolation() || e.isLockConflict()) || retryUntil.hasExpired()) throw;
-            retry = true;
+            refused = nextId_;
         }
     }
     written_ = true;

@@ -324,6 +324,40 @@ TEST_F(DataTest, CollisionInsideATransactionIsRetriedToo) {
     EXPECT_EQ(count(*other, "TEILNEHMER"), 2);
 }
 
+// Another station inserts the next key and holds it, uncommitted, past our
+// lock time-out: neither our transaction's read of the largest key nor the
+// read that waits for rows being inserted can see past it. The post takes
+// a key beyond the one refused instead of trying it again and again.
+TEST_F(DataTest, AKeyAnotherStationHoldsUncommittedIsSteppedOver) {
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        conn().execute("DELETE FROM TEILNEHMER");
+        int bewerb = 5;
+        addTeilnehmer(conn(), 5, 1, "erster", 1);
+        conn().setLockTimeout(1);
+        testsupport::OtherStation other(db.connect());
+        other.takeAndHold({"INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, SCHUETZEN_NR, NAME) "
+                           "VALUES (5, 2, 2, 'fremd')"});
+        Dataset a(conn(), "TEILNEHMER");
+        data::KeyRule rule = teilnehmerRule(bewerb);
+        rule.retryMilliseconds = 8000;
+        a.setKeyRule(rule);
+        a.Open();
+        if (inTransaction) conn().startTransaction();
+        a.Append();
+        a.FieldByName("BEWERB_ID").SetAsInteger(5);
+        a.FieldByName("SCHUETZEN_NR").SetAsInteger(3);
+        a.FieldByName("NAME").SetAsString("unser");
+        EXPECT_NO_THROW(a.Post());
+        EXPECT_EQ(a.lastPostAttempts(), 2) << "the held key is tried once";
+        EXPECT_EQ(a.FieldByName("TEILNEHMER_ID").AsInteger(), 3);
+        if (inTransaction) conn().commit();
+        other.finish();
+        EXPECT_EQ(conn().selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 3").toString(), "unser");
+        EXPECT_EQ(count(conn(), "TEILNEHMER"), 2) << "the other station's row was rolled back";
+    }
+}
+
 TEST_F(DataTest, ViolationOfAnotherUniqueKeyIsNotRetried) {
     int bewerb = 5;
     addTeilnehmer(conn(), 5, 1, "erster", 1);

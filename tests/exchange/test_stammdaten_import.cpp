@@ -274,6 +274,35 @@ TEST_F(StammdatenImport, NewMembersAreKeyedAndNumberedAfterTheLargestOfTheRegist
     }
 }
 
+// The key counted on from the register's read may be taken by another
+// station after that read: its new member, not yet committed when the list
+// is read, is committed while the import's insert waits for the key, or
+// stays held past the lock time-out. The import's members take keys beyond
+// it; no line is refused.
+TEST_F(StammdatenImport, ANewMembersKeyAnotherStationTakesMeanwhileIsSteppedOver) {
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "commits" : "holds past the lock time-out");
+        conn().execute("delete from schuetzen");
+        schuetze(1, "Alt", "Anton", QDate(1970, 1, 1), {{"SCHUETZEN_NUMMER", 1}});
+        conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+        testsupport::OtherStation other(andereStation());
+        const QString fremd = "insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status, "
+                              "abbucher) values (2, 'Fremd', 'Franz', date '1971-01-01', 1, 'F', 'N')";
+        if (commits)
+            other.takeAndCommit({fremd});
+        else
+            other.takeAndHold({fremd});
+        msgs.clear();
+        const QStringList status = list("ZUNAME;VORNAME\nNeu;Nora\nNeu;Nils\n");
+        other.finish();
+        EXPECT_TRUE(succeeded()) << status.join('|').toStdString();
+        EXPECT_TRUE(errors(status).isEmpty()) << status.join('|').toStdString();
+        QStringList want{"1|Alt|Anton", "3|Neu|Nora", "4|Neu|Nils"};
+        if (commits) want.insert(1, "2|Fremd|Franz");
+        EXPECT_EQ(rows(conn(), "select schuetzen_id, zuname, vorname from schuetzen order by schuetzen_id"), want);
+    }
+}
+
 // The writer keeps a statement for each kind of write and set of columns:
 // each write stores its values in their columns, also after one of as many
 // other columns or of the same columns by the other kind.
