@@ -141,8 +141,6 @@ QString contentionMessage(Contention contention, WriteKind kind, const QString& 
     case Contention::Gone:
         switch (kind) {
         case WriteKind::Save:
-            return s + QStringLiteral(" wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
-                                      "Er ist nicht mehr vorhanden.");
         case WriteKind::Delete:
             return s + QStringLiteral(" wurde inzwischen von einer anderen Station geändert oder gelöscht.\n\n"
                                       "Er ist nicht mehr vorhanden.");
