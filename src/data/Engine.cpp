@@ -248,7 +248,9 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
             }
             if (fd >= 0) ::close(fd);
         }
-        if (outOfReach.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0)
+        // A file gone since it was listed: a program of this database ended meanwhile.
+        if (outOfReach.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0 &&
+            errno != ENOENT)
             outOfReach =
                 QStringLiteral("Die Sperrdatei %1 des Benutzers %2 im Sperrordner %3 ist für den Benutzer "
                                "%4 nicht les- und schreibbar; sie folgt den Rechten ihres Ordners, sobald "

@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QTableView>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -3257,6 +3259,38 @@ TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed
         }
         EXPECT_EQ(QFileInfo::exists(db), c.file != 0) << row;
     }
+}
+
+// Every program of every station using the database makes and removes lock
+// files in the one folder: a file that goes while a start looks through the
+// folder is no file out of reach.
+TEST(DataEngine, ALockFileRemovedWhileTheFolderIsReadIsNoFault) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(".firebird-lock");
+    data::engine::makeLockFolder(folder, {});
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        const QByteArray base = QFile::encodeName(folder) + "/fb_lock_";
+        for (unsigned i = 0; !stop; ++i) {
+            const QByteArray name = base + QByteArray::number(i % 64);
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0660);
+            if (fd >= 0) ::close(fd);
+            ::unlink(name.constData());
+        }
+    });
+    int failed = 0;
+    QString first;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            data::engine::makeLockFolder(folder, {});
+        } catch (const DbError& e) {
+            if (failed++ == 0) first = e.message();
+        }
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(failed, 0) << first.toStdString();
 }
 
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
