@@ -1,3 +1,4 @@
+#include "Doubles.h"
 #include "TestSupport.h"
 
 #include "data/Connection.h"
@@ -5,10 +6,16 @@
 #include "data/Script.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -149,71 +156,202 @@ TEST(SchemaTool, RefusesAnExistingFileAndLeavesItUntouched) {
     EXPECT_EQ(digest(), before);
 }
 
-// A database of the schema before its tables without primary key got their
-// unique keys, holding rows stored twice: the change scripts keep the row
-// of each key stored first and leave the keys and indexes of a new database.
-TEST_F(SchemaDb, TheChangeScriptsGiveAnExistingDatabaseTheKeysOfANewOne) {
-    const struct {
-        const char *table, *columns, *first, *twice, *other, *formerIndex;
-    } keys[] = {
-        {"FESTTEILNEHMERKLASSEN", "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG",
-         "1, 1, 1, 1, 'F', 1", "1, 1, 1, 1, 'F', 2", "1, 1, 2, 1, 'F', 3", nullptr},
-        {"EHRENERGEBNIS", "BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID, RANG", "1, 1, 1, 1", "1, 1, 1, 2", "1, 1, 2, 3",
-         "CREATE INDEX IX_EHRENERGEBNIS ON EHRENERGEBNIS (BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID)"},
-        {"PISTOLENMANNSCHAFTTEILNEHMER", "BEWERB_ID, PISTOLENBEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID",
-         "1, 1, 1, 1, 1", "1, 1, 1, 1, 2", "1, 1, 1, 2, 3",
-         "CREATE INDEX IX_PISTOLENMANNSCHAFTTN ON PISTOLENMANNSCHAFTTEILNEHMER (BEWERB_ID, PISTOLENBEWERB_ID, "
-         "UNTERBEWERB_ID, TEILNEHMER_ID)"},
-        {"PISTOLEN_TEILNEHMER_BEWERB", "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID",
-         "1, 1, 1, 1", "1, 1, 1, 2", "1, 1, 2, 3",
-         "CREATE INDEX IX_PISTOLEN_TN_BEWERB ON PISTOLEN_TEILNEHMER_BEWERB (BEWERB_ID, PISTOLENBEWERB_ID, "
-         "TEILNEHMER_ID)"},
-    };
-    // The indexes of every table: name, unique flag, columns.
-    auto indexes = [&] {
-        QStringList out;
-        auto q = conn->selectValue(
+// The indexes of every table of a database: name, unique flag, columns.
+static QString indexesOf(data::Connection& c) {
+    return c
+        .selectValue(
             "select list(trim(i.rdb$index_name) || '|' || coalesce(i.rdb$unique_flag, 0) || '|' || "
             "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
             "i.rdb$index_name), ';') from (select * from rdb$indices order by rdb$index_name) i "
-            "where coalesce(i.rdb$system_flag, 0) = 0");
-        return q.toString();
+            "where coalesce(i.rdb$system_flag, 0) = 0")
+        .toString();
+}
+
+// `make run`'s database step (tools/make-database) on a build folder of its
+// own whose program folder holds an existing database.
+class MakeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        build = dir.filePath("bau");
+        db = build + "/bin/daten/zelvo.fdb";
+        ASSERT_TRUE(QDir().mkpath(build + "/tools"));
+        ASSERT_TRUE(QDir().mkpath(build + "/bin/daten"));
+        ASSERT_TRUE(QFile::link(ZELVO_MKDB, build + "/tools/zelvo-mkdb"));
+        data::Connection tmpl(params(ZELVO_TEMPLATE_DB));
+        tmpl.open();
+        ofANewDatabase = indexesOf(tmpl);
+    }
+    static data::ConnectionParams params(const QString& file) {
+        data::ConnectionParams p;
+        p.file = file;
+        return p;
+    }
+    // A fresh copy of the template as the program folder's database, changed by `prepare`.
+    void database(const std::function<void(data::Connection&)>& prepare) {
+        QFile::remove(db);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, db));
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        withDatabase(prepare);
+    }
+    // The test's own connection; never open while a tool works on the file.
+    void withDatabase(const std::function<void(data::Connection&)>& work) {
+        data::Connection c(params(db));
+        c.open();
+        work(c);
+        c.close();
+    }
+    QVariant setting(const QString& var) {
+        QVariant v;
+        withDatabase([&](data::Connection& c) {
+            v = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = :V", {{"V", var}});
+        });
+        return v.isNull() ? QVariant() : QVariant(v.toString());
+    }
+    struct Outcome {
+        int code = -1;
+        QString output;
     };
-    const QString ofANewDatabase = indexes();
-    ASSERT_TRUE(ofANewDatabase.contains("UQ_EHRENERGEBNIS|1|")) << ofANewDatabase.toStdString();
-
-    QString former;
-    for (const auto& k : keys) {
-        former += QString("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;\n").arg(k.table);
-        if (k.formerIndex) former += QString(k.formerIndex) + ";\n";
-    }
-    data::runScript(*conn, former);
-    for (const auto& k : keys)
-        for (const char* values : {k.first, k.twice, k.other})
-            conn->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, k.columns, values));
-
-    const QStringList scripts = changeScripts();
-    ASSERT_FALSE(scripts.isEmpty());
-    for (const QString& script : scripts) {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        data::ScriptOptions options;
-        options.name = script;
-        data::runScript(*conn, QString::fromUtf8(f.readAll()), options);
+    Outcome makeDatabase() {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("bash", {ZELVO_MAKE_DATABASE, build});
+        EXPECT_TRUE(p.waitForFinished(testsupport::kHangLimitMs));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
     }
 
-    EXPECT_EQ(indexes(), ofANewDatabase);
-    for (const auto& k : keys) {
-        const QString last = QString(k.columns).section(", ", -1);
-        EXPECT_EQ(value(QString("SELECT LIST(%1, ',') FROM (SELECT %1 FROM %2 ORDER BY 1)").arg(last, k.table))
-                      .toString(),
-                  "1,3")
-            << k.table;
-        try {
-            conn->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, k.columns, k.twice));
-            ADD_FAILURE() << k.table << ": a key stored twice";
-        } catch (const data::DbError& e) {
-            EXPECT_TRUE(e.isKeyViolation()) << e.text().toStdString();
+    QTemporaryDir dir;
+    QString build, db, ofANewDatabase;
+};
+
+// A database of the schema before the unique keys (the schema and shipped
+// rows of that time: LAST_SQL 0) with doubles, one that the version before
+// made (the keys, LAST_SQL 1) and a new one: each ends with the keys and
+// indexes of a new database at the last script, and a second run changes
+// nothing.
+TEST_F(MakeRun, BringsEveryDatabaseToTheLastChangeScriptOnce) {
+    const QString last = QString::number(changeScripts().size());
+    struct Case {
+        const char* what;
+        QVariant lastSql; // null: as a new database has it
+        bool beforeKeys;
+    };
+    const Case cases[] = {
+        {"before the unique keys, with doubles", "0", true},
+        {"made with the keys at LAST_SQL 1", "1", false},
+        {"new", QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::PlantedDoubles doubles;
+        database([&](data::Connection& conn) {
+            if (c.beforeKeys) {
+                testsupport::makeBeforeUniqueKeys(conn, c.lastSql, false);
+                doubles.plant(conn);
+            } else if (!c.lastSql.isNull()) {
+                conn.execute("update konfig set wert = :W where pc = '$$GLOBAL$$' and var = 'LAST_SQL'",
+                             {{"W", c.lastSql}});
+            }
+        });
+
+        const Outcome first = makeDatabase();
+
+        EXPECT_EQ(first.code, 0) << first.output.toStdString();
+        EXPECT_EQ(setting("LAST_SQL"), last);
+        withDatabase([&](data::Connection& conn) {
+            EXPECT_EQ(indexesOf(conn), ofANewDatabase);
+            if (c.beforeKeys) doubles.expectResolved(conn);
+        });
+        int logged = 0;
+        withDatabase([&](data::Connection& conn) {
+            logged = conn.selectValue("select count(*) from errors").toInt();
+        });
+
+        const Outcome again = makeDatabase();
+
+        EXPECT_EQ(again.code, 0) << again.output.toStdString();
+        EXPECT_TRUE(again.output.contains(db + " ist auf dem Stand (LastSQL " + last + ")"))
+            << again.output.toStdString();
+        withDatabase([&](data::Connection& conn) {
+            EXPECT_EQ(conn.selectValue("select count(*) from errors").toInt(), logged);
+        });
+    }
+}
+
+// A database that already holds an object of a key's name: the script
+// fails at its end, is named, and leaves every double and no log row; the
+// run stops before Marpel's database (and the program) would follow.
+TEST_F(MakeRun, ADatabaseTheScriptsCannotBringUpIsRefusedAsItWas) {
+    testsupport::PlantedDoubles doubles;
+    database([&](data::Connection& conn) {
+        testsupport::makeBeforeUniqueKeys(conn, "0", false);
+        doubles.plant(conn);
+        conn.execute("create index uq_ehrenergebnis on ehrenergebnis (rang)");
+    });
+
+    const Outcome out = makeDatabase();
+
+    EXPECT_EQ(out.code, 1) << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains(
+        "Fehler: Das Änderungsskript aendern5.sql konnte nicht ausgeführt werden und wurde zurückgenommen: "))
+        << out.output.toStdString();
+    EXPECT_TRUE(
+        out.output.contains("Die Datenbank " + db +
+                            " kann nicht auf den Stand der Änderungsskripte in db/SQL gebracht werden; "
+                            "sie bleibt beim Stand von LastSQL 4."))
+        << out.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(build + "/bin/daten/marpel.fdb"));
+    EXPECT_EQ(setting("LAST_SQL"), "4"); // the scripts before it change nothing
+    EXPECT_EQ(setting("LAST_SQL_SCHRITT"), QVariant());
+    withDatabase([&](data::Connection& conn) { doubles.expectUnchanged(conn); });
+}
+
+// The tool killed while the script waits for a row another program holds:
+// the database is as it was, and the next run does the whole script.
+TEST_F(MakeRun, AKilledRunLeavesTheDatabaseWholeAndTheNextFinishes) {
+    testsupport::PlantedDoubles doubles;
+    database([&](data::Connection& conn) {
+        testsupport::makeBeforeUniqueKeys(conn, "4", false);
+        doubles.plant(conn);
+    });
+    QProcess holder;
+    holder.start(ZELVO_TEST_HOLD,
+                 {db, "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id "
+                      "where teilnehmer_id = 1"});
+    ASSERT_TRUE(holder.waitForStarted(testsupport::kHangLimitMs));
+    auto waitFor = [&](const QByteArray& word) {
+        QByteArray seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (!seen.contains(word) && holder.state() == QProcess::Running &&
+               clock.elapsed() < testsupport::kHangLimitMs) {
+            holder.waitForReadyRead(100);
+            seen += holder.readAllStandardOutput();
         }
-    }
+        return seen.contains(word);
+    };
+    ASSERT_TRUE(waitFor("gehalten")) << holder.readAllStandardError().toStdString();
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(ZELVO_MKDB, {"--update", ZELVO_CHANGE_SCRIPTS, db});
+    ASSERT_TRUE(tool.waitForStarted(testsupport::kHangLimitMs));
+    ASSERT_TRUE(waitFor("wartet"));
+    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAll().toStdString();
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    ASSERT_TRUE(tool.waitForFinished(testsupport::kHangLimitMs));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));
+
+    EXPECT_EQ(setting("LAST_SQL"), "4");
+    EXPECT_EQ(setting("LAST_SQL_SCHRITT"), QVariant());
+    withDatabase([&](data::Connection& conn) { doubles.expectUnchanged(conn); });
+
+    const Outcome next = makeDatabase();
+
+    EXPECT_EQ(next.code, 0) << next.output.toStdString();
+    EXPECT_EQ(setting("LAST_SQL"), QString::number(changeScripts().size()));
+    withDatabase([&](data::Connection& conn) {
+        EXPECT_EQ(indexesOf(conn), ofANewDatabase);
+        doubles.expectResolved(conn);
+    });
 }

@@ -302,5 +302,5 @@ TEST_F(BewerbExport, TheBuildsTemplateIsTheSchemaWithoutRows) {
     EXPECT_EQ(rows(*fresh, "select anrede_id, text from anrede"), (QStringList{"1|Herr", "2|Frau"}));
     EXPECT_EQ(fresh->selectValue("select count(*) from klassen where uit = 'T'").toInt(), 12);
     EXPECT_EQ(fresh->selectValue("select count(*) from scheibentyp").toInt(), 6);
-    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(), "1");
+    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(), "5");
 }

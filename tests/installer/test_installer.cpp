@@ -1,6 +1,7 @@
 // The update installer on a private database copy, a temporary installation
 // holding a program file "zelvo" and an unpacked package beside it.
 #include "CoreFixture.h"
+#include "Doubles.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -260,6 +261,10 @@ TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
     const QStringList parts = box.split("\r\r");
     ASSERT_EQ(parts.size(), 3) << box.toStdString();
     EXPECT_TRUE(parts[0].startsWith("Fehler: ")) << box.toStdString();
+    EXPECT_TRUE(
+        parts[0].startsWith("Fehler: Das Änderungsskript aendern9.sql konnte nicht ausgeführt werden und "
+                            "wurde zurückgenommen: "))
+        << box.toStdString();
     EXPECT_TRUE(parts[0].contains("GIBTSNICHT")) << box.toStdString();
     EXPECT_EQ(parts[1], "SQL: " + data::sqlCodeText(-204));
     EXPECT_NE(data::sqlCodeText(-204), "");
@@ -501,6 +506,46 @@ TEST_F(Tesquin, ScriptsRunFromTheNumberAfterLastSqlUpToTheFirstGap) {
         ++round;
     }
 }
+
+// The program's own change scripts, as an update package brings them, on a
+// database of the schema before the unique keys, holding doubles, in the
+// three forms such databases have: LAST_SQL 0, the index that makes an early
+// database count as 4, no LAST_SQL row.
+struct BeforeUniqueKeys {
+    const char* name;
+    QVariant lastSql;
+    bool earlyIndex;
+    const char* read; // the status line of the number read
+};
+class TesquinOnADatabaseBeforeUniqueKeys : public Tesquin,
+                                           public ::testing::WithParamInterface<BeforeUniqueKeys> {};
+
+TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) {
+    const BeforeUniqueKeys& form = GetParam();
+    const QStringList scripts = QDir(ZELVO_CHANGE_SCRIPTS).entryList({"aendern*.sql"}, QDir::Files);
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& name : scripts)
+        testsupport::WriteFile(package + "SQL/" + name,
+                               testsupport::ReadFile(QString(ZELVO_CHANGE_SCRIPTS) + "/" + name));
+    testsupport::PlantedDoubles doubles;
+    withConnection([&](data::Connection& c) {
+        testsupport::makeBeforeUniqueKeys(c, form.lastSql, form.earlyIndex);
+        doubles.plant(c);
+    });
+
+    EXPECT_TRUE(run()) << lines().join("\n").toStdString();
+
+    EXPECT_TRUE(lines().contains(form.read)) << lines().join("\n").toStdString();
+    EXPECT_EQ(lastSql(), QString::number(scripts.size()));
+    withConnection([&](data::Connection& c) { doubles.expectResolved(c); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TesquinOnADatabaseBeforeUniqueKeys,
+    ::testing::Values(BeforeUniqueKeys{"LastSqlZero", "0", false, "LastSQL = 0"},
+                      BeforeUniqueKeys{"EarlyIndex", "0", true, "LastSQL = 4"},
+                      BeforeUniqueKeys{"NoLastSqlRow", QVariant(), false, "LastSQL = 0"}),
+    [](const ::testing::TestParamInfo<BeforeUniqueKeys>& info) { return std::string(info.param.name); });
 
 TEST_F(Tesquin, FindingTheInstallation) {
     // Stored only for another computer: the search finds it below the second root.

@@ -1,9 +1,11 @@
 // zelvo-mkdb <target.fdb> <script.sql>...
+// zelvo-mkdb --update <folder> <database.fdb>
 //
-// Creates a new database file (UTF8, page size 16384, forced writes) and runs
-// the scripts in it: in one transaction, except that the engine needs the
-// tables committed before it can fill them (COMMIT in a script, and the
-// runner's commit before data that follows DDL); the last commit is checked.
+// The first form creates a new database file (UTF8, page size 16384, forced
+// writes) and runs the scripts in it: in one transaction, except that the
+// engine needs the tables committed before it can fill them (COMMIT in a
+// script, and the runner's commit before data that follows DDL); the last
+// commit is checked.
 // Refuses a target that exists and leaves it untouched.
 //
 // Whole or nothing: the database is made under a temporary name in the
@@ -11,7 +13,19 @@
 // the target's) and takes the target's name only when the schema and its rows
 // are committed and the database is closed; a failure removes it. A run that
 // was killed leaves only its temporary file, which the next run removes once
-// its process is gone. Exit code 0 on success, 1 on failure, 2 on wrong use.
+// its process is gone.
+//
+// The second form brings an existing database up to the change scripts
+// "aendern<n>.sql" of the folder, through the same runner as the update
+// installer (data/ChangeScripts.h): each script after the database's
+// LAST_SQL once, in order, each whole or not at all; a run killed half-way
+// is finished by the next. A script that fails is named, its work rolled
+// back, and the run ends with exit code 1, so that nothing starts on a
+// database the scripts could not bring up. It prints the runner's lines when
+// a script ran, failed or warned, else one line with the database's number.
+//
+// Exit code 0 on success, 1 on failure, 2 on wrong use.
+#include "data/ChangeScripts.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Script.h"
@@ -70,22 +84,79 @@ bool publish(const QString& temp, const QString& target) {
     return true;
 }
 
+// The engine would read the part before a colon as a server.
+bool refusedName(const QString& file) {
+    if (!file.contains(QLatin1Char(':'))) return false;
+    say(QStringLiteral("Der Name %1 enthält einen Doppelpunkt; bitte einen Namen ohne Doppelpunkt wählen.")
+            .arg(file));
+    return true;
+}
+
+int update(const QString& folder, const QString& file) {
+    if (refusedName(file)) return 1;
+    if (!QFileInfo(file).isFile()) {
+        say(QStringLiteral("Die Datenbank %1 gibt es nicht.").arg(file));
+        return 1;
+    }
+    QStringList lines;
+    bool told = false;
+    int last = 0;
+    try {
+        data::ConnectionParams params;
+        params.file = file;
+        data::Connection conn(params);
+        conn.open();
+        data::ChangeScripts scripts(conn, folder);
+        scripts.onStatus = [&](const QString& line, int severity) {
+            lines << line;
+            told = told || severity != data::ChangeScripts::Information;
+        };
+        last = scripts.readLastSql();
+        lines.clear();
+        const data::ChangeScripts::Result result = scripts.run();
+        conn.close();
+        if (result.ran > 0 || result.error || told)
+            for (const QString& line : lines)
+                std::fprintf(stdout, "zelvo-mkdb: %s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        if (result.error) {
+            say(QStringLiteral("Fehler: ") + result.error->text());
+            if (!result.error->statement().isEmpty())
+                say(QStringLiteral("Anweisung: ") + result.error->statement());
+            say(QStringLiteral(
+                    "Die Datenbank %1 kann nicht auf den Stand der Änderungsskripte in %2 gebracht "
+                    "werden; sie bleibt beim Stand von LastSQL %3.")
+                    .arg(file, folder)
+                    .arg(last + result.ran));
+            return 1;
+        }
+        if (result.ran == 0 && !told)
+            std::fprintf(stdout, "zelvo-mkdb: %s ist auf dem Stand (LastSQL %d)\n", file.toUtf8().constData(),
+                         last);
+        return 0;
+    } catch (const data::DbError& e) {
+        say(e.text());
+    } catch (const std::exception& e) {
+        say(QString::fromLocal8Bit(e.what()));
+    }
+    say(QStringLiteral("Die Datenbank %1 wurde nicht verändert.").arg(file));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) {
-        say(QStringLiteral("Aufruf: zelvo-mkdb <ziel.fdb> <skript.sql>..."));
+    if (args.size() == 3 && args[0] == QLatin1String("--update"))
+        return update(args[1], QFileInfo(args[2]).absoluteFilePath());
+    if (args.size() < 2 || args[0].startsWith(QLatin1String("--"))) {
+        say(QStringLiteral("Aufruf: zelvo-mkdb <ziel.fdb> <skript.sql>...\n"
+                           "        zelvo-mkdb --update <ordner> <datenbank.fdb>"));
         return 2;
     }
     const QString target = QFileInfo(args[0]).absoluteFilePath();
-    if (target.contains(QLatin1Char(':'))) {
-        // The engine would read the part before the colon as a server.
-        say(QStringLiteral("Der Name %1 enthält einen Doppelpunkt; bitte einen Namen ohne Doppelpunkt wählen.")
-                .arg(target));
-        return 1;
-    }
+    if (refusedName(target)) return 1;
     if (QFileInfo::exists(target)) {
         say(QStringLiteral("Die Datei %1 existiert bereits; sie bleibt unverändert.").arg(target));
         return 1;

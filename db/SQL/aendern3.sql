@@ -1,0 +1,1 @@
+-- Changes nothing: see aendern1.sql.
