@@ -517,6 +517,9 @@ struct BeforeUniqueKeys {
     bool earlyIndex;
     const char* read; // the status line of the number read
 };
+void PrintTo(const BeforeUniqueKeys& form, std::ostream* os) {
+    *os << form.name;
+}
 class TesquinOnADatabaseBeforeUniqueKeys : public Tesquin,
                                            public ::testing::WithParamInterface<BeforeUniqueKeys> {};
 
@@ -536,7 +539,7 @@ TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) 
     EXPECT_TRUE(run()) << lines().join("\n").toStdString();
 
     EXPECT_TRUE(lines().contains(form.read)) << lines().join("\n").toStdString();
-    EXPECT_EQ(lastSql(), QString::number(scripts.size()));
+    EXPECT_EQ(lastSql().toString(), QString::number(scripts.size()));
     withConnection([&](data::Connection& c) { doubles.expectResolved(c); });
 }
 

@@ -81,6 +81,21 @@ QString literal(const QVariant& v) {
 
 const int kTriple = 900, kOneTransaction = 901;
 
+// The lines each list has that the other lacks.
+void expectSameLines(QStringList actual, QStringList expected, const QString& what) {
+    actual.sort();
+    expected.sort();
+    if (actual == expected) return;
+    QStringList missing, extra;
+    for (const QString& l : expected)
+        if (!actual.contains(l)) missing << l;
+    for (const QString& l : actual)
+        if (!expected.contains(l)) extra << l;
+    ADD_FAILURE() << what.toStdString() << ": " << actual.size() << " lines for " << expected.size()
+                  << "\nmissing:\n  " << missing.join("\n  ").toStdString() << "\nnot expected:\n  "
+                  << extra.join("\n  ").toStdString();
+}
+
 } // namespace
 
 void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool earlyIndex) {
@@ -228,7 +243,6 @@ QStringList PlantedDoubles::stored(data::Connection& c, int table) const {
             values << q.value(i + 1);
         out << rowText(table, q.value(0).toInt(), values);
     }
-    out.sort();
     return out;
 }
 
@@ -247,12 +261,9 @@ void PlantedDoubles::expectResolved(data::Connection& c) const {
         QStringList expected;
         for (const Kept& k : kept_)
             if (k.table == ti) expected << rowText(ti, k.participant, k.values);
-        expected.sort();
-        EXPECT_EQ(stored(c, ti), expected) << tables()[ti].name.toStdString();
+        expectSameLines(stored(c, ti), expected, tables()[ti].name);
     }
-    QStringList log = deleted_;
-    log.sort();
-    EXPECT_EQ(logged(c), log);
+    expectSameLines(logged(c), deleted_, QStringLiteral("ERRORS"));
     for (const Table& t : tables()) {
         try {
             c.execute(QStringLiteral("insert into %1 select * from %1 where teilnehmer_id = 1").arg(t.name));
@@ -268,10 +279,9 @@ void PlantedDoubles::expectUnchanged(data::Connection& c) const {
         QStringList expected;
         for (const Row& r : rows_)
             if (r.table == ti) expected << rowText(ti, r.participant, r.values);
-        expected.sort();
-        EXPECT_EQ(stored(c, ti), expected) << tables()[ti].name.toStdString();
+        expectSameLines(stored(c, ti), expected, tables()[ti].name);
     }
-    EXPECT_EQ(logged(c), QStringList());
+    expectSameLines(logged(c), {}, QStringLiteral("ERRORS"));
     EXPECT_EQ(
         c.selectValue("select count(*) from rdb$relation_constraints where rdb$constraint_name in "
                       "('UQ_FESTTEILNEHMERKLASSEN', 'UQ_EHRENERGEBNIS', 'UQ_PISTOLENMANNSCHAFTTEILNEHMER', "
