@@ -9,7 +9,8 @@
 -- what users entered: each group of values a user enters together (a team,
 -- a target range, a combination with its sub-competition, a class, a rank)
 -- comes from the row that has it filled, so a filled value always wins over
--- an empty one. Where several rows have a group filled with different
+-- an empty one (empty: no value, an empty text, and for the team flag of a
+-- festival class the 'F' every new entry gets). Where several rows have a group filled with different
 -- values, the row written last wins (the higher number of the transaction
 -- that wrote it, RDB$RECORD_VERSION; the record key RDB$DB_KEY tells nothing
 -- of that, the engine reuses the places of deleted rows); among rows written
