@@ -22,6 +22,9 @@
 
 #include "platform/Clock.h"
 
+// What a writer of the tests tells other stations.
+const LockPurpose kImporting{"importiert gerade Stammdaten", "Die Stammdaten wurden nicht importiert."};
+
 class StammdatenImport : public TorlindDb {
 protected:
     platform::ScriptedMessages msgs;
@@ -224,20 +227,22 @@ TEST_F(StammdatenImport, AMemberDeletedElsewhereAfterHeWasFoundIsStoredAnew) {
         {"ZUNAME", "Weg"}, {"VORNAME", "Wilma"}, {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())}};
     for (const bool withClub : {true, false}) {
         schuetze(1, "Weg", "Wilma", QDate(1970, 1, 1));
-        TMemberWriter members(*DM1);
-        const int id = DM1->FindSchuetze("Weg", "Wilma", QDate(1970, 1, 1));
-        ASSERT_EQ(id, 1);
-        other.execute("delete from schuetzen where schuetzen_id = 1");
-        QVariantMap values{{"STRASSE", "Hier"}};
-        if (withClub) values.insert("VEREIN_ID", 1);
-        try {
-            members.Update(id, values, name);
-            EXPECT_TRUE(withClub);
-        } catch (const data::DbError& e) {
-            EXPECT_FALSE(withClub);
-            EXPECT_EQ(e.message(),
-                      "Ein Schütze des Imports (ID 1) wurde inzwischen von einer anderen Station gelöscht.");
-        }
+        DM1->RunInTransaction([&] {
+            TMemberWriter members(*DM1, kImporting);
+            const int id = DM1->FindSchuetze("Weg", "Wilma", QDate(1970, 1, 1));
+            ASSERT_EQ(id, 1);
+            other.execute("delete from schuetzen where schuetzen_id = 1");
+            QVariantMap values{{"STRASSE", "Hier"}};
+            if (withClub) values.insert("VEREIN_ID", 1);
+            try {
+                members.Update(id, values, name);
+                EXPECT_TRUE(withClub);
+            } catch (const data::DbError& e) {
+                EXPECT_FALSE(withClub);
+                EXPECT_EQ(e.message(),
+                          "Ein Schütze des Imports (ID 1) wurde inzwischen von einer anderen Station gelöscht.");
+            }
+        });
         EXPECT_EQ(rows(other, "select schuetzen_id, zuname, vorname, " + day("geb_datum") +
                                   ", strasse, status, abbucher from schuetzen"),
                   withClub ? QStringList{"1|Weg|Wilma|1970-01-01|Hier|F|N"} : QStringList{})
@@ -308,7 +313,8 @@ TEST_F(StammdatenImport, ANewMembersKeyAnotherStationTakesMeanwhileIsSteppedOver
 // other columns or of the same columns by the other kind.
 TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
     row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "SV Daheim"}});
-    TMemberWriter members(*DM1);
+    conn().startTransaction();
+    TMemberWriter members(*DM1, kImporting);
     const QDateTime geb(QDate(1970, 1, 1), QTime());
     const int a = members.Insert(QVariantMap{
         {"ZUNAME", "A"}, {"VORNAME", "a"}, {"GEB_DATUM", geb}, {"VEREIN_ID", 1}, {"TITEL", "Dr."}});
@@ -334,6 +340,7 @@ TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
     members.Update(b, QVariantMap{{"Strasse", "Weg 1"}}, {});
     EXPECT_THROW(members.Update(b, QVariantMap{{"STRASSE", "Weg 2"}, {"STRASE", "Weg 2"}}, {}),
                  data::DbError);
+    conn().commit();
     EXPECT_EQ(rows(conn(),
                    "select schuetzen_id, zuname, vorname, titel, bank, strasse, schuetzen_nummer, abbucher, "
                    "status, iif(erf_datum = timestamp '2020-01-02 03:04:05', 'T', 'F') from schuetzen "
