@@ -755,9 +755,9 @@ void TBewerbImport::DoImport(const QString& fileName) {
     // master data and its copy of the competition.
     if (has) {
         const QString bewerb = row.value("BEZEICHNUNG").toString();
-        d->importing = {QStringLiteral("importiert gerade den Bewerb „%1“").arg(bewerb),
-                        QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.")
-                            .arg(bewerb)};
+        d->importing = {
+            QStringLiteral("importiert gerade den Bewerb „%1“").arg(bewerb),
+            QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(bewerb)};
         LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"),
                 d->importing);
         for (data::Dataset* ds : {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition,

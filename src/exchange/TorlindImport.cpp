@@ -439,8 +439,9 @@ struct TTorlindImport::Impl {
         // Made before the first member is looked up (see there).
         const QString name = bewerb.value("BEZEICHNUNG").toString();
         TMemberWriter members(
-            dm, {QStringLiteral("importiert gerade den Bewerb „%1“").arg(name),
-                 QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(name)});
+            dm,
+            {QStringLiteral("importiert gerade den Bewerb „%1“").arg(name),
+             QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(name)});
         QVariantList out;
         const int n = eachRow(
             "SELECT " + select +

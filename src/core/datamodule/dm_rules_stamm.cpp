@@ -81,14 +81,13 @@ void schuetzeAdding(TDM1& dm, Dataset& s, SchuetzeEntry& entry) {
         entry.largestId = twin.value(0).toInt();
         const QString born = data::dateText(geb);
         const QString nummer = twin.value(1).toString();
-        throw data::DbError(
-            TranslateString(QStringLiteral("Der Schütze „%1“%2 wurde inzwischen an einer anderen Station angelegt%3. "
-                                           "Ist es ein anderer Schütze, speichern Sie noch einmal; sonst brechen "
-                                           "Sie die Eingabe ab.")
-                                .arg((zuname + ' ' + vorname).trimmed(),
-                                     born.isEmpty() ? QString() : ", geboren am " + born + ',',
-                                     nummer.isEmpty() ? QString()
-                                                      : QStringLiteral(" (Mitglied Nr. %1)").arg(nummer))));
+        throw data::DbError(TranslateString(
+            QStringLiteral("Der Schütze „%1“%2 wurde inzwischen an einer anderen Station angelegt%3. "
+                           "Ist es ein anderer Schütze, speichern Sie noch einmal; sonst brechen "
+                           "Sie die Eingabe ab.")
+                .arg((zuname + ' ' + vorname).trimmed(),
+                     born.isEmpty() ? QString() : ", geboren am " + born + ',',
+                     nummer.isEmpty() ? QString() : QStringLiteral(" (Mitglied Nr. %1)").arg(nummer))));
     }
     data::Field& nummer = s.FieldByName("SCHUETZEN_NUMMER");
     if (!nummer.IsNull() && nummer.Value() == entry.proposed &&
@@ -97,7 +96,8 @@ void schuetzeAdding(TDM1& dm, Dataset& s, SchuetzeEntry& entry) {
         nummer.SetAsInteger(c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1);
     // The key was given before the wait for the register.
     data::Field& key = s.FieldByName("SCHUETZEN_ID");
-    if (!c.selectValue("select first 1 1 from schuetzen where schuetzen_id = :K", {{"K", key.Value()}}).isNull())
+    if (!c.selectValue("select first 1 1 from schuetzen where schuetzen_id = :K", {{"K", key.Value()}})
+             .isNull())
         key.SetAsInteger(dm.GetUniqueID(QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID")));
 }
 
