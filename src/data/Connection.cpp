@@ -293,6 +293,14 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
     return n;
 }
 
+qint64 Connection::executeApart(const QString& sql, const QVariantMap& params) {
+    auto s = boundStatement(sql, params);
+    TxScope tx(*this, true);
+    const qint64 n = s->execute(tx.get());
+    tx.commit();
+    return n;
+}
+
 QVariant Connection::selectValue(const QString& sql, const QVariantMap& params) {
     return firstRow(sql, params, 1).value(0);
 }
@@ -376,9 +384,9 @@ void Connection::dropDatabase() {
 
 // ---- TxScope ----
 
-TxScope::TxScope(Connection& connection) : connection_(connection) {
+TxScope::TxScope(Connection& connection, bool apart) : connection_(connection) {
     connection_.checkOpen();
-    tx_ = connection_.explicitTransaction();
+    if (!apart) tx_ = connection_.explicitTransaction();
     if (!tx_) {
         tx_ = connection_.startInternalTransaction();
         own_ = true;

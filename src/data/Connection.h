@@ -92,6 +92,10 @@ public:
     // The shared statement for single commands (prepared once per text and
     // kept): returns the number of rows changed.
     qint64 execute(const QString& sql, const QVariantMap& params = {});
+    // A statement without result rows (no DDL) in a short transaction of its
+    // own that commits at once, also while the explicit transaction runs
+    // (which then sees its rows as it sees another station's commit).
+    qint64 executeApart(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row; a null QVariant when there is none.
     QVariant selectValue(const QString& sql, const QVariantMap& params = {});
     // Every column of the first row; empty when there is none.

@@ -46,11 +46,11 @@ namespace data {
 class Connection;
 
 // The transaction a piece of work runs in: the connection's explicit
-// transaction when one runs, else a short one of its own that commit()
-// commits and the destructor rolls back when commit() was not reached.
+// transaction when one runs (unless apart), else a short one of its own that
+// commit() commits and the destructor rolls back when commit() was not reached.
 class TxScope {
 public:
-    explicit TxScope(Connection& connection);
+    explicit TxScope(Connection& connection, bool apart = false);
     ~TxScope();
     TxScope(const TxScope&) = delete;
     TxScope& operator=(const TxScope&) = delete;

@@ -271,6 +271,10 @@ struct TBewerbImport::Impl {
     data::Connection file;
     QElapsedTimer pump;
     int fileBewerbId = 0;
+    // What the import tells the stations that wait for its locks (named
+    // once the file's competition is read).
+    LockPurpose importing{QStringLiteral("importiert gerade einen Bewerb"),
+                          QStringLiteral("Der Bewerb wurde nicht importiert; es wurde nichts geändert.")};
     int localId = 0;
     int art = 0;
     bool inserting = false;
@@ -467,8 +471,9 @@ struct TBewerbImport::Impl {
         q.bind("FB", fileBewerbId);
         q.exec();
         // Members are written past the register's dataset (whose every post
-        // reads the register again), by its rules: TMemberWriter.
-        TMemberWriter members(dm);
+        // reads the register again), by its rules: TMemberWriter. Made before
+        // the first member is looked up (see there).
+        TMemberWriter members(dm, importing);
         auto v = [&](const char* name) { return q.value(QString::fromLatin1(name)); };
         while (q.next()) {
             const QString zuname = v("ZUNAME").toString(), vorname = v("VORNAME").toString();
@@ -750,10 +755,11 @@ void TBewerbImport::DoImport(const QString& fileName) {
     // master data and its copy of the competition.
     if (has) {
         const QString bewerb = row.value("BEZEICHNUNG").toString();
+        d->importing = {
+            QStringLiteral("importiert gerade den Bewerb „%1“").arg(bewerb),
+            QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(bewerb)};
         LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"),
-                {QStringLiteral("importiert gerade den Bewerb „%1“").arg(bewerb),
-                 QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.")
-                     .arg(bewerb)});
+                d->importing);
         for (data::Dataset* ds : {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition,
                                   &d->dm.TAbzeichen})
             if (ds->Active()) ds->Refresh();

@@ -166,6 +166,12 @@ private:
     std::optional<int> largestId_, largestNummer_;
 };
 
+// What a master-data import tells the stations that wait for it meanwhile.
+LockPurpose importing() {
+    return {QStringLiteral("importiert gerade Stammdaten"),
+            QStringLiteral("Die Stammdaten wurden nicht importiert; es wurde nichts geändert.")};
+}
+
 QString cut(const QString& text, int size) {
     return size > 0 ? data::cutToCharacters(text, size) : text;
 }
@@ -196,8 +202,9 @@ void TMemberImport::CSV_Import(const QString& fileName) {
         Status("Fehler: " + refusal);
         throw std::runtime_error(refusal.toStdString());
     }
+    // The register is read once another station's import is done.
+    TMemberWriter members(dm_, importing());
     MemberIndex index(dm_.IBODatabase);
-    TMemberWriter members(dm_);
     members.StartAfter(index.largestId(), index.largestNummer());
     const QDateTime now = platform::now();
     const QDateTime noDate(QDate(1899, 12, 30), QTime(0, 0));
@@ -305,6 +312,8 @@ void TMemberImport::TorlindCS(const QString& fileName) {
         Status(refusal);
         throw std::runtime_error(refusal.toStdString());
     }
+    // Events and members are looked up once another station's import is done.
+    TMemberWriter members(dm_, importing());
     data::Connection& c = dm_.IBODatabase;
     const int eventSize = c.schema().table("EREIGNIS").column("BEZEICHNUNG")->size;
     if (!dm_.TKonvert_Mitglied.Active()) dm_.TKonvert_Mitglied.Open();
@@ -374,7 +383,6 @@ void TMemberImport::TorlindCS(const QString& fileName) {
                        "SELECT DISTINCT e.BEZEICHNUNG, e.DATUM_VON, e.DATUM_BIS FROM MITEREIG me JOIN "
                        "EREIGNIS e ON e.SATZNUMMER = me.EREIGNIS_NR WHERE me.MITGLIEDS_NR = :M ORDER BY "
                        "e.BEZEICHNUNG");
-    TMemberWriter members(dm_);
     const QDateTime now = platform::now();
     // The register's "no birth date".
     const QDateTime noDate(QDate(100, 1, 1), QTime(0, 0));

@@ -13,7 +13,8 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 
-TMemberWriter::TMemberWriter(TDM1& dm) : dm_(dm) {
+TMemberWriter::TMemberWriter(TDM1& dm, const LockPurpose& purpose) : dm_(dm) {
+    LockMemberRegister(dm.IBODatabase, purpose);
     const data::TableInfo& info = dm.IBODatabase.schema().table(QStringLiteral("SCHUETZEN"));
     for (const data::ColumnInfo& c : info.columns)
         if (data::isTextType(c.type) && c.size > 0 && c.type != data::FieldType::TextBlob)

@@ -4,7 +4,11 @@
 // counted up (a key another workstation took meanwhile is read anew), and so
 // is the proposal of a new member's SCHUETZEN_NUMMER; the register is read
 // again once, in Finish(). Names are trimmed as the register does, texts cut
-// to their columns. Runs in the caller's transaction.
+// to their columns. Runs in the caller's transaction, which it first makes
+// the one station adding members (LockMemberRegister, RowLock.h): the caller
+// looks its members up only after the writer is made, so that what another
+// station's import or hand entry added before is found, not added again.
+#include "core/datamodule/RowLock.h"
 #include "exchange/MemberValues.h"
 
 #include <QHash>
@@ -21,7 +25,10 @@ class Query;
 
 class TMemberWriter {
 public:
-    explicit TMemberWriter(TDM1& dm);
+    // Waits for another station adding members (purpose: what this one
+    // does, for its words to the other stations); LockWaitError when the
+    // wait is cancelled or runs out.
+    TMemberWriter(TDM1& dm, const LockPurpose& purpose);
     ~TMemberWriter();
     TMemberWriter(const TMemberWriter&) = delete;
     TMemberWriter& operator=(const TMemberWriter&) = delete;

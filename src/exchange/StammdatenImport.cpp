@@ -1,5 +1,6 @@
 #include "exchange/StammdatenImport.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/dialoge.h"
@@ -100,10 +101,11 @@ void TfrmStammdatenImport::ButtonIMPORTClick() {
         done = true;
     } catch (const std::exception& e) {
         // Another workstation's write that stopped the import (told in
-        // German words where it was met, or to be told now); the import's
-        // own refusals stand in the list already.
+        // German words where it was met, or to be told now), or the wait for
+        // its import; the import's own refusals stand in the list already.
         if (const auto* db = dynamic_cast<const data::DbError*>(&e);
-            db && (data::isContention(*db) || !db->engineText().isEmpty()))
+            (db && (data::isContention(*db) || !db->engineText().isEmpty())) ||
+            dynamic_cast<const LockWaitError*>(&e))
             Status("Fehler: " + DM1->FailureText(e, data::WriteKind::Change, {}, this, "StammdatenImport"));
         Status(QString());
         Status(TranslateString("Fehler beim Import der Stammdaten!"));

@@ -436,7 +436,12 @@ struct TTorlindImport::Impl {
                               "MOBIL", "EMAIL"})
             memberColumns.append({QString::fromLatin1(c), at(c)});
         const QDateTime von = bewerb.value("DATUM_VON").toDateTime();
-        TMemberWriter members(dm);
+        // Made before the first member is looked up (see there).
+        const QString name = bewerb.value("BEZEICHNUNG").toString();
+        TMemberWriter members(
+            dm,
+            {QStringLiteral("importiert gerade den Bewerb „%1“").arg(name),
+             QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(name)});
         QVariantList out;
         const int n = eachRow(
             "SELECT " + select +

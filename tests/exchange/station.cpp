@@ -11,11 +11,19 @@
 //   oeffnen <bewerb>...       opens each festival competition as the
 //                             program does (its placeholder class)
 //   import <transfer file>    imports the file in one transaction
+//   mitglieder <list> [<line>]
+//                             imports the member list in one transaction, as
+//                             "Stammdaten importieren" does; with a status
+//                             line, makes "<name>.zeile" once the import shows it
+//   erfassen <zuname> <vorname> <yyyy-mm-dd> [<sign>]
+//                             enters a member by hand as the register does: a
+//                             new row at once, saved once the work folder holds <sign>
 // Prints nothing on success; a failure goes to stderr with exit code 1.
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "exchange/BewerbImport.h"
+#include "exchange/MemberImport.h"
 #include "platform/Folders.h"
 #include "platform/Installation.h"
 #include "platform/Settings.h"
@@ -60,6 +68,39 @@ void oeffnen(TDM1& dm, const QStringList& ids) {
     }
 }
 
+// Waits for a file the test or the other station makes; a limit only a hang reaches.
+void waitFor(const QString& file) {
+    QDeadlineTimer limit(60000);
+    while (!QFile::exists(file)) {
+        if (limit.hasExpired()) throw data::DbError("kein Zeichen " + file);
+        QThread::msleep(2);
+    }
+}
+
+void mitglieder(TDM1& dm, const QString& list, const QString& line, const QString& sign) {
+    TMemberImport import(dm, {[&](const QString& status) {
+                                  if (line.isEmpty() || status != line) return;
+                                  QFile f(sign);
+                                  f.open(QIODevice::WriteOnly);
+                              },
+                              {},
+                              {},
+                              {},
+                              {}});
+    dm.RunInTransaction([&] { import.CSV_Import(list); });
+}
+
+void erfassen(TDM1& dm, const QStringList& a, const QString& sign) {
+    data::Dataset& s = dm.TSchuetzen;
+    s.Append();
+    s.FieldByName("ZUNAME").SetAsString(a[0]);
+    s.FieldByName("VORNAME").SetAsString(a[1]);
+    s.FieldByName("GEB_DATUM").SetAsDateTime(QDateTime(QDate::fromString(a[2], Qt::ISODate), QTime()));
+    s.FieldByName("VEREIN_ID").SetAsInteger(1);
+    if (!sign.isEmpty()) waitFor(sign);
+    s.Post();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,8 +108,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 7) {
-        std::fprintf(stderr,
-                     "usage: zelvo-test-station <host> <db> <folder> <name> serien|oeffnen|import ...\n");
+        std::fprintf(stderr, "usage: zelvo-test-station <host> <db> <folder> <name> "
+                             "serien|oeffnen|import|mitglieder|erfassen ...\n");
         return 2;
     }
     const QDir work(a[3]);
@@ -92,12 +133,8 @@ int main(int argc, char** argv) {
         QFile ready(work.filePath(name + ".bereit"));
         if (!ready.open(QIODevice::WriteOnly)) throw data::DbError("kein Bereit-Zeichen");
         ready.close();
-        // The test's sign to start; a limit only a hang reaches.
-        QDeadlineTimer limit(60000);
-        while (!QFile::exists(work.filePath("los"))) {
-            if (limit.hasExpired()) throw data::DbError("kein Startzeichen");
-            QThread::msleep(2);
-        }
+        // The test's sign to start.
+        waitFor(work.filePath("los"));
         if (what == "serien") {
             festserien(*DM1, a[6].toInt(), a.value(7).toInt());
         } else if (what == "oeffnen") {
@@ -106,6 +143,10 @@ int main(int argc, char** argv) {
             TBewerbImport import(
                 *DM1, [](const QString&) {}, [] { return -1; });
             DM1->RunInTransaction([&] { import.DoImport(a[6]); });
+        } else if (what == "mitglieder") {
+            mitglieder(*DM1, a[6], a.value(7), work.filePath(name + ".zeile"));
+        } else if (what == "erfassen" && a.size() >= 9) {
+            erfassen(*DM1, a.mid(6, 3), a.size() > 9 ? work.filePath(a[9]) : QString());
         } else {
             throw data::DbError("unbekannt: " + what);
         }

@@ -4,12 +4,16 @@
 // conversion rows), each failure leaving the database as it was.
 #include "OtherStation.h"
 #include "ReplayMemberList.h"
+#include "ScriptedWait.h"
 #include "TorlindFixture.h"
 
+#include "exchange/BewerbExport.h"
+#include "exchange/BewerbImport.h"
 #include "exchange/MemberList.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/StammdatenExport.h"
 #include "exchange/StammdatenImport.h"
+#include "exchange/TorlindImport.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +25,9 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+
+// What a writer of the tests tells other stations.
+const LockPurpose kImporting{"importiert gerade Stammdaten", "Die Stammdaten wurden nicht importiert."};
 
 class StammdatenImport : public TorlindDb {
 protected:
@@ -212,6 +219,27 @@ TEST_F(StammdatenImport, AMemberLockedElsewhereDropsHisLineAndTheClubItMade) {
     EXPECT_EQ(rows(conn(), "select strasse from schuetzen where schuetzen_id = 1"), QStringList{"<null>"});
 }
 
+// A list import waiting for another station that adds members: the wait,
+// cancelled by the user, is told in the status list in German words, and
+// nothing is imported.
+TEST_F(StammdatenImport, ACancelledWaitForAnotherStationAddingMembersIsToldInTheList) {
+    testsupport::OtherStation other(andereStation());
+    other.takeAndHold({});
+    LockMemberRegister(other.connection(), kImporting);
+    testsupport::ScriptedWait wait;
+    wait.goOn = [](int) { return false; };
+    const QStringList status = list("ZUNAME;VORNAME\nNeu;Nora\n");
+    other.finish();
+    EXPECT_EQ(status.mid(status.size() - 3),
+              (QStringList{
+                  "Fehler: Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er importiert gerade "
+                  "Stammdaten). Die Stammdaten wurden nicht importiert; es wurde nichts geändert.",
+                  "", "Fehler beim Import der Stammdaten!"}))
+        << status.join('|').toStdString();
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(count("select count(*) from schuetzen"), 0);
+}
+
 // The imports find a member, then write him: after another station's
 // delete in between he is stored anew under his key, so that the rows the
 // import refers to him by are not left without him; where the values lack
@@ -224,20 +252,23 @@ TEST_F(StammdatenImport, AMemberDeletedElsewhereAfterHeWasFoundIsStoredAnew) {
         {"ZUNAME", "Weg"}, {"VORNAME", "Wilma"}, {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())}};
     for (const bool withClub : {true, false}) {
         schuetze(1, "Weg", "Wilma", QDate(1970, 1, 1));
-        TMemberWriter members(*DM1);
-        const int id = DM1->FindSchuetze("Weg", "Wilma", QDate(1970, 1, 1));
-        ASSERT_EQ(id, 1);
-        other.execute("delete from schuetzen where schuetzen_id = 1");
-        QVariantMap values{{"STRASSE", "Hier"}};
-        if (withClub) values.insert("VEREIN_ID", 1);
-        try {
-            members.Update(id, values, name);
-            EXPECT_TRUE(withClub);
-        } catch (const data::DbError& e) {
-            EXPECT_FALSE(withClub);
-            EXPECT_EQ(e.message(),
-                      "Ein Schütze des Imports (ID 1) wurde inzwischen von einer anderen Station gelöscht.");
-        }
+        DM1->RunInTransaction([&] {
+            TMemberWriter members(*DM1, kImporting);
+            const int id = DM1->FindSchuetze("Weg", "Wilma", QDate(1970, 1, 1));
+            ASSERT_EQ(id, 1);
+            other.execute("delete from schuetzen where schuetzen_id = 1");
+            QVariantMap values{{"STRASSE", "Hier"}};
+            if (withClub) values.insert("VEREIN_ID", 1);
+            try {
+                members.Update(id, values, name);
+                EXPECT_TRUE(withClub);
+            } catch (const data::DbError& e) {
+                EXPECT_FALSE(withClub);
+                EXPECT_EQ(
+                    e.message(),
+                    "Ein Schütze des Imports (ID 1) wurde inzwischen von einer anderen Station gelöscht.");
+            }
+        });
         EXPECT_EQ(rows(other, "select schuetzen_id, zuname, vorname, " + day("geb_datum") +
                                   ", strasse, status, abbucher from schuetzen"),
                   withClub ? QStringList{"1|Weg|Wilma|1970-01-01|Hier|F|N"} : QStringList{})
@@ -308,7 +339,8 @@ TEST_F(StammdatenImport, ANewMembersKeyAnotherStationTakesMeanwhileIsSteppedOver
 // other columns or of the same columns by the other kind.
 TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
     row("VEREINE", {{"VEREIN_ID", 1}, {"BEZEICHNUNG", "SV Daheim"}});
-    TMemberWriter members(*DM1);
+    conn().startTransaction();
+    TMemberWriter members(*DM1, kImporting);
     const QDateTime geb(QDate(1970, 1, 1), QTime());
     const int a = members.Insert(QVariantMap{
         {"ZUNAME", "A"}, {"VORNAME", "a"}, {"GEB_DATUM", geb}, {"VEREIN_ID", 1}, {"TITEL", "Dr."}});
@@ -334,6 +366,7 @@ TEST_F(StammdatenImport, EachWriteOfTheMemberWriterStoresItsOwnColumns) {
     members.Update(b, QVariantMap{{"Strasse", "Weg 1"}}, {});
     EXPECT_THROW(members.Update(b, QVariantMap{{"STRASSE", "Weg 2"}, {"STRASE", "Weg 2"}}, {}),
                  data::DbError);
+    conn().commit();
     EXPECT_EQ(rows(conn(),
                    "select schuetzen_id, zuname, vorname, titel, bank, strasse, schuetzen_nummer, abbucher, "
                    "status, iif(erf_datum = timestamp '2020-01-02 03:04:05', 'T', 'F') from schuetzen "
@@ -564,6 +597,144 @@ TEST_F(TorlindMitglieder, AnOlderLocalTwinTakesTorlindsData) {
     run();
     EXPECT_EQ(rows(conn(), "select strasse, status, cast(aen_datum as varchar(24)) from schuetzen"),
               QStringList{"Torlindweg|A|2021-01-01 08:00:00.0000"});
+}
+
+// Every way of adding members, while another station's import holds the
+// member register with its new member Huber Anna (number 1) not yet
+// committed: the way waits for it, then finds her instead of adding her a
+// second time, and a number it proposes is its own. Entered by hand she is
+// told of and stored only when saved again.
+TEST_F(TorlindMitglieder, EveryWayOfAddingMembersWaitsForAnotherStationAddingThem) {
+    const QDate born(1980, 5, 4);
+    // Huber Anna in each source: a member list, the Torlind members, a
+    // Torlind competition and a transfer file.
+    const QString list = file("liste.csv", "ZUNAME;VORNAME;GEBURTSDATUM\nHuber;Anna;04.05.1980\n");
+    mitglied(100, "Huber", "Anna", born, QDateTime(QDate(2021, 1, 1), QTime()));
+    tbewerb(1, 1);
+    tklasse(1);
+    tteilnehmer(1, 1, "Huber", "Anna", born);
+    torlindDb->close();
+    const QString transfer = dir.filePath("transfer.FDB");
+    ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, transfer), "");
+    {
+        auto c = openFile(transfer);
+        testsupport::insertRow(*c, "BEWERB",
+                               {{"BEWERB_ID", 7},
+                                {"BEW_ART_ID", 1},
+                                {"BEZEICHNUNG", "Kreismeisterschaft"},
+                                {"BEWERB_ORIG", 7},
+                                {"LAND_ORIG", "01.02.2020 10:00:00"},
+                                {"BEZIRK_ORIG", "PC-A"},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"}});
+        testsupport::insertRow(*c, "KLASSEN",
+                               {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
+        testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+        testsupport::insertRow(*c, "TURNIERKLASSEN",
+                               {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}});
+        testsupport::insertRow(*c, "SCHUETZEN",
+                               {{"SCHUETZEN_ID", 101},
+                                {"ZUNAME", "Huber"},
+                                {"VORNAME", "Anna"},
+                                {"GEB_DATUM", QDateTime(born, QTime())},
+                                {"VEREIN_ID", 30},
+                                {"STATUS", "A"}});
+        testsupport::insertRow(*c, "TEILNEHMER",
+                               {{"BEWERB_ID", 7},
+                                {"TEILNEHMER_ID", 1},
+                                {"SCHUETZEN_ID", 101},
+                                {"SCHUETZEN_NR", 1},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 30}});
+    }
+    // Entered by hand and saved (again as often as given); the words of
+    // each save that failed.
+    auto byHand = [&](const QString& zuname, const QString& vorname, int saves) {
+        data::Dataset& s = DM1->TSchuetzen;
+        if (!s.Active()) s.Open();
+        s.Append();
+        s.FieldByName("ZUNAME").SetAsString(zuname);
+        s.FieldByName("VORNAME").SetAsString(vorname);
+        s.FieldByName("GEB_DATUM").SetAsDateTime(QDateTime(born, QTime()));
+        s.FieldByName("VEREIN_ID").SetAsInteger(1);
+        QStringList told;
+        for (int i = 0; i < saves && s.State() == data::DatasetState::Insert; ++i) {
+            try {
+                s.Post();
+            } catch (const std::exception& e) {
+                told << data::errorText(e);
+            }
+        }
+        if (s.State() != data::DatasetState::Browse) s.Cancel();
+        return told;
+    };
+    const QString imported = "Die Stammdaten wurden importiert!";
+    const struct {
+        const char* way;
+        std::function<QStringList()> add; // what the user was told
+        QStringList told, stored;
+    } ways[] = {
+        {"member list",
+         [&] {
+             const QStringList failed = errors(import(list));
+             return failed + msgs.texts();
+         },
+         {imported},
+         {"Huber|Anna|1"}},
+        {"Torlind members",
+         [&] {
+             const QStringList failed = errors(run());
+             return failed + msgs.texts();
+         },
+         {imported},
+         {"Huber|Anna|1"}},
+        {"Torlind competition",
+         [&] {
+             TTorlindImport t(*DM1, [](const QString&) {});
+             EXPECT_EQ(t.Open(torlindDb->file()), "");
+             DM1->RunInTransaction([&] { EXPECT_TRUE(t.Importieren(1)); });
+             t.Close();
+             return msgs.texts();
+         },
+         {},
+         {"Huber|Anna|1"}},
+        {"transfer file",
+         [&] {
+             TBewerbImport b(
+                 *DM1, [](const QString&) {}, [] { return -1; });
+             DM1->RunInTransaction([&] { b.DoImport(transfer); });
+             return msgs.texts();
+         },
+         {},
+         {"Huber|Anna|1"}},
+        {"by hand, her",
+         [&] { return byHand("Huber", "Anna", 2); },
+         {"Der Schütze „Huber Anna“, geboren am 04.05.1980, wurde inzwischen an einer anderen Station "
+          "angelegt "
+          "(Mitglied Nr. 1). Ist es ein anderer Schütze, speichern Sie noch einmal; sonst brechen Sie die "
+          "Eingabe ab."},
+         {"Huber|Anna|1", "Huber|Anna|2"}},
+        {"by hand, another", [&] { return byHand("Neu", "Nora", 1); }, {}, {"Huber|Anna|1", "Neu|Nora|2"}},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        for (const char* t : {"durchgang", "teilnehmer", "turnierklassen", "konvert_bewerb", "bewerb",
+                              "schuetzen_ereignis", "ereignis", "konvert_mitglied", "schuetzen"})
+            conn().execute(QString("delete from %1").arg(t));
+        DM1->TSchuetzen.Refresh();
+        testsupport::OtherStation other(andereStation());
+        other.takeAndHold(
+            {"insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status, "
+             "abbucher, schuetzen_nummer) values (1, 'Huber', 'Anna', :G, 1, 'F', 'N', 1)"},
+            {{"G", QDateTime(born, QTime())}});
+        LockMemberRegister(other.connection(), kImporting);
+        other.commitAfter(1000);
+        msgs.clear();
+        EXPECT_EQ(w.add(), w.told);
+        other.finish();
+        EXPECT_EQ(rows(conn(), "select zuname, vorname, schuetzen_nummer from schuetzen"), w.stored);
+    }
 }
 
 // Each header name of the column table, alone beside the names, fills the

@@ -1,15 +1,16 @@
 // Two workstations at once on one database of the test server, each a
 // program of its own (zelvo-test-station) started at the same sign: the
 // festival series' external numbers, the first open of a new festival
-// competition, and the import of one transfer file.
+// competition, the import of one transfer file, and of one member list, also
+// while the other station enters a member by hand.
 #include "ExchangeFixture.h"
+#include "ScriptedWait.h"
 
 #include "core/datamodule/RowLock.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImport.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -124,6 +125,25 @@ protected:
             }
         }
     }
+    // A member list of new members "Mitglied0001" … "Mitglied<n>", first name
+    // Max, born 1970 (1 January), without numbers: the import proposes them.
+    QString memberList(int n) {
+        const QString path = dir.filePath("mitglieder.csv");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ZUNAME;VORNAME;GEBURTSJAHR\r\n");
+        for (int i = 1; i <= n; ++i)
+            f.write(QString("Mitglied%1;Max;1970\r\n").arg(i, 4, 10, QChar('0')).toUtf8());
+        return path;
+    }
+    // Each member once, each number once (and none without).
+    void eachMemberAndNumberOnce(int members) {
+        EXPECT_EQ(n("select count(*) from schuetzen"), members);
+        EXPECT_EQ(n("select count(distinct zuname || '|' || vorname || '|' || geb_datum) from schuetzen"),
+                  members);
+        EXPECT_EQ(n("select count(distinct schuetzen_nummer) from schuetzen"), members);
+    }
+
     // This process as a workstation on the server's database.
     void stationOnServer() {
         for (data::Dataset* d : DM1->BaseTables())
@@ -201,29 +221,44 @@ TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
     EXPECT_EQ(n("select count(*) from turnierklassen"), 1);
 }
 
-// Told what a station waits for, as the program's box is; answers from a script.
-class ScriptedWait : public LockWaitObserver {
-public:
-    ScriptedWait() : previous(setLockWaitObserver(this)) { since.start(); }
-    ~ScriptedWait() override { setLockWaitObserver(previous); }
-    bool waiting(const QString& text, int s) override {
-        if (texts.isEmpty()) firstAfterMs = since.elapsed();
-        texts.append(text);
-        seconds.append(s);
-        return goOn ? goOn(int(texts.size())) : true;
+// Both stations import the same new list at once: the second waits for the
+// first and then finds its members.
+TEST_F(TwoStations, TwoImportsOfOneMemberListStoreEachMemberOnce) {
+    const int members = 400;
+    ASSERT_EQ(both({"mitglieder", memberList(members)}), "");
+    eachMemberAndNumberOnce(members);
+}
+
+// Station 2 begins a new member by hand and saves him while station 1's
+// import of a list is under way: the save waits for the import. A member of
+// the list is not stored a second time (the user is told), another one gets
+// a number of his own.
+TEST_F(TwoStations, AMemberEnteredByHandDuringAListImportIsStoredOnce) {
+    const int members = 300;
+    const QString list = memberList(members);
+    const struct {
+        const char* zuname;
+        const char* told; // station 2's words; empty: saved
+    } cases[] = {
+        {"Mitglied0300", "PC-2: Der Schütze „Mitglied0300 Max“, geboren am 01.01.1970, wurde inzwischen an "
+                         "einer anderen Station angelegt (Mitglied Nr. 300). Ist es ein anderer Schütze, "
+                         "speichern Sie noch einmal; sonst brechen Sie die Eingabe ab.\n (exit 1)\n"},
+        {"Handeingabe", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zuname);
+        db->execute("delete from schuetzen");
+        QDir(work).remove("PC-1.zeile");
+        // Station 2 saves once station 1 has imported a third of the list.
+        EXPECT_EQ(both({"mitglieder", list, "Importiere Mitglied0100 Max ..."},
+                       {"erfassen", c.zuname, "Max", "1970-01-01", "PC-1.zeile"}),
+                  QString::fromUtf8(c.told));
+        eachMemberAndNumberOnce(*c.told ? members : members + 1);
+        EXPECT_EQ(n("select count(*) from schuetzen where zuname = :Z", {{"Z", c.zuname}}), 1);
     }
-    void ended() override { ++ends; }
+}
 
-    std::function<bool(int calls)> goOn;
-    QStringList texts;
-    QList<int> seconds;
-    qint64 firstAfterMs = -1;
-    int ends = 0;
-
-private:
-    LockWaitObserver* previous;
-    QElapsedTimer since;
-};
+using testsupport::ScriptedWait;
 
 // Station A (the fixture's connection) holds the lock of the competition
 // kind as its import does; this process is station B and imports the same

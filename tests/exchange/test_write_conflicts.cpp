@@ -278,7 +278,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
          {"delete from schuetzen where schuetzen_id = 2"},
          [&] {
              DM1->RunInTransaction([&] {
-                 TMemberWriter members(*DM1);
+                 TMemberWriter members(*DM1, {"importiert gerade Stammdaten", "Nichts importiert."});
                  members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
                                 {{"ZUNAME", "Huber"},
                                  {"VORNAME", "Anna"},

@@ -34,6 +34,11 @@ void OtherStation::take(const QStringList& statements, const QVariantMap& params
 
 void OtherStation::takeAndCommit(const QStringList& statements, const QVariantMap& params, int delayMs) {
     take(statements, params);
+    commitAfter(delayMs);
+}
+
+void OtherStation::commitAfter(int delayMs) {
+    if (committer_.joinable()) committer_.join();
     committer_ = std::thread([this, delayMs] {
         QThread::msleep(ulong(delayMs));
         try {

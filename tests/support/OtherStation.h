@@ -49,6 +49,8 @@ public:
     void takeAndCommit(const QStringList& statements, const QVariantMap& params = {}, int delayMs = 300);
     // The same without a commit: the rows stay held until finish().
     void takeAndHold(const QStringList& statements, const QVariantMap& params = {});
+    // Commits what it holds after delayMs, on its own thread.
+    void commitAfter(int delayMs = 300);
     // One of the three: change (ChangesAndCommits, HoldsPastTimeOut) or
     // delete (DeletesAndCommits) the rows.
     void meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,

@@ -224,3 +224,23 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
         if (got != Outcome::Held) return got == Outcome::Row;
     }
 }
+
+void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
+    static const QString table = QStringLiteral("KONFIG"), column = QStringLiteral("VAR"),
+                         name = QStringLiteral("SPERRE_SCHUETZEN");
+    if (LockRow(connection, table, column, name, purpose, waitSeconds)) return;
+    // Made apart and committed at once: made inside the running transaction
+    // it would stay unseen by the other stations until that ends, and each
+    // would make one of its own.
+    try {
+        connection.executeApart(
+            QStringLiteral("insert into konfig (pc, var) select :PC, :VAR from rdb$database where not exists "
+                           "(select 1 from konfig where pc = :PC and var = :VAR)"),
+            {{QStringLiteral("PC"), QStringLiteral("$$GLOBAL$$")}, {QStringLiteral("VAR"), name}});
+    } catch (const data::DbError& e) {
+        // Another station made it at the same moment.
+        if (!e.isKeyViolation()) throw;
+    }
+    if (!LockRow(connection, table, column, name, purpose, waitSeconds))
+        throw data::DbError(QStringLiteral("Die Sperre des Schützenregisters (KONFIG %1) fehlt.").arg(name));
+}

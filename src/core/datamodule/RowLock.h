@@ -65,3 +65,13 @@ private:
 // out.
 bool LockRow(data::Connection& connection, const QString& table, const QString& keyColumn,
              const QVariant& key, const LockPurpose& purpose, int waitSeconds = 120);
+
+// The member register (SCHUETZEN) serialised between workstations: every
+// write that adds members takes this lock in its transaction before it
+// looks members up or proposes a number (the imports, a member entered by
+// hand), so that the second of two such writes sees the first's members
+// and numbers instead of adding them again beside them. The locked row is
+// a global setting that nothing reads (KONFIG "$$GLOBAL$$" /
+// "SPERRE_SCHUETZEN"), made the first time the lock is taken, apart from
+// the running transaction.
+void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds = 120);

@@ -2,6 +2,7 @@
 // ammunition, badges, events, shooters and their event assignments. Keys are
 // the largest of the whole table + 1; the datasets read their rows again
 // after every post, so that the order of a grid stays the table's.
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
@@ -9,6 +10,8 @@
 #include "data/Error.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+
+#include <memory>
 
 namespace {
 
@@ -30,22 +33,98 @@ void vereinBeforePost(Dataset& v) {
     throw data::Abort();
 }
 
-void schuetzeNewRecord(TDM1& dm, Dataset& s) {
-    // A proposal the user may change: no key rule, no retry.
-    s.FieldByName("SCHUETZEN_NUMMER")
-        .SetAsInteger(dm.IBODatabase.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1);
+// A member being entered by hand, from his new row to its post: the number
+// proposed for him and the register's largest key when the row was begun,
+// and whether the post runs in a transaction of its own.
+struct SchuetzeEntry {
+    QVariant proposed;
+    int largestId = 0;
+    bool ownTransaction = false;
+};
+
+void schuetzeNewRecord(TDM1& dm, Dataset& s, SchuetzeEntry& entry) {
+    // A proposal the user may change: no key rule, no retry; made anew at
+    // the post when another station took it meanwhile.
+    const QVariantList largest =
+        dm.IBODatabase.selectRow("select max(schuetzen_nummer), max(schuetzen_id) from schuetzen");
+    entry.proposed = largest.value(0).toInt() + 1;
+    entry.largestId = largest.value(1).toInt();
+    entry.ownTransaction = false;
+    s.FieldByName("SCHUETZEN_NUMMER").setValue(entry.proposed);
     s.FieldByName("ABBUCHER").SetAsString(QStringLiteral("N"));
     s.FieldByName("STATUS").SetAsString(QStringLiteral("F"));
     s.FieldByName("GEB_DATUM").SetAsDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
 }
 
-void schuetzeBeforePost(Dataset& s) {
+// A new member's post holds the member register (LockMemberRegister) until
+// it is stored, as the imports do: what another station's import or entry
+// added while this row was typed is seen then. A member of the same names
+// and birth date that came so is not added a second time unless the user
+// saves again once told; a proposed number or a key taken meanwhile is
+// made anew.
+void schuetzeAdding(TDM1& dm, Dataset& s, SchuetzeEntry& entry) {
+    data::Connection& c = dm.IBODatabase;
+    if (!c.inTransaction()) {
+        dm.StartTransaction();
+        entry.ownTransaction = true;
+    }
+    LockMemberRegister(c, {QStringLiteral("legt gerade einen Schützen an"),
+                           QStringLiteral("Der Schütze wurde nicht gespeichert.")});
+    const QString zuname = s.FieldByName("ZUNAME").AsString(), vorname = s.FieldByName("VORNAME").AsString();
+    const QDate geb = s.FieldByName("GEB_DATUM").AsDate();
+    const QVariantList twin = c.selectRow(
+        "select max(schuetzen_id), max(schuetzen_nummer) from schuetzen where zuname = cast(:Z as "
+        "varchar(255)) and vorname = cast(:V as varchar(255)) and " +
+            data::matchDateSql(QStringLiteral("geb_datum")) + " = :D and schuetzen_id > :ID",
+        {{"Z", zuname}, {"V", vorname}, {"D", data::matchDate(geb)}, {"ID", entry.largestId}});
+    if (!twin.value(0).isNull()) {
+        entry.largestId = twin.value(0).toInt();
+        const QString born = data::dateText(geb);
+        const QString nummer = twin.value(1).toString();
+        throw data::DbError(TranslateString(
+            QStringLiteral("Der Schütze „%1“%2 wurde inzwischen an einer anderen Station angelegt%3. "
+                           "Ist es ein anderer Schütze, speichern Sie noch einmal; sonst brechen "
+                           "Sie die Eingabe ab.")
+                .arg((zuname + ' ' + vorname).trimmed(),
+                     born.isEmpty() ? QString() : ", geboren am " + born + ',',
+                     nummer.isEmpty() ? QString() : QStringLiteral(" (Mitglied Nr. %1)").arg(nummer))));
+    }
+    data::Field& nummer = s.FieldByName("SCHUETZEN_NUMMER");
+    if (!nummer.IsNull() && nummer.Value() == entry.proposed &&
+        !c.selectValue("select first 1 1 from schuetzen where schuetzen_nummer = :N", {{"N", nummer.Value()}})
+             .isNull())
+        nummer.SetAsInteger(c.selectValue("select max(schuetzen_nummer) from schuetzen").toInt() + 1);
+    // The key was given before the wait for the register.
+    data::Field& key = s.FieldByName("SCHUETZEN_ID");
+    if (!c.selectValue("select first 1 1 from schuetzen where schuetzen_id = :K", {{"K", key.Value()}})
+             .isNull())
+        key.SetAsInteger(dm.GetUniqueID(QStringLiteral("SCHUETZEN"), QStringLiteral("SCHUETZEN_ID")));
+}
+
+// The end of the post's own transaction, when it has one.
+void schuetzeAdded(TDM1& dm, SchuetzeEntry& entry, bool stored) {
+    if (!entry.ownTransaction) return;
+    entry.ownTransaction = false;
+    if (!stored) {
+        dm.Rollback();
+        return;
+    }
+    try {
+        dm.Commit();
+    } catch (...) {
+        dm.Rollback();
+        throw;
+    }
+}
+
+void schuetzeBeforePost(TDM1& dm, Dataset& s, SchuetzeEntry& entry) {
     // Blanks typed around a name would sort it apart from the same name
     // without them (the lists sort in memory, the database ignores them at the end).
     for (const char* name : {"ZUNAME", "VORNAME"}) {
         data::Field& f = s.FieldByName(name);
         if (!f.IsNull() && f.AsString() != f.AsString().trimmed()) f.SetAsString(f.AsString().trimmed());
     }
+    if (s.State() == DatasetState::Insert) schuetzeAdding(dm, s, entry);
     const QDateTime now = platform::now();
     if (s.State() == DatasetState::Insert) s.FieldByName("ERF_DATUM").SetAsDateTime(now);
     s.FieldByName("AEN_DATUM").SetAsDateTime(now);
@@ -95,8 +174,11 @@ void TDM1::InstallMasterDataRules() {
     TKlassen.BeforeEdit = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht verändert werden!"); };
     TKlassen.BeforeDelete = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht gelöscht werden!"); };
 
-    TSchuetzen.OnNewRecord = [this](Dataset& s) { schuetzeNewRecord(*this, s); };
-    TSchuetzen.BeforePost = schuetzeBeforePost;
+    const auto entry = std::make_shared<SchuetzeEntry>();
+    TSchuetzen.OnNewRecord = [this, entry](Dataset& s) { schuetzeNewRecord(*this, s, *entry); };
+    TSchuetzen.BeforePost = [this, entry](Dataset& s) { schuetzeBeforePost(*this, s, *entry); };
+    TSchuetzen.AfterPost = [this, entry](Dataset&) { schuetzeAdded(*this, *entry, true); };
+    TSchuetzen.OnPostError = [this, entry](Dataset&) { schuetzeAdded(*this, *entry, false); };
     TSchuetzen.BeforeDelete = [this](Dataset& s) { schuetzeBeforeDelete(*this, s); };
     TSchuetzen.AfterDelete = [this](Dataset&) {
         for (Dataset* d : {&TSchuetzen_Ereignis, &TKonvert_Mitglied})
