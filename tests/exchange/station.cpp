@@ -19,8 +19,9 @@
 //                             enters a member by hand as the register does: a
 //                             new row at once, saved once the work folder holds <sign>
 // Prints nothing on success; a failure goes to stderr with exit code 1.
+#include "StationProgram.h"
+
 #include "core/datamodule/dm.h"
-#include "data/Connection.h"
 #include "data/Error.h"
 #include "exchange/BewerbImport.h"
 #include "exchange/MemberImport.h"
@@ -121,15 +122,7 @@ int main(int argc, char** argv) {
         .setValue(platform::installation::TransferPassword, "plovendar");
     platform::setInstallationFileForTesting(installation);
     try {
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.host = a[1];
-        p.file = a[2];
-        p.password = qEnvironmentVariable("ZELVO_TEST_FB_PASSWORD");
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
-        for (data::Dataset* d : DM1->BaseTables())
-            d->Open();
+        testsupport::stationOeffnen(a[1], a[2]);
         QFile ready(work.filePath(name + ".bereit"));
         if (!ready.open(QIODevice::WriteOnly)) throw data::DbError("kein Bereit-Zeichen");
         ready.close();

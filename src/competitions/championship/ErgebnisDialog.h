@@ -70,8 +70,9 @@ void ZeigeVereinUndMannschaft(QLabel* verein, QLabel* mannschaft);
 // How messages name the current participant's result: "Huber Anna (Schützen Nr. 2)".
 QString ErgebnisWessen();
 
-// DURCHGANG on the participant's row; without one a row is inserted with
-// the competition and participant, cleared by `loeschen` and posted at once.
+// DURCHGANG on the participant's row as stored now; without one a row is
+// inserted with the competition and participant, cleared by `loeschen` and
+// posted at once.
 // A row another workstation created meanwhile is taken as it is; a row
 // that cannot be reached gives ErgebnisNichtErreichbar (nothing changed).
 void ErgebnisZeileAnlegen(const std::function<void()>& loeschen, const ErgebnisTabelle& tabelle = {});

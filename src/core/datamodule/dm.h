@@ -165,11 +165,13 @@ public:
     // when it does not exist. Never leaves another row current and
     // reported as found.
     bool LocateErgebnis(data::Dataset& ds, const QString& keyFields, const QVariantList& keyValues);
-    // The same, and where the row does not exist it is created: `fill` sets
-    // the key values and the first contents of the new row, which is posted
-    // at once. When another workstation stores that row in the meantime, its
-    // row is taken instead (its contents stand). A row that cannot be reached
-    // either way gives ErgebnisNichtErreichbar, and nothing is changed.
+    // The row as stored now (for a dialog that opens on it: a row another
+    // workstation saved since the dataset read it shows that save), and
+    // where the row does not exist it is created: `fill` sets the key values
+    // and the first contents of the new row, which is posted at once. When
+    // another workstation stores that row in the meantime, its row is taken
+    // instead (its contents stand). A row that cannot be reached either way
+    // gives ErgebnisNichtErreichbar, and nothing is changed.
     void ErgebnisZeileAnlegen(data::Dataset& ds, const QString& keyFields, const QVariantList& keyValues,
                               const std::function<void()>& fill);
     bool LocateMannschaft(int bewerbId, int mannschaftId);

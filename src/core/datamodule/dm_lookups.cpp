@@ -107,7 +107,17 @@ bool TDM1::LocateErgebnis(Dataset& ds, const QString& keyFields, const QVariantL
 
 void TDM1::ErgebnisZeileAnlegen(Dataset& ds, const QString& keyFields, const QVariantList& keyValues,
                                 const std::function<void()>& fill) {
-    if (locate(ds, keyFields, keyValues)) return;
+    auto gespeichert = [&] {
+        try {
+            return ds.LocateStored(keyFields, keyValues);
+        } catch (const std::exception& e) {
+            throw ErgebnisNichtErreichbar(ds.describeRow(), data::errorText(e));
+        }
+    };
+    // The row as stored now, not as the dataset read it when the page
+    // opened: another workstation may have saved it since, and a change
+    // typed into the older version would only meet that save as a conflict.
+    if (gespeichert()) return;
     ds.Append();
     try {
         fill();
@@ -124,15 +134,9 @@ void TDM1::ErgebnisZeileAnlegen(Dataset& ds, const QString& keyFields, const QVa
             throw ErgebnisNichtErreichbar(
                 ds.describeRow(), dynamic_cast<const data::Abort*>(&e) ? QString() : data::errorText(e));
     }
-    bool found = false;
-    try {
-        found = ds.LocateStored(keyFields, keyValues);
-    } catch (const std::exception& e) {
-        throw ErgebnisNichtErreichbar(ds.describeRow(), data::errorText(e));
-    }
     // The key is taken by a row nobody else can see yet: another station is
     // storing it right now (the insert waited for it up to the lock time-out).
-    if (!found) throw ErgebnisInArbeit(ds.describeRow());
+    if (!gespeichert()) throw ErgebnisInArbeit(ds.describeRow());
 }
 
 bool TDM1::LocateMannschaft(int bewerbId, int mannschaftId) {

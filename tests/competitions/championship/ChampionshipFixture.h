@@ -75,8 +75,10 @@ protected:
     }
     // A stored result as the data module computes it: rings `ring` (whole
     // rings count) on shots 1 to `schuss`, Teiler 30 + n. Without shots
-    // (schuss 0) the series sums are the typed totals `serien`.
-    void ergebnis(int bewerbId, int teilnehmerId, int schuss, double ring, QList<double> serien = {}) {
+    // (schuss 0) the series sums are the typed totals `serien`. With a round
+    // (`runde` above 0) the row is the league's DURCHGANG2 row of that round.
+    void ergebnis(int bewerbId, int teilnehmerId, int schuss, double ring, QList<double> serien = {},
+                  int runde = 0) {
         if (schuss > 0) {
             serien.clear();
             for (int k = 1; k * 10 <= schuss; ++k) serien << 10 * std::trunc(ring);
@@ -101,8 +103,15 @@ protected:
             cols += QString(", r%1, x%1, y%1, t%1").arg(n);
             vals += n <= schuss ? QString(", %1, 1.5, -2.5, %2").arg(ring).arg(30 + n) : QString(", 0, 0, 0, 9999.9");
         }
-        conn().execute("insert into durchgang (" + cols + ") values (" + vals + ")",
-                       {{"B", bewerbId}, {"T", teilnehmerId}});
+        QVariantMap keys{{"B", bewerbId}, {"T", teilnehmerId}};
+        if (runde > 0) {
+            cols += ", unterbewerb_id";
+            vals += ", :U";
+            keys.insert("U", runde);
+        }
+        conn().execute(QString("insert into %1 (").arg(runde > 0 ? "durchgang2" : "durchgang") + cols +
+                           ") values (" + vals + ")",
+                       keys);
     }
     // The competition current and opened, the participant current.
     void oeffne(int bewerbId, int teilnehmerId) {

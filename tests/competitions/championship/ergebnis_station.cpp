@@ -15,6 +15,7 @@
 // A failure goes to stderr with exit code 1; a save that ends without
 // having written both tables exits with 3 (it never ends well otherwise).
 #include "ReaderDouble.h"
+#include "StationProgram.h"
 
 #include "competitions/championship/MeisterAuswerten.h"
 #include "competitions/championship/final/Finale.h"
@@ -98,17 +99,9 @@ void meisterschaft() {
 // The competition current and opened as the main window opens it.
 void oeffne() {
     TDM1& dm = *DM1;
-    dm.TBewerb.Refresh();
-    if (!dm.TBewerb.Locate("BEWERB_ID", 1)) fail("kein Bewerb 1");
-    dm.OpenBewerb(1);
-    dm.SetStandardFilter();
-    dm.SetStandardIndex();
-    for (data::Dataset* d :
-         {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen, &dm.TMannschaft, &dm.TVereine, &dm.TKlassen,
-          &dm.TScheibentyp, &dm.TFestklassen, &dm.TFestmannschaft, &dm.TRndmtei, &dm.TDurchgang2}) {
-        if (!d->Active()) d->Open();
-        d->Refresh();
-    }
+    testsupport::bewerbOeffnen(1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen, &dm.TMannschaft,
+                                   &dm.TVereine, &dm.TKlassen, &dm.TScheibentyp, &dm.TFestklassen,
+                                   &dm.TFestmannschaft, &dm.TRndmtei, &dm.TDurchgang2});
 }
 
 void teilnehmerAktuell(int id) {
@@ -260,13 +253,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> hold;
     try {
         RegisterCore();
-        DM1 = new TDM1();
-        data::ConnectionParams p;
-        p.file = a[1];
-        DM1->IBODatabase.setParams(p);
-        DM1->IBODatabase.open();
-        for (data::Dataset* d : DM1->BaseTables())
-            d->Open();
+        testsupport::stationOeffnen({}, a[1]);
         ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         ZelvoConfig->SetTyp(0);
         InitSchussDaten(schuesse);

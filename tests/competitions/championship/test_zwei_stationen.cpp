@@ -6,9 +6,19 @@
 #include "BehindTheBox.h"
 #include "OtherStation.h"
 
+#include "data/Query.h"
 #include "platform/Messages.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -120,6 +130,26 @@ TEST_F(ZweiStationen, AConflictNamesTheShooterShowsTheStoredRowAndTheRetypedChan
     EXPECT_DOUBLE_EQ(stored(1, 1, "summe60").toDouble(), 320.0);
 }
 
+// The results page read participant 2's row before the other station
+// stored its correction: the dialog opened afterwards shows the row as
+// stored, and its save is no conflict.
+TEST_F(ZweiStationen, ADialogOpenedAfterAnotherStationsSaveShowsThatSaveAndSavesWithoutABox) {
+    ergebnis(1, 2, 40, 9.0); // SUMME60 360
+    oeffne(1, 2);
+    andere->execute("update durchgang set r2 = 7, summe1 = 88, summe40 = 358, summe60 = 358 "
+                    "where bewerb_id = 1 and teilnehmer_id = 2");
+    platform::ScriptedMessages messages;
+    TfrmMeisterAuswerten& f = zeigeOhneOeffnen();
+    EXPECT_DOUBLE_EQ(zahl(f.RingCells[2]), 7.0);
+    EXPECT_DOUBLE_EQ(d().FieldByName("SUMME60").AsFloat(), 358.0);
+    tippe(f.RingCells[1], "5");
+    f.BitBtnSPEICHERN->click();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "r2").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 354.0);
+}
+
 // This station reads participant 2's shots (9.0, 9.01, …) while the other
 // station stores its own (8.0, 8.1, …); the refused read-out goes with the
 // refused change, whichever button stored it first and however often the
@@ -216,3 +246,244 @@ TEST_F(ZweiStationen, OpeningAResultAnotherStationIsCreatingSaysSoAndToTryAgain)
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2"), 0);
 }
+
+namespace {
+
+// What one station does in each round: the field it types into and the
+// text it types in round r (another one each round).
+struct Aufgabe {
+    const char* feld;
+    QString (*text)(int r);
+};
+
+class ZweiProgramme;
+
+// A results page of ours with participant 2's result on it.
+struct Seite {
+    const char* weg; // the station's way (speichern_station.cpp)
+    const char* tabelle;
+    void (*anlegen)(ZweiProgramme&);
+    Aufgabe aufgaben[2];
+};
+
+// Two programs of ours, each a process of its own on the test server,
+// open the result of participant 2 from their results page, type into one
+// shot each and press "Speichern" at once, the second 1 to 4 ms after the
+// first; round after round, each on what the round before stored, every
+// dialog opened anew from the page as a user opens the next result.
+class ZweiProgramme : public MeisterAuswertenTest, public ::testing::WithParamInterface<Seite> {
+public:
+    // For the pages' rows.
+    using ChampionshipDb::bewerb;
+    using ChampionshipDb::ergebnis;
+    using ChampionshipDb::klasse;
+    using ChampionshipDb::teilnehmer;
+    using OpenCoreDb::conn;
+
+protected:
+    ZweiProgramme() { ueberServer = true; }
+    void SetUp() override {
+        MeisterAuswertenTest::SetUp();
+        if (aufServer.isEmpty()) GTEST_SKIP() << "no test server (tools/test-peers)";
+        work = QDir(dir.filePath("stationen"));
+        ASSERT_TRUE(QDir().mkpath(work.path()));
+    }
+    void TearDown() override {
+        for (auto& s : stations)
+            if (s && s->state() != QProcess::NotRunning) {
+                s->kill();
+                s->waitForFinished();
+            }
+        MeisterAuswertenTest::TearDown();
+    }
+    // Participant 2's row as stored: each column's number as the C locale writes it.
+    QMap<QString, QString> gespeichert() {
+        data::Query q(conn(), QString("select * from %1 where bewerb_id = 1 and teilnehmer_id = 2")
+                                  .arg(QString::fromLatin1(GetParam().tabelle)));
+        q.exec();
+        QMap<QString, QString> out;
+        if (!q.next()) return out;
+        for (int c = 0; c < q.columnCount(); ++c)
+            out.insert(q.columnName(c).toUpper(), QString::number(q.value(c).toDouble(), 'g', 10));
+        return out;
+    }
+    QString warte(const QString& name) {
+        QDeadlineTimer limit(testsupport::kHangLimitMs);
+        while (!work.exists(name)) {
+            // Without an event loop a process is seen to end only by a wait.
+            for (auto& s : stations)
+                if (s->state() == QProcess::NotRunning || s->waitForFinished(0)) {
+                    ADD_FAILURE() << "a station ended: " << s->readAllStandardError().toStdString();
+                    return {};
+                }
+            if (limit.hasExpired()) {
+                ADD_FAILURE() << "no " << name.toStdString();
+                return {};
+            }
+            QThread::usleep(200);
+        }
+        return QString::fromUtf8(testsupport::ReadFile(work.filePath(name)));
+    }
+    void zeichen(const QString& name, const QString& text = {}) {
+        testsupport::WriteFile(work.filePath(name + ".tmp"), text.toUtf8());
+        ASSERT_TRUE(QFile::rename(work.filePath(name + ".tmp"), work.filePath(name)));
+    }
+    static QString zahl(const QString& text) { return QString::number(QLocale().toDouble(text), 'g', 10); }
+
+    QDir work;
+    std::unique_ptr<QProcess> stations[2];
+};
+
+QString zehntel(double ganz, int r) {
+    return QLocale().toString(ganz + (r % 10) / 10.0, 'f', 1);
+}
+
+const Seite kSeiten[] = {
+    {"meister",
+     "durchgang",
+     [](ZweiProgramme& t) {
+         t.bewerb(1);
+         t.klasse(1, 1, 40, 3, true);
+         t.teilnehmer(1, 2, 1);
+         t.ergebnis(1, 2, 40, 9.0);
+     },
+     {{"R5", [](int r) { return zehntel(9, r); }}, {"R3", [](int r) { return zehntel(8, r); }}}},
+    {"vorderlader",
+     "durchgang",
+     [](ZweiProgramme& t) {
+         t.bewerb(1, "A", 0, "F", 12, "Vorderlader");
+         t.klasse(1, 1, 10);
+         t.teilnehmer(1, 2, 1);
+         t.ergebnis(1, 2, 10, 8.0);
+     },
+     {{"R5", [](int r) { return QString::number(5 + r % 5); }},
+      {"R3", [](int r) { return QString::number(4 + r % 5); }}}},
+    {"runde",
+     "durchgang2",
+     [](ZweiProgramme& t) {
+         t.bewerb(1, "A", 0, "F", 6, "Rundenwettkampf");
+         t.conn().execute(
+             "insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, datum_von, datum_bis) "
+             "values (1, 1, 'Runde 1', :D, :D)",
+             {{"D", QDateTime(QDate(2024, 3, 8), QTime())}});
+         t.klasse(1, 1, 40, 3, true);
+         t.teilnehmer(1, 2, 1);
+         t.conn().execute(
+             "insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, scheibe_von, scheibe_bis) "
+             "values (1, 1, 2, 11, 14)");
+         t.ergebnis(1, 2, 40, 9.0, {}, 1);
+     },
+     {{"R5", [](int r) { return zehntel(9, r); }}, {"R3", [](int r) { return zehntel(8, r); }}}},
+    {"pistole",
+     "durchgang3",
+     [](ZweiProgramme& t) {
+         t.bewerb(1, "A", 0, "F", 13, "Pistolenpokal");
+         t.conn().execute("insert into klassen (klassen_id, bezeichnung) values (101, 'Herren')");
+         t.conn().execute("insert into pistolenbewerb (bewerb_id, pistolenbewerb_id, bezeichnung, art) "
+                          "values (1, 1, 'Sportpistole', 'SGKP')");
+         t.conn().execute("insert into pistolenklassen (bewerb_id, pistolenbewerb_id, pistolenklassen_id, "
+                          "klassen_id, schuss, sortierung) values (1, 1, 1, 101, 30, 0)");
+         t.conn().execute(
+             "insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, datum_von, datum_bis) "
+             "values (1, 1, 'Runde 1', :D, :D)",
+             {{"D", QDateTime(QDate(2024, 3, 8), QTime())}});
+         t.teilnehmer(1, 2, 1);
+         t.conn().execute(
+             "insert into pistolen_teilnehmer_bewerb (bewerb_id, pistolenbewerb_id, teilnehmer_id, "
+             "pistolenklassen_id) values (1, 1, 2, 1)");
+         t.conn().execute(
+             "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, unterbewerb_id, "
+             "teilnehmer_id, scheibe_von, scheibe_bis) values (1, 1, 1, 2, 0, 0)");
+         QVariantMap row{
+             {"BEWERB_ID", 1}, {"PISTOLENBEWERB_ID", 1}, {"UNTERBEWERB_ID", 1}, {"TEILNEHMER_ID", 2}};
+         for (int n = 1; n <= 60; ++n)
+             row.insert(QString("R%1").arg(n), n <= 30 ? 9 : 0);
+         testsupport::insertRow(t.conn(), "DURCHGANG3", row);
+     },
+     {{"R5", [](int r) { return QString::number(5 + r % 5); }},
+      {"R3", [](int r) { return QString::number(4 + r % 5); }}}},
+};
+
+void PrintTo(const Seite& seite, std::ostream* os) {
+    *os << seite.weg;
+}
+
+} // namespace
+
+TEST_P(ZweiProgramme, TheLoserOfTwoSavesAtOnceShowsTheStoredRowAndItsNextSaveStores) {
+    const Seite& seite = GetParam();
+    seite.anlegen(*this);
+    const testsupport::TestServer server = testsupport::testServer();
+    const QString names[2] = {"PC-1", "PC-2"};
+    const int rounds = 24;
+    for (int i = 0; i < 2; ++i) {
+        stations[i] = std::make_unique<QProcess>();
+        stations[i]->start(ZELVO_TEST_SPEICHERN,
+                           {server.host, server.params(QFileInfo(aufServer).fileName()).file, work.path(),
+                            names[i], seite.weg, QString::number(rounds)});
+    }
+    // The station that won the round before presses first: its page read
+    // the row when it stored it, before the other station's second save.
+    int later = 1;
+    for (int r = 1; r <= rounds && !HasFailure(); ++r) {
+        const int delay = 1 + r % 4;
+        SCOPED_TRACE(QString("round %1, %2 %3 ms later").arg(r).arg(names[later]).arg(delay).toStdString());
+        QString plan;
+        for (int i = 0; i < 2; ++i)
+            plan += QString("%1 %2 %3 %4\n")
+                        .arg(names[i], seite.aufgaben[i].feld, seite.aufgaben[i].text(r))
+                        .arg(i == later ? delay : 0);
+        zeichen(QString("auf-%1").arg(r), plan);
+        for (const QString& n : names)
+            warte(QString("%1.bereit-%2").arg(n).arg(r));
+        if (HasFailure()) break;
+        zeichen(QString("los-%1").arg(r));
+        QStringList boxen[2], gezeigt[2];
+        for (int i = 0; i < 2; ++i) {
+            const QStringList lines = warte(QString("%1.gespeichert-%2").arg(names[i]).arg(r)).split('\n');
+            boxen[i] = lines.value(0).split(" | ", Qt::SkipEmptyParts);
+            gezeigt[i] = lines.value(1).split(' ', Qt::SkipEmptyParts);
+        }
+        if (HasFailure()) break;
+        const QMap<QString, QString> stored = gespeichert();
+        zeichen(QString("weiter-%1").arg(r));
+        QStringList zweite[2];
+        for (int i = 0; i < 2; ++i)
+            zweite[i] = warte(QString("%1.fertig-%2").arg(names[i]).arg(r))
+                            .split('\n')
+                            .value(1)
+                            .split(" | ", Qt::SkipEmptyParts);
+        if (HasFailure()) break;
+        ASSERT_EQ(int(boxen[0].isEmpty()) + int(boxen[1].isEmpty()), 1)
+            << "one station saves, the other gets a box: " << boxen[0].join("|").toStdString() << " / "
+            << boxen[1].join("|").toStdString();
+        const int loser = boxen[0].isEmpty() ? 1 : 0;
+        later = loser;
+        ASSERT_EQ(boxen[loser].size(), 1) << boxen[loser].join("|").toStdString();
+        EXPECT_TRUE(boxen[loser].first().contains("Angezeigt wird jetzt, was gespeichert ist"))
+            << boxen[loser].first().toStdString();
+        // Behind the box the loser shows the row as stored once both saves are done.
+        QStringList anders;
+        for (const QString& cell : gezeigt[loser])
+            if (stored.value(cell.section('=', 0, 0)) != cell.section('=', 1))
+                anders << cell + " (stored " + stored.value(cell.section('=', 0, 0)) + ")";
+        EXPECT_FALSE(gezeigt[loser].isEmpty());
+        EXPECT_TRUE(anders.isEmpty())
+            << names[loser].toStdString() << " shows " << anders.join(", ").toStdString();
+        // Its next save stores its shot beside the winner's.
+        EXPECT_TRUE(zweite[loser].isEmpty()) << zweite[loser].join("|").toStdString();
+        const QMap<QString, QString> danach = gespeichert();
+        for (const Aufgabe& a : seite.aufgaben)
+            EXPECT_EQ(danach.value(a.feld), zahl(a.text(r))) << a.feld;
+    }
+    if (HasFailure()) return; // TearDown ends the stations
+    for (auto& s : stations) {
+        EXPECT_TRUE(s->waitForFinished(testsupport::kHangLimitMs));
+        EXPECT_EQ(s->exitCode(), 0) << s->readAllStandardError().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ergebnisdialoge, ZweiProgramme, ::testing::ValuesIn(kSeiten),
+                         [](const ::testing::TestParamInfo<Seite>& info) {
+                             return std::string(info.param.weg);
+                         });
