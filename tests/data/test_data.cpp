@@ -44,6 +44,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -3041,7 +3042,9 @@ TEST(DataEngine, TheLockFolderOfADatabaseStillToBeMadeIsTheOwnersAlone) {
 namespace {
 
 // A folder of the test in the temp folder that other users may pass through,
-// for a second user's processes; empty path when the temp folder keeps them out.
+// for a second user's processes, with a copy of the test writer they can run
+// wherever the build is (a checkout in a home of mode 0700 keeps them out);
+// not ok when the temp folder keeps them out.
 class PassableFolder {
 public:
     PassableFolder() : dir_(QDir::tempPath() + "/zelvo-lock-XXXXXX") {
@@ -3050,13 +3053,17 @@ public:
             struct stat st {};
             if (::stat(QFile::encodeName(up).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return;
         }
-        ok_ = true;
+        writer_ = dir_.filePath("zelvo-test-writer");
+        ok_ = QFile::copy(ZELVO_TEST_WRITER, writer_) &&
+              ::chmod(QFile::encodeName(writer_).constData(), 0755) == 0;
     }
     bool ok() const { return ok_; }
     QString path() const { return dir_.path(); }
+    QString writer() const { return writer_; }
 
 private:
     QTemporaryDir dir_;
+    QString writer_;
     bool ok_ = false;
 };
 
@@ -3066,17 +3073,18 @@ struct WriterRun {
 };
 
 // A user of the computer other than the test's (only root can act as one):
-// its primary group first in groups, its temp folder tmp.
+// its primary group first in groups, its temp folder tmp, the copy of the
+// test writer it can run.
 struct User {
     uid_t uid;
     std::vector<gid_t> groups;
     QString tmp;
+    QString writer;
 };
 
-// Runs the test writer as a program of the suite would run: as the test's
+// Starts the test writer as a program of the suite would run: as the test's
 // user, or as another user.
-WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
-    QProcess p;
+void startWriter(QProcess& p, const QStringList& args, const User* user = nullptr) {
     if (user) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", user->tmp);
@@ -3087,7 +3095,12 @@ WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
                 ::_exit(125);
         });
     }
-    p.start(ZELVO_TEST_WRITER, args);
+    p.start(user ? user->writer : QStringLiteral(ZELVO_TEST_WRITER), args);
+}
+
+WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
+    QProcess p;
+    startWriter(p, args, user);
     WriterRun r;
     if (!p.waitForFinished(60000)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -3107,19 +3120,19 @@ struct stat lstatOf(const QString& path) {
 
 } // namespace
 
-// The shared-group setup of the README with an owner and a second user of
-// the group "zelvo" (numbers without names), in both orders: the database
-// file given to the group after it was made, or its folder given to the group
-// before. Neither is root: the engine gives root's lock files to its own user.
-TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
-    const gid_t zelvo = 4242;
-    for (const bool folderFirst : {false, true}) {
-        PassableFolder place;
-        if (!place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
-        const QString daten = place.path() + "/daten", tmp = place.path() + "/tmp";
-        const QString db = daten + "/zelvo.fdb", lock = daten + "/.firebird-lock";
-        const User owner{4241, {4243, zelvo}, tmp}, second{65534, {zelvo}, tmp};
+// The shared-group setup of the README: an owner and a second user of the
+// group "zelvo" (numbers without names, neither root), the owner's folder
+// "daten" in a place both can reach.
+struct SharedDatabase {
+    static constexpr gid_t zelvo = 4242;
+    PassableFolder place;
+    const QString daten = place.path() + "/daten", tmp = place.path() + "/tmp";
+    const QString db = daten + "/zelvo.fdb", lock = daten + "/.firebird-lock";
+    const User owner{4241, {4243, zelvo}, tmp, place.writer()};
+    const User second{65534, {zelvo}, tmp, place.writer()};
+
+    // folderFirst: "daten" is given to the group before the database is made.
+    void makeFolders(bool folderFirst) const {
         ASSERT_EQ(::mkdir(QFile::encodeName(daten).constData(), 0755), 0);
         ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), owner.uid, owner.groups[0]), 0);
         ASSERT_EQ(::mkdir(QFile::encodeName(tmp).constData(), 0700), 0);
@@ -3128,35 +3141,182 @@ TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
             ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), uid_t(-1), zelvo), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(daten).constData(), 02770), 0);
         }
+    }
+    // The owner makes the database, then gives it to the group.
+    void makeDatabase() const {
         const WriterRun made = runWriter({"create", db}, &owner);
         ASSERT_EQ(made.code, 0) << made.output.toStdString();
         ASSERT_EQ(::chown(QFile::encodeName(db).constData(), uid_t(-1), zelvo), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0660), 0);
+    }
+};
+
+// The README's setup in both orders: the database file given to the group
+// after it was made, or its folder given to the group before.
+TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    for (const bool folderFirst : {false, true}) {
+        const SharedDatabase s;
+        if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+        ASSERT_NO_FATAL_FAILURE(s.makeFolders(folderFirst));
+        ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
+        const QString& db = s.db;
+        const QString& lock = s.lock;
 
         // Until its owner starts again the lock folder is the owner's alone: said in German.
-        const WriterRun early = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun early = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_NE(early.code, 0) << folderFirst;
         EXPECT_TRUE(early.output.contains("Sperrordner " + lock) && !early.output.contains("I/O error"))
             << folderFirst << ": " << early.output.toStdString();
 
-        const WriterRun first = runWriter({"write", db, "A", "1"}, &owner);
+        const WriterRun first = runWriter({"write", db, "A", "1"}, &s.owner);
         ASSERT_EQ(first.code, 0) << first.output.toStdString();
-        const WriterRun user = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun user = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_EQ(user.code, 0) << folderFirst << ": " << user.output.toStdString();
         EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(02770)) << folderFirst;
         const QStringList files = entries(lock);
         EXPECT_FALSE(files.isEmpty());
         for (const QString& name : files)
-            EXPECT_EQ(lstatOf(lock + "/" + name).st_gid, zelvo) << folderFirst << " " << name.toStdString();
+            EXPECT_EQ(lstatOf(lock + "/" + name).st_gid, s.zelvo) << folderFirst << " " << name.toStdString();
 
         // Taken back from the group: the folder is the owner's alone again.
         ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
-        ASSERT_EQ(runWriter({"write", db, "A", "1"}, &owner).code, 0);
+        ASSERT_EQ(runWriter({"write", db, "A", "1"}, &s.owner).code, 0);
         EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(0700)) << folderFirst;
-        const WriterRun late = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun late = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_NE(late.code, 0) << folderFirst;
         EXPECT_FALSE(late.output.contains("I/O error")) << late.output.toStdString();
     }
+}
+
+// Root uses a user's shared database (the update installer, a program started
+// with sudo), and its engine hands every lock file it opens to its own user:
+// after it, and while it runs beside the owner's program, the owner and the
+// group open and write the database as before. Lock files that a run of root
+// left to the engine's user (an older program, one ended by force) are
+// replaced once no program holds a file of the folder, and kept while one does.
+TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    const struct passwd* engine = ::getpwnam("firebird");
+    if (!engine) GTEST_SKIP() << "no user firebird";
+    const uid_t engineUid = engine->pw_uid;
+    const gid_t engineGid = engine->pw_gid;
+    enum Before { RootAfterOwner, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld };
+    const char* const names[] = {"root after the owner", "root first", "root beside the owner",
+                                 "left by root", "left by root, held"};
+    for (const Before before : {RootAfterOwner, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld}) {
+        const char* const row = names[before];
+        const SharedDatabase s;
+        if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+        ASSERT_NO_FATAL_FAILURE(s.makeFolders(false));
+        ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
+        if (before == RootFirst) {
+            ASSERT_TRUE(QDir(s.lock).removeRecursively());
+        } else {
+            ASSERT_EQ(runWriter({"write", s.db, "A", "1"}, &s.owner).code, 0) << row;
+        }
+        QProcess holder; // the owner's program, holding a change
+        if (before == RootBesideOwner) {
+            startWriter(holder, {"update", s.db, "30", "hold"}, &s.owner);
+            ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+            ASSERT_EQ(holder.readLine().trimmed(), "held");
+        }
+        const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
+        ASSERT_EQ(asRoot.code, 0) << row << ": " << asRoot.output.toStdString();
+        if (before == LeftByRoot || before == LeftByRootAndHeld) {
+            for (const char* name : {"fb_init", "fb_lock_00fe000000000000"}) {
+                const QByteArray path = QFile::encodeName(s.lock + "/" + name);
+                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0660);
+                ASSERT_GE(fd, 0) << name;
+                ::close(fd);
+                ASSERT_EQ(::chown(path.constData(), engineUid, engineGid), 0);
+                ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+            }
+        } else {
+            // Root's run leaves the lock folder and its files to the folder's owner and group.
+            EXPECT_EQ(lstatOf(s.lock).st_uid, s.owner.uid) << row;
+            for (const QString& name : entries(s.lock)) {
+                EXPECT_EQ(lstatOf(s.lock + "/" + name).st_uid, s.owner.uid)
+                    << row << " " << name.toStdString();
+                EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
+            }
+        }
+        if (before == LeftByRootAndHeld) {
+            // A program still holds a file of the folder: nothing is taken from it.
+            const int fd = ::open(QFile::encodeName(s.lock + "/fb_lock_00fe000000000000").constData(),
+                                  O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+            const WriterRun refused = runWriter({"write", s.db, "A", "1"}, &s.owner);
+            ::close(fd);
+            EXPECT_NE(refused.code, 0) << row;
+            EXPECT_TRUE(refused.output.contains(s.lock + "/fb_") && !refused.output.contains("I/O error"))
+                << row << ": " << refused.output.toStdString();
+            EXPECT_EQ(lstatOf(s.lock + "/fb_init").st_uid, engineUid) << row;
+            EXPECT_EQ(lstatOf(s.lock + "/fb_lock_00fe000000000000").st_uid, engineUid) << row;
+        }
+        if (before == RootBesideOwner) {
+            // The group joins while the owner's program still runs.
+            const WriterRun beside = runWriter({"write", s.db, "B", "1"}, &s.second);
+            EXPECT_EQ(beside.code, 0) << row << ": " << beside.output.toStdString();
+            holder.closeWriteChannel();
+            ASSERT_TRUE(holder.waitForFinished(60000));
+            EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+        }
+        const WriterRun owner = runWriter({"write", s.db, "A", "1"}, &s.owner);
+        EXPECT_EQ(owner.code, 0) << row << ": " << owner.output.toStdString();
+        const WriterRun second = runWriter({"write", s.db, "B", "1"}, &s.second);
+        EXPECT_EQ(second.code, 0) << row << ": " << second.output.toStdString();
+        for (const QString& name : entries(s.lock))
+            EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
+    }
+}
+
+// One database file opened by its real name and by other names of it, in two
+// processes: one lock folder beside the real file, so that the second waits
+// for the change the first holds (and is refused after its lock time-out).
+TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
+    QTemporaryDir dir;
+    const QString daten = dir.filePath("platte/daten"), real = daten + "/zelvo.fdb";
+    const QString fileLink = dir.filePath("anderswo/zelvo.fdb"), folderLink = dir.filePath("verweis");
+    ASSERT_TRUE(QDir().mkpath(daten) && QDir().mkpath(dir.filePath("anderswo")));
+    ASSERT_TRUE(QFile::link(real, fileLink) && QFile::link(daten, folderLink));
+    const QString lock = QFileInfo(daten).canonicalFilePath() + "/.firebird-lock";
+    // Still to be made, then made: every name gives the folder beside the real file.
+    for (const bool made : {false, true}) {
+        if (made) {
+            const WriterRun r = runWriter({"create", real});
+            ASSERT_EQ(r.code, 0) << r.output.toStdString();
+        }
+        for (const QString& name :
+             {real, folderLink + "/zelvo.fdb", dir.filePath("anderswo/../verweis/zelvo.fdb"), fileLink})
+            if (made || name != fileLink) {
+                EXPECT_EQ(data::engine::lockFolderFor(name), lock) << name.toStdString();
+            }
+    }
+    ASSERT_EQ(runWriter({"write", real, "A", "1"}).code, 0);
+    const struct {
+        QString holder, second;
+    } cases[] = {{real, fileLink}, {fileLink, folderLink + "/zelvo.fdb"}};
+    for (const auto& c : cases) {
+        QProcess holder;
+        startWriter(holder, {"update", c.holder, "30", "hold"});
+        ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), "held");
+        const WriterRun second = runWriter({"update", c.second, "1"});
+        EXPECT_NE(second.code, 0) << c.second.toStdString() << ": " << second.output.toStdString();
+        EXPECT_TRUE(second.output.contains("update conflicts")) << second.output.toStdString();
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(60000));
+        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("anderswo/.firebird-lock")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".firebird-lock")));
+    data::ConnectionParams params;
+    params.file = real;
+    Connection check(params);
+    check.open();
+    EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), 3);
 }
 
 // In a folder everyone may write (sticky, as /tmp) another user makes the lock
