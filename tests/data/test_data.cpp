@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QTableView>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -3201,10 +3202,12 @@ TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
     if (!engine) GTEST_SKIP() << "no user firebird";
     const uid_t engineUid = engine->pw_uid;
     const gid_t engineGid = engine->pw_gid;
-    enum Before { RootAfterOwner, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld };
-    const char* const names[] = {"root after the owner", "root first", "root beside the owner",
-                                 "left by root", "left by root, held"};
-    for (const Before before : {RootAfterOwner, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld}) {
+    // RootNext: the owner's lock folder is still private from before the file was shared.
+    enum Before { RootAfterOwner, RootNext, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld };
+    const char* const names[] = {"root after the owner",  "root next",    "root first",
+                                 "root beside the owner", "left by root", "left by root, held"};
+    for (const Before before :
+         {RootAfterOwner, RootNext, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld}) {
         const char* const row = names[before];
         const SharedDatabase s;
         if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
@@ -3212,7 +3215,7 @@ TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
         ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
         if (before == RootFirst) {
             ASSERT_TRUE(QDir(s.lock).removeRecursively());
-        } else {
+        } else if (before != RootNext) {
             ASSERT_EQ(runWriter({"write", s.db, "A", "1"}, &s.owner).code, 0) << row;
         }
         QProcess holder; // the owner's program, holding a change
@@ -3255,18 +3258,22 @@ TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
             EXPECT_EQ(lstatOf(s.lock + "/fb_init").st_uid, engineUid) << row;
             EXPECT_EQ(lstatOf(s.lock + "/fb_lock_00fe000000000000").st_uid, engineUid) << row;
         }
-        if (before == RootBesideOwner) {
-            // The group joins while the owner's program still runs.
-            const WriterRun beside = runWriter({"write", s.db, "B", "1"}, &s.second);
-            EXPECT_EQ(beside.code, 0) << row << ": " << beside.output.toStdString();
-            holder.closeWriteChannel();
-            ASSERT_TRUE(holder.waitForFinished(60000));
-            EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+        // The group joins before the owner starts again (root's start was as
+        // good), while the owner's program still runs beside. The files
+        // left by root are replaced by the owner here: the second user's
+        // group is not in the computer's list of groups, so a file of theirs
+        // would stand as one of a user the database keeps out.
+        const bool ownerFirst = before == LeftByRoot || before == LeftByRootAndHeld;
+        for (const User* user :
+             ownerFirst ? std::array{&s.owner, &s.second} : std::array{&s.second, &s.owner}) {
+            const WriterRun r = runWriter({"write", s.db, user == &s.owner ? "A" : "B", "1"}, user);
+            EXPECT_EQ(r.code, 0) << row << " " << user->uid << ": " << r.output.toStdString();
+            if (before == RootBesideOwner && user == &s.second) {
+                holder.closeWriteChannel();
+                ASSERT_TRUE(holder.waitForFinished(60000));
+                EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+            }
         }
-        const WriterRun owner = runWriter({"write", s.db, "A", "1"}, &s.owner);
-        EXPECT_EQ(owner.code, 0) << row << ": " << owner.output.toStdString();
-        const WriterRun second = runWriter({"write", s.db, "B", "1"}, &s.second);
-        EXPECT_EQ(second.code, 0) << row << ": " << second.output.toStdString();
         for (const QString& name : entries(s.lock))
             EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
     }
