@@ -202,19 +202,47 @@ DbError lockOutOfReach(const QString& folder, uid_t owner) {
             .arg(folder, userName(owner), userName(::geteuid())));
 }
 
-// The user the engine gives its lock files to when it runs as root.
-uid_t engineUser() {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (::getpwnam_r("firebird", &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_uid;
-    return uid_t(-1);
+// The user the engine gives its lock files to when it runs as root, and
+// that user's group, which it gives them to whenever it may.
+struct EngineUser {
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+};
+const EngineUser& engineUser() {
+    static const EngineUser user = [] {
+        EngineUser u;
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        char buf[4096];
+        if (::getpwnam_r("firebird", &pw, buf, sizeof buf, &found) == 0 && found) {
+            u.uid = found->pw_uid;
+            u.gid = found->pw_gid;
+        }
+        return u;
+    }();
+    return user;
+}
+
+// Whether the engine in this process gives away the lock files it opens:
+// run as root, or by a member of its user's group.
+bool engineGivesFilesAway() {
+    static const bool gives = [] {
+        if (::geteuid() == 0) return true;
+        const gid_t engine = engineUser().gid;
+        if (engine == gid_t(-1)) return false;
+        if (::getegid() == engine) return true;
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(std::size_t(std::max(count, 0)));
+        return count > 0 && ::getgroups(count, groups.data()) == count &&
+               std::find(groups.begin(), groups.end(), engine) != groups.end();
+    }();
+    return gives;
 }
 
 // Files only root can have made: its own, and those of the engine's user, to
 // whom the engine hands every lock file it opens as root.
 bool madeAsRoot(uid_t uid) {
-    return uid == 0 || uid == engineUser();
+    return uid == 0 || uid == engineUser().uid;
 }
 
 // The inode numbers of every file some process holds a lock on; false when
@@ -532,6 +560,7 @@ void beforeClientCall(const QString& localFile, bool mainDatabase) {
 }
 
 void afterClientCall() {
+    if (!engineGivesFilesAway()) return;
     QMutexLocker lock(&mutex());
     if (preparedLock().isEmpty()) return;
     const int dir = ::open(QFile::encodeName(preparedLock()).constData(),

@@ -3191,23 +3191,35 @@ TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
 }
 
 // Root uses a user's shared database (the update installer, a program started
-// with sudo), and its engine hands every lock file it opens to its own user:
-// after it, and while it runs beside the owner's program, the owner and the
-// group open and write the database as before. Lock files that a run of root
-// left to the engine's user (an older program, one ended by force) are
-// replaced once no program holds a file of the folder, and kept while one does.
-TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
+// with sudo), and its engine hands every lock file it opens to its own user
+// (run by a member of that user's group, to that group): after it, and while
+// it runs beside the owner's program, the owner and the group open and write
+// the database as before. Lock files that a run of root left to the engine's
+// user (an older program, one ended by force) are replaced once no program
+// holds a file of the folder, and kept while one does.
+TEST(DataEngine, AfterRootOrTheEnginesGroupUsedADatabaseItsOwnerAndTheGroupOpenItAsBefore) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
     const struct passwd* engine = ::getpwnam("firebird");
     if (!engine) GTEST_SKIP() << "no user firebird";
     const uid_t engineUid = engine->pw_uid;
     const gid_t engineGid = engine->pw_gid;
-    // RootNext: the owner's lock folder is still private from before the file was shared.
-    enum Before { RootAfterOwner, RootNext, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld };
-    const char* const names[] = {"root after the owner",  "root next",    "root first",
-                                 "root beside the owner", "left by root", "left by root, held"};
+    // RootNext: the owner's lock folder is still private from before the file
+    // was shared. EngineGroup: no root; the owner's program runs in the
+    // engine's group as well.
+    enum Before {
+        RootAfterOwner,
+        RootNext,
+        RootFirst,
+        RootBesideOwner,
+        EngineGroup,
+        LeftByRoot,
+        LeftByRootAndHeld
+    };
+    const char* const names[] = {"root after the owner",  "root next",          "root first",
+                                 "root beside the owner", "the engine's group", "left by root",
+                                 "left by root, held"};
     for (const Before before :
-         {RootAfterOwner, RootNext, RootFirst, RootBesideOwner, LeftByRoot, LeftByRootAndHeld}) {
+         {RootAfterOwner, RootNext, RootFirst, RootBesideOwner, EngineGroup, LeftByRoot, LeftByRootAndHeld}) {
         const char* const row = names[before];
         const SharedDatabase s;
         if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
@@ -3219,13 +3231,18 @@ TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
             ASSERT_EQ(runWriter({"write", s.db, "A", "1"}, &s.owner).code, 0) << row;
         }
         QProcess holder; // the owner's program, holding a change
-        if (before == RootBesideOwner) {
-            startWriter(holder, {"update", s.db, "30", "hold"}, &s.owner);
+        const User ownerInEngineGroup{
+            s.owner.uid, {s.owner.groups[0], s.zelvo, engineGid}, s.tmp, s.owner.writer};
+        if (before == RootBesideOwner || before == EngineGroup) {
+            startWriter(holder, {"update", s.db, "30", "hold"},
+                        before == EngineGroup ? &ownerInEngineGroup : &s.owner);
             ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
             ASSERT_EQ(holder.readLine().trimmed(), "held");
         }
-        const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
-        ASSERT_EQ(asRoot.code, 0) << row << ": " << asRoot.output.toStdString();
+        if (before != EngineGroup) {
+            const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
+            ASSERT_EQ(asRoot.code, 0) << row << ": " << asRoot.output.toStdString();
+        }
         if (before == LeftByRoot || before == LeftByRootAndHeld) {
             for (const char* name : {"fb_init", "fb_lock_00fe000000000000"}) {
                 const QByteArray path = QFile::encodeName(s.lock + "/" + name);
@@ -3268,7 +3285,7 @@ TEST(DataEngine, AfterRootUsedAUsersDatabaseItsOwnerAndTheGroupOpenItAsBefore) {
              ownerFirst ? std::array{&s.owner, &s.second} : std::array{&s.second, &s.owner}) {
             const WriterRun r = runWriter({"write", s.db, user == &s.owner ? "A" : "B", "1"}, user);
             EXPECT_EQ(r.code, 0) << row << " " << user->uid << ": " << r.output.toStdString();
-            if (before == RootBesideOwner && user == &s.second) {
+            if (holder.state() != QProcess::NotRunning) {
                 holder.closeWriteChannel();
                 ASSERT_TRUE(holder.waitForFinished(60000));
                 EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
@@ -3421,6 +3438,10 @@ TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed
         EXPECT_NE(r.code, 0) << row;
         EXPECT_TRUE(r.output.contains("Sperrordner " + lock) && !r.output.contains("I/O error"))
             << row << ": " << r.output.toStdString();
+        // It names exactly what to remove.
+        const QString toRemove = c.planted == Link || c.planted == Folder ? lock : lock + "/fb_init";
+        EXPECT_TRUE(r.output.contains("entfernen Sie " + toRemove + ","))
+            << row << ": " << r.output.toStdString();
         if (c.planted != FileInside) {
             EXPECT_EQ(entries(untouched), QStringList()) << row;
         }
@@ -3460,13 +3481,20 @@ TEST(DataEngine, ALockFileRemovedWhileTheFolderIsReadIsNoFault) {
     EXPECT_EQ(failed, 0) << first.toStdString();
 }
 
+// The same file by another name (a link in another folder) is no second one.
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
     TestDatabase one, two;
-    QProcess p; // derives its lock folder from the file, as a program of the suite does
-    p.start(ZELVO_TEST_WRITER, {"second-folder", one.file(), two.file()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
-                               << p.readAllStandardError().toStdString();
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath("zelvo.fdb");
+    ASSERT_TRUE(QFile::link(one.file(), link));
+    const struct {
+        QString second;
+        const char* answer;
+    } cases[] = {{two.file(), "refused"}, {link, "opened"}};
+    for (const auto& c : cases) {
+        const WriterRun r = runWriter({"second-folder", one.file(), c.second}); // a lock folder from the file
+        EXPECT_TRUE(r.output.startsWith(c.answer)) << c.answer << ": " << r.output.toStdString();
+    }
 }
 
 // Processes of ours write one database at the same time, each committing
