@@ -274,6 +274,7 @@ bool heldInodes(std::vector<ino_t>& held) {
 struct Unusable {
     QString name;
     uid_t owner;
+    ino_t ino;
 };
 
 // Lock files this user cannot use, made by someone the database admits (root,
@@ -281,7 +282,8 @@ struct Unusable {
 // dead once no program holds any file of the folder: every process in which
 // the engine runs holds its shared files locked, also between connections.
 // They are then removed and the engine makes them anew. While a program of
-// this database runs they stay, and the start says so.
+// this database runs they stay, and the start says so. (A program that starts
+// at the very same moment and has not locked its first file yet is not seen.)
 void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>& unusable,
                      const std::vector<ino_t>& present) {
     const Unusable& first = unusable.front();
@@ -301,14 +303,19 @@ void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>
                                "und wird ersetzt, sobald keines mehr läuft.")
                     .arg(path, userName(first.owner), userName(::geteuid()),
                          userName(madeAsRoot(first.owner) ? 0 : first.owner)));
-    for (const Unusable& u : unusable)
-        if (::unlinkat(dir, QFile::encodeName(u.name).constData(), 0) != 0 && errno != ENOENT)
+    for (const Unusable& u : unusable) {
+        // Another start may have replaced it meanwhile: its new file stays.
+        const QByteArray name = QFile::encodeName(u.name);
+        struct stat now {};
+        if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != u.ino) continue;
+        if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT)
             throw DbError(
                 QStringLiteral("Die Sperrdatei %1 des Benutzers %2 ist für den Benutzer %3 nicht les- und "
                                "schreibbar und kann nicht ersetzt werden (%4); löschen Sie sie, wenn kein "
                                "Programm mit dieser Datenbank läuft.")
                     .arg(folder + QLatin1Char('/') + u.name, userName(u.owner), userName(::geteuid()),
                          QString::fromLocal8Bit(std::strerror(errno))));
+    }
 }
 
 // The lock files follow their folder: in its group, and open to everyone
@@ -370,7 +377,7 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
         }
         // A file gone since it was listed: a program of this database ended meanwhile.
         if (check && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-            unusable.push_back({name, st.st_uid});
+            unusable.push_back({name, st.st_uid, st.st_ino});
     }
     ::closedir(list);
     if (!check) return;
