@@ -286,35 +286,35 @@ struct Unusable {
 // at the very same moment and has not locked its first file yet is not seen.)
 void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>& unusable,
                      const std::vector<ino_t>& present) {
-    const Unusable& first = unusable.front();
-    const QString path = folder + QLatin1Char('/') + first.name;
+    // "Die Sperrdatei … ist … nicht les- und schreibbar" and what follows of it.
+    const auto refused = [&](const Unusable& u, const QString& rest) {
+        return DbError(
+            QStringLiteral("Die Sperrdatei %1/%2 des Benutzers %3 ist für den Benutzer %4 nicht les- "
+                           "und schreibbar%5")
+                .arg(folder, u.name, userName(u.owner), userName(::geteuid()), rest));
+    };
+    const QString removeIt =
+        QStringLiteral("löschen Sie sie, wenn kein Programm mit dieser Datenbank läuft.");
     std::vector<ino_t> held;
-    if (!heldInodes(held))
-        throw DbError(
-            QStringLiteral("Die Sperrdatei %1 des Benutzers %2 ist für den Benutzer %3 nicht les- und "
-                           "schreibbar; löschen Sie sie, wenn kein Programm mit dieser Datenbank läuft.")
-                .arg(path, userName(first.owner), userName(::geteuid())));
+    if (!heldInodes(held)) throw refused(unusable.front(), QStringLiteral("; ") + removeIt);
     for (const ino_t ino : present)
-        if (std::find(held.begin(), held.end(), ino) != held.end())
-            throw DbError(
-                QStringLiteral("Die Sperrdatei %1 des Benutzers %2 ist für den Benutzer %3 nicht les- und "
-                               "schreibbar, und ein Programm mit dieser Datenbank läuft noch; sie folgt den "
-                               "Rechten ihres Ordners, sobald %4 ein Programm mit dieser Datenbank startet, "
-                               "und wird ersetzt, sobald keines mehr läuft.")
-                    .arg(path, userName(first.owner), userName(::geteuid()),
-                         userName(madeAsRoot(first.owner) ? 0 : first.owner)));
+        if (std::find(held.begin(), held.end(), ino) != held.end()) {
+            const uid_t owner = unusable.front().owner;
+            throw refused(unusable.front(),
+                          QStringLiteral(", und ein Programm mit dieser Datenbank läuft noch; sie folgt den "
+                                         "Rechten ihres Ordners, sobald %1 ein Programm mit dieser Datenbank "
+                                         "startet, und wird ersetzt, sobald keines mehr läuft.")
+                              .arg(userName(madeAsRoot(owner) ? 0 : owner)));
+        }
     for (const Unusable& u : unusable) {
         // Another start may have replaced it meanwhile: its new file stays.
         const QByteArray name = QFile::encodeName(u.name);
         struct stat now {};
         if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != u.ino) continue;
         if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT)
-            throw DbError(
-                QStringLiteral("Die Sperrdatei %1 des Benutzers %2 ist für den Benutzer %3 nicht les- und "
-                               "schreibbar und kann nicht ersetzt werden (%4); löschen Sie sie, wenn kein "
-                               "Programm mit dieser Datenbank läuft.")
-                    .arg(folder + QLatin1Char('/') + u.name, userName(u.owner), userName(::geteuid()),
-                         QString::fromLocal8Bit(std::strerror(errno))));
+            throw refused(u, QStringLiteral(" und kann nicht ersetzt werden (%1); ")
+                                     .arg(QString::fromLocal8Bit(std::strerror(errno))) +
+                                 removeIt);
     }
 }
 
