@@ -3319,17 +3319,39 @@ TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
             }
     }
     ASSERT_EQ(runWriter({"write", real, "A", "1"}).code, 0);
+    // bound: the second opens the folder bound onto another (root, in a mount
+    // namespace of its own; left out where the computer does not allow one).
+    const QString bound = dir.filePath("gebunden");
+    ASSERT_TRUE(QDir().mkpath(bound));
     const struct {
         QString holder, second;
-    } cases[] = {{real, fileLink}, {fileLink, folderLink + "/zelvo.fdb"}};
+        bool bound;
+    } cases[] = {{real, fileLink, false},
+                 {fileLink, folderLink + "/zelvo.fdb", false},
+                 {real, bound + "/zelvo.fdb", true}};
+    int changes = 1;
     for (const auto& c : cases) {
+        if (c.bound && ::geteuid() != 0) continue;
         QProcess holder;
         startWriter(holder, {"update", c.holder, "30", "hold"});
         ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
         ASSERT_EQ(holder.readLine().trimmed(), "held");
-        const WriterRun second = runWriter({"update", c.second, "1"});
-        EXPECT_NE(second.code, 0) << c.second.toStdString() << ": " << second.output.toStdString();
-        EXPECT_TRUE(second.output.contains("update conflicts")) << second.output.toStdString();
+        ++changes;
+        WriterRun second;
+        if (c.bound) {
+            QProcess p;
+            p.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
+                                "mount --bind \"$1\" \"$2\" && exec \"$3\" update \"$2/zelvo.fdb\" 1", "sh",
+                                daten, bound, ZELVO_TEST_WRITER});
+            if (p.waitForFinished(60000)) second.code = p.exitCode();
+            second.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        } else {
+            second = runWriter({"update", c.second, "1"});
+        }
+        if (!c.bound || second.output.contains("waited=") || second.output.contains("updated")) {
+            EXPECT_NE(second.code, 0) << c.second.toStdString() << ": " << second.output.toStdString();
+            EXPECT_TRUE(second.output.contains("update conflicts")) << second.output.toStdString();
+        }
         holder.closeWriteChannel();
         ASSERT_TRUE(holder.waitForFinished(60000));
         EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
@@ -3340,7 +3362,7 @@ TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
     params.file = real;
     Connection check(params);
     check.open();
-    EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), 3);
+    EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), changes);
 }
 
 // In a folder everyone may write (sticky, as /tmp) another user makes the lock
