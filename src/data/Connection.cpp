@@ -92,8 +92,10 @@ void Connection::open() {
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
         attachment_ = nullptr;
+        if (isLocal()) engine::afterClientCall();
         throw fb::toError(e, QStringLiteral("Verbindung zu %1").arg(databaseName()));
     }
+    if (isLocal()) engine::afterClientCall();
     ++generation_;
     lost_ = false;
 }
@@ -109,6 +111,7 @@ void Connection::close() {
         attachment_->release();
     }
     attachment_ = nullptr;
+    if (isLocal()) engine::afterClientCall();
     schema_.reset();
     ++generation_;
 }
@@ -362,10 +365,12 @@ void Connection::createDatabase(const ConnectionParams& params, const CreateOpti
         att->detach(&st);
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
+        if (params.host.isEmpty()) engine::afterClientCall();
         const QString where =
             params.host.isEmpty() ? params.file : params.host + QLatin1Char(':') + params.file;
         throw fb::toError(e, QStringLiteral("Anlegen von %1").arg(where));
     }
+    if (params.host.isEmpty()) engine::afterClientCall();
 }
 
 void Connection::dropDatabase() {

@@ -185,9 +185,13 @@ bool writableBeyond(const struct stat& folder, const struct stat& dbSt) {
     return (folder.st_mode & S_IWGRP) && !((dbSt.st_mode & S_IWGRP) && folder.st_gid == dbSt.st_gid);
 }
 
-// Why a lock folder is not used; nothing is opened or made then.
-DbError lockRefused(const QString& reason) {
-    return DbError(reason + QStringLiteral(" Er wird nicht verwendet."));
+// Why a lock folder is not used, and what to remove so that the next start
+// makes a sound one; nothing is opened or made then.
+DbError lockRefused(const QString& reason, const QString& toRemove) {
+    return DbError(reason +
+                   QStringLiteral(" Er wird nicht verwendet; entfernen Sie %1, wenn kein Programm mit "
+                                  "dieser Datenbank läuft.")
+                       .arg(toRemove));
 }
 
 DbError lockOutOfReach(const QString& folder, uid_t owner) {
@@ -198,25 +202,138 @@ DbError lockOutOfReach(const QString& folder, uid_t owner) {
             .arg(folder, userName(owner), userName(::geteuid())));
 }
 
-// The user the engine gives its lock files to when it runs as root.
-uid_t engineUser() {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (::getpwnam_r("firebird", &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_uid;
-    return uid_t(-1);
+// The user the engine gives its lock files to when it runs as root, and
+// that user's group, which it gives them to whenever it may.
+struct EngineUser {
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+};
+const EngineUser& engineUser() {
+    static const EngineUser user = [] {
+        EngineUser u;
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        char buf[4096];
+        if (::getpwnam_r("firebird", &pw, buf, sizeof buf, &found) == 0 && found) {
+            u.uid = found->pw_uid;
+            u.gid = found->pw_gid;
+        }
+        return u;
+    }();
+    return user;
+}
+
+// Whether the engine in this process gives away the lock files it opens:
+// run as root, or by a member of its user's group.
+bool engineGivesFilesAway() {
+    static const bool gives = [] {
+        if (::geteuid() == 0) return true;
+        const gid_t engine = engineUser().gid;
+        if (engine == gid_t(-1)) return false;
+        if (::getegid() == engine) return true;
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(std::size_t(std::max(count, 0)));
+        return count > 0 && ::getgroups(count, groups.data()) == count &&
+               std::find(groups.begin(), groups.end(), engine) != groups.end();
+    }();
+    return gives;
+}
+
+// Files only root can have made: its own, and those of the engine's user, to
+// whom the engine hands every lock file it opens as root.
+bool madeAsRoot(uid_t uid) {
+    return uid == 0 || uid == engineUser().uid;
+}
+
+// The inode numbers of every file some process holds a lock on; false when
+// that cannot be read. Matched by number alone (a file system may show
+// another device number there than stat does): a lock on a file elsewhere
+// that shares the number only makes a start more careful.
+bool heldInodes(std::vector<ino_t>& held) {
+    std::FILE* f = std::fopen("/proc/locks", "re");
+    if (!f) return false;
+    char* line = nullptr;
+    std::size_t size = 0;
+    while (::getline(&line, &size, f) > 0) {
+        // "1: FLOCK  ADVISORY  READ 1234 fe:00:5415615 0 EOF" ("->" before a waiter)
+        for (char* t = std::strtok(line, " \t\n"); t; t = std::strtok(nullptr, " \t\n")) {
+            const char* first = std::strchr(t, ':');
+            const char* second = first ? std::strchr(first + 1, ':') : nullptr;
+            if (second && second[1]) {
+                held.push_back(ino_t(std::strtoull(second + 1, nullptr, 10)));
+                break;
+            }
+        }
+    }
+    std::free(line);
+    std::fclose(f);
+    return true;
+}
+
+// A lock file of the folder that this user cannot read and write.
+struct Unusable {
+    QString name;
+    uid_t owner;
+    ino_t ino;
+};
+
+// Lock files this user cannot use, made by someone the database admits (root,
+// whose engine hands them to its own user; a program ended by force), are
+// dead once no program holds any file of the folder: every process in which
+// the engine runs holds its shared files locked, also between connections.
+// They are then removed and the engine makes them anew. While a program of
+// this database runs they stay, and the start says so. (A program that starts
+// at the very same moment and has not locked its first file yet is not seen.)
+void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>& unusable,
+                     const std::vector<ino_t>& present) {
+    // "Die Sperrdatei … ist … nicht les- und schreibbar" and what follows of it.
+    const auto refused = [&](const Unusable& u, const QString& rest) {
+        return DbError(
+            QStringLiteral("Die Sperrdatei %1/%2 des Benutzers %3 ist für den Benutzer %4 nicht les- "
+                           "und schreibbar%5")
+                .arg(folder, u.name, userName(u.owner), userName(::geteuid()), rest));
+    };
+    const QString removeIt =
+        QStringLiteral("löschen Sie sie, wenn kein Programm mit dieser Datenbank läuft.");
+    std::vector<ino_t> held;
+    if (!heldInodes(held)) throw refused(unusable.front(), QStringLiteral("; ") + removeIt);
+    for (const ino_t ino : present)
+        if (std::find(held.begin(), held.end(), ino) != held.end()) {
+            const uid_t owner = unusable.front().owner;
+            throw refused(unusable.front(),
+                          QStringLiteral(", und ein Programm mit dieser Datenbank läuft noch; sie folgt den "
+                                         "Rechten ihres Ordners, sobald %1 ein Programm mit dieser Datenbank "
+                                         "startet, und wird ersetzt, sobald keines mehr läuft.")
+                              .arg(userName(madeAsRoot(owner) ? 0 : owner)));
+        }
+    for (const Unusable& u : unusable) {
+        // Another start may have replaced it meanwhile: its new file stays.
+        const QByteArray name = QFile::encodeName(u.name);
+        struct stat now {};
+        if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != u.ino) continue;
+        if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT)
+            throw refused(u, QStringLiteral(" und kann nicht ersetzt werden (%1); ")
+                                     .arg(QString::fromLocal8Bit(std::strerror(errno))) +
+                                 removeIt);
+    }
 }
 
 // The lock files follow their folder: in its group, and open to everyone
 // when it is. The engine makes a file in its maker's group, which is not the
 // folder's when the folder was private then, and gives it 0660 whenever it
-// opens it. Another user's files we cannot change: they follow as soon as
-// that user starts a program; one this user cannot open until then is named,
-// instead of the engine's failure on it. The engine makes no links, and a
+// opens it; run as root it gives each file it opens to its own user, and
+// run by a member of that user's group to that group: such files of ours go
+// back to the folder's group, and root's to the folder's owner as well, as
+// if that user had run the program. Another user's files we cannot change:
+// they follow as soon as that user starts a program; one this user cannot
+// open then is replaced when no program holds it (replaceUnusable).
+//
+// With check, before the engine uses the folder: it makes no links, and a
 // file of a user the database file keeps out was planted while the folder
 // was open wider (before it was narrowed): the engine would follow the one
 // and share its locks through the other, so the folder is refused.
-void followFolder(int dir, const struct stat& folderSt, const QString& folder, const struct stat* db) {
+void followFolder(int dir, const struct stat& folderSt, const QString& folder, const struct stat* db,
+                  bool check) {
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
     if (folderSt.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
     const int listFd = ::dup(dir);
@@ -226,40 +343,46 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
         return;
     }
     const bool root = ::geteuid() == 0;
-    QString planted, outOfReach;
+    QString planted, plantedPath;
+    std::vector<Unusable> unusable;
+    std::vector<ino_t> present;
     while (const dirent* e = ::readdir(list)) {
         const QString name = QString::fromLocal8Bit(e->d_name);
+        const QString path = folder + QLatin1Char('/') + name;
         struct stat st {};
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode) && planted.isEmpty())
+        if (check && S_ISLNK(st.st_mode) && planted.isEmpty()) {
             planted = QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
+            plantedPath = path;
+        }
         if (!S_ISREG(st.st_mode)) continue;
-        if (!mayWrite(st.st_uid, db) && !(root && st.st_uid == engineUser()) && planted.isEmpty())
+        present.push_back(st.st_ino);
+        if (check && !mayWrite(st.st_uid, db) && !madeAsRoot(st.st_uid) && planted.isEmpty()) {
             planted =
                 QStringLiteral("Im Sperrordner %1 liegt die Datei %2 des Benutzers %3, der die Datenbank "
                                "nicht schreiben darf.")
                     .arg(folder, name, userName(st.st_uid));
+            plantedPath = path;
+        }
         if (st.st_uid == ::geteuid() || root) {
             const int fd =
                 ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-                if (st.st_gid != folderSt.st_gid) ::fchown(fd, uid_t(-1), folderSt.st_gid);
+                const uid_t owner = root && madeAsRoot(st.st_uid) ? folderSt.st_uid : st.st_uid;
+                if (st.st_uid != owner || st.st_gid != folderSt.st_gid)
+                    ::fchown(fd, owner == st.st_uid ? uid_t(-1) : owner, folderSt.st_gid);
                 if ((st.st_mode & 07777) != mode) ::fchmod(fd, mode);
             }
             if (fd >= 0) ::close(fd);
         }
         // A file gone since it was listed: a program of this database ended meanwhile.
-        if (outOfReach.isEmpty() && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0 &&
-            errno != ENOENT)
-            outOfReach =
-                QStringLiteral("Die Sperrdatei %1 des Benutzers %2 im Sperrordner %3 ist für den Benutzer "
-                               "%4 nicht les- und schreibbar; sie folgt den Rechten ihres Ordners, sobald "
-                               "%2 ein Programm mit dieser Datenbank startet.")
-                    .arg(name, userName(st.st_uid), folder, userName(::geteuid()));
+        if (check && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            unusable.push_back({name, st.st_uid, st.st_ino});
     }
     ::closedir(list);
-    if (!planted.isEmpty()) throw lockRefused(planted);
-    if (!outOfReach.isEmpty()) throw DbError(outOfReach);
+    if (!check) return;
+    if (!planted.isEmpty()) throw lockRefused(planted, plantedPath);
+    if (!unusable.empty()) replaceUnusable(dir, folder, unusable, present);
 }
 
 void setLock(const QString& lock, const QString& databaseFile = {}) {
@@ -312,32 +435,15 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
     const QString noFolder = QStringLiteral("Der Sperrordner %1 ist kein Ordner.").arg(folder);
     struct stat lockSt {};
     if (::lstat(path.constData(), &lockSt) != 0) return;
-    if (S_ISLNK(lockSt.st_mode)) throw lockRefused(isLink);
-    if (!S_ISDIR(lockSt.st_mode)) throw lockRefused(noFolder);
-    // Who may write the database file decides. While the file is still to be
-    // made the folder is ours alone: a folder's write permission tells nothing
-    // of who shares the database (in /tmp everyone may write), and the first
-    // start with the file widens it.
-    struct stat dbSt {};
-    const bool haveFile =
-        !databaseFile.isEmpty() && ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) == 0;
-    if (!haveFile) dbSt.st_mode = 0;
-    if (lockSt.st_uid == ::geteuid()) {
-        mode_t mode = S_IRWXU;
-        if (dbSt.st_mode & S_IWGRP) {
-            // Lock files made inside keep the group (set-group-id folder).
-            mode |= S_IRWXG | S_ISGID;
-            if (lockSt.st_gid != dbSt.st_gid && ::chown(path.constData(), uid_t(-1), dbSt.st_gid) != 0)
-                mode &= ~mode_t(S_IRWXG | S_ISGID);
-        }
-        if (dbSt.st_mode & S_IWOTH) mode |= S_IRWXO;
-        if ((lockSt.st_mode & 07777) != mode) ::chmod(path.constData(), mode);
-    }
+    if (S_ISLNK(lockSt.st_mode)) throw lockRefused(isLink, folder);
+    if (!S_ISDIR(lockSt.st_mode)) throw lockRefused(noFolder, folder);
     // From here on the folder as opened, never a link put in its place.
-    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0 && errno == EACCES && lockSt.st_uid == ::geteuid() && ::chmod(path.constData(), 0700) == 0)
+        dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
-        if (errno == ELOOP) throw lockRefused(isLink);
-        if (errno == ENOTDIR) throw lockRefused(noFolder);
+        if (errno == ELOOP) throw lockRefused(isLink, folder);
+        if (errno == ENOTDIR) throw lockRefused(noFolder, folder);
         if (errno == EACCES) throw lockOutOfReach(folder, lockSt.st_uid);
         return; // the engine reports it
     }
@@ -346,6 +452,20 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
         ~Closer() { ::close(fd); }
     } closer{dir};
     if (::fstat(dir, &lockSt) != 0) return;
+    // Who may write the database file decides. While the file is still to be
+    // made the folder is ours alone: a folder's write permission tells nothing
+    // of who shares the database (in /tmp everyone may write), and the first
+    // start with the file widens it.
+    struct stat dbSt {};
+    const bool haveFile =
+        !databaseFile.isEmpty() && ::stat(QFile::encodeName(databaseFile).constData(), &dbSt) == 0;
+    if (!haveFile) dbSt.st_mode = 0;
+    const bool root = ::geteuid() == 0;
+    // Root works on another user's database for that user: a lock folder it
+    // made goes to the file's owner, who could not use it else.
+    if (root && lockSt.st_uid == 0 && haveFile && dbSt.st_uid != 0 &&
+        ::fchown(dir, dbSt.st_uid, uid_t(-1)) == 0)
+        ::fstat(dir, &lockSt);
     if (lockSt.st_uid != ::geteuid()) {
         // Another user's folder is theirs to set, as long as it is shared no
         // wider than the database file: whoever may write it may rename our
@@ -354,21 +474,41 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
             throw lockRefused(
                 QStringLiteral("Der Sperrordner %1 gehört dem Benutzer %2, der die Datenbank nicht "
                                "schreiben darf.")
-                    .arg(folder, userName(lockSt.st_uid)));
+                    .arg(folder, userName(lockSt.st_uid)),
+                folder);
         if (writableBeyond(lockSt, dbSt))
             throw lockRefused(
                 QStringLiteral("Den Sperrordner %1 dürfen Benutzer beschreiben, die die Datenbank "
                                "nicht schreiben dürfen.")
-                    .arg(folder));
+                    .arg(folder),
+                folder);
+    }
+    if (lockSt.st_uid == ::geteuid() || root) {
+        // The file's owner always; its group when the group may write it
+        // (set-group-id, so lock files made inside keep the group); everyone
+        // when everyone may. Root sets it as the owner would.
+        mode_t mode = S_IRWXU;
+        if (dbSt.st_mode & S_IWGRP) {
+            mode |= S_IRWXG | S_ISGID;
+            if (lockSt.st_gid != dbSt.st_gid && ::fchown(dir, uid_t(-1), dbSt.st_gid) != 0)
+                mode &= ~mode_t(S_IRWXG | S_ISGID);
+        }
+        if (dbSt.st_mode & S_IWOTH) mode |= S_IRWXO;
+        if ((lockSt.st_mode & 07777) != mode) ::fchmod(dir, mode);
+        ::fstat(dir, &lockSt);
     }
     if (::faccessat(dir, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
         throw lockOutOfReach(folder, lockSt.st_uid);
-    followFolder(dir, lockSt, folder, haveFile ? &dbSt : nullptr);
+    followFolder(dir, lockSt, folder, haveFile ? &dbSt : nullptr, true);
 }
 
 QString lockFolderFor(const QString& databaseFile) {
+    // The real file decides, not the name: a link to the file, or to a folder
+    // on its way, would give a second lock table for the same database.
     const QFileInfo fi(databaseFile);
-    QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString real = fi.canonicalFilePath();
+    QString folder =
+        real.isEmpty() ? QFileInfo(fi.absolutePath()).canonicalFilePath() : QFileInfo(real).path();
     if (folder.isEmpty()) folder = QDir::cleanPath(fi.absolutePath());
     return folder + QStringLiteral("/.firebird-lock");
 }
@@ -424,6 +564,18 @@ void beforeClientCall(const QString& localFile, bool mainDatabase) {
                 "Die lokale Datenbank %1 kann erst nach einem Neustart des Programms geöffnet werden "
                 "(der Sperrordner %2 ist bereits in Gebrauch).")
                 .arg(localFile, preparedLock()));
+}
+
+void afterClientCall() {
+    if (!engineGivesFilesAway()) return;
+    QMutexLocker lock(&mutex());
+    if (preparedLock().isEmpty()) return;
+    const int dir = ::open(QFile::encodeName(preparedLock()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    struct stat st {};
+    if (::fstat(dir, &st) == 0) followFolder(dir, st, preparedLock(), nullptr, false);
+    ::close(dir);
 }
 
 bool clientInUse() {

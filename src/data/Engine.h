@@ -4,8 +4,9 @@
 // Every program of the suite opens a local database file in the engine's
 // shared mode: FIREBIRD names a configuration root of our own whose
 // firebird.conf says "ServerMode = SuperClassic", and FIREBIRD_LOCK names the
-// lock folder, derived from the folder of the main database file only (the
-// folder ".firebird-lock" beside the file). Two processes on one file with
+// lock folder, derived from the main database file only (the folder
+// ".firebird-lock" beside the real file, whatever name it is opened by: links
+// to it or to a folder on its way resolved). Two processes on one file with
 // different lock folders lose rows silently, so no program chooses the lock
 // folder any other way. Both variables are set with setenv before the first
 // call into the client library and never change afterwards.
@@ -29,15 +30,21 @@ void prepare(const QString& mainDatabaseFile);
 // (made with the umask) is widened, a wider one narrowed, and the lock files
 // in it that are ours follow its group (and its others). Without the file yet,
 // the folder is the owner's alone. Another user's folder is theirs to set;
-// throws DbError (German, naming the folder), before the engine is used, for a
+// root sets it as its owner would, and a folder root makes for another user's
+// file goes to that user. A lock file this user cannot use, of root, the
+// engine's user or a user the file admits, is removed (the engine makes it
+// anew) when no program holds a file of the folder. Throws DbError (German,
+// naming the folder and what to remove), before the engine is used, for a
 // folder that is a link or no folder, another user's folder when that user may
 // not write the file (or the file is still to be made) or when it lets anyone
 // write whom the file keeps out, a folder that holds a link or a file of such
-// a user, and a folder or lock file this user cannot use.
+// a user, a folder this user cannot use, and a lock file this user cannot use
+// while a program of the folder runs.
 void makeLockFolder(const QString& folder, const QString& databaseFile);
 
 // The lock folder that belongs to a database file: the folder ".firebird-lock"
-// inside the file's (canonical) folder.
+// beside the real file (its canonical path; for a file still to be made, in
+// its folder's canonical path).
 QString lockFolderFor(const QString& databaseFile);
 
 // The lock folder in force, empty while none was prepared.
@@ -54,6 +61,13 @@ QString configRoot();
 // lock folder differs from the one in force; a file that only one program uses
 // at a time (a transfer file: mainDatabase false) is not checked.
 void beforeClientCall(const QString& localFile, bool mainDatabase);
+
+// Called by Connection after every attach, create and detach of a local file:
+// the engine hands the lock files it opens to its own user when it runs as
+// root (to its user's group for a member of that group); they go back to the
+// lock folder's owner and group, so that everyone the database file admits
+// keeps using them. Never throws.
+void afterClientCall();
 
 // Test processes open databases in many temporary folders; before their first
 // connection they name one lock folder for all of them. Programs never call it.

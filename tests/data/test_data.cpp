@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QTableView>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -44,6 +45,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -3041,7 +3043,9 @@ TEST(DataEngine, TheLockFolderOfADatabaseStillToBeMadeIsTheOwnersAlone) {
 namespace {
 
 // A folder of the test in the temp folder that other users may pass through,
-// for a second user's processes; empty path when the temp folder keeps them out.
+// for a second user's processes, with a copy of the test writer they can run
+// wherever the build is (a checkout in a home of mode 0700 keeps them out);
+// not ok when the temp folder keeps them out.
 class PassableFolder {
 public:
     PassableFolder() : dir_(QDir::tempPath() + "/zelvo-lock-XXXXXX") {
@@ -3050,13 +3054,17 @@ public:
             struct stat st {};
             if (::stat(QFile::encodeName(up).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return;
         }
-        ok_ = true;
+        writer_ = dir_.filePath("zelvo-test-writer");
+        ok_ = QFile::copy(ZELVO_TEST_WRITER, writer_) &&
+              ::chmod(QFile::encodeName(writer_).constData(), 0755) == 0;
     }
     bool ok() const { return ok_; }
     QString path() const { return dir_.path(); }
+    QString writer() const { return writer_; }
 
 private:
     QTemporaryDir dir_;
+    QString writer_;
     bool ok_ = false;
 };
 
@@ -3066,17 +3074,18 @@ struct WriterRun {
 };
 
 // A user of the computer other than the test's (only root can act as one):
-// its primary group first in groups, its temp folder tmp.
+// its primary group first in groups, its temp folder tmp, the copy of the
+// test writer it can run.
 struct User {
     uid_t uid;
     std::vector<gid_t> groups;
     QString tmp;
+    QString writer;
 };
 
-// Runs the test writer as a program of the suite would run: as the test's
+// Starts the test writer as a program of the suite would run: as the test's
 // user, or as another user.
-WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
-    QProcess p;
+void startWriter(QProcess& p, const QStringList& args, const User* user = nullptr) {
     if (user) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", user->tmp);
@@ -3087,7 +3096,12 @@ WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
                 ::_exit(125);
         });
     }
-    p.start(ZELVO_TEST_WRITER, args);
+    p.start(user ? user->writer : QStringLiteral(ZELVO_TEST_WRITER), args);
+}
+
+WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
+    QProcess p;
+    startWriter(p, args, user);
     WriterRun r;
     if (!p.waitForFinished(60000)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -3107,19 +3121,19 @@ struct stat lstatOf(const QString& path) {
 
 } // namespace
 
-// The shared-group setup of the README with an owner and a second user of
-// the group "zelvo" (numbers without names), in both orders: the database
-// file given to the group after it was made, or its folder given to the group
-// before. Neither is root: the engine gives root's lock files to its own user.
-TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
-    const gid_t zelvo = 4242;
-    for (const bool folderFirst : {false, true}) {
-        PassableFolder place;
-        if (!place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
-        const QString daten = place.path() + "/daten", tmp = place.path() + "/tmp";
-        const QString db = daten + "/zelvo.fdb", lock = daten + "/.firebird-lock";
-        const User owner{4241, {4243, zelvo}, tmp}, second{65534, {zelvo}, tmp};
+// The shared-group setup of the README: an owner and a second user of the
+// group "zelvo" (numbers without names, neither root), the owner's folder
+// "daten" in a place both can reach.
+struct SharedDatabase {
+    static constexpr gid_t zelvo = 4242;
+    PassableFolder place;
+    const QString daten = place.path() + "/daten", tmp = place.path() + "/tmp";
+    const QString db = daten + "/zelvo.fdb", lock = daten + "/.firebird-lock";
+    const User owner{4241, {4243, zelvo}, tmp, place.writer()};
+    const User second{65534, {zelvo}, tmp, place.writer()};
+
+    // folderFirst: "daten" is given to the group before the database is made.
+    void makeFolders(bool folderFirst) const {
         ASSERT_EQ(::mkdir(QFile::encodeName(daten).constData(), 0755), 0);
         ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), owner.uid, owner.groups[0]), 0);
         ASSERT_EQ(::mkdir(QFile::encodeName(tmp).constData(), 0700), 0);
@@ -3128,35 +3142,227 @@ TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
             ASSERT_EQ(::chown(QFile::encodeName(daten).constData(), uid_t(-1), zelvo), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(daten).constData(), 02770), 0);
         }
+    }
+    // The owner makes the database, then gives it to the group.
+    void makeDatabase() const {
         const WriterRun made = runWriter({"create", db}, &owner);
         ASSERT_EQ(made.code, 0) << made.output.toStdString();
         ASSERT_EQ(::chown(QFile::encodeName(db).constData(), uid_t(-1), zelvo), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0660), 0);
+    }
+};
+
+// The README's setup in both orders: the database file given to the group
+// after it was made, or its folder given to the group before.
+TEST(DataEngine, ASecondUserOfTheGroupOpensTheSharedDatabaseInBothOrders) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    for (const bool folderFirst : {false, true}) {
+        const SharedDatabase s;
+        if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+        ASSERT_NO_FATAL_FAILURE(s.makeFolders(folderFirst));
+        ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
+        const QString& db = s.db;
+        const QString& lock = s.lock;
 
         // Until its owner starts again the lock folder is the owner's alone: said in German.
-        const WriterRun early = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun early = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_NE(early.code, 0) << folderFirst;
         EXPECT_TRUE(early.output.contains("Sperrordner " + lock) && !early.output.contains("I/O error"))
             << folderFirst << ": " << early.output.toStdString();
 
-        const WriterRun first = runWriter({"write", db, "A", "1"}, &owner);
+        const WriterRun first = runWriter({"write", db, "A", "1"}, &s.owner);
         ASSERT_EQ(first.code, 0) << first.output.toStdString();
-        const WriterRun user = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun user = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_EQ(user.code, 0) << folderFirst << ": " << user.output.toStdString();
         EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(02770)) << folderFirst;
         const QStringList files = entries(lock);
         EXPECT_FALSE(files.isEmpty());
         for (const QString& name : files)
-            EXPECT_EQ(lstatOf(lock + "/" + name).st_gid, zelvo) << folderFirst << " " << name.toStdString();
+            EXPECT_EQ(lstatOf(lock + "/" + name).st_gid, s.zelvo) << folderFirst << " " << name.toStdString();
 
         // Taken back from the group: the folder is the owner's alone again.
         ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
-        ASSERT_EQ(runWriter({"write", db, "A", "1"}, &owner).code, 0);
+        ASSERT_EQ(runWriter({"write", db, "A", "1"}, &s.owner).code, 0);
         EXPECT_EQ(lstatOf(lock).st_mode & 07777, mode_t(0700)) << folderFirst;
-        const WriterRun late = runWriter({"write", db, "B", "1"}, &second);
+        const WriterRun late = runWriter({"write", db, "B", "1"}, &s.second);
         EXPECT_NE(late.code, 0) << folderFirst;
         EXPECT_FALSE(late.output.contains("I/O error")) << late.output.toStdString();
     }
+}
+
+// Root uses a user's shared database (the update installer, a program started
+// with sudo), and its engine hands every lock file it opens to its own user
+// (run by a member of that user's group, to that group): after it, and while
+// it runs beside the owner's program, the owner and the group open and write
+// the database as before. Lock files that a run of root left to the engine's
+// user (an older program, one ended by force) are replaced once no program
+// holds a file of the folder, and kept while one does.
+TEST(DataEngine, AfterRootOrTheEnginesGroupUsedADatabaseItsOwnerAndTheGroupOpenItAsBefore) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    const struct passwd* engine = ::getpwnam("firebird");
+    if (!engine) GTEST_SKIP() << "no user firebird";
+    const uid_t engineUid = engine->pw_uid;
+    const gid_t engineGid = engine->pw_gid;
+    // RootNext: the owner's lock folder is still private from before the file
+    // was shared. EngineGroup: no root; the owner's program runs in the
+    // engine's group as well.
+    enum Before {
+        RootAfterOwner,
+        RootNext,
+        RootFirst,
+        RootBesideOwner,
+        EngineGroup,
+        LeftByRoot,
+        LeftByRootAndHeld
+    };
+    const char* const names[] = {"root after the owner",  "root next",          "root first",
+                                 "root beside the owner", "the engine's group", "left by root",
+                                 "left by root, held"};
+    for (const Before before :
+         {RootAfterOwner, RootNext, RootFirst, RootBesideOwner, EngineGroup, LeftByRoot, LeftByRootAndHeld}) {
+        const char* const row = names[before];
+        const SharedDatabase s;
+        if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+        ASSERT_NO_FATAL_FAILURE(s.makeFolders(false));
+        ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
+        if (before == RootFirst) {
+            ASSERT_TRUE(QDir(s.lock).removeRecursively());
+        } else if (before != RootNext) {
+            ASSERT_EQ(runWriter({"write", s.db, "A", "1"}, &s.owner).code, 0) << row;
+        }
+        QProcess holder; // the owner's program, holding a change
+        const User ownerInEngineGroup{
+            s.owner.uid, {s.owner.groups[0], s.zelvo, engineGid}, s.tmp, s.owner.writer};
+        if (before == RootBesideOwner || before == EngineGroup) {
+            startWriter(holder, {"update", s.db, "30", "hold"},
+                        before == EngineGroup ? &ownerInEngineGroup : &s.owner);
+            ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+            ASSERT_EQ(holder.readLine().trimmed(), "held");
+        }
+        if (before != EngineGroup) {
+            const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
+            ASSERT_EQ(asRoot.code, 0) << row << ": " << asRoot.output.toStdString();
+        }
+        if (before == LeftByRoot || before == LeftByRootAndHeld) {
+            for (const char* name : {"fb_init", "fb_lock_00fe000000000000"}) {
+                const QByteArray path = QFile::encodeName(s.lock + "/" + name);
+                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0660);
+                ASSERT_GE(fd, 0) << name;
+                ::close(fd);
+                ASSERT_EQ(::chown(path.constData(), engineUid, engineGid), 0);
+                ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+            }
+        } else {
+            // Root's run leaves the lock folder and its files to the folder's owner and group.
+            EXPECT_EQ(lstatOf(s.lock).st_uid, s.owner.uid) << row;
+            for (const QString& name : entries(s.lock)) {
+                EXPECT_EQ(lstatOf(s.lock + "/" + name).st_uid, s.owner.uid)
+                    << row << " " << name.toStdString();
+                EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
+            }
+        }
+        if (before == LeftByRootAndHeld) {
+            // A program still holds a file of the folder: nothing is taken from it.
+            const int fd = ::open(QFile::encodeName(s.lock + "/fb_lock_00fe000000000000").constData(),
+                                  O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+            const WriterRun refused = runWriter({"write", s.db, "A", "1"}, &s.owner);
+            ::close(fd);
+            EXPECT_NE(refused.code, 0) << row;
+            EXPECT_TRUE(refused.output.contains(s.lock + "/fb_") && !refused.output.contains("I/O error"))
+                << row << ": " << refused.output.toStdString();
+            EXPECT_EQ(lstatOf(s.lock + "/fb_init").st_uid, engineUid) << row;
+            EXPECT_EQ(lstatOf(s.lock + "/fb_lock_00fe000000000000").st_uid, engineUid) << row;
+        }
+        // The group joins before the owner starts again (root's start was as
+        // good), while the owner's program still runs beside. The files
+        // left by root are replaced by the owner here: the second user's
+        // group is not in the computer's list of groups, so a file of theirs
+        // would stand as one of a user the database keeps out.
+        const bool ownerFirst = before == LeftByRoot || before == LeftByRootAndHeld;
+        for (const User* user :
+             ownerFirst ? std::array{&s.owner, &s.second} : std::array{&s.second, &s.owner}) {
+            const WriterRun r = runWriter({"write", s.db, user == &s.owner ? "A" : "B", "1"}, user);
+            EXPECT_EQ(r.code, 0) << row << " " << user->uid << ": " << r.output.toStdString();
+            if (holder.state() != QProcess::NotRunning) {
+                holder.closeWriteChannel();
+                ASSERT_TRUE(holder.waitForFinished(60000));
+                EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+            }
+        }
+        for (const QString& name : entries(s.lock))
+            EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
+    }
+}
+
+// One database file opened by its real name and by other names of it, in two
+// processes: one lock folder beside the real file, so that the second waits
+// for the change the first holds (and is refused after its lock time-out).
+TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
+    QTemporaryDir dir;
+    const QString daten = dir.filePath("platte/daten"), real = daten + "/zelvo.fdb";
+    const QString fileLink = dir.filePath("anderswo/zelvo.fdb"), folderLink = dir.filePath("verweis");
+    ASSERT_TRUE(QDir().mkpath(daten) && QDir().mkpath(dir.filePath("anderswo")));
+    ASSERT_TRUE(QFile::link(real, fileLink) && QFile::link(daten, folderLink));
+    const QString lock = QFileInfo(daten).canonicalFilePath() + "/.firebird-lock";
+    // Still to be made, then made: every name gives the folder beside the real file.
+    for (const bool made : {false, true}) {
+        if (made) {
+            const WriterRun r = runWriter({"create", real});
+            ASSERT_EQ(r.code, 0) << r.output.toStdString();
+        }
+        for (const QString& name :
+             {real, folderLink + "/zelvo.fdb", dir.filePath("anderswo/../verweis/zelvo.fdb"), fileLink})
+            if (made || name != fileLink) {
+                EXPECT_EQ(data::engine::lockFolderFor(name), lock) << name.toStdString();
+            }
+    }
+    ASSERT_EQ(runWriter({"write", real, "A", "1"}).code, 0);
+    // bound: the second opens the folder bound onto another (root, in a mount
+    // namespace of its own; left out where the computer does not allow one).
+    const QString bound = dir.filePath("gebunden");
+    ASSERT_TRUE(QDir().mkpath(bound));
+    const struct {
+        QString holder, second;
+        bool bound;
+    } cases[] = {{real, fileLink, false},
+                 {fileLink, folderLink + "/zelvo.fdb", false},
+                 {real, bound + "/zelvo.fdb", true}};
+    int changes = 1;
+    for (const auto& c : cases) {
+        if (c.bound && ::geteuid() != 0) continue;
+        QProcess holder;
+        startWriter(holder, {"update", c.holder, "30", "hold"});
+        ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), "held");
+        ++changes;
+        WriterRun second;
+        if (c.bound) {
+            QProcess p;
+            p.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
+                                "mount --bind \"$1\" \"$2\" && exec \"$3\" update \"$2/zelvo.fdb\" 1", "sh",
+                                daten, bound, ZELVO_TEST_WRITER});
+            if (p.waitForFinished(60000)) second.code = p.exitCode();
+            second.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        } else {
+            second = runWriter({"update", c.second, "1"});
+        }
+        if (!c.bound || second.output.contains("waited=") || second.output.contains("updated")) {
+            EXPECT_NE(second.code, 0) << c.second.toStdString() << ": " << second.output.toStdString();
+            EXPECT_TRUE(second.output.contains("update conflicts")) << second.output.toStdString();
+        }
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(60000));
+        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("anderswo/.firebird-lock")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".firebird-lock")));
+    data::ConnectionParams params;
+    params.file = real;
+    Connection check(params);
+    check.open();
+    EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), changes);
 }
 
 // In a folder everyone may write (sticky, as /tmp) another user makes the lock
@@ -3254,6 +3460,10 @@ TEST(DataEngine, ALockFolderThatIsALinkOrNotSharedAsTheFileIsIsRefusedAndNotUsed
         EXPECT_NE(r.code, 0) << row;
         EXPECT_TRUE(r.output.contains("Sperrordner " + lock) && !r.output.contains("I/O error"))
             << row << ": " << r.output.toStdString();
+        // It names exactly what to remove.
+        const QString toRemove = c.planted == Link || c.planted == Folder ? lock : lock + "/fb_init";
+        EXPECT_TRUE(r.output.contains("entfernen Sie " + toRemove + ","))
+            << row << ": " << r.output.toStdString();
         if (c.planted != FileInside) {
             EXPECT_EQ(entries(untouched), QStringList()) << row;
         }
@@ -3293,13 +3503,20 @@ TEST(DataEngine, ALockFileRemovedWhileTheFolderIsReadIsNoFault) {
     EXPECT_EQ(failed, 0) << first.toStdString();
 }
 
+// The same file by another name (a link in another folder) is no second one.
 TEST(DataEngine, AProcessRefusesASecondMainDatabaseInAnotherFolder) {
     TestDatabase one, two;
-    QProcess p; // derives its lock folder from the file, as a program of the suite does
-    p.start(ZELVO_TEST_WRITER, {"second-folder", one.file(), two.file()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
-                               << p.readAllStandardError().toStdString();
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath("zelvo.fdb");
+    ASSERT_TRUE(QFile::link(one.file(), link));
+    const struct {
+        QString second;
+        const char* answer;
+    } cases[] = {{two.file(), "refused"}, {link, "opened"}};
+    for (const auto& c : cases) {
+        const WriterRun r = runWriter({"second-folder", one.file(), c.second}); // a lock folder from the file
+        EXPECT_TRUE(r.output.startsWith(c.answer)) << c.answer << ": " << r.output.toStdString();
+    }
 }
 
 // Processes of ours write one database at the same time, each committing

@@ -5,6 +5,10 @@
 //       With a host, over TCP (the password in ZELVO_TEST_FB_PASSWORD).
 //   zelvo-test-writer second-folder <db1> <db2>
 //       opens db1, then db2 from another folder: must be refused (exit 0).
+//   zelvo-test-writer update <db> <lock-time-out> [hold]
+//       adds 1 to N of the row with ID 1 (a lock time-out in seconds); with
+//       "hold", prints "held" and keeps the change uncommitted until its
+//       standard input ends, then commits.
 //   zelvo-test-writer create <db>
 //       makes a new database with the table WRITES, as a program makes its
 //       main database (the connection derives the lock folder from the file;
@@ -16,6 +20,7 @@
 #include "data/Script.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -59,6 +64,33 @@ int main(int argc, char** argv) {
             std::printf("retries=%d most=%d\n", retries, most);
             return 0;
         }
+        if ((a.size() == 4 || a.size() == 5) && a[1] == QLatin1String("update")) {
+            const bool hold = a.size() == 5 && a[4] == QLatin1String("hold");
+            data::engine::prepare(a[2]);
+            data::ConnectionParams p;
+            p.file = a[2];
+            p.lockTimeoutSeconds = a[3].toInt();
+            data::Connection conn(p);
+            conn.open();
+            QElapsedTimer waited;
+            waited.start();
+            if (hold) conn.startTransaction();
+            try {
+                conn.execute(QStringLiteral("UPDATE WRITES SET N = N + 1 WHERE ID = 1"));
+            } catch (const data::DbError& e) {
+                std::fprintf(stderr, "waited=%lld %s\n", waited.elapsed(), e.text().toUtf8().constData());
+                return 1;
+            }
+            if (hold) {
+                std::printf("held\n");
+                std::fflush(stdout);
+                while (std::getchar() != EOF) {
+                }
+                conn.commit();
+            }
+            std::printf("updated\n");
+            return 0;
+        }
         if (a.size() == 3 && a[1] == QLatin1String("create")) {
             data::ConnectionParams p;
             p.file = a[2];
@@ -91,6 +123,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> "
-                         "<db2> | create <db>\n");
+                         "<db2> | update <db> <lock-time-out> [hold] | create <db>\n");
     return 2;
 }
