@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include <functional>
