@@ -499,7 +499,9 @@ TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow)
                         const std::string where = name + ", " + step + ": box " +
                                                   testsupport::frameText(wm, box->geometry());
                         const QPoint off = box->geometry().center() - owner.geometry().center();
-                        if (centred) EXPECT_LE(off.manhattanLength(), 2) << where;
+                        if (centred) {
+                            EXPECT_LE(off.manhattanLength(), 2) << where;
+                        }
                         EXPECT_TRUE(wm.frameInside(box->geometry())) << where;
                     };
                 };
