@@ -23,11 +23,14 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
 #include <csignal>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 // The number and date formats the application object chose for this process.
@@ -232,6 +235,197 @@ TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
             starts = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = 'STARTS'").toInt();
         });
         EXPECT_GE(starts, 1) << sig;
+    }
+}
+
+namespace {
+
+// The processes a process started (their ids).
+QList<qint64> childrenOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<qint64> ids;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& id : f.readAll().split(' '))
+            if (!id.trimmed().isEmpty()) ids.append(id.trimmed().toLongLong());
+    return ids;
+}
+
+QByteArray commandOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// The process exists and has not ended (an ended one not yet collected counts as gone).
+bool alive(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// The settings only the end of Zelvo writes: the update flag that its start
+// clears, and the place of its main window.
+void forgetEndSettings() {
+    auto key = platform::openUserKey("Software\\Zelvo");
+    key->setValue("UPDATE", "1");
+    key->remove("frmMain");
+}
+bool endSettingsWritten() {
+    auto key = platform::openUserKey("Software\\Zelvo");
+    return key->value("UPDATE").toString() == "0" && key->contains("frmMain/State");
+}
+
+// Zelvo with its settings in configFolder, and without the offscreen platform the tests run on.
+QProcessEnvironment zelvoEnvironment(const QString& configFolder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    env.insert("XDG_CONFIG_HOME", configFolder);
+    return env;
+}
+
+// An X server of the test's own on a free display, in a process group of
+// its own that a program joins to be signalled with it at once, as a
+// terminal's Ctrl+C reaches every process of its foreground group.
+struct XServer {
+    XServer() {
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (process.waitForStarted(testsupport::kHangLimitMs) &&
+            QTest::qWaitFor([&] { return process.canReadLine() || process.state() != QProcess::Running; },
+                            testsupport::kHangLimitMs) &&
+            process.canReadLine())
+            display = ":" + QString::fromLatin1(process.readLine().trimmed());
+    }
+    ~XServer() {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    QString display; // empty when the server did not start
+};
+
+} // namespace
+
+// Ctrl+C in a terminal reaches Zelvo and the virtual X server it runs on at
+// once; which of the two Zelvo notices first differs from run to run. And an
+// X server may end alone. Zelvo ends every time, as its own end does: not
+// left running, its settings written, its database closed (it opens at once).
+TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
+    const struct {
+        const char* name;
+        bool signalled; // Zelvo gets the signal too
+        int runs;
+    } cases[] = {
+        {"Ctrl+C to Zelvo and its X server at once", true, 3},
+        {"the X server ends alone", false, 1},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        for (int run = 1; run <= c.runs; ++run, ++runs) {
+            const std::string name = std::string(c.name) + ", run " + std::to_string(run);
+            XServer x;
+            ASSERT_FALSE(x.display.isEmpty()) << "no X server";
+            forgetEndSettings();
+            QProcess zelvo;
+            QProcessEnvironment env = zelvoEnvironment(settings.folder());
+            env.insert("DISPLAY", x.display);
+            zelvo.setProcessEnvironment(env);
+            const pid_t group = pid_t(x.process.processId());
+            zelvo.setChildProcessModifier([group] { ::setpgid(0, group); });
+            zelvo.start(ZELVO_PROGRAM, {});
+            ASSERT_TRUE(zelvo.waitForStarted(testsupport::kHangLimitMs)) << name;
+            const qint64 pid = zelvo.processId();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return zelvo.state() != QProcess::Running || upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP}); },
+                testsupport::kHangLimitMs))
+                << "not up: " << name;
+            ASSERT_EQ(zelvo.state(), QProcess::Running) << "ended by itself: " << name << "\n"
+                                                        << zelvo.readAllStandardError().toStdString();
+            ::kill(c.signalled ? -group : group, c.signalled ? SIGINT : SIGTERM);
+            ASSERT_TRUE(zelvo.waitForFinished(testsupport::kHangLimitMs)) << "still running: " << name;
+            const std::string output = zelvo.readAllStandardError().toStdString();
+            EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit) << name << "\n" << output;
+            // Asked to end: 0; the display gone alone: 1, as the window system's own end.
+            EXPECT_EQ(zelvo.exitCode(), c.signalled ? 0 : 1) << name << "\n" << output;
+            EXPECT_TRUE(endSettingsWritten()) << name << "\n" << output;
+        }
+    }
+    // Every start was stored and the file opens at once.
+    int starts = 0;
+    withConnection([&](data::Connection& c) {
+        starts = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = 'STARTS'").toInt();
+    });
+    EXPECT_GE(starts, runs);
+}
+
+// `make run` without a display: the terminal's Ctrl+C (the foreground group:
+// the script and Zelvo), or a signal to the script alone, ends Zelvo as its
+// own end does and then the virtual display; nothing is left running, nothing
+// of the display in the temp folder or among the X server's files.
+TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
+    const struct {
+        const char* name;
+        bool wholeGroup;
+        int signal;
+    } cases[] = {
+        {"Ctrl+C in the terminal", true, SIGINT},
+        {"SIGTERM to the script", false, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home, tmp;
+        ASSERT_TRUE(home.isValid() && tmp.isValid());
+        forgetEndSettings();
+        QProcess run;
+        QProcessEnvironment env = zelvoEnvironment(settings.folder());
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", tmp.path());
+        run.setProcessEnvironment(env);
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        run.start(ZELVO_RUN_WITH_DISPLAY, {ZELVO_PROGRAM});
+        ASSERT_TRUE(run.waitForStarted(testsupport::kHangLimitMs)) << c.name;
+        QString said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                while (run.canReadLine()) {
+                    const QString line = QString::fromUtf8(run.readLine());
+                    if (line.startsWith("no display: ")) said = line;
+                }
+                return !said.isEmpty() || run.state() != QProcess::Running;
+            },
+            testsupport::kHangLimitMs));
+        const QRegularExpressionMatch number =
+            QRegularExpression(" on the virtual X display :(\\d+) .*end Zelvo with Ctrl\\+C here").match(said);
+        ASSERT_TRUE(number.hasMatch()) << c.name << ": " << said.toStdString()
+                                       << run.readAllStandardError().toStdString();
+        qint64 zelvo = 0, server = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const qint64 child : childrenOf(run.processId())) {
+                    if (commandOf(child) == "zelvo") zelvo = child;
+                    if (commandOf(child) == "Xvfb") server = child;
+                }
+                return zelvo && server && upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP});
+            },
+            testsupport::kHangLimitMs))
+            << c.name << ": not up";
+        ASSERT_EQ(run.state(), QProcess::Running) << c.name << ": ended by itself";
+        ::kill(c.wholeGroup ? -pid_t(run.processId()) : pid_t(run.processId()), c.signal);
+        ASSERT_TRUE(run.waitForFinished(testsupport::kHangLimitMs)) << c.name << ": still running";
+        const std::string output = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name << "\n" << output;
+        EXPECT_TRUE(endSettingsWritten()) << c.name << "\n" << output;
+        EXPECT_FALSE(alive(zelvo)) << c.name;
+        EXPECT_FALSE(alive(server)) << c.name;
+        const QString n = number.captured(1);
+        EXPECT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X" + n)) << c.name;
+        EXPECT_FALSE(QFileInfo::exists("/tmp/.X" + n + "-lock")) << c.name;
+        // The engine's own folder of the user stays for every later start.
+        QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("zelvo-firebird-%1").arg(::geteuid()));
+        EXPECT_EQ(left, QStringList()) << c.name;
     }
 }
 
