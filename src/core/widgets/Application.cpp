@@ -77,7 +77,8 @@ void onMessage(const QtMsgType type, const QMessageLogContext& context, const QS
     // Said in another thread, which ends the process once this returns: the
     // end runs in the program's own thread, which then ends the process
     // itself; this one waits for that, though not for ever.
-    QMetaObject::invokeMethod(app, [app] { app->DisplayGone(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [app] { app->DisplayGone(); }, Qt::QueuedConnection);
     std::this_thread::sleep_for(std::chrono::seconds(30));
 }
 

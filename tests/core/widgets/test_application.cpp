@@ -14,12 +14,12 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMoveEvent>
-#include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -279,7 +279,8 @@ bool endSettingsWritten() {
 // Zelvo with its settings in configFolder, and without the offscreen platform the tests run on.
 QProcessEnvironment zelvoEnvironment(const QString& configFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
     env.insert("XDG_CONFIG_HOME", configFolder);
     return env;
 }
@@ -338,7 +339,9 @@ TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
             ASSERT_TRUE(zelvo.waitForStarted(testsupport::kHangLimitMs)) << name;
             const qint64 pid = zelvo.processId();
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return zelvo.state() != QProcess::Running || upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP}); },
+                [&] {
+                    return zelvo.state() != QProcess::Running || upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP});
+                },
                 testsupport::kHangLimitMs))
                 << "not up: " << name;
             ASSERT_EQ(zelvo.state(), QProcess::Running) << "ended by itself: " << name << "\n"
@@ -396,9 +399,10 @@ TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
             },
             testsupport::kHangLimitMs));
         const QRegularExpressionMatch number =
-            QRegularExpression(" on the virtual X display :(\\d+) .*end Zelvo with Ctrl\\+C here").match(said);
-        ASSERT_TRUE(number.hasMatch()) << c.name << ": " << said.toStdString()
-                                       << run.readAllStandardError().toStdString();
+            QRegularExpression(" on the virtual X display :(\\d+) .*end Zelvo with Ctrl\\+C here")
+                .match(said);
+        ASSERT_TRUE(number.hasMatch())
+            << c.name << ": " << said.toStdString() << run.readAllStandardError().toStdString();
         qint64 zelvo = 0, server = 0;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -715,6 +719,65 @@ TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow)
             }
         }
     }
+}
+
+// A box over a window the user dragged half off the screen, opened again and
+// again. The window manager frames each box a moment after it shows, and the
+// window system may tell that frame with a passing place: the box's first
+// size at the screen's corner. Every box opens by its window, with its whole
+// frame on the screen.
+TEST(Application, ABoxOverAWindowHalfOffTheScreenOpensByItEveryTime) {
+    const QMargins frame(1, 20, 1, 1);
+    const QRect screen(0, 0, 1024, 768);
+    QDialog owner;
+    QMargins boxTold; // the box's frame as told so far
+    setWindowSystemForTesting({[&](const QWidget* w) { return w == &owner ? frame : boxTold; }, screen});
+    owner.resize(640, 480);
+    owner.show();
+    owner.setGeometry(QRect(QPoint(583, 527), owner.size()));
+    const struct {
+        const char* name;
+        Opener open;
+    } boxes[] = {
+        {"message box",
+         programBox<QMessageBox>([] { platform::askYesNo("Möchten Sie das Ergebnis löschen?"); })},
+        {"input box", programBox<QInputDialog>([] {
+             QString text;
+             platform::inputText("Ergebnis", "Bemerkung:", text);
+         })},
+    };
+    for (const auto& b : boxes) {
+        for (const bool passing : {false, true}) {
+            for (int opening = 1; opening <= 3; ++opening) {
+                const std::string name = std::string(b.name) + (passing ? ", passing place" : ", own place") +
+                                         ", opening " + std::to_string(opening);
+                boxTold = {};
+                owner.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, testsupport::kHangLimitMs)) << name;
+                b.open([&](QWidget* box) {
+                    ASSERT_EQ(box->parentWidget(), &owner) << name;
+                    if (passing) {
+                        // Reported by the window system, not set by the program.
+                        box->setGeometry(QRect(screen.topLeft(), QSize(100, 30)));
+                        box->setAttribute(Qt::WA_Moved, false);
+                    }
+                    boxTold = frame;
+                    QMoveEvent move(box->pos(), box->pos());
+                    QCoreApplication::sendEvent(box, &move);
+                    QCoreApplication::processEvents();
+                    const QRect framed = box->geometry().marginsAdded(frame);
+                    const std::string where = name + ": box frame " + std::to_string(framed.x()) + "," +
+                                              std::to_string(framed.y()) + " " +
+                                              std::to_string(framed.width()) + "x" +
+                                              std::to_string(framed.height());
+                    EXPECT_TRUE(screen.contains(framed)) << where;
+                    EXPECT_TRUE(owner.geometry().contains(box->geometry().center())) << where;
+                    EXPECT_GE(box->width(), box->minimumWidth()) << where;
+                });
+            }
+        }
+    }
+    setWindowSystemForTesting({});
 }
 
 // A machine without a configured locale (C/POSIX) gets German number and date
