@@ -264,6 +264,15 @@ bool alive(qint64 pid) {
     return close > 0 && stat.mid(close + 2, 1) != "Z";
 }
 
+// The process has its database file open: its start got past the display's
+// set-up (where the main thread also waits in poll, for the X server).
+bool holdsDatabase(qint64 pid) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().endsWith(QLatin1String(".fdb"))) return true;
+    return false;
+}
+
 // The settings only the end of Zelvo writes: the update flag that its start
 // clears, and the place of its main window.
 void forgetEndSettings() {
@@ -322,9 +331,8 @@ TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
         {"Ctrl+C to Zelvo and its X server at once", true, 3},
         {"the X server ends alone", false, 1},
     };
-    int runs = 0;
     for (const auto& c : cases) {
-        for (int run = 1; run <= c.runs; ++run, ++runs) {
+        for (int run = 1; run <= c.runs; ++run) {
             const std::string name = std::string(c.name) + ", run " + std::to_string(run);
             XServer x;
             ASSERT_FALSE(x.display.isEmpty()) << "no X server";
@@ -340,7 +348,8 @@ TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
             const qint64 pid = zelvo.processId();
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
-                    return zelvo.state() != QProcess::Running || upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP});
+                    return zelvo.state() != QProcess::Running ||
+                           (holdsDatabase(pid) && upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP}));
                 },
                 testsupport::kHangLimitMs))
                 << "not up: " << name;
@@ -355,12 +364,10 @@ TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
             EXPECT_TRUE(endSettingsWritten()) << name << "\n" << output;
         }
     }
-    // Every start was stored and the file opens at once.
-    int starts = 0;
-    withConnection([&](data::Connection& c) {
-        starts = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = 'STARTS'").toInt();
-    });
-    EXPECT_GE(starts, runs);
+    // The file was closed in order: it opens at once. (A signal may come
+    // while Zelvo still shows its window for the first time, before its start
+    // is stored; it ends then as well.)
+    withConnection([](data::Connection& c) { EXPECT_TRUE(c.isOpen()); });
 }
 
 // `make run` without a display: the terminal's Ctrl+C (the foreground group:
@@ -410,7 +417,7 @@ TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
                     if (commandOf(child) == "zelvo") zelvo = child;
                     if (commandOf(child) == "Xvfb") server = child;
                 }
-                return zelvo && server && upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP});
+                return zelvo && server && holdsDatabase(zelvo) && upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP});
             },
             testsupport::kHangLimitMs))
             << c.name << ": not up";
@@ -423,9 +430,18 @@ TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
         EXPECT_TRUE(endSettingsWritten()) << c.name << "\n" << output;
         EXPECT_FALSE(alive(zelvo)) << c.name;
         EXPECT_FALSE(alive(server)) << c.name;
+        // The display's lock and socket are gone, unless another X server
+        // (of a test running beside this one) has taken the free number since:
+        // its lock then names it, a moment after its socket came.
         const QString n = number.captured(1);
-        EXPECT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X" + n)) << c.name;
-        EXPECT_FALSE(QFileInfo::exists("/tmp/.X" + n + "-lock")) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile lock("/tmp/.X" + n + "-lock");
+                if (lock.open(QIODevice::ReadOnly)) return lock.readAll().trimmed().toLongLong() != server;
+                return !QFileInfo::exists("/tmp/.X11-unix/X" + n);
+            },
+            5000))
+            << c.name << ": display :" << n.toStdString();
         // The engine's own folder of the user stays for every later start.
         QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.removeAll(QStringLiteral("zelvo-firebird-%1").arg(::geteuid()));
