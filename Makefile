@@ -25,15 +25,11 @@ programs: configure
 
 # Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) the
 # window opens on a virtual X display of its own, which no screen shows: the
-# line before it says so and how to end the program.
+# line before it says so and how to end the program; Ctrl+C ends Zelvo in
+# order, then the display (tools/run-with-display).
 run: programs
 	tools/make-database $(BUILD)
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
-	  echo $(BUILD)/bin/zelvo; exec $(BUILD)/bin/zelvo; \
-	else \
-	  echo "no display: xvfb-run -a $(BUILD)/bin/zelvo (the window opens on a virtual X display that no screen shows; end Zelvo with Ctrl+C here)"; \
-	  exec xvfb-run -a $(BUILD)/bin/zelvo; \
-	fi
+	@exec tools/run-with-display $(BUILD)/bin/zelvo
 
 # The fuzzers of the report stream, the Disag XML reader and the member lists: their own
 # clang build, then FUZZ_SECONDS of fuzzing each in FUZZ_JOBS processes from

@@ -7,6 +7,10 @@
 #include "data/Statement.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
+
+#include <ibase.h>
 
 #include <algorithm>
 
@@ -15,6 +19,8 @@ using namespace Firebird;
 namespace data {
 namespace {
 constexpr std::size_t kCacheSize = 64;
+// How long the engine's shutdown may wait for its work to end.
+constexpr unsigned kShutdownMs = 5000;
 
 QByteArray bytesOf(const QString& s) {
     return s.toUtf8();
@@ -34,6 +40,16 @@ void insertCommon(IXpbBuilder* b, ThrowStatusWrapper* st, const ConnectionParams
     // the network client.
     if (p.host.isEmpty()) b->insertString(st, isc_dpb_config, "Providers = Engine12");
 }
+// Every connection object of the process, open or not.
+QMutex& everyConnectionMutex() {
+    static QMutex m;
+    return m;
+}
+QSet<Connection*>& everyConnection() {
+    static QSet<Connection*> all;
+    return all;
+}
+
 // The engine reads every name with a colon as "server:file", also with only
 // its local engine: such a local name is refused with a clear message before
 // it could reach a server.
@@ -45,14 +61,35 @@ void checkLocalName(const ConnectionParams& p) {
 }
 } // namespace
 
-Connection::Connection() = default;
+Connection::Connection() {
+    QMutexLocker lock(&everyConnectionMutex());
+    everyConnection().insert(this);
+}
 
-Connection::Connection(ConnectionParams params) : params_(std::move(params)) {}
+Connection::Connection(ConnectionParams params) : Connection() {
+    params_ = std::move(params);
+}
 
 Connection::~Connection() {
     close();
     for (Statement* s : statements_)
         s->release();
+    QMutexLocker lock(&everyConnectionMutex());
+    everyConnection().remove(this);
+}
+
+void shutDownEngine() {
+    QList<Connection*> all;
+    {
+        QMutexLocker lock(&everyConnectionMutex());
+        all = everyConnection().values();
+    }
+    for (Connection* c : all)
+        c->close();
+    if (!engine::clientInUse()) return;
+    // The engine's own threads end here, in the process as it stands, not
+    // from the exit handlers once the libraries are half taken down.
+    fb_shutdown(kShutdownMs, fb_shutrsn_app_stopped);
 }
 
 void Connection::setParams(ConnectionParams params) {

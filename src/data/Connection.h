@@ -184,4 +184,12 @@ private:
     quint64 anyWrites_ = 0;
 };
 
+// For a program that has to end where it stands (its display went away and
+// the window system ends the process): rolls back and detaches every
+// connection still open, then shuts the engine down. Left to the exit
+// handlers, the engine's shutdown with attachments still open can spin for
+// good, holding the database's locks against every other station. Call it
+// last: nothing opens afterwards.
+void shutDownEngine();
+
 } // namespace data

@@ -1,9 +1,11 @@
 #include "core/widgets/Application.h"
 
 #include "core/datamodule/TranslateString.h"
+#include "core/datamodule/db_config.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/GridTools.h"
 #include "core/widgets/LockWaitBox.h"
+#include "data/Connection.h"
 #include "data/Error.h"
 #include "platform/Messages.h"
 #include "report/PrintFailures.h"
@@ -17,7 +19,12 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include <fcntl.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -45,6 +52,49 @@ int onClientShutdown(const int reason, const int /*mask*/, void*) {
     return 1;
 }
 
+// What Qt's platform plugins write just before they end the process because
+// the connection to the display is gone: "The X11 connection broke (error 1).
+// Did the X11 server die?", "The X11 connection broke: I/O error (code 1)",
+// "The Wayland connection broke. Did the Wayland compositor die?".
+bool saysDisplayGone(const QString& message) {
+    for (const char* start : {"The X11 connection broke", "The Wayland connection broke",
+                              "The Wayland connection experienced a fatal error"})
+        if (message.startsWith(QLatin1String(start))) return true;
+    return false;
+}
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+void onMessage(const QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (type != QtWarningMsg || !saysDisplayGone(message)) return;
+    auto* app = qobject_cast<TZelvoApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    if (QThread::currentThread() == app->thread()) app->DisplayGone();
+    // Said in another thread, which ends the process once this returns: the
+    // end runs in the program's own thread, which then ends the process
+    // itself; this one waits for that, though not for ever.
+    QMetaObject::invokeMethod(
+        app, [app] { app->DisplayGone(); }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+}
+
+// Registered once the display is gone, so after every library's own exit
+// handlers: it runs before them, also when something ends the process while
+// the orderly end still runs. The location is written as the program's own
+// end would have written it.
+void endDatabaseUse() {
+    try {
+        if (DbConfig) DbConfig->WriteConfig();
+        data::shutDownEngine();
+    } catch (...) {
+        // Ending anyway.
+    }
+}
+
 // A wait for another workstation's lock shows its box in every program.
 TLockWaitBox& lockWaitBox() {
     static TLockWaitBox box;
@@ -68,11 +118,15 @@ TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& prog
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qt);
     installSignalHandlers();
+    previousMessageHandler = qInstallMessageHandler(onMessage);
     setLockWaitObserver(&lockWaitBox());
     report::setActionEndsReported(true);
 }
 
 TZelvoApplication::~TZelvoApplication() {
+    // One installed after ours stays.
+    if (QtMessageHandler current = qInstallMessageHandler(previousMessageHandler); current != onMessage)
+        qInstallMessageHandler(current);
     report::setActionEndsReported(false);
     // One installed after ours stays its owner's.
     LockWaitObserver* o = setLockWaitObserver(nullptr);
@@ -108,7 +162,11 @@ void TZelvoApplication::signalArrived() {
 
 void TZelvoApplication::RequestOrderlyEnd() {
     endRequested = true;
-    if (ending) return;
+    if (runOrderlyEnd()) exit(0);
+}
+
+bool TZelvoApplication::runOrderlyEnd() {
+    if (ending) return false;
     ending = true;
     try {
         if (OnOrderlyEnd)
@@ -118,7 +176,22 @@ void TZelvoApplication::RequestOrderlyEnd() {
     } catch (const std::exception&) {
         // Ending anyway: nothing is shown any more.
     }
-    exit(0);
+    return true;
+}
+
+void TZelvoApplication::DisplayGone() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(endDatabaseUse);
+    }
+    runOrderlyEnd();
+    // A signal that came with the display's end (Ctrl+C reaching a virtual
+    // display and the program at once) asked for this end.
+    char byte = 0;
+    const bool asked = endRequested || (wakeFds[0] >= 0 && ::read(wakeFds[0], &byte, 1) > 0);
+    std::fflush(nullptr);
+    std::exit(asked ? 0 : 1);
 }
 
 namespace {

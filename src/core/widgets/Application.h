@@ -11,6 +11,14 @@
 //   event loop with exit code 0. The database client would otherwise take
 //   SIGINT and SIGTERM for itself and shut its engine down under the running
 //   program; its shutdown on a signal is declined and routed here as well.
+// - A program whose display goes away (the X server or the compositor ended)
+//   ends as a signal ends it, with its database closed in order, though the
+//   window system ends the process from inside its event handling (Qt's
+//   exit(1) after its "connection broke" warning) and the event loop never
+//   returns: the orderly end runs when that warning comes, the database
+//   location is written, every connection is closed and the engine shut down
+//   before the exit handlers, which would otherwise run the engine's shutdown
+//   with the attachments still open and can spin there for good.
 // - A one-line edit that gets the focus from the program (a form focusing its
 //   first field) or from its window becoming active again (a dialog closed)
 //   has its text selected, as Tab selects it: what the user types then
@@ -54,6 +62,10 @@ public:
     bool EndRequested() const { return endRequested; }
     // The orderly end as a signal starts it (tests call it directly).
     void RequestOrderlyEnd();
+    // The display went away: the orderly end, then the process ends (exit
+    // code 0 when a signal asked for the end, else 1, as the window system's
+    // own end).
+    [[noreturn]] void DisplayGone();
 
 private:
     bool guarded(QObject* receiver, QEvent* event);
@@ -61,6 +73,8 @@ private:
     static void ActionDone();
     void installSignalHandlers();
     void signalArrived();
+    // Runs the orderly end once; false when it already runs or ran.
+    bool runOrderlyEnd();
 
     QSocketNotifier* notifier = nullptr;
     // The event-loop level of each event being handled, outermost first.

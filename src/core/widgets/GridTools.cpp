@@ -165,7 +165,27 @@ bool WindowFit::framedAnew() const {
 }
 
 void WindowFit::placeWhenFramed() {
-    if (framedAnew()) place();
+    if (!framedAnew()) return;
+    // While the window manager frames a new window, the window system reports
+    // passing places with the frame (the window's first size at the screen's
+    // corner, before the frame went where the window was put): a dialog that
+    // stands where it was centred is centred over its window again, not
+    // shifted in from such a place.
+    centreOverOwner();
+    place();
+}
+
+void WindowFit::centreOverOwner() {
+    if (!qobject_cast<QDialog*>(window_) || window_->testAttribute(Qt::WA_Moved)) return;
+    const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+    const QRect over = owner && owner->isVisible() ? owner->geometry() : AvailableArea(window_);
+    if (over.isEmpty()) return;
+    // A size below the dialog's smallest is one of those passing reports.
+    QRect inside(window_->pos(), window_->size().expandedTo(window_->minimumSize()));
+    inside.moveCenter(over.center());
+    if (inside == window_->geometry()) return;
+    window_->setGeometry(inside);
+    window_->setAttribute(Qt::WA_Moved, false);
 }
 
 void WindowFit::shown() {
@@ -173,18 +193,7 @@ void WindowFit::shown() {
     // Qt centres a dialog the program did not move as its show begins, at the
     // size it has then and by a frame it guesses; the dialog may size itself
     // after that (a progress box, a form filling itself).
-    if (qobject_cast<QDialog*>(window_) && !window_->testAttribute(Qt::WA_Moved)) {
-        const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
-        const QRect over = owner && owner->isVisible() ? owner->geometry() : AvailableArea(window_);
-        if (!over.isEmpty()) {
-            QRect inside = window_->geometry();
-            inside.moveCenter(over.center());
-            if (inside != window_->geometry()) {
-                window_->setGeometry(inside);
-                window_->setAttribute(Qt::WA_Moved, false);
-            }
-        }
-    }
+    centreOverOwner();
     place();
 }
 

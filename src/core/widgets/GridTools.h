@@ -54,7 +54,9 @@ void FitIntoScreen(QWidget* window);
 // frame late and not always with a move of the window: the frame is looked
 // at again when the window moves, is resized, activated or painted, and the
 // window placed again only when the frame differs from the one it was placed
-// by. A dialog it moves still counts as not moved by the program, so that Qt
+// by; a dialog the program did not move is then centred over its window
+// again (the places reported while the frame comes are passing ones). A
+// dialog it moves still counts as not moved by the program, so that Qt
 // centres it over its window as it shows again. FitIntoScreen gives every
 // window one once its first show event is done; the main window makes its
 // own, whose minimum follows its frame, before it is shown.
@@ -81,6 +83,9 @@ protected:
 private:
     static constexpr const char* kName = "zelvoWindowFit";
     bool framedAnew() const;
+    // A dialog the program did not move is centred over its window (or the
+    // screen) at its size.
+    void centreOverOwner();
 
     QWidget* window_;
     Minimum minimum_;

@@ -14,20 +14,23 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMoveEvent>
-#include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
 #include <csignal>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 // The number and date formats the application object chose for this process.
@@ -232,6 +235,217 @@ TEST_F(CoreDb, ASignalEndsZelvoInOrderWithExitCodeZero) {
             starts = c.selectValue("select wert from konfig where pc = '$$GLOBAL$$' and var = 'STARTS'").toInt();
         });
         EXPECT_GE(starts, 1) << sig;
+    }
+}
+
+namespace {
+
+// The processes a process started (their ids).
+QList<qint64> childrenOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<qint64> ids;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& id : f.readAll().split(' '))
+            if (!id.trimmed().isEmpty()) ids.append(id.trimmed().toLongLong());
+    return ids;
+}
+
+QByteArray commandOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// The process exists and has not ended (an ended one not yet collected counts as gone).
+bool alive(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// The process has its database file open: its start got past the display's
+// set-up (where the main thread also waits in poll, for the X server).
+bool holdsDatabase(qint64 pid) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().endsWith(QLatin1String(".fdb"))) return true;
+    return false;
+}
+
+// The settings only the end of Zelvo writes: the update flag that its start
+// clears, and the place of its main window.
+void forgetEndSettings() {
+    auto key = platform::openUserKey("Software\\Zelvo");
+    key->setValue("UPDATE", "1");
+    key->remove("frmMain");
+}
+bool endSettingsWritten() {
+    auto key = platform::openUserKey("Software\\Zelvo");
+    return key->value("UPDATE").toString() == "0" && key->contains("frmMain/State");
+}
+
+// Zelvo with its settings in configFolder, and without the offscreen platform the tests run on.
+QProcessEnvironment zelvoEnvironment(const QString& configFolder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    env.insert("XDG_CONFIG_HOME", configFolder);
+    return env;
+}
+
+// An X server of the test's own on a free display, in a process group of
+// its own that a program joins to be signalled with it at once, as a
+// terminal's Ctrl+C reaches every process of its foreground group.
+struct XServer {
+    XServer() {
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (process.waitForStarted(testsupport::kHangLimitMs) &&
+            QTest::qWaitFor([&] { return process.canReadLine() || process.state() != QProcess::Running; },
+                            testsupport::kHangLimitMs) &&
+            process.canReadLine())
+            display = ":" + QString::fromLatin1(process.readLine().trimmed());
+    }
+    ~XServer() {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    QString display; // empty when the server did not start
+};
+
+} // namespace
+
+// Ctrl+C in a terminal reaches Zelvo and the virtual X server it runs on at
+// once; which of the two Zelvo notices first differs from run to run. And an
+// X server may end alone. Zelvo ends every time, as its own end does: not
+// left running, its settings written, its database closed (it opens at once).
+TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
+    const struct {
+        const char* name;
+        bool signalled; // Zelvo gets the signal too
+        int runs;
+    } cases[] = {
+        {"Ctrl+C to Zelvo and its X server at once", true, 3},
+        {"the X server ends alone", false, 1},
+    };
+    for (const auto& c : cases) {
+        for (int run = 1; run <= c.runs; ++run) {
+            const std::string name = std::string(c.name) + ", run " + std::to_string(run);
+            XServer x;
+            ASSERT_FALSE(x.display.isEmpty()) << "no X server";
+            forgetEndSettings();
+            QProcess zelvo;
+            QProcessEnvironment env = zelvoEnvironment(settings.folder());
+            env.insert("DISPLAY", x.display);
+            zelvo.setProcessEnvironment(env);
+            const pid_t group = pid_t(x.process.processId());
+            zelvo.setChildProcessModifier([group] { ::setpgid(0, group); });
+            zelvo.start(ZELVO_PROGRAM, {});
+            ASSERT_TRUE(zelvo.waitForStarted(testsupport::kHangLimitMs)) << name;
+            const qint64 pid = zelvo.processId();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return zelvo.state() != QProcess::Running ||
+                           (holdsDatabase(pid) && upAndIdle(pid, {SIGTERM, SIGINT, SIGHUP}));
+                },
+                testsupport::kHangLimitMs))
+                << "not up: " << name;
+            ASSERT_EQ(zelvo.state(), QProcess::Running) << "ended by itself: " << name << "\n"
+                                                        << zelvo.readAllStandardError().toStdString();
+            ::kill(c.signalled ? -group : group, c.signalled ? SIGINT : SIGTERM);
+            ASSERT_TRUE(zelvo.waitForFinished(testsupport::kHangLimitMs)) << "still running: " << name;
+            const std::string output = zelvo.readAllStandardError().toStdString();
+            EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit) << name << "\n" << output;
+            // Asked to end: 0; the display gone alone: 1, as the window system's own end.
+            EXPECT_EQ(zelvo.exitCode(), c.signalled ? 0 : 1) << name << "\n" << output;
+            EXPECT_TRUE(endSettingsWritten()) << name << "\n" << output;
+        }
+    }
+    // The file was closed in order: it opens at once. (A signal may come
+    // while Zelvo still shows its window for the first time, before its start
+    // is stored; it ends then as well.)
+    withConnection([](data::Connection& c) { EXPECT_TRUE(c.isOpen()); });
+}
+
+// `make run` without a display: the terminal's Ctrl+C (the foreground group:
+// the script and Zelvo), or a signal to the script alone, ends Zelvo as its
+// own end does and then the virtual display; nothing is left running, nothing
+// of the display in the temp folder or among the X server's files.
+TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
+    const struct {
+        const char* name;
+        bool wholeGroup;
+        int signal;
+    } cases[] = {
+        {"Ctrl+C in the terminal", true, SIGINT},
+        {"SIGTERM to the script", false, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home, tmp;
+        ASSERT_TRUE(home.isValid() && tmp.isValid());
+        forgetEndSettings();
+        QProcess run;
+        QProcessEnvironment env = zelvoEnvironment(settings.folder());
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", tmp.path());
+        run.setProcessEnvironment(env);
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        run.start(ZELVO_RUN_WITH_DISPLAY, {ZELVO_PROGRAM});
+        ASSERT_TRUE(run.waitForStarted(testsupport::kHangLimitMs)) << c.name;
+        QString said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                while (run.canReadLine()) {
+                    const QString line = QString::fromUtf8(run.readLine());
+                    if (line.startsWith("no display: ")) said = line;
+                }
+                return !said.isEmpty() || run.state() != QProcess::Running;
+            },
+            testsupport::kHangLimitMs));
+        const QRegularExpressionMatch number =
+            QRegularExpression(" on the virtual X display :(\\d+) .*end Zelvo with Ctrl\\+C here")
+                .match(said);
+        ASSERT_TRUE(number.hasMatch())
+            << c.name << ": " << said.toStdString() << run.readAllStandardError().toStdString();
+        qint64 zelvo = 0, server = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const qint64 child : childrenOf(run.processId())) {
+                    if (commandOf(child) == "zelvo") zelvo = child;
+                    if (commandOf(child) == "Xvfb") server = child;
+                }
+                return zelvo && server && holdsDatabase(zelvo) && upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP});
+            },
+            testsupport::kHangLimitMs))
+            << c.name << ": not up";
+        ASSERT_EQ(run.state(), QProcess::Running) << c.name << ": ended by itself";
+        ::kill(c.wholeGroup ? -pid_t(run.processId()) : pid_t(run.processId()), c.signal);
+        ASSERT_TRUE(run.waitForFinished(testsupport::kHangLimitMs)) << c.name << ": still running";
+        const std::string output = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name << "\n" << output;
+        EXPECT_TRUE(endSettingsWritten()) << c.name << "\n" << output;
+        EXPECT_FALSE(alive(zelvo)) << c.name;
+        EXPECT_FALSE(alive(server)) << c.name;
+        // The display's lock and socket are gone, unless another X server
+        // (of a test running beside this one) has taken the free number since:
+        // its lock then names it, a moment after its socket came.
+        const QString n = number.captured(1);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile lock("/tmp/.X" + n + "-lock");
+                if (lock.open(QIODevice::ReadOnly)) return lock.readAll().trimmed().toLongLong() != server;
+                return !QFileInfo::exists("/tmp/.X11-unix/X" + n);
+            },
+            5000))
+            << c.name << ": display :" << n.toStdString();
+        // The engine's own folder of the user stays for every later start.
+        QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("zelvo-firebird-%1").arg(::geteuid()));
+        EXPECT_EQ(left, QStringList()) << c.name;
     }
 }
 
@@ -499,7 +713,9 @@ TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow)
                         const std::string where = name + ", " + step + ": box " +
                                                   testsupport::frameText(wm, box->geometry());
                         const QPoint off = box->geometry().center() - owner.geometry().center();
-                        if (centred) EXPECT_LE(off.manhattanLength(), 2) << where;
+                        if (centred) {
+                            EXPECT_LE(off.manhattanLength(), 2) << where;
+                        }
                         EXPECT_TRUE(wm.frameInside(box->geometry())) << where;
                     };
                 };
@@ -519,6 +735,65 @@ TEST(Application, WindowsThatSizeThemselvesAsTheyShowOpenCentredOverTheirWindow)
             }
         }
     }
+}
+
+// A box over a window the user dragged half off the screen, opened again and
+// again. The window manager frames each box a moment after it shows, and the
+// window system may tell that frame with a passing place: the box's first
+// size at the screen's corner. Every box opens by its window, with its whole
+// frame on the screen.
+TEST(Application, ABoxOverAWindowHalfOffTheScreenOpensByItEveryTime) {
+    const QMargins frame(1, 20, 1, 1);
+    const QRect screen(0, 0, 1024, 768);
+    QDialog owner;
+    QMargins boxTold; // the box's frame as told so far
+    setWindowSystemForTesting({[&](const QWidget* w) { return w == &owner ? frame : boxTold; }, screen});
+    owner.resize(640, 480);
+    owner.show();
+    owner.setGeometry(QRect(QPoint(583, 527), owner.size()));
+    const struct {
+        const char* name;
+        Opener open;
+    } boxes[] = {
+        {"message box",
+         programBox<QMessageBox>([] { platform::askYesNo("Möchten Sie das Ergebnis löschen?"); })},
+        {"input box", programBox<QInputDialog>([] {
+             QString text;
+             platform::inputText("Ergebnis", "Bemerkung:", text);
+         })},
+    };
+    for (const auto& b : boxes) {
+        for (const bool passing : {false, true}) {
+            for (int opening = 1; opening <= 3; ++opening) {
+                const std::string name = std::string(b.name) + (passing ? ", passing place" : ", own place") +
+                                         ", opening " + std::to_string(opening);
+                boxTold = {};
+                owner.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, testsupport::kHangLimitMs)) << name;
+                b.open([&](QWidget* box) {
+                    ASSERT_EQ(box->parentWidget(), &owner) << name;
+                    if (passing) {
+                        // Reported by the window system, not set by the program.
+                        box->setGeometry(QRect(screen.topLeft(), QSize(100, 30)));
+                        box->setAttribute(Qt::WA_Moved, false);
+                    }
+                    boxTold = frame;
+                    QMoveEvent move(box->pos(), box->pos());
+                    QCoreApplication::sendEvent(box, &move);
+                    QCoreApplication::processEvents();
+                    const QRect framed = box->geometry().marginsAdded(frame);
+                    const std::string where = name + ": box frame " + std::to_string(framed.x()) + "," +
+                                              std::to_string(framed.y()) + " " +
+                                              std::to_string(framed.width()) + "x" +
+                                              std::to_string(framed.height());
+                    EXPECT_TRUE(screen.contains(framed)) << where;
+                    EXPECT_TRUE(owner.geometry().contains(box->geometry().center())) << where;
+                    EXPECT_GE(box->width(), box->minimumWidth()) << where;
+                });
+            }
+        }
+    }
+    setWindowSystemForTesting({});
 }
 
 // A machine without a configured locale (C/POSIX) gets German number and date
