@@ -44,7 +44,9 @@ bool isRowGone(const DbError& error);
 
 // Which one it was. A conflict with a transaction that still runs (asked on
 // the connection, in a short transaction of its own) is Held, one whose
-// transaction ended is Changed; when that cannot be asked, Held.
+// transaction ended is Changed; when that cannot be asked, Held. A
+// transaction that just ended is listed for a moment longer: it is asked
+// again for a second by the clock at most.
 Contention contentionOf(Connection& connection, const DbError& error);
 
 // What our write was, for the wording.
@@ -70,6 +72,12 @@ DbError contentionError(const DbError& error, Contention contention, WriteKind k
 // contentionError with contentionOf(connection, error): for a caller that
 // knows nothing more of the row than the engine's answer.
 DbError contentionError(Connection& connection, const DbError& error, WriteKind kind, const QString& who);
+
+// A wait for another station's row that ran out by the clock, or that the
+// user stopped (LockWait.h), before the engine answered: the engine's answer
+// to a lock time-out, as a statement that had waited so long would get it
+// (isContention and isLockConflict answer; the wording is the caller's).
+DbError lockWaitRanOut();
 
 // The words for another station's write that no caller put into words
 // (errorText shows them): what happened is not asked, there may be no

@@ -5,6 +5,7 @@
 #include "ExchangeFixture.h"
 
 #include "core/datamodule/RowLock.h"
+#include "data/LockWait.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImport.h"
 
@@ -202,10 +203,10 @@ TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
 }
 
 // Told what a station waits for, as the program's box is; answers from a script.
-class ScriptedWait : public LockWaitObserver {
+class ScriptedWait : public data::LockWaitObserver {
 public:
-    ScriptedWait() : previous(setLockWaitObserver(this)) { since.start(); }
-    ~ScriptedWait() override { setLockWaitObserver(previous); }
+    ScriptedWait() : previous(data::setLockWaitObserver(this)) { since.start(); }
+    ~ScriptedWait() override { data::setLockWaitObserver(previous); }
     bool waiting(const QString& text, int s) override {
         if (texts.isEmpty()) firstAfterMs = since.elapsed();
         texts.append(text);
@@ -221,7 +222,7 @@ public:
     int ends = 0;
 
 private:
-    LockWaitObserver* previous;
+    data::LockWaitObserver* previous;
     QElapsedTimer since;
 };
 

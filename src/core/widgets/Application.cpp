@@ -68,15 +68,15 @@ TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& prog
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qt);
     installSignalHandlers();
-    setLockWaitObserver(&lockWaitBox());
+    data::setLockWaitObserver(&lockWaitBox());
     report::setActionEndsReported(true);
 }
 
 TZelvoApplication::~TZelvoApplication() {
     report::setActionEndsReported(false);
     // One installed after ours stays its owner's.
-    LockWaitObserver* o = setLockWaitObserver(nullptr);
-    if (o != &lockWaitBox()) setLockWaitObserver(o);
+    data::LockWaitObserver* o = data::setLockWaitObserver(nullptr);
+    if (o != &lockWaitBox()) data::setLockWaitObserver(o);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
     for (int& fd : wakeFds) {
         if (fd >= 0) ::close(fd);
