@@ -20,9 +20,7 @@ constexpr long kUpdateConflict = 335544451L;
 constexpr long kLockTimeout = 335544510L;
 constexpr long kConcurrentTransaction = 335544878L;
 const QLatin1String kErased("cannot update erased record");
-// How long contentionOf looks whether the transaction holding the row has
-// ended, and the pause between two looks.
-constexpr int kDecideMs = 1000;
+// The pause between two looks of contentionOf.
 constexpr int kLookPauseMs = 20;
 
 // The transaction the engine named as the one holding the row; 0: none named.
@@ -92,6 +90,10 @@ bool isContention(const DbError& error) {
 }
 
 Contention contentionOf(Connection& connection, const DbError& error) {
+    return contentionOf(connection, error, QDeadlineTimer(kHeldDecisionMs));
+}
+
+Contention contentionOf(Connection& connection, const DbError& error, const QDeadlineTimer& until) {
     if (isRowGone(error)) return Contention::Gone;
     if (!isContention(error)) return Contention::None;
     if (error.hasCode(kLockTimeout) || error.hasCode(kLockConflict)) return Contention::Held;
@@ -102,8 +104,7 @@ Contention contentionOf(Connection& connection, const DbError& error) {
         // is listed for a moment longer (on a server up to some 200 ms): it
         // is looked for until it is gone, for a second by the clock. A look
         // takes its own time (more on a busy server): none starts that
-        // would end after the second.
-        const QDeadlineTimer until(kDecideMs);
+        // would end after the time.
         for (;;) {
             QElapsedTimer look;
             look.start();

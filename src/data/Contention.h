@@ -23,11 +23,16 @@
 // written, so the caller gives it only once its unit of work is rolled back.
 #include "data/Error.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 namespace data {
 
 class Connection;
+
+// How long, beyond a write's wait, telling a row still held from one
+// changed meanwhile takes at most.
+inline constexpr int kHeldDecisionMs = 1000;
 
 // What another station's write did to the row ours waited for.
 enum class Contention {
@@ -46,8 +51,10 @@ bool isRowGone(const DbError& error);
 // the connection, in a short transaction of its own) is Held, one whose
 // transaction ended is Changed; when that cannot be asked, Held. A
 // transaction that just ended is listed for a moment longer: it is asked
-// again for a second by the clock at most.
+// again until it is gone or until has passed (a second by the clock unless
+// the caller's time is shorter), then the answer is Held.
 Contention contentionOf(Connection& connection, const DbError& error);
+Contention contentionOf(Connection& connection, const DbError& error, const QDeadlineTimer& until);
 
 // What our write was, for the wording.
 enum class WriteKind {

@@ -3,9 +3,9 @@
 // festival series' external numbers, the first open of a new festival
 // competition, and the import of one transfer file.
 #include "ExchangeFixture.h"
+#include "OtherStation.h"
 
 #include "core/datamodule/RowLock.h"
-#include "data/LockWait.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImport.h"
 
@@ -202,30 +202,6 @@ TEST_F(TwoStations, TwoImportsOfOneTransferFileLeaveOneCopy) {
     EXPECT_EQ(n("select count(*) from turnierklassen"), 1);
 }
 
-// Told what a station waits for, as the program's box is; answers from a script.
-class ScriptedWait : public data::LockWaitObserver {
-public:
-    ScriptedWait() : previous(data::setLockWaitObserver(this)) { since.start(); }
-    ~ScriptedWait() override { data::setLockWaitObserver(previous); }
-    bool waiting(const QString& text, int s) override {
-        if (texts.isEmpty()) firstAfterMs = since.elapsed();
-        texts.append(text);
-        seconds.append(s);
-        return goOn ? goOn(int(texts.size())) : true;
-    }
-    void ended() override { ++ends; }
-
-    std::function<bool(int calls)> goOn;
-    QStringList texts;
-    QList<int> seconds;
-    qint64 firstAfterMs = -1;
-    int ends = 0;
-
-private:
-    data::LockWaitObserver* previous;
-    QElapsedTimer since;
-};
-
 // Station A (the fixture's connection) holds the lock of the competition
 // kind as its import does; this process is station B and imports the same
 // competition.
@@ -253,7 +229,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
 
     {
         // Cancelled at the third word.
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         wait.goOn = [](int calls) { return calls < 3; };
         try {
             import();
@@ -282,7 +258,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
     }
     // The wait runs out.
     for (const auto& [waitSeconds, waited] : {std::pair{2, "2 Sekunden"}, std::pair{1, "1 Sekunde"}}) {
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         try {
             DM1->RunInTransaction([&] {
                 LockRow(DM1->IBODatabase, "BEW_ART", "BEW_ART_ID", 1,
@@ -305,7 +281,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
     }
     {
         // Station A ends while B waits: B goes on and imports.
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         wait.goOn = [&](int calls) {
             if (calls == 2) db->commit();
             return true;
