@@ -944,6 +944,14 @@ void Dataset::dropRow(int pos) {
 
 QString Dataset::describeRow() {
     if (!rowDescription_.isEmpty()) return rowDescription_;
+    if (rowNamer_ && activeRowConst()) {
+        try {
+            const QString named = rowNamer_(*this);
+            if (!named.isEmpty()) return named;
+        } catch (const std::exception&) {
+            // A row that cannot be named is named as the form names it.
+        }
+    }
     if (formWords.rowCaption) {
         const QString caption = formWords.rowCaption(*this);
         if (!caption.isEmpty()) return caption;

@@ -252,10 +252,13 @@ public:
     void CheckBrowseMode();
 
     // How messages name the dataset's row ("Huber Anna (Schützen Nr. 2)"),
-    // given by the form or dialog that edits it; empty: the caption of the
-    // form whose controls show the dataset, else the table's name.
+    // given by the form or dialog that edits it; empty: what the row namer
+    // makes of the current row (the data module's, from the row's own
+    // columns), else the caption of the form whose controls show the
+    // dataset, else the table's name.
     void setRowDescription(const QString& text) { rowDescription_ = text; }
     const QString& RowDescription() const { return rowDescription_; }
+    void setRowNamer(std::function<QString(Dataset&)> namer) { rowNamer_ = std::move(namer); }
     QString describeRow();
     // How messages name a field: the label the form gives its control, else
     // the field's display label.
@@ -407,6 +410,7 @@ private:
     QVariantMap params_;
     bool readOnly_ = false;
     QString rowDescription_;
+    std::function<QString(Dataset&)> rowNamer_;
     // Set by writeRow when an update found its row changed or gone, with
     // the engine's answer when there was one.
     bool changedElsewhere_ = false;

@@ -12,12 +12,14 @@
 #include "core/datamodule/dm.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/masterdata/Doppelte.h"
+#include "core/widgets/DBControls.h"
 #include "data/Contention.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
 #include "exchange/StammdatenLoeschen.h"
 #include "platform/Messages.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <functional>
@@ -330,4 +332,154 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             if (d().State() != data::DatasetState::Browse) d().Cancel();
         }
     }
+}
+
+// Every delete of a row a form shows against another station's change of
+// it that the form does not show yet: committed before the delete, or held
+// through it (the busy message, within the lock time-out and a second) and
+// committed before the delete is asked again. Either way the conflict's
+// message, nothing deleted, the row shown as stored; the next delete, of
+// the row as it is shown now, deletes it with what goes with it.
+TEST_F(WriteConflicts, EveryDeleteOfAShownRowMeetsAChangeItDidNotShowAndTheNextDeleteDeletes) {
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
+    TDBNavigator navigator;
+    std::unique_ptr<TfrmFrameBewerbe> frame;
+    struct Path {
+        const char* name;
+        std::function<void()> shows; // the form shows the row (before the other station's change)
+        QString change;              // the other station's change of the row
+        std::function<void()> remove;
+        QString who, before; // how the messages name the row; what comes before them
+        std::function<QVariant()> shown;
+        QVariant changed;                      // what the form shows after the conflict
+        std::function<bool()> stored, deleted; // the row with what goes with it
+    };
+    const Path paths[] = {
+        {"a result",
+         [] {},
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { d().Delete(); },
+         anna,
+         {},
+         [&] { return d().FieldByName("R1").Value(); },
+         7.0,
+         [&] { return result() == 1; },
+         [&] { return result() == 0 && herRowsStay(); }},
+        {"a participant with its cascade",
+         [] {},
+         "update teilnehmer set scheibe_von = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [] { DM1->TTeilnehmer.Delete(); },
+         anna,
+         {},
+         [] { return DM1->TTeilnehmer.FieldByName("SCHEIBE_VON").Value(); },
+         7,
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from teilnehmer") + n("select count(*) from gesamt") + result() == 0;
+         }},
+        {"a team, in the caller's transaction",
+         [&] {
+             row("MANNSCHAFT", {{"BEWERB_ID", 1},
+                                {"MANNSCHAFT_ID", 1},
+                                {"BEZEICHNUNG", "Team A"},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"HEIM_GAST", "H"}});
+             DM1->TMannschaft.Refresh();
+             ASSERT_TRUE(DM1->TMannschaft.Locate("MANNSCHAFT_ID", 1));
+         },
+         "update mannschaft set heim_gast = 'G' where bewerb_id = 1 and mannschaft_id = 1",
+         [] { DM1->RunInTransaction([] { DM1->TMannschaft.Delete(); }); },
+         QString::fromUtf8("„Team A“"),
+         {},
+         [] { return DM1->TMannschaft.FieldByName("HEIM_GAST").Value(); },
+         "G",
+         [&] { return n("select count(*) from mannschaft") == 1; },
+         [&] { return n("select count(*) from mannschaft") == 0; }},
+        {"the competition with its rows", [&] { frame = std::make_unique<TfrmFrameBewerbe>(); },
+         "update bewerb set veranstalter = 'andere' where bewerb_id = 1", [&] { frame->Bewerb_Loeschen(); },
+         QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\r"),
+         [] { return DM1->TBewerb.FieldByName("VERANSTALTER").Value(); }, "andere",
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from bewerb") + n("select count(*) from teilnehmer") + result() == 0;
+         }},
+        {"a member with his event rows",
+         [] {
+             DM1->TSchuetzen.Refresh();
+             ASSERT_TRUE(DM1->TSchuetzen.Locate("SCHUETZEN_ID", 3));
+         },
+         "update schuetzen set strasse = 'andere' where schuetzen_id = 3",
+         [] { DM1->TSchuetzen.Delete(); },
+         "Alt Otto",
+         {},
+         [] { return DM1->TSchuetzen.FieldByName("STRASSE").Value(); },
+         "andere",
+         [&] { return member(3) == 1; },
+         [&] { return member(3) == 0 && member(2) == 1; }},
+        {"a club, by the navigator",
+         [&] {
+             row("VEREINE", {{"VEREIN_ID", 31}, {"BEZEICHNUNG", "SV Nachbardorf"}});
+             DM1->TVereine.Refresh();
+             ASSERT_TRUE(DM1->TVereine.Locate("VEREIN_ID", 31));
+             navigator.setDataSource(&DM1->TVereine);
+         },
+         "update vereine set bezeichnung = 'SV Nachbarort' where verein_id = 31",
+         [&] { navigator.BtnClick(TNavigateBtn::nbDelete); },
+         QString::fromUtf8("„SV Nachbardorf“"),
+         {},
+         [] { return DM1->TVereine.FieldByName("BEZEICHNUNG").Value(); },
+         "SV Nachbarort",
+         [&] { return n("select count(*) from vereine where verein_id = 31") == 1; },
+         [&] { return n("select count(*) from vereine") == 1; }},
+    };
+    auto attempt = [&](const Path& path) {
+        Seen seen;
+        platform::ScriptedMessages boxes;
+        boxes.answer(platform::Answer::Yes); // "wirklich löschen?"
+        try {
+            path.remove();
+        } catch (const data::Abort&) {
+        } catch (const std::exception& e) {
+            seen.error = data::errorText(e);
+        }
+        for (const auto& b : boxes.shown())
+            if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
+        for (const char* word : kEngineWords)
+            EXPECT_FALSE(seen.all().contains(QLatin1String(word)))
+                << word << ": " << seen.all().toStdString();
+        return seen.all();
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const Path& path : paths)
+        for (const bool afterBusy : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) +
+                         (afterBusy ? ", after the busy message" : ", changed before"));
+            fill();
+            path.shows();
+            if (afterBusy) {
+                testsupport::OtherStation other(andereStation());
+                other.takeAndHold({path.change});
+                QElapsedTimer waited;
+                waited.start();
+                EXPECT_EQ(attempt(path),
+                          path.before + data::contentionMessage(data::Contention::Held,
+                                                                data::WriteKind::Delete, path.who));
+                EXPECT_LE(waited.elapsed(), 1000 * (testsupport::kShortLockTimeoutSeconds + 1));
+                EXPECT_TRUE(path.stored());
+                other.connection().commit();
+            } else {
+                andereStation()->execute(path.change);
+            }
+            EXPECT_EQ(attempt(path),
+                      path.before + data::contentionMessage(data::Contention::Changed,
+                                                            data::WriteKind::Delete, path.who));
+            EXPECT_TRUE(path.stored());
+            EXPECT_EQ(path.shown(), path.changed);
+            EXPECT_EQ(attempt(path), QString());
+            EXPECT_TRUE(path.deleted());
+            EXPECT_FALSE(conn().inTransaction());
+            navigator.setDataSource(nullptr);
+            frame.reset();
+        }
 }
