@@ -21,8 +21,12 @@
 
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -482,4 +486,99 @@ TEST_F(WriteConflicts, EveryDeleteOfAShownRowMeetsAChangeItDidNotShowAndTheNextD
             navigator.setDataSource(nullptr);
             frame.reset();
         }
+}
+
+// A write that meets a row another station holds past the lock time-out
+// says so within the lock time-out and a second, also while other stations
+// keep the server busy: a result's save and delete, and the import's and
+// the member import's writers.
+TEST_F(WriteConflicts, AWriteMeetingARowHeldPastTheLockTimeOutSaysSoWithinItAndASecondAtLoad) {
+    const struct {
+        const char* name;
+        const char* hold;
+        std::function<void()> write;
+    } paths[] = {
+        {"a result's save", "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] {
+             d().Edit();
+             d().FieldByName("R1").SetAsFloat(5);
+             d().Post();
+         }},
+        {"a result's delete", "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { d().Delete(); }},
+        {"the import writer's upsert of a result",
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] {
+             DM1->RunInTransaction([&] {
+                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"},
+                             {"BEWERB_ID", "TEILNEHMER_ID"}, true);
+                 w.known("BEWERB_ID = :B", {{"B", 1}});
+                 w.write({1, 2, 5});
+             });
+         }},
+        {"the member writer's update of a member",
+         "update schuetzen set strasse = 'andere' where schuetzen_id = 2",
+         [&] {
+             DM1->RunInTransaction([&] {
+                 TMemberWriter members(*DM1);
+                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
+                                {{"ZUNAME", "Huber"},
+                                 {"VORNAME", "Anna"},
+                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
+             });
+         }},
+    };
+    // Other stations' work: statements that keep the server's processors
+    // busy, on connections of their own, each with the statements it keeps
+    // prepared as a program does (every look into the monitoring tables
+    // copies them all).
+    std::atomic<bool> stop{false}, busy{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 8; ++i)
+        load.emplace_back([&stop, &busy, c = std::shared_ptr<data::Connection>(andereStation())] {
+            for (int k = 0; k < 64; ++k)
+                c->selectValue(QString("select %1 from rdb$database").arg(k));
+            while (!stop) {
+                if (!busy) {
+                    QThread::msleep(5);
+                    continue;
+                }
+                c->selectValue("select count(*) from rdb$relations a cross join rdb$relation_fields b "
+                               "where a.rdb$relation_id <> b.rdb$field_position");
+            }
+        });
+    struct Stop {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& load;
+        ~Stop() {
+            stop = true;
+            for (std::thread& t : load)
+                t.join();
+        }
+    } stopLoad{stop, load};
+    const int timeoutSeconds = testsupport::kShortLockTimeoutSeconds;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        conn().setLockTimeout(timeoutSeconds);
+        fill();
+        testsupport::OtherStation other(andereStation());
+        other.takeAndHold({path.hold});
+        busy = true;
+        QThread::msleep(200);
+        QElapsedTimer waited;
+        waited.start();
+        QString told;
+        try {
+            path.write();
+        } catch (const std::exception& e) {
+            told = data::errorText(e);
+        }
+        const qint64 ms = waited.elapsed();
+        busy = false;
+        EXPECT_TRUE(told.contains("gerade an einer anderen Station") && told.contains("gleich noch einmal"))
+            << told.toStdString();
+        EXPECT_LE(ms, 1000 * (timeoutSeconds + 1));
+        EXPECT_GE(ms, 1000 * timeoutSeconds - 1000) << "it waited for the other station";
+        if (d().State() != data::DatasetState::Browse) d().Cancel();
+    }
 }
