@@ -79,11 +79,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-// What the wait box says another station does to the row a write waits for.
-QString holdingWords(const QString& who) {
-    return QStringLiteral("ändert gerade den Datensatz von %1").arg(who);
-}
-
 } // namespace
 
 Dataset::Dataset(Connection& connection, const QString& tableName)
@@ -901,7 +896,7 @@ bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams
         end(true);
         return true;
     };
-    if (runInTries(connection_, until, attempt, [&] { return holdingWords(describeRow()); }) !=
+    if (runInTries(connection_, until, attempt, [&] { return rowHeldWords(describeRow()); }) !=
         LockTries::Through)
         throw lockWaitRanOut();
     return found;
@@ -1722,7 +1717,7 @@ void Dataset::writeRow(bool inserting) {
         cached = writes_.insert(signature, std::move(w));
     }
     const WriteStatement& w = *cached;
-    if (!inserting) heldUntil_ = QDeadlineTimer(1000LL * qMax(1, connection_.params().lockTimeoutSeconds));
+    if (!inserting) heldUntil_ = lockTimeOutFromNow(connection_);
     TxScope tx(connection_);
     syncWrites();
     Statement* done = w.statement.get();
@@ -1886,7 +1881,7 @@ Dataset::AsReadRun Dataset::writeAsRead(const WriteStatement& w, const Row& old,
             return false;
         }
     };
-    r.outcome = runInTries(connection_, heldUntil_, attempt, [&] { return holdingWords(describeRow()); });
+    r.outcome = runInTries(connection_, heldUntil_, attempt, [&] { return rowHeldWords(describeRow()); });
     return r;
 }
 
@@ -1943,7 +1938,7 @@ void Dataset::Delete() {
     // before any of them runs.
     const bool rules = bool(BeforeDelete) || bool(BeforeScroll);
     const WriteStatement& w = deleteStatement(rules);
-    heldUntil_ = QDeadlineTimer(1000LL * qMax(1, connection_.params().lockTimeoutSeconds));
+    heldUntil_ = lockTimeOutFromNow(connection_);
     const bool own = rules && !connection_.inTransaction();
     if (own) connection_.startTransaction();
     std::optional<DbError> met;

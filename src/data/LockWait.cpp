@@ -118,6 +118,14 @@ QString lockWaitText(const QString& holding, int seconds) {
         .arg(holding, secondsWords(seconds));
 }
 
+QString rowHeldWords(const QString& who) {
+    return QStringLiteral("ändert gerade den Datensatz von %1").arg(who);
+}
+
+QDeadlineTimer lockTimeOutFromNow(Connection& connection) {
+    return QDeadlineTimer(1000LL * qMax(1, connection.params().lockTimeoutSeconds));
+}
+
 LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
                      const std::function<bool()>& attempt, const std::function<QString()>& holding) {
     Watchdog& watchdog = Watchdog::instance();

@@ -41,6 +41,13 @@ QString secondsWords(int seconds);
 // What the observer is told: "Ein anderer Arbeitsplatz <holding>. Es wird
 // gewartet, bis er fertig ist (<seconds>) …".
 QString lockWaitText(const QString& holding, int seconds);
+// What another station does to a row a write of who waits for, in the words
+// of lockWaitText: "ändert gerade den Datensatz von <who>".
+QString rowHeldWords(const QString& who);
+
+// When a write that starts now stops waiting for another station's rows:
+// after the connection's lock time-out, by the clock.
+QDeadlineTimer lockTimeOutFromNow(Connection& connection);
 
 enum class LockTries {
     Through,   // a try got through

@@ -82,6 +82,10 @@ QString TeilnehmerWessen(Dataset& t) {
            QStringLiteral(" (Schützen Nr. ") + t.FieldByName("SCHUETZEN_NR").AsString() + QLatin1Char(')');
 }
 
+QString EintragWessen(Dataset& t, const QString& bewerb) {
+    return QStringLiteral("%1 im Bewerb „%2“").arg(TeilnehmerWessen(t), bewerb);
+}
+
 QString RowName(Dataset& row) {
     const QString table = row.TableName().toUpper();
     if (table == QLatin1String("TEILNEHMER")) return TeilnehmerWessen(row);
