@@ -102,6 +102,23 @@ struct Seen {
     QString all() const { return (error.isEmpty() ? boxes : QStringList{error} + boxes).join("\n"); }
 };
 
+// What an action tells the user: the error it ends with and the boxes it
+// shows, but the question "wirklich löschen?" (answered yes).
+Seen seenOf(const std::function<void()>& action) {
+    Seen seen;
+    platform::ScriptedMessages boxes;
+    boxes.answer(platform::Answer::Yes);
+    try {
+        action();
+    } catch (const data::Abort&) {
+    } catch (const std::exception& e) {
+        seen.error = data::errorText(e);
+    }
+    for (const auto& b : boxes.shown())
+        if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
+    return seen;
+}
+
 // The engine's words and SQL that must never reach the user.
 const char* const kEngineWords[] = {"update", "delete", "deadlock", "conflict", "erased", "concurrent",
                                     "transaction", "DURCHGANG", "HANDEINGABE", "TEILNEHMER", "SCHUETZEN", "where"};
@@ -309,20 +326,8 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             frame = std::make_unique<TfrmFrameBewerbe>();
             testsupport::OtherStation other(andereStation());
             other.meanwhile(m, path.change, path.remove);
-            Seen seen;
-            {
-                platform::ScriptedMessages boxes;
-                boxes.answer(platform::Answer::Yes); // "wirklich löschen?"
-                try {
-                    path.write();
-                } catch (const data::Abort&) {
-                } catch (const std::exception& e) {
-                    seen.error = data::errorText(e);
-                }
-                other.finish();
-                for (const auto& b : boxes.shown())
-                    if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
-            }
+            const Seen seen = seenOf(path.write);
+            other.finish();
             if (path.words[i].isEmpty()) {
                 EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
             } else {
@@ -438,17 +443,7 @@ TEST_F(WriteConflicts, EveryDeleteOfAShownRowMeetsAChangeItDidNotShowAndTheNextD
          [&] { return n("select count(*) from vereine") == 1; }},
     };
     auto attempt = [&](const Path& path) {
-        Seen seen;
-        platform::ScriptedMessages boxes;
-        boxes.answer(platform::Answer::Yes); // "wirklich löschen?"
-        try {
-            path.remove();
-        } catch (const data::Abort&) {
-        } catch (const std::exception& e) {
-            seen.error = data::errorText(e);
-        }
-        for (const auto& b : boxes.shown())
-            if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
+        const Seen seen = seenOf(path.remove);
         for (const char* word : kEngineWords)
             EXPECT_FALSE(seen.all().contains(QLatin1String(word)))
                 << word << ": " << seen.all().toStdString();
