@@ -78,6 +78,24 @@ protected:
     }
     int n(const QString& sql) { return conn().selectValue(sql).toInt(); }
     int result() { return n("select count(*) from durchgang where bewerb_id = 1 and teilnehmer_id = 2"); }
+    // The import's writers: Anna's result with rings 5, her street "Hier".
+    void importHerResult() {
+        DM1->RunInTransaction([&] {
+            RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"},
+                        {"BEWERB_ID", "TEILNEHMER_ID"}, true);
+            w.known("BEWERB_ID = :B", {{"B", 1}});
+            w.write({1, 2, 5});
+        });
+    }
+    void importHerStreet() {
+        DM1->RunInTransaction([&] {
+            TMemberWriter members(*DM1);
+            members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
+                           {{"ZUNAME", "Huber"},
+                            {"VORNAME", "Anna"},
+                            {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
+        });
+    }
     double r1() { return conn().selectValue("select r1 from durchgang where teilnehmer_id = 2").toDouble(); }
     // Huber Anna's rows that a delete of her, or of the competition, takes
     // first: a failed delete leaves them all.
@@ -280,14 +298,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         {"the import writer's upsert of a result",
          itsResult,
          itsResultGone,
-         [&] {
-             DM1->RunInTransaction([&] {
-                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"}, {"BEWERB_ID", "TEILNEHMER_ID"},
-                             true);
-                 w.known("BEWERB_ID = :B", {{"B", 1}});
-                 w.write({1, 2, 5});
-             });
-         },
+         [&] { importHerResult(); },
          {{},
           QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
                             "Bitte versuchen Sie es gleich noch einmal."),
@@ -299,15 +310,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         {"the member writer's update of a member",
          {"update schuetzen set strasse = 'andere' where schuetzen_id = 2"},
          {"delete from schuetzen where schuetzen_id = 2"},
-         [&] {
-             DM1->RunInTransaction([&] {
-                 TMemberWriter members(*DM1);
-                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
-                                {{"ZUNAME", "Huber"},
-                                 {"VORNAME", "Anna"},
-                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
-             });
-         },
+         [&] { importHerStreet(); },
          {{},
           QString::fromUtf8("Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde "
                             "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
@@ -503,25 +506,10 @@ TEST_F(WriteConflicts, AWriteMeetingARowHeldPastTheLockTimeOutSaysSoWithinItAndA
          [&] { d().Delete(); }},
         {"the import writer's upsert of a result",
          "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
-         [&] {
-             DM1->RunInTransaction([&] {
-                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"},
-                             {"BEWERB_ID", "TEILNEHMER_ID"}, true);
-                 w.known("BEWERB_ID = :B", {{"B", 1}});
-                 w.write({1, 2, 5});
-             });
-         }},
+         [&] { importHerResult(); }},
         {"the member writer's update of a member",
          "update schuetzen set strasse = 'andere' where schuetzen_id = 2",
-         [&] {
-             DM1->RunInTransaction([&] {
-                 TMemberWriter members(*DM1);
-                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
-                                {{"ZUNAME", "Huber"},
-                                 {"VORNAME", "Anna"},
-                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
-             });
-         }},
+         [&] { importHerStreet(); }},
     };
     // Other stations' work: statements that keep the server's processors
     // busy, on connections of their own, each with the statements it keeps
