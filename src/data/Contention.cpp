@@ -4,6 +4,8 @@
 #include "data/FbApi.h"
 #include "data/Statement.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 using namespace Firebird;
@@ -18,6 +20,8 @@ constexpr long kUpdateConflict = 335544451L;
 constexpr long kLockTimeout = 335544510L;
 constexpr long kConcurrentTransaction = 335544878L;
 const QLatin1String kErased("cannot update erased record");
+// The pause between two looks of contentionOf.
+constexpr int kLookPauseMs = 20;
 
 // The transaction the engine named as the one holding the row; 0: none named.
 qint64 concurrentTransaction(const DbError& e) {
@@ -86,6 +90,10 @@ bool isContention(const DbError& error) {
 }
 
 Contention contentionOf(Connection& connection, const DbError& error) {
+    return contentionOf(connection, error, QDeadlineTimer(kHeldDecisionMs));
+}
+
+Contention contentionOf(Connection& connection, const DbError& error, const QDeadlineTimer& until) {
     if (isRowGone(error)) return Contention::Gone;
     if (!isContention(error)) return Contention::None;
     if (error.hasCode(kLockTimeout) || error.hasCode(kLockConflict)) return Contention::Held;
@@ -93,12 +101,18 @@ Contention contentionOf(Connection& connection, const DbError& error) {
     if (other == 0 || !error.hasCode(kUpdateConflict)) return Contention::Held;
     try {
         // A transaction that has just committed (and so let our write go)
-        // is listed for a moment longer (on a server up to some 200 ms).
-        for (int look = 0; look < 50; ++look) {
+        // is listed for a moment longer (on a server up to some 200 ms): it
+        // is looked for until it is gone, for a second by the clock. A look
+        // takes its own time (more on a busy server): none starts that
+        // would end after the time.
+        for (;;) {
+            QElapsedTimer look;
+            look.start();
             if (!stillRuns(connection, other)) return Contention::Changed;
-            QThread::msleep(20);
+            const qint64 took = look.elapsed();
+            if (until.remainingTime() <= took + kLookPauseMs) return Contention::Held;
+            QThread::msleep(kLookPauseMs);
         }
-        return Contention::Held;
     } catch (const std::exception&) {
         return Contention::Held;
     }
@@ -166,6 +180,10 @@ QString errorText(Connection& connection, const std::exception& error, WriteKind
     const auto* db = dynamic_cast<const DbError*>(&error);
     if (!db || !db->engineText().isEmpty() || !isContention(*db)) return errorText(error);
     return contentionError(connection, *db, kind, who).message();
+}
+
+DbError lockWaitRanOut() {
+    return DbError(QStringLiteral("lock time-out on wait transaction"), -913, {{kLockTimeout, {}}});
 }
 
 QString contentionText() {

@@ -23,11 +23,16 @@
 // written, so the caller gives it only once its unit of work is rolled back.
 #include "data/Error.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 namespace data {
 
 class Connection;
+
+// How long, beyond a write's wait, telling a row still held from one
+// changed meanwhile takes at most.
+inline constexpr int kHeldDecisionMs = 1000;
 
 // What another station's write did to the row ours waited for.
 enum class Contention {
@@ -44,8 +49,12 @@ bool isRowGone(const DbError& error);
 
 // Which one it was. A conflict with a transaction that still runs (asked on
 // the connection, in a short transaction of its own) is Held, one whose
-// transaction ended is Changed; when that cannot be asked, Held.
+// transaction ended is Changed; when that cannot be asked, Held. A
+// transaction that just ended is listed for a moment longer: it is asked
+// again until it is gone or until has passed (a second by the clock unless
+// the caller's time is shorter), then the answer is Held.
 Contention contentionOf(Connection& connection, const DbError& error);
+Contention contentionOf(Connection& connection, const DbError& error, const QDeadlineTimer& until);
 
 // What our write was, for the wording.
 enum class WriteKind {
@@ -70,6 +79,12 @@ DbError contentionError(const DbError& error, Contention contention, WriteKind k
 // contentionError with contentionOf(connection, error): for a caller that
 // knows nothing more of the row than the engine's answer.
 DbError contentionError(Connection& connection, const DbError& error, WriteKind kind, const QString& who);
+
+// A wait for another station's row that ran out by the clock, or that the
+// user stopped (LockWait.h), before the engine answered: the engine's answer
+// to a lock time-out, as a statement that had waited so long would get it
+// (isContention and isLockConflict answer; the wording is the caller's).
+DbError lockWaitRanOut();
 
 // The words for another station's write that no caller put into words
 // (errorText shows them): what happened is not asked, there may be no

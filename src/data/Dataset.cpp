@@ -6,6 +6,7 @@
 #include "data/Contention.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
+#include "data/LockWait.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
 #include "data/Statement.h"
@@ -23,10 +24,6 @@ namespace data {
 namespace {
 
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
-// How long a read of a row waits for a station that still held it when a
-// write's wait for it ran out: only as long as it takes to see it holds it
-// yet (the engine counts whole seconds).
-constexpr int kHeldStillSeconds = 1;
 const QString kVersion = QStringLiteral("RDB$RECORD_VERSION");
 
 // The controls' side of UpdateRecord and of the words of messages.
@@ -816,7 +813,7 @@ bool Dataset::LocateStored(const QString& fields, const QVariant& values) {
 }
 
 bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending,
-                            int waitSeconds) {
+                            const QDeadlineTimer& until) {
     QStringList conditions;
     QVariantMap params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -833,11 +830,11 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
         conditions.append(sql::holdsReadValue(column, f.type_, p, false));
         params.insert(p, want[i]);
     }
-    return readStoredWhere(conditions.join(QStringLiteral(" AND ")), params, out, afterPending, waitSeconds);
+    return readStoredWhere(conditions.join(QStringLiteral(" AND ")), params, out, afterPending, until);
 }
 
 bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams, Row& out, bool afterPending,
-                              int waitSeconds) {
+                              const QDeadlineTimer& until) {
     QVariantMap params = rowParams;
     const QString sql = selectSql(params, {}, where);
     auto st = connection_.sharedStatement(sql);
@@ -847,6 +844,7 @@ bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams
     const int width = rowWidth();
     bool found = false;
     auto read = [&](Firebird::ITransaction* tx) {
+        found = false;
         const quint64 mark = syncWrites();
         st->openCursor(tx);
         const int columns = qMin(st->columnCount(tx), width);
@@ -872,23 +870,35 @@ bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams
         tx.commit();
         return found;
     }
-    Firebird::ITransaction* tx = connection_.startInternalTransaction(true, waitSeconds);
-    auto end = [&](bool commit) {
-        fb::Status status;
+    // Each try in a transaction of its own that waits for pending versions.
+    auto attempt = [&] {
+        Firebird::ITransaction* tx = connection_.startInternalTransaction(true);
+        auto end = [&](bool commit) {
+            fb::Status status;
+            try {
+                commit ? tx->commit(&status) : tx->rollback(&status);
+            } catch (const Firebird::FbException&) {
+                tx->release();
+            }
+        };
         try {
-            commit ? tx->commit(&status) : tx->rollback(&status);
-        } catch (const Firebird::FbException&) {
-            tx->release();
+            read(tx);
+        } catch (const DbError& e) {
+            if (st->cursorOpen()) st->closeCursor();
+            end(false);
+            if (!isContention(e)) throw;
+            return false;
+        } catch (...) {
+            if (st->cursorOpen()) st->closeCursor();
+            end(false);
+            throw;
         }
+        end(true);
+        return true;
     };
-    try {
-        read(tx);
-    } catch (...) {
-        if (st->cursorOpen()) st->closeCursor();
-        end(false);
-        throw;
-    }
-    end(true);
+    if (runInTries(connection_, until, attempt, [&] { return rowHeldWords(describeRow()); }) !=
+        LockTries::Through)
+        throw lockWaitRanOut();
     return found;
 }
 
@@ -929,6 +939,14 @@ void Dataset::dropRow(int pos) {
 
 QString Dataset::describeRow() {
     if (!rowDescription_.isEmpty()) return rowDescription_;
+    if (rowNamer_ && activeRowConst()) {
+        try {
+            const QString named = rowNamer_(*this);
+            if (!named.isEmpty()) return named;
+        } catch (const std::exception&) {
+            // A row that cannot be named is named as the form names it.
+        }
+    }
     if (formWords.rowCaption) {
         const QString caption = formWords.rowCaption(*this);
         if (!caption.isEmpty()) return caption;
@@ -944,7 +962,7 @@ QString Dataset::describeField(const Field& field) {
     return field.DisplayLabel();
 }
 
-bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
+bool Dataset::readCurrentAfterPending(Row& out, const QDeadlineTimer& until) {
     const Row& current = rows_[size_t(current_)];
     const KeyColumns& keys = keyColumns();
     if (keys.names.isEmpty()) {
@@ -953,7 +971,7 @@ bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
         if (dbKeySlot_ < 0 || !isTable()) return false;
         const QString p = QStringLiteral("ZELVO_ROW_0");
         return readStoredWhere(kDbKey + QStringLiteral(" = :") + p, {{p, current.v.value(dbKeySlot_)}}, out,
-                               true, waitSeconds);
+                               true, until);
     }
     QList<int> idx;
     QVariantList want;
@@ -961,7 +979,7 @@ bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
         idx.append(FieldByName(keys.names[k]).index_);
         want.append(current.v.value(keys.fieldSlots[k]));
     }
-    return readStoredRow(idx, want, out, true, waitSeconds);
+    return readStoredRow(idx, want, out, true, until);
 }
 
 DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
@@ -974,13 +992,12 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
     // read; without a key, by the record it was read from), as stored once
     // the station that is writing it now is done (its save may hold the row
     // yet): the version before that save would be shown as stored and
-    // conflict again at the next post. After the engine's answer to a write
-    // that waited, the wait is over: a station still holding the row holds
-    // it past the lock time-out.
+    // conflict again at the next post. It is waited for no longer than the
+    // write would have waited.
     Row stored;
     bool stillThere = false;
     try {
-        stillThere = readCurrentAfterPending(stored, cause ? kHeldStillSeconds : 0);
+        stillThere = readCurrentAfterPending(stored, heldUntil_);
     } catch (const DbError& e) {
         // It still holds the row after the lock time-out: nothing is known
         // yet, the changes stay for the next attempt.
@@ -1005,7 +1022,7 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
             same = sameValue(rows_[size_t(current_)].v.value(slot), read.v.value(slot));
         same = same && rows_[size_t(current_)].v.value(dbKeySlot_) == read.v.value(dbKeySlot_);
         if (!same) return told(Contention::Gone);
-        if (wasEditing) {
+        if (wasEditing && kind != WriteKind::Delete) {
             buffer_ = rows_[size_t(current_)];
             assigned_.fill(false, buffer_.v.size());
             setState(DatasetState::Edit);
@@ -1016,7 +1033,9 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
     // (or its absence) is what the form shows now.
     modified_ = false;
     if (stillThere) {
-        // An edit goes on from the stored values (the controls show them).
+        // An edit goes on from the stored values (the controls show them);
+        // a delete leaves the row as stored.
+        if (kind == WriteKind::Delete) setState(DatasetState::Browse);
         if (state_ == DatasetState::Edit) {
             buffer_ = stored;
             assigned_.fill(false, buffer_.v.size());
@@ -1031,6 +1050,10 @@ DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
     dropRow(current_);
     afterMove();
     return told(Contention::Gone);
+}
+
+DbError Dataset::heldElsewhere(WriteKind kind, const std::optional<DbError>& met) {
+    return contentionError(met ? *met : lockWaitRanOut(), Contention::Held, kind, describeRow());
 }
 
 QVariant Dataset::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
@@ -1654,61 +1677,37 @@ void Dataset::writeRow(bool inserting) {
                 sets.append(columnName(*fieldOfSlot(slot)) + QStringLiteral(" = :") + p);
                 w.binds.append({slot, false});
             }
-            QStringList where, same;
-            QVector<WriteStatement::Bind> sameBinds;
             // A column this post changes must still hold what was read:
             // another workstation's change of it is reported, not overwritten.
-            auto mustHoldRead = [&](const Field* f) {
-                const QString p = QStringLiteral("W%1").arg(sameBinds.size());
-                int uses = 0;
-                same.append(sql::holdsReadValue(columnName(*f), f->type_, p, true, &uses));
-                sameBinds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
-            };
+            // Without primary key the row is the one that holds every value
+            // as read.
+            QList<const Field*> compare;
             if (!keys.isEmpty()) {
-                for (const QString& k : keys) {
-                    const Field* f = FindField(k);
-                    const QString p = QStringLiteral("K%1").arg(where.size());
-                    int uses = 0;
-                    where.append(sql::holdsReadValue(columnName(*f), f->type_, p, false, &uses));
-                    w.binds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
-                }
                 for (int slot : writtenSlots) {
                     const Field* f = fieldOfSlot(slot);
                     if (keys.contains(f->name_, Qt::CaseInsensitive)) continue;
                     if (exactlyComparable(f->type_))
-                        mustHoldRead(f);
+                        compare.append(f);
                     else
                         w.uncompared = true;
                 }
             } else {
-                where.append(kDbKey + QStringLiteral(" = :K0"));
-                w.binds.append({dbKeySlot_, true});
                 for (const Field* f : returned) {
                     if (exactlyComparable(f->type_))
-                        mustHoldRead(f);
+                        compare.append(f);
                     else if (writtenSlots.contains(f->slot_))
                         w.uncompared = true;
                 }
             }
+            const AsRead row = asRead(compare, w.uncompared);
             const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ");
-            if ((!same.isEmpty() || w.uncompared) && versionSlot_ >= 0) {
-                // The row still the version that was read, when nothing of
-                // this connection wrote the table since (versionTrusted) and
-                // another transaction wrote that version, holds what was read
-                // in every column: the update goes without the column
-                // comparisons, the bulk of a wide row's update. Otherwise it
-                // compares them.
-                compared = update + (where + same).join(QStringLiteral(" AND "));
-                w.comparedBinds = w.binds + sameBinds;
-                where.append(kVersion + QStringLiteral(" = :V AND ") + kVersion +
-                             QStringLiteral(" <> CURRENT_TRANSACTION"));
-                w.binds.append({versionSlot_, true});
-            } else {
-                where.append(same);
-                w.binds.append(sameBinds);
+            if (!row.compared.isEmpty()) {
+                compared = update + row.compared.join(QStringLiteral(" AND "));
+                w.comparedBinds = w.binds + row.comparedBinds;
             }
-            sql = update + where.join(QStringLiteral(" AND "));
+            w.binds.append(row.binds);
+            sql = update + row.where.join(QStringLiteral(" AND "));
         }
         if (versionSlot_ >= 0) ret.append(kVersion);
         const QString returning =
@@ -1718,44 +1717,28 @@ void Dataset::writeRow(bool inserting) {
         cached = writes_.insert(signature, std::move(w));
     }
     const WriteStatement& w = *cached;
+    if (!inserting) heldUntil_ = lockTimeOutFromNow(connection_);
     TxScope tx(connection_);
     syncWrites();
-    // Each parameter is used once, in the order of the binds.
-    auto run = [&](Statement& st, const QVector<WriteStatement::Bind>& binds) {
-        for (int i = 0; i < binds.size(); ++i) {
-            const auto& b = binds[i];
-            st.bindAt(i, b.old ? old->v[b.slot] : buffer_.v[b.slot]);
-        }
-        return st.execute(tx.get());
-    };
-    auto changed = [&](const DbError* cause = nullptr) {
-        changedElsewhere_ = true;
-        changedCause_.reset(cause ? new DbError(*cause) : nullptr);
-        return DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
-    };
     Statement* done = w.statement.get();
-    qint64 n = 0;
-    try {
-        // The version check alone serves only while nothing of this
-        // connection may have written the row under the version read.
-        const bool byVersion = !inserting && w.compared;
-        if (!byVersion || versionTrusted(*old)) n = run(*done, w.binds);
-        if (byVersion && n == 0) {
-            // Changed since it was read: what cannot be compared counts as changed.
-            if (w.uncompared) throw changed();
-            done = w.compared.get();
-            n = run(*done, w.comparedBinds);
+    if (inserting) {
+        for (int i = 0; i < w.binds.size(); ++i)
+            done->bindAt(i, buffer_.v[w.binds[i].slot]);
+        done->execute(tx.get());
+    } else {
+        // While another station holds the row the update is tried again and
+        // again; the first try that gets through finds the row as read (the
+        // other station let it go unchanged: it is written) or not (changed
+        // or deleted meanwhile: Post reports it, changedElsewhere).
+        AsReadRun run = writeAsRead(w, *old, tx.get());
+        if (run.outcome != LockTries::Through) throw heldElsewhere(WriteKind::Save, run.met);
+        if (run.rows == 0 || run.uncomparedChange) {
+            changedElsewhere_ = true;
+            changedCause_.reset(run.met ? new DbError(*run.met) : nullptr);
+            throw DbError(QStringLiteral("Der Datensatz wurde inzwischen geändert.")); // Post reports it
         }
-    } catch (const DbError& e) {
-        if (inserting || !isContention(e)) throw;
-        // Another station changed or deleted the row while this post waited
-        // for it, or it still holds it (the engine says the same of a change
-        // and of a hold): the row read after that station is done tells
-        // which (Post, changedElsewhere), not the row's version, which may
-        // differ from the one read for other reasons while it still writes.
-        throw changed(&e);
+        done = run.done;
     }
-    if (!inserting && n == 0) throw changed();
     Statement& st = *done;
     for (int i = 0; i < w.returned.size(); ++i)
         buffer_.v[w.returned[i]] = st.value(i);
@@ -1772,6 +1755,134 @@ void Dataset::writeRow(bool inserting) {
         buffer_.mark = 0;
     }
     tx.commit();
+}
+
+Dataset::AsRead Dataset::asRead(const QList<const Field*>& compare, bool uncompared) {
+    AsRead r;
+    auto columnName = [&](const Field& f) {
+        const ColumnInfo* c = info_->column(f.name_);
+        return sql::quoted(c ? c->name : f.name_);
+    };
+    QStringList where, same;
+    QVector<WriteStatement::Bind> binds, sameBinds;
+    const QStringList keys = keyFieldNames();
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys) {
+            const Field* f = FindField(k);
+            const QString p = QStringLiteral("K%1").arg(where.size());
+            int uses = 0;
+            where.append(sql::holdsReadValue(columnName(*f), f->type_, p, false, &uses));
+            binds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
+        }
+    } else {
+        where.append(kDbKey + QStringLiteral(" = :K0"));
+        binds.append({dbKeySlot_, true});
+    }
+    for (const Field* f : compare) {
+        const QString p = QStringLiteral("W%1").arg(sameBinds.size());
+        int uses = 0;
+        same.append(sql::holdsReadValue(columnName(*f), f->type_, p, true, &uses));
+        sameBinds.append(QVector<WriteStatement::Bind>(uses, {f->slot_, true}));
+    }
+    if ((!same.isEmpty() || uncompared) && versionSlot_ >= 0) {
+        // The row still the version that was read, when nothing of this
+        // connection wrote the table since (versionTrusted) and another
+        // transaction wrote that version, holds what was read in every
+        // column: the statement goes without the column comparisons, the
+        // bulk of a wide row's. Otherwise it compares them.
+        r.compared = where + same;
+        r.comparedBinds = binds + sameBinds;
+        where.append(kVersion + QStringLiteral(" = :V AND ") + kVersion +
+                     QStringLiteral(" <> CURRENT_TRANSACTION"));
+        binds.append({versionSlot_, true});
+    } else {
+        where.append(same);
+        binds.append(sameBinds);
+    }
+    r.where = where;
+    r.binds = binds;
+    return r;
+}
+
+const Dataset::WriteStatement& Dataset::deleteStatement(bool lock) {
+    const QByteArray signature(lock ? "L" : "D");
+    auto cached = writes_.find(signature);
+    if (cached != writes_.end()) return *cached;
+    // Every column of the row must hold what was read: another station's
+    // change of any of them is reported, not deleted with the row.
+    WriteStatement w;
+    QList<const Field*> compare;
+    const QStringList keys = keyFieldNames();
+    for (const auto& f : fields_) {
+        if (!f->isData() || !f->updatable_ || keys.contains(f->name_, Qt::CaseInsensitive)) continue;
+        if (exactlyComparable(f->type_))
+            compare.append(f.get());
+        else
+            w.uncompared = true;
+    }
+    const AsRead row = asRead(compare, w.uncompared);
+    const QString table = sql::quoted(info_->name);
+    auto text = [&](const QStringList& where) {
+        const QString condition = where.join(QStringLiteral(" AND "));
+        return lock ? QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + condition +
+                          QStringLiteral(" WITH LOCK")
+                    : QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + condition;
+    };
+    w.select = lock;
+    w.binds = row.binds;
+    w.statement = std::make_shared<Statement>(connection_, text(row.where));
+    if (!row.compared.isEmpty()) {
+        w.comparedBinds = row.comparedBinds;
+        w.compared = std::make_shared<Statement>(connection_, text(row.compared));
+    }
+    return *writes_.insert(signature, std::move(w));
+}
+
+Dataset::AsReadRun Dataset::writeAsRead(const WriteStatement& w, const Row& old, Firebird::ITransaction* tx) {
+    AsReadRun r;
+    // Each parameter is used once, in the order of the binds.
+    auto run = [&](Statement& st, const QVector<WriteStatement::Bind>& binds) -> qint64 {
+        for (int i = 0; i < binds.size(); ++i) {
+            const auto& b = binds[i];
+            st.bindAt(i, b.old ? old.v[b.slot] : buffer_.v[b.slot]);
+        }
+        if (!w.select) return st.execute(tx);
+        st.openCursor(tx);
+        const bool found = st.fetch();
+        if (st.cursorOpen()) st.closeCursor();
+        return found ? 1 : 0;
+    };
+    auto attempt = [&] {
+        r.done = w.statement.get();
+        r.rows = 0;
+        r.uncomparedChange = false;
+        try {
+            // The version check alone serves only while nothing of this
+            // connection may have written the row under the version read.
+            const bool byVersion = bool(w.compared);
+            if (!byVersion || versionTrusted(old)) r.rows = run(*r.done, w.binds);
+            if (byVersion && r.rows == 0) {
+                // Changed since it was read: what cannot be compared counts
+                // as changed.
+                if (w.uncompared) {
+                    r.uncomparedChange = true;
+                    return true;
+                }
+                r.done = w.compared.get();
+                r.rows = run(*r.done, w.comparedBinds);
+            }
+            return true;
+        } catch (const DbError& e) {
+            // Another station wrote the row while this statement waited for
+            // it, or holds it yet (the engine says the same of both): the
+            // next try, on the row as read, tells which.
+            if (!isContention(e)) throw;
+            r.met = e;
+            return false;
+        }
+    };
+    r.outcome = runInTries(connection_, heldUntil_, attempt, [&] { return rowHeldWords(describeRow()); });
+    return r;
 }
 
 bool Dataset::keyCondition(const Row& row, QStringList& where, QVariantMap& params) {
@@ -1815,66 +1926,68 @@ void Dataset::Delete() {
         throw DbError(QStringLiteral("Die Datenmenge %1 ist leer.").arg(TableName()));
     if (!CanModify() || !info_)
         throw DbError(QStringLiteral("Die Datenmenge %1 kann nicht geändert werden.").arg(TableName()));
-    const Row& old = rows_[size_t(current_)];
-    QVariantMap params;
-    QStringList where;
-    if (!keyCondition(old, where, params))
+    if (keyFieldNames().isEmpty() && dbKeySlot_ < 0)
         throw DbError(
             QStringLiteral("Die Zeilen von %1 haben keinen Schlüssel; sie können nicht gelöscht werden.")
                 .arg(info_->name));
-    if (keyFieldNames().isEmpty()) {
-        for (const auto& f : fields_) {
-            if (!f->isData() || !f->updatable_ || !exactlyComparable(f->type_)) continue;
-            const ColumnInfo* c = info_->column(f->name_);
-            const QString p = QStringLiteral("W%1").arg(where.size());
-            where.append(sql::holdsReadValue(sql::quoted(c ? c->name : f->name_), f->type_, p, true));
-            params.insert(p, old.v[f->slot_]);
-        }
-    }
-    const QString condition = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    {
-        // A row another workstation deleted (or replaced) is reported before
-        // any rule runs, instead of a delete that removes nothing.
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + sql::quoted(info_->name) + condition;
-        if (connection_.selectValue(count, params).toLongLong() == 0) throw changedElsewhere(WriteKind::Delete);
-    }
-    if (BeforeDelete) BeforeDelete(*this);
-    if (BeforeScroll) BeforeScroll(*this);
-    const QString sql = QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) + condition;
+    // Without rules one statement deletes the row as read. The rules that
+    // run first (a cascade deleting the row's dependants and the row among
+    // them) act on the row as read too: it is locked as read, then they and
+    // the row's delete run in that transaction (the caller's, when one
+    // runs), and a row another station changed or deleted is reported
+    // before any of them runs.
+    const bool rules = bool(BeforeDelete) || bool(BeforeScroll);
+    const WriteStatement& w = deleteStatement(rules);
+    heldUntil_ = lockTimeOutFromNow(connection_);
+    const bool own = rules && !connection_.inTransaction();
+    if (own) connection_.startTransaction();
+    std::optional<DbError> met;
+    bool deleted = false;
     try {
         TxScope tx(connection_);
-        auto st = connection_.sharedStatement(sql);
-        st->clearBindings();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            st->bind(it.key(), it.value());
-        st->execute(tx.get()); // a row that is gone already is gone
-        tx.commit();
-    } catch (const DbError& e) {
-        // The delete waited for another station's write of the row: it
-        // still holds it, or it changed the row (which stays, shown as
-        // stored, for the user to decide again) or deleted it, and then the
-        // delete is done. A row without key that is still in its record may
-        // hold other values now: it is reported. (A query's text takes no
-        // condition of ours to read its record by.)
-        if (!isContention(e)) throw;
-        const bool keyless = keyFieldNames().isEmpty();
-        if (keyless && (!isTable() || dbKeySlot_ < 0)) throw changedElsewhere(WriteKind::Delete, &e);
+        syncWrites();
+        AsReadRun run = writeAsRead(w, rows_[size_t(current_)], tx.get());
+        if (run.outcome != LockTries::Through) throw heldElsewhere(WriteKind::Delete, run.met);
+        met = std::move(run.met);
+        deleted = run.rows > 0 && !run.uncomparedChange;
+        if (deleted && rules) {
+            if (BeforeDelete) BeforeDelete(*this);
+            if (BeforeScroll) BeforeScroll(*this);
+            // The row is this transaction's now; a cascade may have taken it.
+            QVariantMap params;
+            QStringList where;
+            keyCondition(rows_[size_t(current_)], where, params);
+            auto st =
+                connection_.sharedStatement(QStringLiteral("DELETE FROM ") + sql::quoted(info_->name) +
+                                            QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+            st->clearBindings();
+            for (auto it = params.begin(); it != params.end(); ++it)
+                st->bind(it.key(), it.value());
+            st->execute(tx.get());
+        }
+        if (deleted) tx.commit();
+        if (own) deleted ? connection_.commit() : connection_.rollback();
+    } catch (...) {
+        if (own) connection_.rollback();
+        throw;
+    }
+    if (!deleted) {
+        // Another station changed or deleted the row since it was read: it
+        // is shown as stored, or goes, and that is reported; nothing was
+        // deleted. A delete that waited for the other station's write is
+        // done when that station deleted the row. (A query's text takes no
+        // condition of ours to read a row without key by.)
+        if (!met || (keyFieldNames().isEmpty() && !isTable()))
+            throw changedElsewhere(WriteKind::Delete, met ? &*met : nullptr);
         Row stored;
-        bool stillThere = true;
+        bool stillThere = false;
         try {
-            stillThere = readCurrentAfterPending(stored, kHeldStillSeconds);
+            stillThere = readCurrentAfterPending(stored, heldUntil_);
         } catch (const DbError& again) {
             if (!isContention(again)) throw;
-            throw contentionError(e, Contention::Held, WriteKind::Delete, describeRow());
+            throw heldElsewhere(WriteKind::Delete, met);
         }
-        if (stillThere && keyless) throw changedElsewhere(WriteKind::Delete, &e);
-        if (stillThere) {
-            setState(DatasetState::Browse);
-            buffer_ = Row();
-            modified_ = false;
-            takeStoredRow(current_, std::move(stored));
-            throw contentionError(e, Contention::Changed, WriteKind::Delete, describeRow());
-        }
+        if (stillThere) throw changedElsewhere(WriteKind::Delete, &*met);
     }
     const int pos = current_;
     setState(DatasetState::Browse);

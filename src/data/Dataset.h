@@ -40,13 +40,22 @@
 // stays in edit when it still exists; without primary key only when it still
 // holds every value as read) and reports it in the user's words
 // (setRowDescription, or the caption of the form that shows the dataset).
-// So does a post that waited for another station's write of the row; while
-// that station still holds the row, the post fails and keeps its changes.
-// The row is read as stored once a station still writing it is done, never
-// the version before its save. A delete that waited for another station's
-// write is done when that station deleted the row; when it changed the row
-// the row stays, shown as stored; while it holds the row the delete fails.
-// Their messages come from Contention.h.
+// A delete removes the row only as it was read, as a post writes it: by its
+// key and its record version, or by the values of all its columns; a row
+// changed since is shown as stored and stays, for the user to delete again.
+// The rules that run before a delete (a cascade of statements among them)
+// act on that row: it is locked as read first, in a transaction that the
+// rules and the delete share (the caller's, when one runs).
+// A post or delete that meets another station's hold of the row waits for
+// it in tries (LockWait.h), the wait box naming the row, for the lock
+// time-out by the clock, and runs again as soon as the row is free: a row
+// let go unchanged is written as asked, one changed or deleted meanwhile is
+// a conflict as above. A delete that waited for another station's delete of
+// the row is done. While that station still holds the row when the time is
+// up, the post fails and keeps its changes, the delete fails. The row is
+// read as stored once a station still writing it is done, never the version
+// before its save. Their messages come from Contention.h.
+#include "data/Error.h"
 #include "data/Field.h"
 #include "data/KeyAllocation.h"
 #include "data/Types.h"
@@ -62,18 +71,25 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <QDeadlineTimer>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace Firebird {
+class ITransaction;
+}
 
 namespace data {
 
 class Connection;
-class DbError;
 class Statement;
 struct TableInfo;
 enum class WriteKind;
+enum class LockTries;
 
 enum class DatasetKind { Table, Query };
 enum class DatasetState { Inactive, Browse, Edit, Insert };
@@ -236,10 +252,13 @@ public:
     void CheckBrowseMode();
 
     // How messages name the dataset's row ("Huber Anna (Schützen Nr. 2)"),
-    // given by the form or dialog that edits it; empty: the caption of the
-    // form whose controls show the dataset, else the table's name.
+    // given by the form or dialog that edits it; empty: what the row namer
+    // makes of the current row (the data module's, from the row's own
+    // columns), else the caption of the form whose controls show the
+    // dataset, else the table's name.
     void setRowDescription(const QString& text) { rowDescription_ = text; }
     const QString& RowDescription() const { return rowDescription_; }
+    void setRowNamer(std::function<QString(Dataset&)> namer) { rowNamer_ = std::move(namer); }
     QString describeRow();
     // How messages name a field: the label the form gives its control, else
     // the field's display label.
@@ -320,18 +339,17 @@ private:
     void insertRow(bool append);
     // The row of the table matching the fields' values as the database holds
     // it now; false when there is none. afterPending: as it is stored once
-    // the transactions writing it now are done (waits for them up to the
-    // lock time-out, then fails as a write would).
-    // waitSeconds: that wait's time-out (0: the connection's).
-    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out, bool afterPending = false,
-                       int waitSeconds = 0);
+    // the transactions writing it now are done (waits for them in tries up
+    // to until, then fails as a write would).
+    bool readStoredRow(const QList<int>& fields, const QVariantList& want, Row& out,
+                       bool afterPending = false, const QDeadlineTimer& until = {});
     // The same for the rows holding a condition on the table's columns
     // (params: its values).
     bool readStoredWhere(const QString& where, const QVariantMap& params, Row& out, bool afterPending,
-                         int waitSeconds);
+                         const QDeadlineTimer& until);
     // The current row read by its key (without a key: by the record it was
-    // read from), readStoredRow(…, afterPending).
-    bool readCurrentAfterPending(Row& out, int waitSeconds);
+    // read from), readStoredRow(…, afterPending, until).
+    bool readCurrentAfterPending(Row& out, const QDeadlineTimer& until);
     // This connection's transaction wrote the version of the row that it sees.
     bool ownPendingVersion(const QString& where, const QVariantMap& params);
     // Takes a row read from the database into the rows (replacing `at`, or
@@ -342,8 +360,13 @@ private:
     // again (edit goes on with the stored values) or dropped, and the error
     // to report is returned, in the words of kind (cause: the engine's
     // answer, kept for the log). While that workstation still holds the row
-    // nothing changes and the error says so.
+    // nothing changes and the error says so. The row is waited for until
+    // heldUntil_.
     DbError changedElsewhere(WriteKind kind, const DbError* cause = nullptr);
+    // Another station still holds the row when the wait for it is over: the
+    // error in the words of kind (met: the engine's last answer, kept for
+    // the log).
+    DbError heldElsewhere(WriteKind kind, const std::optional<DbError>& met);
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;
@@ -387,10 +410,14 @@ private:
     QVariantMap params_;
     bool readOnly_ = false;
     QString rowDescription_;
+    std::function<QString(Dataset&)> rowNamer_;
     // Set by writeRow when an update found its row changed or gone, with
     // the engine's answer when there was one.
     bool changedElsewhere_ = false;
     std::unique_ptr<DbError> changedCause_;
+    // Until when the write under way waits for another station's hold of
+    // its row: the lock time-out by the clock from the write's start.
+    QDeadlineTimer heldUntil_;
     QString filter_;
     QVariantMap filterParams_;
     bool filtered_ = false;
@@ -442,7 +469,8 @@ private:
     mutable KeyColumns keyColumns_;
     // Per field list of an exact locate: the rows of each key, ascending.
     QHash<QList<int>, QHash<QByteArray, QVector<int>>> rowIndexes_;
-    // The statements of posts, by the slots they write (see writeRow).
+    // The statements of posts (by the slots they write, see writeRow) and
+    // of deletes.
     struct WriteStatement {
         struct Bind {
             int slot;
@@ -458,8 +486,36 @@ private:
         // A column it writes (or, without primary key, one of the row's)
         // cannot be compared: a row changed since it was read is a conflict.
         bool uncompared = false;
+        // A SELECT … WITH LOCK: it ran when it found the row.
+        bool select = false;
     };
     QHash<QByteArray, WriteStatement> writes_;
+    // The row as read in a statement's WHERE: its key (without primary key:
+    // its record key), then its record version, or else each column of
+    // compare holding what was read. uncompared: a column the row must hold
+    // as read cannot be compared (the version alone tells then).
+    struct AsRead {
+        QStringList where; // by the version where the dataset reads one
+        QVector<WriteStatement::Bind> binds;
+        QStringList compared; // by the values; empty: where compares them
+        QVector<WriteStatement::Bind> comparedBinds;
+    };
+    AsRead asRead(const QList<const Field*>& compare, bool uncompared);
+    // The statement deleting (lock: locking) the current row as read, kept
+    // with the others.
+    const WriteStatement& deleteStatement(bool lock);
+    // What a statement of the row as read did (writeAsRead).
+    struct AsReadRun {
+        LockTries outcome;
+        qint64 rows = 0;               // the rows it wrote (0: not the row as read)
+        Statement* done = nullptr;     // the statement that ran last
+        bool uncomparedChange = false; // changed since read where only the version tells
+        std::optional<DbError> met;    // the engine's last answer of another station's write
+    };
+    // Runs w on the row as read (old) in tx: by the version while that may
+    // be trusted, else by the values; in tries while another station holds
+    // the row, until heldUntil_.
+    AsReadRun writeAsRead(const WriteStatement& w, const Row& old, Firebird::ITransaction* tx);
 
     // A row's record version proves that it holds what was read only when
     // this connection wrote nothing of the table since, but for this

@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "data/Schema.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -56,8 +57,17 @@ Met StationWrite::met(const DbError& error) {
             return Met::Nothing;
         } else if (!error.isUpdateConflict()) {
             return Met::Held; // a deadlock of two waits, or no wait at all
-        } else if (mayHaveTimedOut && contentionOf(connection_, error) != Contention::Changed) {
-            return Met::Held;
+        } else if (mayHaveTimedOut) {
+            // Whether the other station still holds the row is decided in
+            // a second at most, and by three quarters of a second after the
+            // lock time-out by the clock from the statement's start (the
+            // engine may end its wait late as well): the write, the rollback
+            // of its work and the message come within the lock time-out and
+            // a second.
+            const qint64 left =
+                std::clamp<qint64>(timeout + kHeldDecisionMs * 3 / 4 - run_.elapsed(), 0, kHeldDecisionMs);
+            if (contentionOf(connection_, error, QDeadlineTimer(left)) != Contention::Changed)
+                return Met::Held;
         }
     }
     // Run again at once, then after pauses growing up to a tenth of a

@@ -16,7 +16,9 @@
 // early: a wait that long means held, unless the answer names a transaction
 // that contentionOf finds ended. The same lag makes a statement run again
 // meet the same answer for a while: it is run again after short pauses
-// until the lock time-out has passed once more.
+// until the lock time-out has passed once more. A row still held is told
+// within a second of the lock time-out, by the clock from the statement's
+// start.
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>

@@ -1191,6 +1191,223 @@ TEST_F(DataTest, AKeylessRowMetWhileAnotherStationWritesItIsShownAsThatStationSt
     EXPECT_DOUBLE_EQ(ds.FieldByName("ALT").AsFloat(), 4);
 }
 
+namespace {
+// Huber Anna's row (TEILNEHMER_ID 1) with a value in every column type,
+// her hand entry, and a neighbour's row; a dataset on her row, named as a
+// form names it. rule: a rule before the delete that takes her hand entry
+// first, as a cascade does.
+struct AnnasRow {
+    AnnasRow(Connection& c, bool rule) {
+        c.execute("DELETE FROM HANDEINGABE");
+        c.execute("DELETE FROM TEILNEHMER");
+        addTeilnehmer(c, 5, 1, "alt");
+        addTeilnehmer(c, 5, 2, "daneben");
+        c.execute(
+            "UPDATE TEILNEHMER SET SUMME = 3, TEILER = 1.5, DATUM = TIMESTAMP '2026-05-01 10:00:00.1234', "
+            "GEB = DATE '2000-01-01', NOTIZ = 'Notiz', BILD = x'0102'");
+        c.execute("INSERT INTO HANDEINGABE (BEWERB_ID, TEILNEHMER_ID, SCHUSS) VALUES (5, 1, 1)");
+        ds = std::make_unique<Dataset>(c, "TEILNEHMER");
+        ds->setRowDescription(QStringLiteral("Huber Anna (Schützen Nr. 1)"));
+        if (rule)
+            ds->BeforeDelete = [this, &c](Dataset& d) {
+                ++ruleRuns;
+                c.execute("DELETE FROM HANDEINGABE WHERE TEILNEHMER_ID = :T",
+                          {{"T", d.FieldByName("TEILNEHMER_ID").Value()}});
+            };
+        ds->Open();
+        EXPECT_TRUE(ds->Locate("TEILNEHMER_ID", 1));
+    }
+    QString told(data::Contention what, data::WriteKind kind) const {
+        return data::contentionMessage(what, kind, ds->RowDescription());
+    }
+    std::unique_ptr<Dataset> ds;
+    int ruleRuns = 0;
+};
+} // namespace
+
+// A delete compares the row it shows with the stored one as a post does:
+// another station's change of a column of any type since the row was read
+// is reported and shown, and nothing is deleted, neither the row nor what a
+// rule before the delete takes with it; the next delete, of the row as it
+// is shown now, deletes it. The row's version tells while it can be
+// trusted; after a write of the table by this connection its columns are
+// compared (a time by the millisecond it is read in).
+TEST_F(DataTest, ADeleteOfARowChangedSinceItWasReadShowsTheChangeAndDeletesNothing) {
+    using data::Contention;
+    using data::WriteKind;
+    const struct {
+        const char* column;
+        const char* otherSets;
+    } changes[] = {
+        {"NAME", "NAME = 'andere'"},        {"SUMME", "SUMME = 4.5"},
+        {"TEILER", "TEILER = 1.25"},        {"DATUM", "DATUM = TIMESTAMP '2026-05-01 10:00:00.1240'"},
+        {"GEB", "GEB = DATE '2001-02-03'"}, {"NOTIZ", "NOTIZ = 'Notiz der anderen Station'"},
+        {"BILD", "BILD = x'0103'"},         {"SCHUETZEN_NR", "SCHUETZEN_NR = 7"},
+    };
+    enum class Mode { ByVersion, ByValues, WithRule };
+    auto other = db.connect();
+    for (const Mode mode : {Mode::ByVersion, Mode::ByValues, Mode::WithRule}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.column) + (mode == Mode::ByVersion  ? ", by version"
+                                                  : mode == Mode::ByValues ? ", by values"
+                                                                           : ", with a rule"));
+            AnnasRow anna(conn(), mode == Mode::WithRule);
+            Dataset& ds = *anna.ds;
+            // Another write of the table by this station: the row's version
+            // proves nothing any more.
+            if (mode == Mode::ByValues)
+                conn().execute("UPDATE TEILNEHMER SET NAME = NAME WHERE TEILNEHMER_ID = 2");
+            other->execute(
+                QStringLiteral("UPDATE TEILNEHMER SET %1 WHERE TEILNEHMER_ID = 1").arg(c.otherSets));
+            const QVariant theirs = other->selectValue(
+                QStringLiteral("SELECT %1 FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").arg(c.column));
+            try {
+                ds.Delete();
+                ADD_FAILURE() << "a row changed since it was read was deleted";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), anna.told(Contention::Changed, WriteKind::Delete));
+            }
+            EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 1);
+            EXPECT_EQ(count(conn(), "HANDEINGABE"), 1);
+            EXPECT_EQ(anna.ruleRuns, 0);
+            EXPECT_FALSE(conn().inTransaction());
+            EXPECT_EQ(ds.State(), DatasetState::Browse);
+            ASSERT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 1);
+            EXPECT_EQ(ds.FieldByName(c.column).Value(), ds.FieldByName(c.column).convert(theirs));
+            EXPECT_NO_THROW(ds.Delete());
+            EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 0);
+            EXPECT_EQ(count(conn(), "TEILNEHMER"), 1);
+            EXPECT_EQ(count(conn(), "HANDEINGABE"), mode == Mode::WithRule ? 0 : 1);
+            EXPECT_FALSE(conn().inTransaction());
+        }
+    }
+}
+
+// The delete meets another station's hold of the row: the busy message, and
+// the row stays. That station then commits its change: the next delete is
+// the conflict, the change shown, not a silent delete of a version the user
+// never saw; the one after deletes. Inside the caller's transaction too.
+TEST_F(DataTest, ADeleteAgainAfterTheBusyMessageMeetsTheChangeCommittedMeanwhile) {
+    using data::Contention;
+    using data::WriteKind;
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const bool rule : {false, true})
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(rule ? "with a rule" : "without rule") +
+                         (inTransaction ? ", in the caller's transaction" : ""));
+            AnnasRow anna(conn(), rule);
+            Dataset& ds = *anna.ds;
+            testsupport::OtherStation other(db.connect());
+            other.takeAndHold({"UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 1"});
+            auto remove = [&] {
+                if (inTransaction) conn().startTransaction();
+                try {
+                    ds.Delete();
+                    conn().commit();
+                } catch (...) {
+                    conn().rollback();
+                    throw;
+                }
+            };
+            try {
+                remove();
+                ADD_FAILURE() << "a held row was deleted";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), anna.told(Contention::Held, WriteKind::Delete));
+            }
+            EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 1);
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "alt");
+            other.connection().commit();
+            try {
+                remove();
+                ADD_FAILURE() << "the change committed meanwhile was deleted unseen";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), anna.told(Contention::Changed, WriteKind::Delete));
+            }
+            EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 1);
+            EXPECT_EQ(count(conn(), "HANDEINGABE"), 1);
+            EXPECT_EQ(anna.ruleRuns, 0);
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "andere");
+            EXPECT_NO_THROW(remove());
+            EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 0);
+            EXPECT_EQ(count(conn(), "HANDEINGABE"), rule ? 0 : 1);
+        }
+}
+
+// Another station holds the row and lets it go unchanged (rolls back) while
+// this station's save or delete waits for it, at the end of the wait or
+// just after it: the row is as read, so the typed change is saved (the row
+// deleted), or kept with the busy message for the next save; never dropped
+// for the stored row. From the first second on the wait box says what is
+// waited for.
+TEST_F(DataTest, ARowHeldAndLetGoUnchangedKeepsTheTypedChange) {
+    using data::Contention;
+    using data::WriteKind;
+    const int timeoutMs = 1000 * testsupport::kShortLockTimeoutSeconds;
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    const struct {
+        const char* when;
+        int letGoAfterMs;
+        bool done; // else: the busy message
+    } cases[] = {
+        {"at the end of the wait", timeoutMs - 500, true},
+        {"just after the wait", timeoutMs + 300, false},
+    };
+    for (const bool deleting : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete, " : "save, ") + c.when);
+            AnnasRow anna(conn(), false);
+            Dataset& ds = *anna.ds;
+            testsupport::ScriptedWait wait;
+            testsupport::OtherStation other(db.connect());
+            other.takeAndRollBack(
+                {"UPDATE TEILNEHMER SET NAME = 'andere', SUMME = 9 WHERE TEILNEHMER_ID = 1"}, c.letGoAfterMs);
+            QString told;
+            try {
+                if (deleting) {
+                    ds.Delete();
+                } else {
+                    ds.Edit();
+                    ds.FieldByName("NAME").SetAsString("neu");
+                    ds.Post();
+                }
+            } catch (const DbError& e) {
+                told = e.message();
+            }
+            other.finish();
+            if (c.done) {
+                EXPECT_EQ(told, QString());
+            } else if (!told.isEmpty()) {
+                EXPECT_EQ(told, anna.told(Contention::Held, deleting ? WriteKind::Delete : WriteKind::Save));
+            }
+            // Done, or still asked for (the typed change in the edit): never
+            // the stored row instead. Asked again, it is done.
+            if (!told.isEmpty()) {
+                if (!deleting) {
+                    EXPECT_EQ(ds.State(), DatasetState::Edit);
+                    EXPECT_TRUE(ds.Modified());
+                    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
+                }
+                EXPECT_NO_THROW(deleting ? ds.Delete() : ds.Post());
+            }
+            if (deleting) {
+                EXPECT_EQ(count(conn(), "TEILNEHMER", "TEILNEHMER_ID = 1"), 0);
+            } else {
+                EXPECT_EQ(conn()
+                              .selectValue("SELECT NAME || SUMME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1")
+                              .toString(),
+                          "neu3.0");
+                EXPECT_EQ(ds.FieldByName("NAME").AsString(), "neu");
+            }
+            ASSERT_FALSE(wait.texts.isEmpty());
+            EXPECT_EQ(wait.texts.first(),
+                      "Ein anderer Arbeitsplatz ändert gerade den Datensatz von Huber Anna "
+                      "(Schützen Nr. 1). Es wird gewartet, bis er fertig ist (1 Sekunde) …");
+            EXPECT_GE(wait.firstAfterMs, 900);
+            EXPECT_EQ(wait.ends, 1);
+        }
+}
+
 // A query that writes a table without primary key (by the record key it
 // selects) meets another station's change as the table's dataset does: the
 // conflict's message, the row as stored now.

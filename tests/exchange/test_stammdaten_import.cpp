@@ -4,7 +4,6 @@
 // conversion rows), each failure leaving the database as it was.
 #include "OtherStation.h"
 #include "ReplayMemberList.h"
-#include "ScriptedWait.h"
 #include "TorlindFixture.h"
 
 #include "exchange/BewerbExport.h"

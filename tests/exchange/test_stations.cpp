@@ -4,7 +4,7 @@
 // competition, the import of one transfer file, and of one member list, also
 // while the other station enters a member by hand.
 #include "ExchangeFixture.h"
-#include "ScriptedWait.h"
+#include "OtherStation.h"
 
 #include "core/datamodule/RowLock.h"
 #include "exchange/BewerbExport.h"
@@ -258,7 +258,6 @@ TEST_F(TwoStations, AMemberEnteredByHandDuringAListImportIsStoredOnce) {
     }
 }
 
-using testsupport::ScriptedWait;
 
 // Station A (the fixture's connection) holds the lock of the competition
 // kind as its import does; this process is station B and imports the same
@@ -287,7 +286,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
 
     {
         // Cancelled at the third word.
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         wait.goOn = [](int calls) { return calls < 3; };
         try {
             import();
@@ -316,7 +315,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
     }
     // The wait runs out.
     for (const auto& [waitSeconds, waited] : {std::pair{2, "2 Sekunden"}, std::pair{1, "1 Sekunde"}}) {
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         try {
             DM1->RunInTransaction([&] {
                 LockRow(DM1->IBODatabase, "BEW_ART", "BEW_ART_ID", 1,
@@ -339,7 +338,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
     }
     {
         // Station A ends while B waits: B goes on and imports.
-        ScriptedWait wait;
+        testsupport::ScriptedWait wait;
         wait.goOn = [&](int calls) {
             if (calls == 2) db->commit();
             return true;

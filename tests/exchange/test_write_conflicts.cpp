@@ -12,15 +12,21 @@
 #include "core/datamodule/dm.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/masterdata/Doppelte.h"
+#include "core/widgets/DBControls.h"
 #include "data/Contention.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
 #include "exchange/StammdatenLoeschen.h"
 #include "platform/Messages.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,24 @@ protected:
     }
     int n(const QString& sql) { return conn().selectValue(sql).toInt(); }
     int result() { return n("select count(*) from durchgang where bewerb_id = 1 and teilnehmer_id = 2"); }
+    // The import's writers: Anna's result with rings 5, her street "Hier".
+    void importHerResult() {
+        DM1->RunInTransaction([&] {
+            RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"},
+                        {"BEWERB_ID", "TEILNEHMER_ID"}, true);
+            w.known("BEWERB_ID = :B", {{"B", 1}});
+            w.write({1, 2, 5});
+        });
+    }
+    void importHerStreet() {
+        DM1->RunInTransaction([&] {
+            TMemberWriter members(*DM1, {"importiert gerade Stammdaten", "Nichts importiert."});
+            members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
+                           {{"ZUNAME", "Huber"},
+                            {"VORNAME", "Anna"},
+                            {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
+        });
+    }
     double r1() { return conn().selectValue("select r1 from durchgang where teilnehmer_id = 2").toDouble(); }
     // Huber Anna's rows that a delete of her, or of the competition, takes
     // first: a failed delete leaves them all.
@@ -95,6 +119,23 @@ struct Seen {
     QStringList boxes;
     QString all() const { return (error.isEmpty() ? boxes : QStringList{error} + boxes).join("\n"); }
 };
+
+// What an action tells the user: the error it ends with and the boxes it
+// shows, but the question "wirklich löschen?" (answered yes).
+Seen seenOf(const std::function<void()>& action) {
+    Seen seen;
+    platform::ScriptedMessages boxes;
+    boxes.answer(platform::Answer::Yes);
+    try {
+        action();
+    } catch (const data::Abort&) {
+    } catch (const std::exception& e) {
+        seen.error = data::errorText(e);
+    }
+    for (const auto& b : boxes.shown())
+        if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
+    return seen;
+}
 
 // The engine's words and SQL that must never reach the user.
 const char* const kEngineWords[] = {"update", "delete", "deadlock", "conflict", "erased", "concurrent",
@@ -257,14 +298,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         {"the import writer's upsert of a result",
          itsResult,
          itsResultGone,
-         [&] {
-             DM1->RunInTransaction([&] {
-                 RowWriter w(conn(), "DURCHGANG", {"BEWERB_ID", "TEILNEHMER_ID", "R1"}, {"BEWERB_ID", "TEILNEHMER_ID"},
-                             true);
-                 w.known("BEWERB_ID = :B", {{"B", 1}});
-                 w.write({1, 2, 5});
-             });
-         },
+         [&] { importHerResult(); },
          {{},
           QString::fromUtf8("Die Daten werden gerade an einer anderen Station geändert; es wurde nichts geändert. "
                             "Bitte versuchen Sie es gleich noch einmal."),
@@ -276,15 +310,7 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
         {"the member writer's update of a member",
          {"update schuetzen set strasse = 'andere' where schuetzen_id = 2"},
          {"delete from schuetzen where schuetzen_id = 2"},
-         [&] {
-             DM1->RunInTransaction([&] {
-                 TMemberWriter members(*DM1, {"importiert gerade Stammdaten", "Nichts importiert."});
-                 members.Update(2, {{"STRASSE", "Hier"}, {"VEREIN_ID", 30}},
-                                {{"ZUNAME", "Huber"},
-                                 {"VORNAME", "Anna"},
-                                 {"GEB_DATUM", QDateTime(QDate(1980, 5, 4), QTime())}});
-             });
-         },
+         [&] { importHerStreet(); },
          {{},
           QString::fromUtf8("Die Daten von Huber Anna werden gerade an einer anderen Station geändert; es wurde "
                             "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
@@ -303,20 +329,8 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             frame = std::make_unique<TfrmFrameBewerbe>();
             testsupport::OtherStation other(andereStation());
             other.meanwhile(m, path.change, path.remove);
-            Seen seen;
-            {
-                platform::ScriptedMessages boxes;
-                boxes.answer(platform::Answer::Yes); // "wirklich löschen?"
-                try {
-                    path.write();
-                } catch (const data::Abort&) {
-                } catch (const std::exception& e) {
-                    seen.error = data::errorText(e);
-                }
-                other.finish();
-                for (const auto& b : boxes.shown())
-                    if (b.kind != platform::MessageKind::Question) seen.boxes << b.text;
-            }
+            const Seen seen = seenOf(path.write);
+            other.finish();
             if (path.words[i].isEmpty()) {
                 EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
             } else {
@@ -329,5 +343,225 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             frame.reset();
             if (d().State() != data::DatasetState::Browse) d().Cancel();
         }
+    }
+}
+
+// Every delete of a row a form shows against another station's change of
+// it that the form does not show yet: committed before the delete, or held
+// through it (the busy message, within the lock time-out and a second) and
+// committed before the delete is asked again. Either way the conflict's
+// message, nothing deleted, the row shown as stored; the next delete, of
+// the row as it is shown now, deletes it with what goes with it.
+TEST_F(WriteConflicts, EveryDeleteOfAShownRowMeetsAChangeItDidNotShowAndTheNextDeleteDeletes) {
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
+    TDBNavigator navigator;
+    std::unique_ptr<TfrmFrameBewerbe> frame;
+    struct Path {
+        const char* name;
+        std::function<void()> shows; // the form shows the row (before the other station's change)
+        QString change;              // the other station's change of the row
+        std::function<void()> remove;
+        QString who, before; // how the messages name the row; what comes before them
+        std::function<QVariant()> shown;
+        QVariant changed;                      // what the form shows after the conflict
+        std::function<bool()> stored, deleted; // the row with what goes with it
+    };
+    const Path paths[] = {
+        {"a result",
+         [] {},
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { d().Delete(); },
+         anna,
+         {},
+         [&] { return d().FieldByName("R1").Value(); },
+         7.0,
+         [&] { return result() == 1; },
+         [&] { return result() == 0 && herRowsStay(); }},
+        {"a participant with its cascade",
+         [] {},
+         "update teilnehmer set scheibe_von = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [] { DM1->TTeilnehmer.Delete(); },
+         anna,
+         {},
+         [] { return DM1->TTeilnehmer.FieldByName("SCHEIBE_VON").Value(); },
+         7,
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from teilnehmer") + n("select count(*) from gesamt") + result() == 0;
+         }},
+        {"a team, in the caller's transaction",
+         [&] {
+             row("MANNSCHAFT", {{"BEWERB_ID", 1},
+                                {"MANNSCHAFT_ID", 1},
+                                {"BEZEICHNUNG", "Team A"},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"HEIM_GAST", "H"}});
+             DM1->TMannschaft.Refresh();
+             ASSERT_TRUE(DM1->TMannschaft.Locate("MANNSCHAFT_ID", 1));
+         },
+         "update mannschaft set heim_gast = 'G' where bewerb_id = 1 and mannschaft_id = 1",
+         [] { DM1->RunInTransaction([] { DM1->TMannschaft.Delete(); }); },
+         QString::fromUtf8("„Team A“"),
+         {},
+         [] { return DM1->TMannschaft.FieldByName("HEIM_GAST").Value(); },
+         "G",
+         [&] { return n("select count(*) from mannschaft") == 1; },
+         [&] { return n("select count(*) from mannschaft") == 0; }},
+        {"the competition with its rows", [&] { frame = std::make_unique<TfrmFrameBewerbe>(); },
+         "update bewerb set veranstalter = 'andere' where bewerb_id = 1", [&] { frame->Bewerb_Loeschen(); },
+         QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\r"),
+         [] { return DM1->TBewerb.FieldByName("VERANSTALTER").Value(); }, "andere",
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from bewerb") + n("select count(*) from teilnehmer") + result() == 0;
+         }},
+        {"a member with his event rows",
+         [] {
+             DM1->TSchuetzen.Refresh();
+             ASSERT_TRUE(DM1->TSchuetzen.Locate("SCHUETZEN_ID", 3));
+         },
+         "update schuetzen set strasse = 'andere' where schuetzen_id = 3",
+         [] { DM1->TSchuetzen.Delete(); },
+         "Alt Otto",
+         {},
+         [] { return DM1->TSchuetzen.FieldByName("STRASSE").Value(); },
+         "andere",
+         [&] { return member(3) == 1; },
+         [&] { return member(3) == 0 && member(2) == 1; }},
+        {"a club, by the navigator",
+         [&] {
+             row("VEREINE", {{"VEREIN_ID", 31}, {"BEZEICHNUNG", "SV Nachbardorf"}});
+             DM1->TVereine.Refresh();
+             ASSERT_TRUE(DM1->TVereine.Locate("VEREIN_ID", 31));
+             navigator.setDataSource(&DM1->TVereine);
+         },
+         "update vereine set bezeichnung = 'SV Nachbarort' where verein_id = 31",
+         [&] { navigator.BtnClick(TNavigateBtn::nbDelete); },
+         QString::fromUtf8("„SV Nachbardorf“"),
+         {},
+         [] { return DM1->TVereine.FieldByName("BEZEICHNUNG").Value(); },
+         "SV Nachbarort",
+         [&] { return n("select count(*) from vereine where verein_id = 31") == 1; },
+         [&] { return n("select count(*) from vereine") == 1; }},
+    };
+    auto attempt = [&](const Path& path) {
+        const Seen seen = seenOf(path.remove);
+        for (const char* word : kEngineWords)
+            EXPECT_FALSE(seen.all().contains(QLatin1String(word)))
+                << word << ": " << seen.all().toStdString();
+        return seen.all();
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const Path& path : paths)
+        for (const bool afterBusy : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) +
+                         (afterBusy ? ", after the busy message" : ", changed before"));
+            fill();
+            path.shows();
+            if (afterBusy) {
+                testsupport::OtherStation other(andereStation());
+                other.takeAndHold({path.change});
+                QElapsedTimer waited;
+                waited.start();
+                EXPECT_EQ(attempt(path),
+                          path.before + data::contentionMessage(data::Contention::Held,
+                                                                data::WriteKind::Delete, path.who));
+                EXPECT_LE(waited.elapsed(), 1000 * (testsupport::kShortLockTimeoutSeconds + 1));
+                EXPECT_TRUE(path.stored());
+                other.connection().commit();
+            } else {
+                andereStation()->execute(path.change);
+            }
+            EXPECT_EQ(attempt(path),
+                      path.before + data::contentionMessage(data::Contention::Changed,
+                                                            data::WriteKind::Delete, path.who));
+            EXPECT_TRUE(path.stored());
+            EXPECT_EQ(path.shown(), path.changed);
+            EXPECT_EQ(attempt(path), QString());
+            EXPECT_TRUE(path.deleted());
+            EXPECT_FALSE(conn().inTransaction());
+            navigator.setDataSource(nullptr);
+            frame.reset();
+        }
+}
+
+// A write that meets a row another station holds past the lock time-out
+// says so within the lock time-out and a second, also while other stations
+// keep the server busy: a result's save and delete, and the import's and
+// the member import's writers.
+TEST_F(WriteConflicts, AWriteMeetingARowHeldPastTheLockTimeOutSaysSoWithinItAndASecondAtLoad) {
+    const struct {
+        const char* name;
+        const char* hold;
+        std::function<void()> write;
+    } paths[] = {
+        {"a result's save", "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] {
+             d().Edit();
+             d().FieldByName("R1").SetAsFloat(5);
+             d().Post();
+         }},
+        {"a result's delete", "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { d().Delete(); }},
+        {"the import writer's upsert of a result",
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { importHerResult(); }},
+        {"the member writer's update of a member",
+         "update schuetzen set strasse = 'andere' where schuetzen_id = 2",
+         [&] { importHerStreet(); }},
+    };
+    // Other stations' work: statements that keep the server's processors
+    // busy, on connections of their own, each with the statements it keeps
+    // prepared as a program does (every look into the monitoring tables
+    // copies them all).
+    std::atomic<bool> stop{false}, busy{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 8; ++i)
+        load.emplace_back([&stop, &busy, c = std::shared_ptr<data::Connection>(andereStation())] {
+            for (int k = 0; k < 64; ++k)
+                c->selectValue(QString("select %1 from rdb$database").arg(k));
+            while (!stop) {
+                if (!busy) {
+                    QThread::msleep(5);
+                    continue;
+                }
+                c->selectValue("select count(*) from rdb$relations a cross join rdb$relation_fields b "
+                               "where a.rdb$relation_id <> b.rdb$field_position");
+            }
+        });
+    struct Stop {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& load;
+        ~Stop() {
+            stop = true;
+            for (std::thread& t : load)
+                t.join();
+        }
+    } stopLoad{stop, load};
+    const int timeoutSeconds = testsupport::kShortLockTimeoutSeconds;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        conn().setLockTimeout(timeoutSeconds);
+        fill();
+        testsupport::OtherStation other(andereStation());
+        other.takeAndHold({path.hold});
+        busy = true;
+        QThread::msleep(200);
+        QElapsedTimer waited;
+        waited.start();
+        QString told;
+        try {
+            path.write();
+        } catch (const std::exception& e) {
+            told = data::errorText(e);
+        }
+        const qint64 ms = waited.elapsed();
+        busy = false;
+        EXPECT_TRUE(told.contains("gerade an einer anderen Station") && told.contains("gleich noch einmal"))
+            << told.toStdString();
+        EXPECT_LE(ms, 1000 * (timeoutSeconds + 1));
+        EXPECT_GE(ms, 1000 * timeoutSeconds - 1000) << "it waited for the other station";
+        if (d().State() != data::DatasetState::Browse) d().Cancel();
     }
 }

@@ -32,21 +32,28 @@ void OtherStation::take(const QStringList& statements, const QVariantMap& params
     }
 }
 
-void OtherStation::takeAndCommit(const QStringList& statements, const QVariantMap& params, int delayMs) {
-    take(statements, params);
-    commitAfter(delayMs);
-}
+void OtherStation::commitAfter(int delayMs) { endLater(delayMs, true); }
 
-void OtherStation::commitAfter(int delayMs) {
+void OtherStation::endLater(int delayMs, bool commit) {
     if (committer_.joinable()) committer_.join();
-    committer_ = std::thread([this, delayMs] {
+    committer_ = std::thread([this, delayMs, commit] {
         QThread::msleep(ulong(delayMs));
         try {
-            connection_->commit();
+            commit ? connection_->commit() : connection_->rollback();
         } catch (const std::exception& e) {
-            ADD_FAILURE() << "the other station could not commit: " << e.what();
+            ADD_FAILURE() << "the other station could not end its transaction: " << e.what();
         }
     });
+}
+
+void OtherStation::takeAndCommit(const QStringList& statements, const QVariantMap& params, int delayMs) {
+    take(statements, params);
+    endLater(delayMs, true);
+}
+
+void OtherStation::takeAndRollBack(const QStringList& statements, int delayMs, const QVariantMap& params) {
+    take(statements, params);
+    endLater(delayMs, false);
 }
 
 void OtherStation::takeAndHold(const QStringList& statements, const QVariantMap& params) {
@@ -65,6 +72,21 @@ void OtherStation::meanwhile(Meanwhile what, const QStringList& change, const QS
 void OtherStation::finish() {
     if (committer_.joinable()) committer_.join();
     connection_->rollback();
+}
+
+ScriptedWait::ScriptedWait() : previous_(data::setLockWaitObserver(this)) {
+    since_.start();
+}
+
+ScriptedWait::~ScriptedWait() {
+    data::setLockWaitObserver(previous_);
+}
+
+bool ScriptedWait::waiting(const QString& text, int s) {
+    if (texts.isEmpty()) firstAfterMs = since_.elapsed();
+    texts.append(text);
+    seconds.append(s);
+    return goOn ? goOn(int(texts.size())) : true;
 }
 
 } // namespace testsupport

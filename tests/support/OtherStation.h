@@ -16,10 +16,15 @@
 //                      own connection's lock time-out, lockTimeoutFor)
 //   DeletesAndCommits  runs the delete and commits after the delay
 #include "data/Connection.h"
+#include "data/LockWait.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -51,6 +56,9 @@ public:
     void takeAndHold(const QStringList& statements, const QVariantMap& params = {});
     // Commits what it holds after delayMs, on its own thread.
     void commitAfter(int delayMs = 300);
+    // Holds them and rolls back after delayMs on its own thread: the rows
+    // are let go as they were.
+    void takeAndRollBack(const QStringList& statements, int delayMs, const QVariantMap& params = {});
     // One of the three: change (ChangesAndCommits, HoldsPastTimeOut) or
     // delete (DeletesAndCommits) the rows.
     void meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,
@@ -60,9 +68,33 @@ public:
 
 private:
     void take(const QStringList& statements, const QVariantMap& params);
+    void endLater(int delayMs, bool commit);
 
     std::unique_ptr<data::Connection> connection_;
     std::thread committer_;
+};
+
+// Told what this station waits for, as the program's box is; answers from a
+// script (goOn, by the number of the call; none: goes on waiting).
+// Installed for its lifetime.
+class ScriptedWait : public data::LockWaitObserver {
+public:
+    ScriptedWait();
+    ~ScriptedWait() override;
+    ScriptedWait(const ScriptedWait&) = delete;
+    ScriptedWait& operator=(const ScriptedWait&) = delete;
+    bool waiting(const QString& text, int seconds) override;
+    void ended() override { ++ends; }
+
+    std::function<bool(int calls)> goOn;
+    QStringList texts;
+    QList<int> seconds;
+    qint64 firstAfterMs = -1; // since it was installed
+    int ends = 0;
+
+private:
+    data::LockWaitObserver* previous_;
+    QElapsedTimer since_;
 };
 
 // The lock time-out a test gives its own connection so that a held row

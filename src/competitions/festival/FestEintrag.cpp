@@ -2,6 +2,8 @@
 
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/ShownRow.h"
 
 namespace festeintrag {
 
@@ -60,16 +62,22 @@ bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewe
                .toInt() > 0;
 }
 
-void Entfernen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId) {
+void Entfernen(TDM1& dm, data::Dataset& eintrag) {
     data::Connection& c = dm.IBODatabase;
-    const QVariantMap own{{"B", bewerbId}, {"T", teilnehmerId}, {"U", unterbewerbId}};
+    auto value = [&](const char* field) { return eintrag.FieldByName(QLatin1String(field)).Value(); };
+    const QVariantMap own{
+        {"B", value("BEWERB_ID")}, {"T", value("TEILNEHMER_ID")}, {"U", value("UNTERBEWERB_ID")}};
     dm.RunInTransaction([&] {
-        const QVariant ziel =
-            c.selectValue("select first 1 kombiniert from festteilnehmerklassen where bewerb_id = :B "
-                          "and teilnehmer_id = :T and unterbewerb_id = :U and ist_kombiniert = 'T'",
-                          own);
-        if (!ziel.isNull()) {
-            const QVariantMap p{{"B", bewerbId}, {"T", teilnehmerId}, {"U", ziel}};
+        QList<data::ShownValue> key, shown;
+        for (const char* k : {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"})
+            key << data::shownValue(eintrag.FieldByName(QLatin1String(k)));
+        for (const char* column : {"FESTKLASSEN_ID", "IST_KOMBINIERT", "KOMBINIERT", "RANG"})
+            shown << data::shownValue(eintrag.FieldByName(QLatin1String(column)));
+        data::deleteShownRow(c, QStringLiteral("FESTTEILNEHMERKLASSEN"), key, shown,
+                             EintragWessen(dm.TTeilnehmer, eintrag.FieldByName("BEZEICHNUNG").AsString()));
+        // Its combination's target, as the entry was shown.
+        if (value("IST_KOMBINIERT").toString() == QLatin1String("T") && !value("KOMBINIERT").isNull()) {
+            const QVariantMap p{{"B", own.value("B")}, {"T", own.value("T")}, {"U", value("KOMBINIERT")}};
             c.execute(
                 "delete from festserien where bewerb_id = :B and teilnehmer_id = :T and unterbewerb_id = :U",
                 p);
@@ -77,7 +85,7 @@ void Entfernen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId) {
                       "and unterbewerb_id = :U",
                       p);
         }
-        for (const char* table : {"festabzeichenteilnehmer", "festserien", "festteilnehmerklassen"})
+        for (const char* table : {"festabzeichenteilnehmer", "festserien"})
             c.execute(QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T and "
                                      "unterbewerb_id = :U")
                           .arg(QLatin1String(table)),

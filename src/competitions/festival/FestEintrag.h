@@ -7,6 +7,9 @@
 #include <optional>
 
 class TDM1;
+namespace data {
+class Dataset;
+}
 
 namespace festeintrag {
 
@@ -24,9 +27,12 @@ Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, 
 // Another entry of the participant names this sub-competition as its target.
 bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);
 
-// The entry, its series and badges; for a combination source also the
-// target's entry and series.
-void Entfernen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);
+// The entry as the participant's list shows it (a row of his entries with
+// their sub-competition's BEZEICHNUNG), its series and badges; for a
+// combination source also the target's entry and series. An entry another
+// station changed since the list read it stays (data/ShownRow.h): the error
+// says so.
+void Entfernen(TDM1& dm, data::Dataset& eintrag);
 
 void KlasseAendern(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int alteKlasse,
                    int neueKlasse);

@@ -370,7 +370,13 @@ void TfrmFrameFestTeilnehmer::BewerbEntfernen() {
         return;
     }
     if (!platform::askYesNo("Möchten sie den Bewerb löschen?")) return;
-    festeintrag::Entfernen(*DM1, bewerbId(), teilnehmerId(), unterbewerb);
+    try {
+        festeintrag::Entfernen(*DM1, *QBewerbe);
+    } catch (...) {
+        // An entry another station changed shows as stored.
+        RefreshBewerbe();
+        throw;
+    }
     RefreshBewerbe();
 }
 

@@ -11,6 +11,7 @@
 #include "core/widgets/TranslateForm.h"
 #include "core/widgets/dialoge.h"
 #include "data/Dataset.h"
+#include "data/ShownRow.h"
 #include "platform/Messages.h"
 
 #include <QGridLayout>
@@ -352,13 +353,21 @@ void TfrmFramePistolenTeilnehmer::ButtonBEWERB_HINZUFUEGENClick() {
 void TfrmFramePistolenTeilnehmer::ButtonBEWERB_LOESCHENClick() {
     if (!bewerbe_ || !bewerbe_->Active() || bewerbe_->IsEmpty()) return;
     if (!platform::askYesNo(TranslateString(QStringLiteral("Möchten sie den Bewerb löschen?")))) return;
-    const QVariantMap p{{"B", bewerbe_->FieldByName("BEWERB_ID").Value()},
-                        {"P", bewerbe_->FieldByName("PISTOLENBEWERB_ID").Value()},
-                        {"T", bewerbe_->FieldByName("TEILNEHMER_ID").Value()}};
+    data::Dataset& entry = *bewerbe_;
+    const QVariantMap p{{"B", entry.FieldByName("BEWERB_ID").Value()},
+                        {"P", entry.FieldByName("PISTOLENBEWERB_ID").Value()},
+                        {"T", entry.FieldByName("TEILNEHMER_ID").Value()}};
+    const QString who = EintragWessen(DM1->TTeilnehmer, entry.FieldByName("PISTOLENBEWERB").AsString());
     try {
+        // The entry as shown (in the class shown) goes first: one another
+        // station changed meanwhile stays with its results.
         DM1->RunInTransaction([&] {
-            for (const char* table :
-                 {"durchgang3", "pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb"})
+            data::deleteShownRow(DM1->IBODatabase, QStringLiteral("PISTOLEN_TEILNEHMER_BEWERB"),
+                                 {data::shownValue(entry.FieldByName("BEWERB_ID")),
+                                  data::shownValue(entry.FieldByName("PISTOLENBEWERB_ID")),
+                                  data::shownValue(entry.FieldByName("TEILNEHMER_ID"))},
+                                 {data::shownValue(entry.FieldByName("PISTOLENKLASSEN_ID"))}, who);
+            for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer"})
                 DM1->IBODatabase.execute(
                     QStringLiteral("delete from %1 where bewerb_id = :B and pistolenbewerb_id = :P "
                                    "and teilnehmer_id = :T")

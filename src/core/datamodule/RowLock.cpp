@@ -1,108 +1,15 @@
 #include "core/datamodule/RowLock.h"
 
-#include "data/Cancel.h"
 #include "data/Connection.h"
 #include "data/Error.h"
+#include "data/LockWait.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
 #include "data/Types.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
-
-#include <chrono>
-#include <condition_variable>
-#include <list>
-#include <mutex>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The first try waits this long before the station tells about the wait;
-// each later one this long before the observer is asked again.
-constexpr int kFirstTryMs = 1000;
-constexpr int kNextTryMs = 250;
-
-// "1 Sekunde", "0 Sekunden", "2 Sekunden".
-QString sekunden(int n) {
-    return n == 1 ? QStringLiteral("1 Sekunde") : QStringLiteral("%1 Sekunden").arg(n);
-}
-
-LockWaitObserver*& observer() {
-    static LockWaitObserver* o = nullptr;
-    return o;
-}
-
-// Ends the statement of a connection once its time is up, from a thread of
-// its own (the one running the statement is blocked in the engine). One
-// thread for all tries; a try that ends in time costs a lock and a wake-up.
-class Watchdog {
-public:
-    struct Try {
-        data::Connection* connection;
-        Clock::time_point due;
-        bool fired = false;
-    };
-
-    static Watchdog& instance() {
-        static Watchdog w;
-        return w;
-    }
-    std::list<Try>::iterator arm(data::Connection& c, int ms) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        auto it = tries_.insert(tries_.end(), {&c, Clock::now() + std::chrono::milliseconds(ms)});
-        wake_.notify_one();
-        return it;
-    }
-    // True when the statement was cancelled (or is about to be).
-    bool disarm(std::list<Try>::iterator it) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const bool fired = it->fired;
-        tries_.erase(it);
-        return fired;
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-            wake_.notify_one();
-        }
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!stop_) {
-            Clock::time_point next = Clock::time_point::max();
-            const Clock::time_point now = Clock::now();
-            for (Try& t : tries_) {
-                if (t.fired) continue;
-                if (t.due <= now) {
-                    // Under the lock: the try cannot end and its connection go
-                    // on with another statement meanwhile.
-                    t.fired = true;
-                    data::cancelOperation(*t.connection);
-                } else if (t.due < next) {
-                    next = t.due;
-                }
-            }
-            if (next == Clock::time_point::max())
-                wake_.wait(lock);
-            else
-                wake_.wait_until(lock, next);
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::list<Try> tries_;
-    std::thread thread_;
-    bool stop_ = false;
-};
 
 // The name under which a holder notes its purpose in its transaction.
 QString purposeVariable(const QString& table, const QVariant& key) {
@@ -127,12 +34,6 @@ QString holderActivity(data::Connection& c, const QString& variable) {
 
 } // namespace
 
-LockWaitObserver* setLockWaitObserver(LockWaitObserver* o) {
-    LockWaitObserver* previous = observer();
-    observer() = o;
-    return previous;
-}
-
 LockWaitError::LockWaitError(const QString& text, bool cancelled)
     : std::runtime_error(text.toStdString()), cancelled_(cancelled) {}
 
@@ -152,77 +53,39 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
     const QString variable = purposeVariable(t.name, key);
     const QVariantMap params{{"N", variable}, {"V", data::cutToCharacters(purpose.holding, 255)}, {"K", key}};
 
-    // One try of at most ms: the row's presence, or Held while another holds it.
-    enum class Outcome { Row, NoRow, Held };
-    Watchdog& watchdog = Watchdog::instance();
-    struct Armed {
-        Watchdog& w;
-        std::list<Watchdog::Try>::iterator it;
-        bool done = false, fired = false;
-        bool disarm() {
-            if (!done) fired = w.disarm(it);
-            done = true;
-            return fired;
-        }
-        ~Armed() { disarm(); }
-    };
-    // A cancel that came as a try ended would end the next statement: it
-    // ends a harmless one instead.
-    auto absorb = [&] {
+    // One try: the row's presence, or false while another holds it.
+    bool row = false;
+    auto attempt = [&] {
         try {
-            connection.selectValue(QStringLiteral("select 1 from rdb$database"));
-        } catch (const data::DbError&) {
-        }
-    };
-    auto attempt = [&](int ms) {
-        Armed armed{watchdog, watchdog.arm(connection, ms)};
-        try {
-            const bool row = !connection.selectValue(sql, params).isNull();
-            if (armed.disarm()) absorb();
-            return row ? Outcome::Row : Outcome::NoRow;
+            row = !connection.selectValue(sql, params).isNull();
+            return true;
         } catch (const data::DbError& e) {
-            const bool fired = armed.disarm();
-            const bool ended = fired && data::isCancelled(e);
-            if (!ended && !e.isLockConflict()) throw;
-            if (fired && !ended) absorb();
-            return Outcome::Held;
+            if (!e.isLockConflict()) throw;
+            return false;
         }
     };
-
-    QElapsedTimer waited;
-    waited.start();
-    const QDeadlineTimer until(qint64(qMax(0, waitSeconds)) * 1000);
-    Outcome got = attempt(int(qMin<qint64>(kFirstTryMs, qMax<qint64>(1, until.remainingTime()))));
-    if (got != Outcome::Held) return got == Outcome::Row;
-
-    // Another workstation holds the row: say so, and for what.
-    const QString holding = holderActivity(connection, variable);
-    LockWaitObserver* o = observer();
-    struct Ended {
-        LockWaitObserver* o;
-        ~Ended() {
-            if (o) o->ended();
-        }
-    } ended{o};
-    for (;;) {
-        if (until.hasExpired())
-            throw LockWaitError(QStringLiteral("Ein anderer Arbeitsplatz %1; auf ihn wurde %2 lang "
-                                               "gewartet. %3 Bitte versuchen Sie es später noch einmal.")
-                                    .arg(holding, sekunden(waitSeconds), purpose.undone),
-                                false);
-        const int seconds = int(waited.elapsed() / 1000);
-        if (o &&
-            !o->waiting(QStringLiteral("Ein anderer Arbeitsplatz %1. Es wird gewartet, bis er fertig ist "
-                                       "(%2) …")
-                            .arg(holding, sekunden(seconds)),
-                        seconds))
-            throw LockWaitError(
-                QStringLiteral("Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er %1). %2")
-                    .arg(holding, purpose.undone),
-                true);
-        got = attempt(int(qMin<qint64>(kNextTryMs, qMax<qint64>(1, until.remainingTime()))));
-        if (got != Outcome::Held) return got == Outcome::Row;
+    // What the other workstation does, read once it is known to hold the row.
+    QString holding;
+    auto activity = [&] {
+        if (holding.isEmpty()) holding = holderActivity(connection, variable);
+        return holding;
+    };
+    switch (data::runInTries(connection, QDeadlineTimer(qint64(qMax(0, waitSeconds)) * 1000), attempt,
+                             activity)) {
+    case data::LockTries::Through:
+        return row;
+    case data::LockTries::TimedOut:
+        throw LockWaitError(QStringLiteral("Ein anderer Arbeitsplatz %1; auf ihn wurde %2 lang "
+                                           "gewartet. %3 Bitte versuchen Sie es später noch einmal.")
+                                .arg(activity(), data::secondsWords(waitSeconds), purpose.undone),
+                            false);
+    case data::LockTries::Cancelled:
+        throw LockWaitError(
+            QStringLiteral("Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er %1). %2")
+                .arg(activity(), purpose.undone),
+            true);
     }
+    return false;
 }
 
 void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {

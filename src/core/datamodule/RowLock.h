@@ -7,9 +7,8 @@
 // The wait is never silent: the holder notes in its transaction what it does
 // while it holds the lock, and a station that has waited about a second for
 // it tells the wait observer what it waits for (the program shows a box with
-// "Abbrechen"). Each try for the lock lasts a moment only (the statement is
-// cancelled then), so that the observer is asked again and again and a
-// cancel takes effect at once. A wait that is cancelled or runs out ends in
+// "Abbrechen"), in tries as every wait for another station's rows
+// (data/LockWait.h). A wait that is cancelled or runs out ends in
 // LockWaitError, with a German text naming what the other workstation does
 // and what was not done here; the caller rolls its transaction back.
 #include <QString>
@@ -30,23 +29,6 @@ struct LockPurpose {
     // Bewerb wurde nicht importiert; es wurde nichts geändert."
     QString undone;
 };
-
-// Told about a wait for another workstation's lock. Not told at all when
-// the lock comes within about a second.
-class LockWaitObserver {
-public:
-    virtual ~LockWaitObserver() = default;
-    // The wait goes on: text says what is waited for (German), seconds how
-    // long it has lasted. Called again every quarter of a second or so;
-    // false cancels the wait.
-    virtual bool waiting(const QString& text, int seconds) = 0;
-    // The wait is over: the lock was got, the wait cancelled or run out.
-    virtual void ended() = 0;
-};
-
-// Installs the observer of every wait (nullptr: waits are not shown and end
-// only when they run out); returns the previous one.
-LockWaitObserver* setLockWaitObserver(LockWaitObserver* observer);
 
 class LockWaitError : public std::runtime_error {
 public:

@@ -34,6 +34,9 @@ TDM1::TDM1()
     TSchuetzen_Ereignis.setMaster(&TSchuetzen, {{"SCHUETZEN_ID", "SCHUETZEN_ID"}});
     TErrors.setIndexFieldNames("DATUM_ZEIT");
     TUebersetzung.setIndexFieldNames("MASKE;CONTROL");
+#define ZELVO_DM_NAMER(name, table) name.setRowNamer(&RowName);
+    ZELVO_DM_DATASETS(ZELVO_DM_NAMER)
+#undef ZELVO_DM_NAMER
     InstallLogRules();
     InstallMasterDataRules();
     InstallCompetitionRules();

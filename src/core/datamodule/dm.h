@@ -73,6 +73,13 @@ struct ErrorSender {
 // A participant as messages name him: "Huber Anna (Schützen Nr. 2)", from
 // the row of a participant dataset (its shooter's columns).
 QString TeilnehmerWessen(data::Dataset& teilnehmer);
+// His entry in a (sub-)competition: "Huber Anna (Schützen Nr. 2) im Bewerb
+// „Luftgewehr 10“".
+QString EintragWessen(data::Dataset& teilnehmer, const QString& bewerb);
+// How messages name a row of the data module's datasets when the form does
+// not: a participant as above, a shooter by his name, a row with a name
+// by it ("„Kreismeisterschaft“"); empty for any other.
+QString RowName(data::Dataset& row);
 
 class ErgebnisNichtErreichbar : public data::DbError {
 public:

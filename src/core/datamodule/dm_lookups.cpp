@@ -82,6 +82,20 @@ QString TeilnehmerWessen(Dataset& t) {
            QStringLiteral(" (Schützen Nr. ") + t.FieldByName("SCHUETZEN_NR").AsString() + QLatin1Char(')');
 }
 
+QString EintragWessen(Dataset& t, const QString& bewerb) {
+    return QStringLiteral("%1 im Bewerb „%2“").arg(TeilnehmerWessen(t), bewerb);
+}
+
+QString RowName(Dataset& row) {
+    const QString table = row.TableName().toUpper();
+    if (table == QLatin1String("TEILNEHMER")) return TeilnehmerWessen(row);
+    if (table == QLatin1String("SCHUETZEN"))
+        return (row.FieldByName("ZUNAME").AsString() + ' ' + row.FieldByName("VORNAME").AsString()).trimmed();
+    if (const data::Field* name = row.FindField("BEZEICHNUNG"); name && !name->AsString().isEmpty())
+        return QStringLiteral("„%1“").arg(name->AsString());
+    return {};
+}
+
 namespace {
 QString nichtErreichbarText(const QString& wessen, const QString& grund) {
     QString t = QStringLiteral("Das Ergebnis von %1 kann nicht bearbeitet werden: es wurde von einer anderen "

@@ -526,21 +526,6 @@ void TDM1::RunInTransaction(const std::function<void()>& work) {
     }
 }
 
-namespace {
-// How a cascade's message names the row it deletes: as the form names it,
-// else by the person or the name it carries.
-QString cascadeWho(Dataset& row) {
-    if (!row.RowDescription().isEmpty()) return row.RowDescription();
-    const QString table = row.TableName().toUpper();
-    if (table == QLatin1String("TEILNEHMER")) return TeilnehmerWessen(row);
-    if (table == QLatin1String("SCHUETZEN"))
-        return (row.FieldByName("ZUNAME").AsString() + ' ' + row.FieldByName("VORNAME").AsString()).trimmed();
-    if (const data::Field* name = row.FindField("BEZEICHNUNG"); name && !name->AsString().isEmpty())
-        return QStringLiteral("„%1“").arg(name->AsString());
-    return row.describeRow();
-}
-} // namespace
-
 void TDM1::RunDeleteCascade(const QString& refusal, Dataset& row, const std::function<void()>& statements,
                             void (*show)(const QString&, const QString&)) {
     try {
@@ -550,7 +535,7 @@ void TDM1::RunDeleteCascade(const QString& refusal, Dataset& row, const std::fun
         // of the row's data.
         const QString reason = dynamic_cast<const data::Abort*>(&e)
                                    ? QString()
-                                   : FailureText(e, data::WriteKind::DeleteRows, cascadeWho(row), &row,
+                                   : FailureText(e, data::WriteKind::DeleteRows, row.describeRow(), &row,
                                                  QStringLiteral("RunDeleteCascade"));
         (show ? show : platform::showError)(
             TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason), QString());

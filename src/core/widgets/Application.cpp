@@ -119,7 +119,7 @@ TZelvoApplication::TZelvoApplication(int& argc, char** argv, const QString& prog
         installTranslator(qt);
     installSignalHandlers();
     previousMessageHandler = qInstallMessageHandler(onMessage);
-    setLockWaitObserver(&lockWaitBox());
+    data::setLockWaitObserver(&lockWaitBox());
     report::setActionEndsReported(true);
 }
 
@@ -129,8 +129,8 @@ TZelvoApplication::~TZelvoApplication() {
         qInstallMessageHandler(current);
     report::setActionEndsReported(false);
     // One installed after ours stays its owner's.
-    LockWaitObserver* o = setLockWaitObserver(nullptr);
-    if (o != &lockWaitBox()) setLockWaitObserver(o);
+    data::LockWaitObserver* o = data::setLockWaitObserver(nullptr);
+    if (o != &lockWaitBox()) data::setLockWaitObserver(o);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
     for (int& fd : wakeFds) {
         if (fd >= 0) ::close(fd);

@@ -1,15 +1,15 @@
 #pragma once
 // The box a station shows while it waits for another workstation's row lock
-// (RowLock.h): what it waits for, how long already, a busy bar and
+// (data/LockWait.h): what it waits for, how long already, a busy bar and
 // "Abbrechen". Opened on the first word of a wait, closed at its end; the
 // program's application object installs one for every wait.
-#include "core/datamodule/RowLock.h"
+#include "data/LockWait.h"
 
 #include <memory>
 
 class QProgressDialog;
 
-class TLockWaitBox : public LockWaitObserver {
+class TLockWaitBox : public data::LockWaitObserver {
 public:
     TLockWaitBox();
     ~TLockWaitBox() override;

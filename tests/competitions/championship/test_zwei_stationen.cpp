@@ -6,6 +6,7 @@
 #include "BehindTheBox.h"
 #include "OtherStation.h"
 
+#include "core/widgets/LockWaitBox.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 
@@ -248,6 +250,65 @@ TEST_F(ZweiStationen, OpeningAResultAnotherStationIsCreatingSaysSoAndToTryAgain)
     EXPECT_EQ(count("select count(*) from durchgang where teilnehmer_id = 2"), 0);
 }
 
+// The other station holds the row (a save under way) and lets it go
+// unchanged at the end of this station's wait or just after it: the typed
+// rings are saved, or kept in the dialog with the busy message and saved by
+// the next click; never dropped for the stored row. The wait box shows what
+// is waited for while the save waits.
+TEST_F(ZweiStationen, ARowHeldAndLetGoUnchangedKeepsTheTypedRingsAndTheWaitBoxShows) {
+    // The program's box, and what it showed when it was told.
+    struct SeenBox : TLockWaitBox {
+        bool waiting(const QString& text, int seconds) override {
+            const bool goOn = TLockWaitBox::waiting(text, seconds);
+            if (box() && box()->isVisible()) shown << box()->labelText();
+            return goOn;
+        }
+        QStringList shown;
+    };
+    const int timeoutMs = 1000 * testsupport::kShortLockTimeoutSeconds;
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const int letGoAfterMs : {timeoutMs - 500, timeoutMs + 300}) {
+        SCOPED_TRACE(letGoAfterMs < timeoutMs ? "at the end of the wait" : "just after the wait");
+        conn().execute("delete from durchgang where teilnehmer_id = 2");
+        ergebnis(1, 2, 40, 9.0); // SUMME60 360
+        TfrmMeisterAuswerten& f = zeige();
+        SeenBox box;
+        data::LockWaitObserver* installed = data::setLockWaitObserver(&box);
+        testsupport::OtherStation other(andereStation());
+        other.takeAndRollBack(
+            {"update durchgang set r2 = 7, summe60 = 358 where bewerb_id = 1 and teilnehmer_id = 2"},
+            letGoAfterMs);
+        platform::ScriptedMessages messages;
+        tippe(f.RingCells[1], "5");
+        f.BitBtnSPEICHERN->click();
+        other.finish();
+        data::setLockWaitObserver(installed);
+        for (const QString& text : messages.texts())
+            EXPECT_TRUE(
+                text.contains(QString::fromUtf8("Der Datensatz von Huber Anna (Schützen Nr. 2) wird gerade "
+                                                "an einer anderen Station geändert; Ihre Änderung ist noch "
+                                                "nicht gespeichert.")))
+                << text.toStdString();
+        if (!messages.shown().isEmpty()) {
+            EXPECT_GT(letGoAfterMs, timeoutMs) << "let go within the wait, the rings were not saved";
+            EXPECT_DOUBLE_EQ(zahl(f.RingCells[1]), 5.0);
+            EXPECT_EQ(d().State(), data::DatasetState::Edit);
+            messages.clear();
+            f.BitBtnSPEICHERN->click();
+            EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join("|").toStdString();
+        }
+        EXPECT_DOUBLE_EQ(stored(1, 2, "r1").toDouble(), 5.0);
+        EXPECT_DOUBLE_EQ(stored(1, 2, "r2").toDouble(), 9.0);
+        EXPECT_DOUBLE_EQ(stored(1, 2, "summe60").toDouble(), 356.0);
+        ASSERT_FALSE(box.shown.isEmpty());
+        EXPECT_TRUE(box.shown.first().startsWith(QString::fromUtf8(
+            "Ein anderer Arbeitsplatz ändert gerade den Datensatz von Huber Anna (Schützen Nr. 2). Es wird "
+            "gewartet, bis er fertig ist (")))
+            << box.shown.first().toStdString();
+        EXPECT_EQ(box.box(), nullptr) << "the box closes with the wait";
+        dlg.reset();
+    }
+}
 namespace {
 
 // What one station does in each round: the field it types into and the

@@ -1,14 +1,17 @@
 #include "FestivalFixture.h"
+#include "OtherStation.h"
 
 #include "competitions/festival/FestTeilnehmerDialoge.h"
 #include "competitions/festival/FrameFestTeilnehmer.h"
 #include "core/masterdata/SchuetzenDialoge.h"
 #include "core/widgets/DBControls.h"
+#include "data/Contention.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -202,6 +205,59 @@ TEST_F(FestTeilnehmerFrame, RemovingACombinationTakesTheTargetAlongButNotTheOthe
     EXPECT_EQ(count("select count(*) from festserien where teilnehmer_id = 2"), 1);
     EXPECT_EQ(count("select count(*) from festabzeichenteilnehmer where teilnehmer_id = 2"), 1);
     EXPECT_EQ(frame->QBewerbe->RecordCount(), 0);
+}
+
+// An entry another station moved to another class since the list showed
+// it, committed before the removal or held through it (the busy message)
+// and committed then: the conflict's message, the entry kept with its
+// series and badge and shown in its class now; the next removal removes it.
+TEST_F(FestTeilnehmerFrame, AnEntryAnotherStationChangedSinceItWasShownStaysAndTheNextRemovalRemovesIt) {
+    const QString who = QString::fromUtf8("Huber Anna (Schützen Nr. 1) im Bewerb „Luftgewehr 10“");
+    const QString change = "update festteilnehmerklassen set festklassen_id = 2 where bewerb_id = 1 "
+                           "and unterbewerb_id = 1 and teilnehmer_id = 1";
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    auto rows = [&](const QString& table) {
+        return count(QString("select count(*) from %1 where teilnehmer_id = 1").arg(table));
+    };
+    for (const bool afterBusy : {false, true}) {
+        SCOPED_TRACE(afterBusy ? "after the busy message" : "changed before");
+        for (const char* t : {"festabzeichenteilnehmer", "festserien", "festteilnehmerklassen"})
+            conn().execute(QString("delete from %1").arg(t));
+        eintrag(1, 1, 1, 1);
+        serie(1, 1, 1);
+        abzeichen(1, 1, 1);
+        current(1);
+        ASSERT_EQ(frame->QBewerbe->FieldByName("ALTERSKLASSE").AsString(), QString::fromUtf8("Männer"));
+        auto remove = [&] {
+            platform::ScriptedMessages msgs;
+            msgs.answer(platform::Answer::Yes);
+            frame->ButtonBEWERB_MINUS->click();
+            QStringList told;
+            for (const auto& m : msgs.shown())
+                if (m.kind != platform::MessageKind::Question) told << m.text;
+            return told.join('|');
+        };
+        if (afterBusy) {
+            testsupport::OtherStation other(andereStation());
+            other.takeAndHold({change});
+            QElapsedTimer waited;
+            waited.start();
+            EXPECT_EQ(remove(),
+                      data::contentionMessage(data::Contention::Held, data::WriteKind::Delete, who));
+            EXPECT_LE(waited.elapsed(), 1000 * (testsupport::kShortLockTimeoutSeconds + 1));
+            EXPECT_EQ(count("select festklassen_id from festteilnehmerklassen"), 1);
+            other.connection().commit();
+        } else {
+            andereStation()->execute(change);
+        }
+        EXPECT_EQ(remove(), data::contentionMessage(data::Contention::Changed, data::WriteKind::Delete, who));
+        EXPECT_EQ(count("select festklassen_id from festteilnehmerklassen where teilnehmer_id = 1"), 2);
+        EXPECT_EQ(rows("festserien") + rows("festabzeichenteilnehmer"), 2);
+        EXPECT_EQ(frame->QBewerbe->FieldByName("ALTERSKLASSE").AsString(), "Damen");
+        EXPECT_EQ(remove(), QString());
+        EXPECT_EQ(rows("festteilnehmerklassen") + rows("festserien") + rows("festabzeichenteilnehmer"), 0);
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 TEST_F(FestTeilnehmer, ChangingTheClassKeepsSeriesBadgesAndRank) {

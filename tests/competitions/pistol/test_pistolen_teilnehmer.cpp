@@ -6,10 +6,12 @@
 #include "competitions/pistol/FramePistolenTeilnehmer.h"
 #include "competitions/pistol/PistolenDialoge.h"
 #include "competitions/pistol/pistol.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/Query.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,70 @@ TEST_F(Entries, DeletingAnEntryTakesItsResultsAndRoundEntriesInOneUnit) {
     EXPECT_EQ(roundEntries("pistolenbewerb_id = 2"), 3);
     EXPECT_EQ(count("select count(*) from durchgang3 where pistolenbewerb_id = 2"), 3);
     EXPECT_EQ(frame.QBewerbe()->RecordCount(), 1);
+}
+
+// An entry another station moved to another class since the list showed
+// it, committed before the delete or held through it (the busy message)
+// and committed then: the conflict's message, the entry kept with its
+// results and shown in its class now; the next delete deletes it.
+TEST_F(Entries, AnEntryAnotherStationChangedSinceItWasShownStaysAndTheNextDeleteDeletesIt) {
+    const QString who = QString::fromUtf8("Maier Anna (Schützen Nr. 1) im Bewerb „Pokal SGKP“");
+    const QString change = "update pistolen_teilnehmer_bewerb set pistolenklassen_id = 2 where bewerb_id = 1 "
+                           "and pistolenbewerb_id = 1 and teilnehmer_id = 1";
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const bool afterBusy : {false, true}) {
+        SCOPED_TRACE(afterBusy ? "after the busy message" : "changed before");
+        conn().execute("delete from durchgang3");
+        conn().execute("delete from pistolenmannschaftteilnehmer");
+        conn().execute("delete from pistolen_teilnehmer_bewerb");
+        eintrag(1, 1, 1, 1);
+        for (int u = 1; u <= 3; ++u) {
+            rundeneintrag(1, 1, u, 1);
+            result(1, u, 1);
+        }
+        TfrmFramePistolenTeilnehmer frame;
+        frame.InitStatus(nullptr);
+        ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+        frame.RefreshGrids();
+        ASSERT_EQ(frame.QBewerbe()->FieldByName("KLASSE").AsString(), "Herren");
+        auto remove = [&] {
+            platform::ScriptedMessages msgs;
+            msgs.answer(platform::Answer::Yes);
+            frame.ButtonBEWERB_LOESCHENClick();
+            QStringList told;
+            for (const auto& m : msgs.shown())
+                if (m.kind != platform::MessageKind::Question) told << m.text;
+            return told.join('|');
+        };
+        auto kept = [&] {
+            return entries("pistolenklassen_id = 2") == 1 && roundEntries() == 3 &&
+                   count("select count(*) from durchgang3") == 3;
+        };
+        if (afterBusy) {
+            testsupport::OtherStation other(andereStation());
+            other.takeAndHold({change});
+            testsupport::ScriptedWait box;
+            QElapsedTimer waited;
+            waited.start();
+            EXPECT_EQ(remove(),
+                      data::contentionMessage(data::Contention::Held, data::WriteKind::Delete, who));
+            EXPECT_LE(waited.elapsed(), 1000 * (testsupport::kShortLockTimeoutSeconds + 1));
+            ASSERT_FALSE(box.texts.isEmpty()) << "the wait box";
+            EXPECT_TRUE(box.texts.first().startsWith(
+                "Ein anderer Arbeitsplatz ändert gerade den Datensatz von " + who))
+                << box.texts.first().toStdString();
+            EXPECT_EQ(entries("pistolenklassen_id = 1"), 1);
+            other.connection().commit();
+        } else {
+            andereStation()->execute(change);
+        }
+        EXPECT_EQ(remove(), data::contentionMessage(data::Contention::Changed, data::WriteKind::Delete, who));
+        EXPECT_TRUE(kept());
+        EXPECT_EQ(frame.QBewerbe()->FieldByName("KLASSE").AsString(), "Damen");
+        EXPECT_EQ(remove(), QString());
+        EXPECT_EQ(entries() + roundEntries() + count("select count(*) from durchgang3"), 0);
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 TEST_F(Entries, ChangingTheClassOffersTheOtherClassesAndKeepsTheResults) {

@@ -458,8 +458,8 @@ TEST(ZelvoApplication, QtsOwnDialogsSpeakGerman) {
 // A wait for another workstation shows its box in every program: the wait's
 // words, and "Abbrechen", which ends the wait at the next word.
 TEST(ZelvoApplication, AWaitForAnotherWorkstationShowsABoxThatCancels) {
-    LockWaitObserver* installed = setLockWaitObserver(nullptr);
-    setLockWaitObserver(installed);
+    data::LockWaitObserver* installed = data::setLockWaitObserver(nullptr);
+    data::setLockWaitObserver(installed);
     auto* box = dynamic_cast<TLockWaitBox*>(installed);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->waiting("Ein anderer Arbeitsplatz importiert gerade den Bewerb „KM“.", 1));
