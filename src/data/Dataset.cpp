@@ -928,12 +928,14 @@ void Dataset::dropRow(int pos) {
 }
 
 QString Dataset::describeRow() {
+    const QString named = rowName();
+    return named.isEmpty() ? (info_ ? info_->name : TableName()) : named;
+}
+
+QString Dataset::rowName() {
     if (!rowDescription_.isEmpty()) return rowDescription_;
-    if (formWords.rowCaption) {
-        const QString caption = formWords.rowCaption(*this);
-        if (!caption.isEmpty()) return caption;
-    }
-    return info_ ? info_->name : TableName();
+    if (formWords.rowCaption) return formWords.rowCaption(*this);
+    return {};
 }
 
 QString Dataset::describeField(const Field& field) {
@@ -962,6 +964,14 @@ bool Dataset::readCurrentAfterPending(Row& out, int waitSeconds) {
         want.append(current.v.value(keys.fieldSlots[k]));
     }
     return readStoredRow(idx, want, out, true, waitSeconds);
+}
+
+void Dataset::rethrowNamingRow() {
+    try {
+        throw;
+    } catch (const DbError& e) {
+        throw toldInWords(e, rowName());
+    }
 }
 
 DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
@@ -1551,7 +1561,7 @@ void Dataset::Post() {
             throw reported;
         }
         if (OnPostError) OnPostError(*this);
-        throw;
+        rethrowNamingRow();
     }
     {
         const QVector<QVariant> old = rows_[size_t(current_)].v;
@@ -1856,7 +1866,7 @@ void Dataset::Delete() {
         // delete is done. A row without key that is still in its record may
         // hold other values now: it is reported. (A query's text takes no
         // condition of ours to read its record by.)
-        if (!isContention(e)) throw;
+        if (!isContention(e)) throw toldInWords(e, rowName());
         const bool keyless = keyFieldNames().isEmpty();
         if (keyless && (!isTable() || dbKeySlot_ < 0)) throw changedElsewhere(WriteKind::Delete, &e);
         Row stored;

@@ -344,6 +344,12 @@ private:
     // answer, kept for the log). While that workstation still holds the row
     // nothing changes and the error says so.
     DbError changedElsewhere(WriteKind kind, const DbError* cause = nullptr);
+    // Inside a catch: what the engine refused, told naming the row
+    // (toldInWords); anything else as it was thrown.
+    [[noreturn]] void rethrowNamingRow();
+    // The row as the form or caller names it; empty where none does (the
+    // table's name is no word for the user).
+    QString rowName();
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;

@@ -2434,7 +2434,8 @@ TEST_F(DataTest, AFailedAppendStaysWithItsValuesAndCanBeCancelled) {
         FAIL();
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isKeyViolation());
-        EXPECT_TRUE(e.message().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
+        EXPECT_TRUE(e.message().startsWith("Diesen Datensatz gibt es schon")) << e.what();
+        EXPECT_TRUE(e.engineText().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
     }
     EXPECT_EQ(ds.State(), DatasetState::Insert);
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "doppelt");

@@ -131,6 +131,11 @@ public:
     // data::errorText gives it.
     QString FailureText(const std::exception& error, data::WriteKind kind, const QString& who,
                         const ErrorSender& sender = {}, const QString& procedure = {});
+    // The text a box shows for any error, German (data::errorText); the
+    // engine's own words and SQL, where the text replaced them, go to the
+    // error log.
+    QString ShownErrorText(const std::exception& error, const ErrorSender& sender = {},
+                           const QString& procedure = {});
 
     void ClearSchuss_Log();
     void ClearReport_Log();
