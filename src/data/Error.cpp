@@ -290,8 +290,8 @@ QString logText(const std::exception& error) {
     const QString shown = errorText(error);
     auto* db = dynamic_cast<const DbError*>(&error);
     if (!db) return shown;
-    if (!db->engineText().isEmpty()) return shown + QStringLiteral("\n\n") + db->engineText();
-    if (shown != db->message()) return shown + QStringLiteral("\n\n") + db->text();
+    if (!db->engineText().isEmpty()) return db->engineText() + QStringLiteral("\n\n") + shown;
+    if (shown != db->message()) return db->text() + QStringLiteral("\n\n") + shown;
     return shown;
 }
 

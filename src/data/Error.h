@@ -123,8 +123,9 @@ DbError withLead(const QString& lead, const std::exception& error);
 // answer of the engine refusalMessage without a row.
 QString errorText(const std::exception& error);
 
-// The text for the error log: what errorText shows, followed by the
-// engine's own words and context where the message replaced them.
+// The text for the error log: what errorText shows; where that replaced the
+// engine's own words, those words and their context (the SQL) come first,
+// then what was shown (the log keeps a short text only).
 QString logText(const std::exception& error);
 
 // The engine's own text for an SQLCODE ("Dynamic SQL Error" for -104); empty for 0.
