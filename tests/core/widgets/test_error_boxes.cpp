@@ -10,6 +10,8 @@
 #include "data/Script.h"
 #include "platform/Messages.h"
 
+#include <QThread>
+
 #include <functional>
 
 namespace {
@@ -152,8 +154,15 @@ TEST_F(ErrorBoxes, EveryEngineAnswerABoxShowsIsGermanWithTheEnginesWordsInTheLog
         {"the connection lost",
          [&] {
              const QVariant me = conn().selectValue("select current_connection from rdb$database");
-             andereStation()->execute("delete from mon$attachments where mon$attachment_id = :A",
-                                      {{"A", me}});
+             const auto other = andereStation();
+             other->execute("delete from mon$attachments where mon$attachment_id = :A", {{"A", me}});
+             // The engine ends the attachment in its own time: asked once it is gone.
+             for (int i = 0; i < 400 && other->selectValue("select count(*) from mon$attachments where "
+                                                           "mon$attachment_id = :A",
+                                                           {{"A", me}})
+                                                .toInt() > 0;
+                  ++i)
+                 QThread::msleep(25);
              return answer("select count(*) from vereine");
          },
          "Die Verbindung zur Datenbank ist nicht möglich oder unterbrochen;",
