@@ -3,9 +3,13 @@
 // every value. Times per row are reported as a ratio to the floor's time per
 // row ("x_floor"), each size against the floor of its own rows: the pass over
 // all rows runs on 2,000 and on 8,000 rows, so a cost growing faster than
-// the rows shows as a larger ratio of the larger one.
+// the rows shows as a larger ratio of the larger one. Opening the result
+// table on the 2,000 rows of a competition has a floor of its own: the same
+// rows with every column through data::Query, reading every value.
 //
 //   build/bench-bin/bench_results [--benchmark_filter=...]
+//   valgrind --tool=callgrind --instr-atstart=no build/bench-bin/bench_results --benchmark_filter=BM_Open
+//     (the instructions of openResults and floorAllColumns, inclusive, per call)
 #include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
@@ -17,6 +21,7 @@
 
 #include "BenchDatabase.h"
 #include "BenchDigest.h"
+#include "BenchProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +122,30 @@ struct Fixture {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rows;
     }
 
+    // The result table opened on competition 1, as a list opens it. Not
+    // inlined: the profile keeps the open and its floor apart.
+    [[gnu::noinline]] double openResults() {
+        const auto t0 = std::chrono::steady_clock::now();
+        useCompetition(1);
+        if (DM1->TDurchgang.RecordCount() != kRows) throw std::runtime_error("wrong row count");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    // The same rows, every column of the table, read value by value.
+    [[gnu::noinline]] double floorAllColumns() {
+        const auto t0 = std::chrono::steady_clock::now();
+        data::Query q(DM1->IBODatabase, "select * from durchgang where bewerb_id = :B");
+        q.bind("B", 1);
+        q.exec();
+        int rows = 0;
+        while (q.next()) {
+            for (int i = 0; i < q.columnCount(); ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+        if (rows != kRows) throw std::runtime_error("wrong row count");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+
     double floor(int bewerbId = 1) {
         double& perRow = floorPerRow[bewerbId];
         if (perRow <= 0) {
@@ -157,6 +186,23 @@ void BM_Floor_SelectShots(benchmark::State& state) {
     state.counters["us_per_row"] = total / n * 1e6;
 }
 BENCHMARK(BM_Floor_SelectShots)->Unit(benchmark::kMillisecond);
+
+// Opening the result table on the 2,000 rows of a competition.
+void BM_Open_Results(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.openResults(); // the table's structure read once, as the program does
+    double floor = 0, open = 0;
+    int n = 0;
+    for (auto _ : state) {
+        floor += ZelvoBenchProfiled([&] { return f.floorAllColumns(); });
+        open += ZelvoBenchProfiled([&] { return f.openResults(); });
+        ++n;
+    }
+    state.counters["x_floor"] = open / floor;
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_Open_Results)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One row in edit, its sums computed again and again (a result view after a read-out).
 void oneRow(benchmark::State& state, int bewerbId) {

@@ -938,6 +938,11 @@ void Dataset::dropRow(int pos) {
 }
 
 QString Dataset::describeRow() {
+    const QString named = rowName();
+    return named.isEmpty() ? (info_ ? info_->name : TableName()) : named;
+}
+
+QString Dataset::rowName() {
     if (!rowDescription_.isEmpty()) return rowDescription_;
     if (rowNamer_ && activeRowConst()) {
         try {
@@ -947,11 +952,8 @@ QString Dataset::describeRow() {
             // A row that cannot be named is named as the form names it.
         }
     }
-    if (formWords.rowCaption) {
-        const QString caption = formWords.rowCaption(*this);
-        if (!caption.isEmpty()) return caption;
-    }
-    return info_ ? info_->name : TableName();
+    if (formWords.rowCaption) return formWords.rowCaption(*this);
+    return {};
 }
 
 QString Dataset::describeField(const Field& field) {
@@ -980,6 +982,14 @@ bool Dataset::readCurrentAfterPending(Row& out, const QDeadlineTimer& until) {
         want.append(current.v.value(keys.fieldSlots[k]));
     }
     return readStoredRow(idx, want, out, true, until);
+}
+
+void Dataset::rethrowNamingRow() {
+    try {
+        throw;
+    } catch (const DbError& e) {
+        throw toldInWords(e, rowName());
+    }
 }
 
 DbError Dataset::changedElsewhere(WriteKind kind, const DbError* cause) {
@@ -1574,7 +1584,7 @@ void Dataset::Post() {
             throw reported;
         }
         if (OnPostError) OnPostError(*this);
-        throw;
+        rethrowNamingRow();
     }
     {
         const QVector<QVariant> old = rows_[size_t(current_)].v;
@@ -1967,6 +1977,10 @@ void Dataset::Delete() {
         }
         if (deleted) tx.commit();
         if (own) deleted ? connection_.commit() : connection_.rollback();
+    } catch (const DbError& e) {
+        if (own) connection_.rollback();
+        if (!isContention(e)) throw toldInWords(e, rowName());
+        throw;
     } catch (...) {
         if (own) connection_.rollback();
         throw;

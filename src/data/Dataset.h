@@ -367,6 +367,12 @@ private:
     // error in the words of kind (met: the engine's last answer, kept for
     // the log).
     DbError heldElsewhere(WriteKind kind, const std::optional<DbError>& met);
+    // Inside a catch: what the engine refused, told naming the row
+    // (toldInWords); anything else as it was thrown.
+    [[noreturn]] void rethrowNamingRow();
+    // The row as the form or caller names it; empty where none does (the
+    // table's name is no word for the user).
+    QString rowName();
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;

@@ -9,6 +9,11 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     setDataset(dataset);
 }
 
+void DatasetModel::failed(const DbError& error) {
+    if (failureHandler_) failureHandler_(error);
+    emit postFailed(errorText(error));
+}
+
 DatasetModel::~DatasetModel() {
     if (dataset_) dataset_->removeObserver(this);
 }
@@ -118,7 +123,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         } catch (const Abort&) {
             emit postFailed(QString());
         } catch (const DbError& e) {
-            emit postFailed(e.message());
+            failed(e);
         }
         return false;
     }
@@ -133,7 +138,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit postFailed(QString());
     } catch (const DbError& e) {
         dataset_->Cancel();
-        emit postFailed(e.message());
+        failed(e);
     }
     return false;
 }

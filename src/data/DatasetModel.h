@@ -8,11 +8,16 @@
 // editable only while the dataset is in edit or insert state, and an edited
 // cell only sets the field: the row is posted by whoever put it into edit
 // (a navigator), and a value the field refuses emits postFailed and leaves
-// the row in edit with its other values. Follows every change of the dataset.
+// the row in edit with its other values. postFailed carries the words to
+// show (errorText); a failure handler, where one is set, gets the error
+// itself first (to show it and log the engine's words). Follows every
+// change of the dataset.
 #include "data/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
+
+#include <functional>
 
 namespace data {
 
@@ -30,6 +35,9 @@ public:
     bool isEditable() const { return editable_; }
     void setPostEachCell(bool on) { postEachCell_ = on; }
     bool postsEachCell() const { return postEachCell_; }
+    void setFailureHandler(std::function<void(const DbError&)> handler) {
+        failureHandler_ = std::move(handler);
+    }
     // The dataset field shown in a column; nullptr for none.
     Field* fieldAt(int column) const;
 
@@ -56,6 +64,7 @@ private:
     void currentRowChanged(int row) override;
     void datasetDestroyed() override;
     void rebuildColumns();
+    void failed(const DbError& error);
     bool editingRow(int row) const;
 
     Dataset* dataset_ = nullptr;
@@ -64,6 +73,7 @@ private:
     bool editable_ = false;
     bool postEachCell_ = true;
     bool resetting_ = false;
+    std::function<void(const DbError&)> failureHandler_;
 };
 
 } // namespace data

@@ -82,13 +82,50 @@ private:
     QList<Code> codes_;
 };
 
+// What the engine refused, in the kinds the user is told apart. Another
+// station's write is not among them (Contention.h words it).
+enum class Refusal {
+    None,           // not the engine's answer (our own error), or in the user's words already
+    KeyTwice,       // a primary or unique key stored twice
+    StillUsed,      // a row that other rows refer to (foreign key) deleted or its key changed
+    NoSuchRow,      // a row referring to one that does not exist (foreign key)
+    TooLong,        // a text longer than its column takes
+    OutOfRange,     // a number too large or too small for its column
+    NotConvertible, // a text where a number, a date or a time belongs
+    ValueMissing,   // a column that must have a value left empty
+    NotAllowed,     // a value a check of the database refuses
+    DatabaseRule,   // a trigger or procedure of the database refused it, in its own words
+    CannotOpen,     // the database file not found, not readable or no database; the login refused
+    ConnectionLost, // the server out of reach or the connection to it gone
+    Other,          // anything else the engine answered
+};
+
+// Which of them the error is; None for another station's write.
+Refusal refusalOf(const DbError& error);
+
+// The German words for what the engine refused: what happened, to which
+// row (who, where one is known: "Huber Anna (Schützen Nr. 7)"; may be
+// empty), and that nothing of it was stored. Empty for Refusal::None.
+QString refusalMessage(const DbError& error, const QString& who);
+
+// The error in those words (DbError::reworded: the engine's text and the
+// SQL stay for the error log, the codes stay); any other error unchanged.
+DbError toldInWords(const DbError& error, const QString& who);
+
+// The error told after what was being done ("Fehler beim Import von Huber
+// Anna 7: " and its errorText); the engine's codes, text and SQL stay as
+// reworded keeps them.
+DbError withLead(const QString& lead, const std::exception& error);
+
 // The text to show for any error: the message of a DbError, else what().
-// Another station's write that no caller put into words (Contention.h)
-// gets the general German message instead of the engine's.
+// No engine text reaches the user: another station's write that no caller
+// put into words (Contention.h) gets the general German message, any other
+// answer of the engine refusalMessage without a row.
 QString errorText(const std::exception& error);
 
-// The text for the error log: what errorText shows, followed by the
-// engine's own words and context where the message replaced them.
+// The text for the error log: what errorText shows; where that replaced the
+// engine's own words, those words and their context (the SQL) come first,
+// then what was shown (the log keeps a short text only).
 QString logText(const std::exception& error);
 
 // The engine's own text for an SQLCODE ("Dynamic SQL Error" for -104); empty for 0.

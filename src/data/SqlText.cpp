@@ -219,12 +219,14 @@ QString holdsReadValue(const QString& column, FieldType type, const QString& par
         if (uses) *uses = 1;
         return column + (nullMatches ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" = ")) + p;
     }
-    // From the time read up to the next millisecond: DATEDIFF counts the
-    // tenths of a millisecond, and a TIME never passes midnight that way.
+    // The millisecond read, bounded on both sides so that an index of the
+    // column finds it: the engine keeps tenths of a millisecond, so its last
+    // is the time read and 0.9 more. A whole millisecond more would pass
+    // midnight for a TIME and the last TIMESTAMP there is.
     const QString within =
-        column + QStringLiteral(" >= ") + p + QStringLiteral(" AND DATEDIFF(MILLISECOND FROM CAST(") + p +
-        (type == FieldType::Time ? QStringLiteral(" AS TIME)") : QStringLiteral(" AS TIMESTAMP)")) +
-        QStringLiteral(" TO ") + column + QStringLiteral(") < 1");
+        column + QStringLiteral(" >= ") + p + QStringLiteral(" AND ") + column +
+        QStringLiteral(" <= DATEADD(0.9 MILLISECOND TO CAST(") + p +
+        (type == FieldType::Time ? QStringLiteral(" AS TIME))") : QStringLiteral(" AS TIMESTAMP))"));
     if (uses) *uses = nullMatches ? 3 : 2;
     if (!nullMatches) return QLatin1Char('(') + within + QLatin1Char(')');
     return QLatin1Char('(') + column + QStringLiteral(" IS NOT DISTINCT FROM ") + p + QStringLiteral(" OR ") +

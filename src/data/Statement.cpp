@@ -208,11 +208,14 @@ template <typename T> T load(const char* p) {
     return x;
 }
 
-// Keeps a number the variant holds already; else it takes the number.
-template <typename T> void keepOrSet(QVariant& into, T x) {
-    if (const T* h = held<T>(into); h && *h == x) return;
-    into = QVariant(x);
+// What put makes of an integer column of W as read: a double when scaled,
+// else int or qint64.
+template <typename W, typename Put> auto whole(int scale, const char* p, Put&& put) {
+    const W x = load<W>(p);
+    using Whole = std::conditional_t<(sizeof(W) > sizeof(int)), qint64, int>;
+    return scale < 0 ? put(double(x) / powerOfTen(-scale)) : put(Whole(x));
 }
+const auto asVariant = [](auto x) { return QVariant(x); };
 
 unsigned capacityFor(int bytes, unsigned described) {
     if (unsigned(bytes) <= described) return qMax(1u, described);
@@ -703,23 +706,63 @@ QString Statement::text(Column& c, const char* bytes, int size) {
     return c.lastText;
 }
 
-QDateTime Statement::timestamp(const char* raw) {
+// A time the row read before holds (kept) stays when it is the time read:
+// a re-read finds most rows as they were. A time is held as read: in local
+// time, equal within the millisecond read. Rows with the same time share it.
+QDateTime Statement::timestamp(const char* raw, const QVariant* kept) {
     const auto ts = load<ISC_TIMESTAMP>(raw);
     const quint64 key = timeKey(ts);
     if (const auto it = times_.constFind(key); it != times_.constEnd()) return *it;
-    const QDateTime t(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+    const QDate date = decodeDate(ts.timestamp_date);
+    const QTime time = decodeTime(ts.timestamp_time);
+    const QDateTime* h = kept && kept->isValid() ? held<QDateTime>(*kept) : nullptr;
+    const QDateTime t = h && h->timeSpec() == Qt::LocalTime && h->date() == date && h->time() == time
+                            ? *h
+                            : QDateTime(date, time);
     if (times_.size() < kTimesKept) times_.insert(key, t);
     return t;
 }
 
+QVariant Statement::blob(Column& c, const char* p) {
+    ISC_QUAD id;
+    std::memcpy(&id, p, sizeof id);
+    QByteArray bytes;
+    fb::Status st;
+    IBlob* handle = nullptr;
+    try {
+        handle = connection_.attachment()->openBlob(&st, rowTx_, &id, 0, nullptr);
+        char seg[65535];
+        for (;;) {
+            unsigned got = 0;
+            const int r = handle->getSegment(&st, sizeof seg, seg, &got);
+            if (r == IStatus::RESULT_NO_DATA) break;
+            bytes.append(seg, int(got));
+        }
+        handle->close(&st);
+    } catch (const FbException& e) {
+        if (handle) handle->release();
+        const DbError err = fb::toError(e, shortSql(sql_));
+        connection_.noteError(err);
+        throw err;
+    }
+    if (c.subType == 1) return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+// One test of null and one look at the column's type, as value() has; a
+// value the slot holds already is replaced, not compared (a compare of
+// variants costs more than making a number anew).
 void Statement::valueInto(int column, QVariant& into) {
     if (isNull(column)) {
         if (into.isValid()) into = QVariant();
         return;
     }
     Column& c = columns_[column];
-    if (c.type == SQL_VARYING || c.type == SQL_TEXT) {
-        const char* p = outBuffer_.constData() + c.offset;
+    const char* p = outBuffer_.constData() + c.offset;
+    const auto put = [&](auto x) { into = QVariant(x); };
+    switch (c.type) {
+    case SQL_VARYING:
+    case SQL_TEXT: {
         int len;
         if (c.type == SQL_VARYING) {
             quint16 n;
@@ -741,36 +784,36 @@ void Statement::valueInto(int column, QVariant& into) {
         into = text(c, p, len);
         return;
     }
-    // A whole number or a time the row holds already stays: a re-read finds
-    // most rows as they were. A time is held as read: in local time, equal
-    // within the millisecond read.
-    const char* p = outBuffer_.constData() + c.offset;
-    if (!(c.scale < 0)) {
-        switch (c.type) {
-        case SQL_SHORT:
-            keepOrSet(into, int(load<qint16>(p)));
-            return;
-        case SQL_LONG:
-            keepOrSet(into, int(load<ISC_LONG>(p)));
-            return;
-        case SQL_INT64:
-            keepOrSet(into, qint64(load<ISC_INT64>(p)));
-            return;
-        default:
-            break;
-        }
+    case SQL_SHORT:
+        return whole<qint16>(c.scale, p, put);
+    case SQL_LONG:
+        return whole<ISC_LONG>(c.scale, p, put);
+    case SQL_INT64:
+        return whole<ISC_INT64>(c.scale, p, put);
+    case SQL_FLOAT:
+        return put(double(load<float>(p)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return put(load<double>(p));
+    case SQL_TIMESTAMP:
+        into = timestamp(p, &into);
+        return;
+    case SQL_TYPE_DATE:
+        into = decodeDate(load<ISC_DATE>(p));
+        return;
+    case SQL_TYPE_TIME:
+        into = decodeTime(load<ISC_TIME>(p));
+        return;
+    case SQL_BOOLEAN:
+        into = *p != 0;
+        return;
+    case SQL_BLOB:
+        into = blob(c, p);
+        return;
+    default:
+        if (into.isValid()) into = QVariant();
+        return;
     }
-    if (c.type == SQL_TIMESTAMP) {
-        if (const QDateTime* h = held<QDateTime>(into); h && h->timeSpec() == Qt::LocalTime) {
-            const auto ts = load<ISC_TIMESTAMP>(p);
-            if (h->date() == decodeDate(ts.timestamp_date) && h->time() == decodeTime(ts.timestamp_time)) {
-                // Other rows with this time share it.
-                if (times_.size() < kTimesKept) times_.insert(timeKey(ts), *h);
-                return;
-            }
-        }
-    }
-    into = value(column);
 }
 
 QVariant Statement::value(int column) {
@@ -791,74 +834,27 @@ QVariant Statement::value(int column) {
             --len; // CHAR(n) comes padded
         return text(c, p, len);
     }
-    case SQL_SHORT: {
-        qint16 x;
-        std::memcpy(&x, p, sizeof x);
-        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
-        return int(x);
-    }
-    case SQL_LONG: {
-        ISC_LONG x;
-        std::memcpy(&x, p, sizeof x);
-        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
-        return int(x);
-    }
-    case SQL_INT64: {
-        ISC_INT64 x;
-        std::memcpy(&x, p, sizeof x);
-        if (c.scale < 0) return double(x) / powerOfTen(-c.scale);
-        return qint64(x);
-    }
-    case SQL_FLOAT: {
-        float x;
-        std::memcpy(&x, p, sizeof x);
-        return double(x);
-    }
+    case SQL_SHORT:
+        return whole<qint16>(c.scale, p, asVariant);
+    case SQL_LONG:
+        return whole<ISC_LONG>(c.scale, p, asVariant);
+    case SQL_INT64:
+        return whole<ISC_INT64>(c.scale, p, asVariant);
+    case SQL_FLOAT:
+        return double(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double x;
-        std::memcpy(&x, p, sizeof x);
-        return x;
-    }
+    case SQL_D_FLOAT:
+        return load<double>(p);
     case SQL_TIMESTAMP:
-        return timestamp(p);
-    case SQL_TYPE_DATE: {
-        ISC_DATE d;
-        std::memcpy(&d, p, sizeof d);
-        return decodeDate(d);
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME t;
-        std::memcpy(&t, p, sizeof t);
-        return decodeTime(t);
-    }
+        return timestamp(p, nullptr);
+    case SQL_TYPE_DATE:
+        return decodeDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME:
+        return decodeTime(load<ISC_TIME>(p));
     case SQL_BOOLEAN:
-        return *reinterpret_cast<const unsigned char*>(p) != 0;
-    case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, p, sizeof id);
-        QByteArray bytes;
-        fb::Status st;
-        IBlob* blob = nullptr;
-        try {
-            blob = connection_.attachment()->openBlob(&st, rowTx_, &id, 0, nullptr);
-            char seg[65535];
-            for (;;) {
-                unsigned got = 0;
-                const int r = blob->getSegment(&st, sizeof seg, seg, &got);
-                if (r == IStatus::RESULT_NO_DATA) break;
-                bytes.append(seg, int(got));
-            }
-            blob->close(&st);
-        } catch (const FbException& e) {
-            if (blob) blob->release();
-            const DbError err = fb::toError(e, shortSql(sql_));
-            connection_.noteError(err);
-            throw err;
-        }
-        if (c.subType == 1) return QString::fromUtf8(bytes);
-        return bytes;
-    }
+        return *p != 0;
+    case SQL_BLOB:
+        return blob(c, p);
     default:
         return QVariant();
     }

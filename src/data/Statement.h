@@ -110,7 +110,8 @@ private:
         QString lastText;
     };
     QString text(Column& c, const char* bytes, int size);
-    QDateTime timestamp(const char* raw);
+    QDateTime timestamp(const char* raw, const QVariant* kept);
+    QVariant blob(Column& c, const char* p);
 
     Connection& connection_;
     QString sql_;

@@ -4,6 +4,7 @@
 #include "data/Contention.h"
 #include "data/Error.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -77,6 +78,27 @@ Met StationWrite::met(const DbError& error) {
     if (reruns_ > 0) QThread::msleep(std::min(100, 5 * reruns_));
     ++reruns_;
     return gone ? Met::Gone : Met::Committed;
+}
+
+Stored storedUnder(Connection& c, const QString& table, const QVariantMap& key, const QVariantMap& wanted) {
+    QStringList where;
+    QVariantMap params;
+    for (auto it = key.begin(); it != key.end(); ++it) {
+        const QString p = QStringLiteral("K%1").arg(params.size());
+        where.append(sql::quoted(it.key()) + QStringLiteral(" = :") + p);
+        params.insert(p, it.value());
+    }
+    const QString from =
+        QStringLiteral("SELECT COUNT(*) FROM ") + sql::quoted(table) + QStringLiteral(" WHERE ");
+    if (c.selectValue(from + where.join(QStringLiteral(" AND ")), params).toLongLong() == 0)
+        return Stored::Nothing;
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        const QString p = QStringLiteral("W%1").arg(params.size());
+        where.append(sql::quoted(it.key()) + QStringLiteral(" IS NOT DISTINCT FROM :") + p);
+        params.insert(p, it.value());
+    }
+    return c.selectValue(from + where.join(QStringLiteral(" AND ")), params).toLongLong() > 0 ? Stored::Wanted
+                                                                                              : Stored::Other;
 }
 
 void StationWrite::held(const DbError& error) const {

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -67,5 +68,18 @@ private:
     QElapsedTimer run_, rerunning_;
     int reruns_ = 0;
 };
+
+// What is stored under a key that our insert was refused for: another
+// station's insert held the key while ours waited and committed, or holds it
+// still (the engine answers both with the key violation).
+enum class Stored {
+    Wanted,  // a row with every value ours was to store: what the user wanted is there
+    Other,   // a row with other values
+    Nothing, // no row (yet): still held, or let go an instant ago
+};
+
+// key and wanted: column (upper case, from code) → value. Read in a
+// statement of its own, after the caller's unit of work rolled back.
+Stored storedUnder(Connection& c, const QString& table, const QVariantMap& key, const QVariantMap& wanted);
 
 } // namespace data

@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
+#include "core/widgets/DBControls.h"
 #include "core/widgets/dialoge.h"
 #include "data/Connection.h"
 #include "exchange/BewerbExport.h"
@@ -86,7 +87,7 @@ bool TfrmBewerbExportieren::DoExport() {
         platform::showError(
             TranslateString("Beim Exportieren der Daten ist ein schwerer Fehler aufgetreten") + "\r" +
             TranslateString("Das Ergebnis ist unvollständig!"));
-        platform::showError(QString::fromUtf8(e.what()));
+        ShowDataError(e);
         return false;
     }
     Buttons(true);

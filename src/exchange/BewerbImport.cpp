@@ -725,7 +725,7 @@ void TBewerbImport::DoImport(const QString& fileName) {
     try {
         d->file.open();
     } catch (const data::DbError& e) {
-        throw std::runtime_error((kRefusal + e.message()).toStdString());
+        throw std::runtime_error((kRefusal + data::errorText(e)).toStdString());
     }
     // The import names no other table of the file: its schema is read for
     // these only.

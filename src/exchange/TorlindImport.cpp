@@ -586,7 +586,7 @@ QString TTorlindImport::OpenFile(data::Connection& file, const QString& path,
         file.open();
     } catch (const data::DbError& e) {
         file.close();
-        return kTorlindRefusal + e.message();
+        return kTorlindRefusal + data::errorText(e);
     }
     // Nothing but these tables is read from the file: its schema is read for them only.
     QStringList names;

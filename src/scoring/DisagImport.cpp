@@ -52,9 +52,10 @@ template <class Work> void fuerSchuetze(const Schuetze& s, Work&& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        throw data::DbError(TranslateString(QStringLiteral("Fehler beim Import von ")) + s.lastname +
-                            QLatin1Char(' ') + s.firstname + QLatin1Char(' ') +
-                            QString::number(s.schuetzenNr()) + QStringLiteral(": ") + data::errorText(e));
+        throw data::withLead(TranslateString(QStringLiteral("Fehler beim Import von ")) + s.lastname +
+                                 QLatin1Char(' ') + s.firstname + QLatin1Char(' ') +
+                                 QString::number(s.schuetzenNr()) + QStringLiteral(": "),
+                             e);
     }
 }
 
@@ -141,7 +142,7 @@ bool TDisagImport::Importieren(const Dokument& d) {
         progress(0, int(d.schuetzen.size()));
         status(QString());
         status(TranslateString(QStringLiteral("Fehler: Es wurden keine Daten importiert!")));
-        platform::showError(data::errorText(e));
+        platform::showError(dm_.ShownErrorText(e, {}, QStringLiteral("DisagImport")));
         return false;
     }
     status(QString());

@@ -3,6 +3,7 @@
 #include "core/tools/CodePage.h"
 #include "core/datamodule/global.h"
 #include "core/widgets/TranslateForm.h"
+#include "core/widgets/DBControls.h"
 #include "platform/Messages.h"
 #include "scoring/ReaderBase.h"
 #include "scoring/ReaderProfile.h"
@@ -357,7 +358,7 @@ void TfrmDisag_Windows::Ende() {
     } catch (const ReaderError& e) {
         platform::showError(e.message());
     } catch (const std::exception& e) {
-        platform::showError(QString::fromStdString(e.what()));
+        ShowDataError(e);
     }
     Leerlauf();
 }

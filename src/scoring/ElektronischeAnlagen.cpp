@@ -1,9 +1,9 @@
 #include "scoring/ElektronischeAnlagen.h"
 
 #include "core/datamodule/config.h"
-#include "core/widgets/dialoge.h"
 #include "core/datamodule/dm.h"
-#include "data/Error.h"
+#include "core/widgets/DBControls.h"
+#include "core/widgets/dialoge.h"
 #include "platform/Messages.h"
 #include "scoring/Startlisten.h"
 
@@ -167,7 +167,7 @@ void TfrmElektronischeAnlagen::RunStep(void (TfrmElektronischeAnlagen::*step)())
     try {
         (this->*step)();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
     EnableButtons(true);
 }

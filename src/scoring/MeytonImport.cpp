@@ -222,8 +222,9 @@ void TMeytonImport::walk(const QList<Scheibe>& scheiben) {
             leseTreffer(s.scheibenId(), dm_.TTeilnehmer.FieldByName("TEILNEHMER_ID").AsInteger());
         } catch (const std::exception& e) {
             // Which target it was: the user decides from it what to look at.
-            throw data::DbError(TranslateString(QStringLiteral("Fehler beim Import der Scheibe Nr. ")) + wer +
-                                QStringLiteral(": ") + data::errorText(e));
+            throw data::withLead(TranslateString(QStringLiteral("Fehler beim Import der Scheibe Nr. ")) +
+                                     wer + QStringLiteral(": "),
+                                 e);
         }
     }
 }
@@ -391,7 +392,7 @@ void TMeytonImport::Importieren(const QList<Scheibe>& scheiben) {
         }
         status(QString());
         status(TranslateString(QStringLiteral("Fehler: Es wurden keine Daten importiert!")));
-        platform::showError(data::errorText(e) + QLatin1Char('\n') +
+        platform::showError(dm_.ShownErrorText(e, {}, QStringLiteral("MeytonImport")) + QLatin1Char('\n') +
                             TranslateString(QStringLiteral("Es wurden keine Daten importiert!")));
         return;
     }

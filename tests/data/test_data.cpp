@@ -1021,6 +1021,85 @@ TEST_F(DataTest, ARowWithATimeFinerThanAMillisecondIsEditedFoundAndDeleted) {
     }
 }
 
+// Records the engine has read for this connection so far (each call in a
+// transaction of its own, which sees the counts anew).
+qint64 recordReads(Connection& c) {
+    return c
+        .selectValue("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                     "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                     "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+        .toLongLong();
+}
+
+// A row found by a time (found again, posted, deleted) costs the records of
+// the millisecond read, not those of the table from that time on: a time is
+// equal when stored within the millisecond read (the engine keeps tenths),
+// the one before and the one after stay untouched; also at the first time of
+// a table, at the last a TIME holds, and at the last a TIMESTAMP holds.
+TEST_F(DataTest, ARowFoundByATimeReadsTheRecordsOfItsMillisecondNotTheTable) {
+    constexpr int kRows = 20000;
+    conn().execute("CREATE TABLE UHREN (UM TIME NOT NULL PRIMARY KEY, BEWERB_ID INTEGER)");
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE N AS (SELECT 0 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N "
+                       "WHERE I < 199) "
+                       "SELECT A.I * 200 + B.I AS I FROM N A CROSS JOIN N B WHERE A.I * 200 + B.I < %1")
+            .arg(kRows);
+    conn().execute(
+        "INSERT INTO ZEITEN SELECT DATEADD(I SECOND TO TIMESTAMP '2026-05-01 00:00:01'), I FROM (" + numbers +
+        ")");
+    conn().execute("INSERT INTO UHREN SELECT DATEADD(I * 4 SECOND TO TIME '00:00:01'), I FROM (" + numbers +
+                   ")");
+    const struct {
+        const char* table;
+        const char* column;
+        const char* stored;
+        QStringList beside;
+    } cases[] = {
+        {"ZEITEN", "DATUM", "2026-04-30 00:00:00", {"2026-04-30 00:00:00.0010"}},
+        {"ZEITEN",
+         "DATUM",
+         "2026-04-30 00:00:05.1239",
+         {"2026-04-30 00:00:05.1229", "2026-04-30 00:00:05.1240"}},
+        {"ZEITEN", "DATUM", "9999-12-31 23:59:59.9999", {"9999-12-31 23:59:59.9989"}},
+        {"UHREN", "UM", "00:00:00", {"00:00:00.0010"}},
+        {"UHREN", "UM", "00:00:00.5555", {"00:00:00.5549", "00:00:00.5560"}},
+        {"UHREN", "UM", "23:59:59.9995", {"23:59:59.9989"}},
+    };
+    int tag = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.stored);
+        const QString cast = QString::fromUtf8(c.table) == "UHREN" ? "TIME" : "TIMESTAMP";
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (CAST('%2' AS %3), %4)");
+        const int row = tag--;
+        conn().execute(insert.arg(c.table, c.stored, cast).arg(row));
+        QList<int> others;
+        for (const QString& b : c.beside) {
+            others.append(tag--);
+            conn().execute(insert.arg(c.table, b, cast).arg(others.last()));
+        }
+        Dataset ds(conn(), c.table);
+        ds.Open();
+        ASSERT_TRUE(ds.Locate("BEWERB_ID", row));
+        const QVariant read = ds.FieldByName(c.column).Value();
+
+        qint64 reads = -recordReads(conn());
+        ASSERT_TRUE(ds.LocateStored(c.column, read));
+        ds.Edit();
+        ds.FieldByName("BEWERB_ID").setValue(row - 100);
+        ds.Post();
+        reads += recordReads(conn());
+        EXPECT_EQ(count(conn(), c.table, "BEWERB_ID = :B", {{"B", row - 100}}), 1);
+        reads -= recordReads(conn());
+        ds.Delete();
+        reads += recordReads(conn());
+
+        EXPECT_LT(reads, kRows / 100);
+        EXPECT_EQ(count(conn(), c.table, "BEWERB_ID IN (:B, :C)", {{"B", row}, {"C", row - 100}}), 0);
+        for (int other : others)
+            EXPECT_EQ(count(conn(), c.table, "BEWERB_ID = :B", {{"B", other}}), 1);
+    }
+}
+
 // Two stations post one row at the same moment: the later one meets the
 // earlier one's change while it waits for the row and gets the conflict's
 // German message and its recovery, not the engine's words.
@@ -2653,7 +2732,8 @@ TEST_F(DataTest, AFailedAppendStaysWithItsValuesAndCanBeCancelled) {
         FAIL();
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isKeyViolation());
-        EXPECT_TRUE(e.message().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
+        EXPECT_TRUE(e.message().startsWith("Diesen Datensatz gibt es schon")) << e.what();
+        EXPECT_TRUE(e.engineText().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
     }
     EXPECT_EQ(ds.State(), DatasetState::Insert);
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "doppelt");

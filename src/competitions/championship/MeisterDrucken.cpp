@@ -7,7 +7,7 @@
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
-#include "data/Error.h"
+#include "core/widgets/DBControls.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -104,7 +104,7 @@ bool DruckeGesperrt(const std::function<void(bool)>& sperren, const std::functio
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         if (sperren) sperren(false);
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
         return false;
     }
     QApplication::restoreOverrideCursor();

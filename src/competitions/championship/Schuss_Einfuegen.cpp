@@ -6,7 +6,6 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
-#include "data/Error.h"
 #include "data/Field.h"
 #include "platform/Messages.h"
 
@@ -77,7 +76,8 @@ void TfrmSchuss_Einfuegen::BitBtnEINFUEGENClick() {
         SchussEinfuegen(HandErgebnisZeile(), schuss, position, MaskEditR->text(), teiler, x, y);
     } catch (const std::exception& e) {
         platform::showError(TranslateString(QString::fromUtf8("Fehler beim Einfügen des Schusses:")) +
-                            QStringLiteral("\n\n") + data::errorText(e));
+                            QStringLiteral("\n\n") +
+                            DM1->ShownErrorText(e, this, QStringLiteral("Schuss_Einfuegen")));
         return;
     }
     accept();

@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/ShownRow.h"
+#include "data/StationWrite.h"
 
 namespace festeintrag {
 
@@ -41,14 +42,42 @@ Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, 
     if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId) return Zuordnung::SelbstKombiniert;
     data::Connection& c = dm.IBODatabase;
     if (eingetragen(c, bewerbId, teilnehmerId, unterbewerbId)) return Zuordnung::SchonDabei;
-    dm.RunInTransaction([&] {
-        insertEntry(c, bewerbId, unterbewerbId, teilnehmerId, festklassenId, kombiniertMit.has_value(),
-                    kombiniertMit ? QVariant(kombiniertMit->unterbewerbId)
-                                  : QVariant(QMetaType::fromType<int>()));
-        if (kombiniertMit)
-            insertEntry(c, bewerbId, kombiniertMit->unterbewerbId, teilnehmerId, kombiniertMit->festklassenId,
-                        false, QVariant(QMetaType::fromType<int>()));
-    });
+    const QVariant keinZiel(QMetaType::fromType<int>());
+    struct Eintrag {
+        int unterbewerbId, festklassenId;
+        bool istKombiniert;
+        QVariant kombiniert;
+    };
+    QList<Eintrag> eintraege{{unterbewerbId, festklassenId, kombiniertMit.has_value(),
+                              kombiniertMit ? QVariant(kombiniertMit->unterbewerbId) : keinZiel}};
+    if (kombiniertMit)
+        eintraege.append({kombiniertMit->unterbewerbId, kombiniertMit->festklassenId, false, keinZiel});
+    try {
+        dm.RunInTransaction([&] {
+            for (const Eintrag& e : eintraege)
+                insertEntry(c, bewerbId, e.unterbewerbId, teilnehmerId, e.festklassenId, e.istKombiniert,
+                            e.kombiniert);
+        });
+    } catch (const data::DbError& error) {
+        if (!error.isKeyViolation()) throw;
+        // Another station entered him while ours waited for the key (the
+        // check above could not see its insert yet): what it stored decides.
+        bool allWanted = true, noneStored = true;
+        for (const Eintrag& e : eintraege) {
+            const data::Stored s = data::storedUnder(c, QStringLiteral("FESTTEILNEHMERKLASSEN"),
+                                                     {{"BEWERB_ID", bewerbId},
+                                                      {"UNTERBEWERB_ID", e.unterbewerbId},
+                                                      {"TEILNEHMER_ID", teilnehmerId}},
+                                                     {{"FESTKLASSEN_ID", e.festklassenId},
+                                                      {"MANNSCHAFT", "F"},
+                                                      {"IST_KOMBINIERT", e.istKombiniert ? "T" : "F"},
+                                                      {"KOMBINIERT", e.kombiniert}});
+            allWanted = allWanted && s == data::Stored::Wanted;
+            noneStored = noneStored && s == data::Stored::Nothing;
+        }
+        if (noneStored) return Zuordnung::AnderswoInArbeit;
+        if (!allWanted) return Zuordnung::AnderswoEingetragen;
+    }
     refreshEntries(dm);
     return Zuordnung::Eingetragen;
 }

@@ -13,14 +13,23 @@ class Dataset;
 
 namespace festeintrag {
 
-enum class Zuordnung { Eingetragen, SelbstKombiniert, SchonDabei };
+enum class Zuordnung {
+    Eingetragen,
+    SelbstKombiniert,
+    SchonDabei,
+    // Another station entered him in the sub-competition while this one
+    // waited for the key: otherwise than chosen here, or it is still at it.
+    AnderswoEingetragen,
+    AnderswoInArbeit,
+};
 
 struct Ziel {
     int unterbewerbId;
     int festklassenId;
 };
 
-// The refusals are checked first and store nothing.
+// The refusals are checked first and store nothing. An entry another
+// station made meanwhile, just as chosen here, counts as made.
 Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
                    std::optional<Ziel> kombiniertMit);
 

@@ -167,6 +167,12 @@ void TfrmFestBewerbZuordnen::Zuordnen() {
         ziel = festeintrag::Ziel{target[0].toInt(), target[1].toInt()};
     }
     try {
+        const auto anderswo = [this](data::Stored stored) {
+            platform::showInformation(
+                EintragAnderswo(stored, TeilnehmerWessen(DM1->IBODatabase, bewerbId_, teilnehmerId_),
+                                QKlassen->FieldByName("BEZEICHNUNG").AsString()));
+            readKlassen();
+        };
         switch (festeintrag::Zuordnen(*DM1, bewerbId_, teilnehmerId_,
                                       QKlassen->FieldByName("UNTERBEWERB_ID").AsInteger(),
                                       QKlassen->FieldByName("FESTKLASSEN_ID").AsInteger(), ziel)) {
@@ -175,6 +181,12 @@ void TfrmFestBewerbZuordnen::Zuordnen() {
             return;
         case festeintrag::Zuordnung::SchonDabei:
             platform::showInformation("Der Schütze nimmt am gewählten Berwerb schon teil!");
+            return;
+        case festeintrag::Zuordnung::AnderswoEingetragen:
+            anderswo(data::Stored::Other);
+            return;
+        case festeintrag::Zuordnung::AnderswoInArbeit:
+            anderswo(data::Stored::Nothing);
             return;
         case festeintrag::Zuordnung::Eingetragen:
             break;

@@ -2,10 +2,10 @@
 
 #include "competitions/festival/FestPreise.h"
 #include "core/datamodule/dm.h"
+#include "core/widgets/DBControls.h"
 #include "core/widgets/GridTools.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
-#include "data/Error.h"
 #include "platform/Messages.h"
 
 #include <QHBoxLayout>
@@ -134,7 +134,7 @@ void TfrmPreisauswertung::FormShow() {
     try {
         if (!bewerbe_->Active()) bewerbe_->Open();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
         return;
     }
     // The name takes the width the other columns leave.
@@ -176,6 +176,6 @@ void TfrmPreisauswertung::Drucken(const QList<int>& bewerbIds) {
         TfrmReportPreisauswertung form(bewerbIds);
         form.Drucken();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
 }

@@ -114,6 +114,12 @@ void TfrmPistolenbewerbZuordnen::ButtonZUORDNENClick() {
                 TranslateString(QStringLiteral("Der Schütze nimmt am gewählten Berwerb schon teil!")));
             return;
         }
+        const QString bewerb = klassen_->FieldByName("BEZEICHNUNG").AsString();
+        const auto buttonsBack = [&] {
+            ButtonZUORDNEN->setEnabled(true);
+            ButtonSCHLIESSEN->setEnabled(true);
+            klassen_->Refresh();
+        };
         WaitCursor wait;
         ButtonZUORDNEN->setEnabled(false);
         ButtonSCHLIESSEN->setEnabled(false);
@@ -132,13 +138,29 @@ void TfrmPistolenbewerbZuordnen::ButtonZUORDNENClick() {
                     throw;
                 }
             });
-            changed_ = true;
+        } catch (const data::DbError& e) {
+            buttonsBack();
+            if (!e.isKeyViolation()) throw;
+            // Another station entered him in the event while ours waited
+            // for the key (the check above could not see its insert yet).
+            const QString told = EintragAnderswo(
+                data::storedUnder(DM1->IBODatabase, QStringLiteral("PISTOLEN_TEILNEHMER_BEWERB"),
+                                  {{"BEWERB_ID", bewerbId_},
+                                   {"PISTOLENBEWERB_ID", event},
+                                   {"TEILNEHMER_ID", teilnehmerId_}},
+                                  {{"PISTOLENKLASSEN_ID", klasse}}),
+                TeilnehmerWessen(DM1->IBODatabase, bewerbId_, teilnehmerId_), bewerb);
+            if (!told.isEmpty()) {
+                platform::showInformation(told);
+                return;
+            }
+            // The entry he was to have is there.
+            if (a.Active()) a.Refresh();
         } catch (...) {
-            ButtonZUORDNEN->setEnabled(true);
-            ButtonSCHLIESSEN->setEnabled(true);
-            klassen_->Refresh();
+            buttonsBack();
             throw;
         }
+        changed_ = true;
         klassen_->Refresh();
         if (DM1->TPistolenMannschaftTeilnehmer.Active()) DM1->TPistolenMannschaftTeilnehmer.Refresh();
         ButtonZUORDNEN->setEnabled(true);

@@ -183,23 +183,35 @@ QString TDM1::FailureText(const std::exception& error, data::WriteKind kind, con
                           const ErrorSender& sender, const QString& procedure) {
     const auto* db = dynamic_cast<const data::DbError*>(&error);
     if (!db || !IBODatabase.isOpen()) return data::errorText(error);
-    if (!data::isContention(*db)) {
-        // Told in German already (a key another station holds past the lock
-        // time-out keeps the engine's key-violation codes): the engine's
-        // words still go to the log.
-        if (!db->engineText().isEmpty())
-            WriteErrorRecord(sender, *db, procedure, QCoreApplication::applicationName());
-        return data::errorText(error);
-    }
-    const data::DbError told = data::contentionError(IBODatabase, *db, kind, who);
-    WriteErrorRecord(sender, told, procedure, QCoreApplication::applicationName());
-    return told.message();
+    // Told in German already (a key another station holds past the lock
+    // time-out keeps the engine's key-violation codes), or to be told so:
+    // another station's write in the words of kind, whatever else the
+    // engine refused naming whose row it was where one row was written.
+    if (!db->engineText().isEmpty()) return ShownErrorText(*db, sender, procedure);
+    if (data::isContention(*db))
+        return ShownErrorText(data::contentionError(IBODatabase, *db, kind, who), sender, procedure);
+    const bool oneRow = kind == data::WriteKind::Save || kind == data::WriteKind::Delete;
+    return ShownErrorText(data::toldInWords(*db, oneRow ? who : QString()), sender, procedure);
+}
+
+QString TDM1::ShownErrorText(const std::exception& error, const ErrorSender& sender,
+                             const QString& procedure) {
+    const QString text = data::errorText(error);
+    if (data::logText(error) != text)
+        WriteErrorRecord(sender, error, procedure, QCoreApplication::applicationName());
+    return text;
 }
 
 void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& error, const QString& procedure,
                             const QString& program) {
     if (!IBODatabase.isOpen()) return;
+    // Over a connection that is gone no record can be written: the one box
+    // is the one that tells the user so.
+    if (const auto* db = dynamic_cast<const data::DbError*>(&error); db && db->isConnectionLost()) return;
     const QString message = data::logText(error);
+    // Inside a unit of work the record goes with it: nothing of the caller's
+    // half-done work is committed or rolled back here.
+    const bool own = !IBODatabase.inTransaction();
     try {
         StartTransaction();
         data::Dataset& t = TErrors;
@@ -226,10 +238,10 @@ void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& err
         }
         t.FieldByName("CLASS_NAME").SetAsString(className);
         t.Post();
-        Commit();
+        if (own) Commit();
     } catch (const std::exception& e) {
         if (TErrors.State() == data::DatasetState::Insert) TErrors.Cancel();
-        Rollback();
+        if (own) Rollback();
         platform::showError("Fehler: " + data::errorText(e) + " in " + procedure + " : " + program);
     }
 }

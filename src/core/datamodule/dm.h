@@ -15,6 +15,7 @@
 #include "data/Error.h"
 #include "core/datamodule/BackupState.h"
 #include "data/KeyAllocation.h"
+#include "data/StationWrite.h"
 
 #include <QSet>
 #include <QString>
@@ -69,7 +70,7 @@ struct ErrorSender {
 // A result dialog could not reach its own row (it is gone, or it could
 // neither be found nor created): the dialog says so and closes unchanged.
 // wessen: whose result, in the user's words ("Huber Anna (Schützen Nr. 2)");
-// grund: the engine's words, when it gave any.
+// grund: why, in the user's words (data::errorText), when it is known.
 // A participant as messages name him: "Huber Anna (Schützen Nr. 2)", from
 // the row of a participant dataset (its shooter's columns).
 QString TeilnehmerWessen(data::Dataset& teilnehmer);
@@ -80,6 +81,15 @@ QString EintragWessen(data::Dataset& teilnehmer, const QString& bewerb);
 // not: a participant as above, a shooter by his name, a row with a name
 // by it ("„Kreismeisterschaft“"); empty for any other.
 QString RowName(data::Dataset& row);
+// The same read from the database by the participant's keys.
+QString TeilnehmerWessen(data::Connection& c, int bewerbId, int teilnehmerId);
+
+// A participant's entry in an event (a pistol event, a festival
+// sub-competition) that another station made while ours waited for its key
+// (data::storedUnder): empty when it is the entry this station was to make,
+// which is then done; else what to tell, naming the participant (wessen) and
+// the event (bewerb, its name).
+QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb);
 
 class ErgebnisNichtErreichbar : public data::DbError {
 public:
@@ -138,6 +148,11 @@ public:
     // data::errorText gives it.
     QString FailureText(const std::exception& error, data::WriteKind kind, const QString& who,
                         const ErrorSender& sender = {}, const QString& procedure = {});
+    // The text a box shows for any error, German (data::errorText); the
+    // engine's own words and SQL, where the text replaced them, go to the
+    // error log.
+    QString ShownErrorText(const std::exception& error, const ErrorSender& sender = {},
+                           const QString& procedure = {});
 
     void ClearSchuss_Log();
     void ClearReport_Log();

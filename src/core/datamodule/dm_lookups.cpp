@@ -77,9 +77,40 @@ bool TDM1::LocateDurchgang3(int bewerbId, int pistolenbewerbId, int unterbewerbI
                   {bewerbId, pistolenbewerbId, unterbewerbId, teilnehmerId});
 }
 
+namespace {
+QString wessen(const QString& zuname, const QString& vorname, const QString& nr) {
+    return zuname + QStringLiteral(" ") + vorname + QStringLiteral(" (Schützen Nr. ") + nr + QLatin1Char(')');
+}
+} // namespace
+
 QString TeilnehmerWessen(Dataset& t) {
-    return t.FieldByName("ZUNAME").AsString() + QStringLiteral(" ") + t.FieldByName("VORNAME").AsString() +
-           QStringLiteral(" (Schützen Nr. ") + t.FieldByName("SCHUETZEN_NR").AsString() + QLatin1Char(')');
+    return wessen(t.FieldByName("ZUNAME").AsString(), t.FieldByName("VORNAME").AsString(),
+                  t.FieldByName("SCHUETZEN_NR").AsString());
+}
+
+QString TeilnehmerWessen(data::Connection& c, int bewerbId, int teilnehmerId) {
+    const QVariantList r = c.selectRow("select s.zuname, s.vorname, t.schuetzen_nr from teilnehmer t "
+                                       "join schuetzen s on s.schuetzen_id = t.schuetzen_id "
+                                       "where t.bewerb_id = :B and t.teilnehmer_id = :T",
+                                       {{"B", bewerbId}, {"T", teilnehmerId}});
+    return r.size() < 3 ? QString() : wessen(r[0].toString(), r[1].toString(), r[2].toString());
+}
+
+QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb) {
+    switch (stored) {
+    case data::Stored::Wanted:
+        return {};
+    case data::Stored::Other:
+        return QStringLiteral("%1 wurde inzwischen an einer anderen Station in „%2“ eingetragen, anders als "
+                              "hier gewählt; es wurde nichts geändert. Bitte prüfen Sie die Bewerbe des "
+                              "Schützen.")
+            .arg(wessen, bewerb);
+    case data::Stored::Nothing:
+        return QStringLiteral("%1 wird gerade an einer anderen Station in „%2“ eingetragen; es wurde nichts "
+                              "eingetragen. Bitte versuchen Sie es gleich noch einmal.")
+            .arg(wessen, bewerb);
+    }
+    return {};
 }
 
 QString EintragWessen(Dataset& t, const QString& bewerb) {

@@ -5,6 +5,7 @@
 #include "core/datamodule/db_config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/TranslateString.h"
+#include "core/widgets/DBControls.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ bool DatenbankSichern(const QString& targetFile, QProgressBar* progress) {
                                       "DatenbankSichern", "Zelvo");
             });
     } catch (const data::DbError& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
         return false;
     }
     if (copy.result == backupstate::CopyResult::HeldByRunning) {

@@ -8,6 +8,7 @@
 #include "core/masterdata/FrameEreignisTeilnehmer.h"
 #include "core/masterdata/FrameSchuetzen.h"
 #include "core/widgets/FrameStandard.h"
+#include "core/widgets/DBControls.h"
 #include "core/widgets/GridTools.h"
 #include "core/mainwindow/SqlDiagnose.h"
 #include "core/mainwindow/Tamsorn.h"
@@ -684,7 +685,7 @@ void TfrmMain::FormCreate() {
         DM1->OpenDB();
         CheckMenue();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
 }
 
@@ -703,7 +704,7 @@ void TfrmMain::FormShow() {
         CheckPfade();
         CheckMenue();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
     // The start password is asked in a guard of its own, so that no failing
     // step above can skip it. An open database whose settings cannot be read
@@ -714,7 +715,7 @@ void TfrmMain::FormShow() {
         if (!ZelvoConfig) ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         allowed = CheckPassword();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
     if (!allowed) {
         ForceQuit = true;
@@ -786,7 +787,7 @@ void TfrmMain::FormClose() {
         if (DM1) DM1->CloseDB();
         if (tamsorn) RunTamsorn();
     } catch (const std::exception& e) {
-        platform::showError(data::errorText(e));
+        ShowDataError(e);
     }
     ForceQuit = true;
 }

@@ -174,7 +174,7 @@ void TfrmDatenbankStatus::RefreshStatus() {
             try {
                 return conn.selectValue(QString::fromLatin1(sql)).toString().trimmed();
             } catch (const data::DbError& e) {
-                return e.message();
+                return data::errorText(e);
             }
         };
         rows.append({"Seitengröße", value("select mon$page_size from mon$database")});

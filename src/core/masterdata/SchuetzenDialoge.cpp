@@ -36,8 +36,7 @@ QString PrepareName(const QString& name) {
 namespace {
 
 void showDbError(const std::exception& e) {
-    if (dynamic_cast<const data::Abort*>(&e)) return; // the rule said why
-    platform::showError(data::errorText(e));
+    ShowDataError(e); // a rule's silent stop (it said why) shows nothing
 }
 
 using dmsteps::editing;

@@ -1,5 +1,6 @@
 #include "core/widgets/DBControls.h"
 
+#include "core/datamodule/dm.h"
 #include "data/DatasetModel.h"
 #include "data/Dates.h"
 #include "data/Error.h"
@@ -164,7 +165,14 @@ void ShowDataError(const std::exception& error) {
     struct Reset {
         ~Reset() { showing = false; }
     } reset;
-    platform::showError(data::errorText(error));
+    if (!DM1) {
+        platform::showError(data::errorText(error));
+        return;
+    }
+    const QWidget* window =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    platform::showError(DM1->ShownErrorText(error, window ? ErrorSender(window) : ErrorSender(),
+                                            QStringLiteral("ShowDataError")));
 }
 
 // ---------------------------------------------------------------- TDataLink
@@ -1210,9 +1218,7 @@ TDBGrid::TDBGrid(QWidget* parent)
         if (OnTitleClick) OnTitleClick(column);
     });
     connect(model_, &data::DatasetModel::currentChanged, this, &TDBGrid::followDataset);
-    connect(model_, &data::DatasetModel::postFailed, this, [](const QString& message) {
-        if (!message.isEmpty()) platform::showError(message);
-    });
+    model_->setFailureHandler([](const data::DbError& error) { ShowDataError(error); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (auto* ds = model_->dataset()) followDataset(ds->currentRow());
         fitTitlesLater();

@@ -120,7 +120,9 @@ private:
     bool lastEditing_ = false;
 };
 
-// Shows a database error of a control with the engine's message.
+// Shows the error of a user's action on the database in an error box, in
+// German (data::errorText); the engine's own words, where the box replaced
+// them, go to the error log. A silent stop (data::Abort) shows nothing.
 void ShowDataError(const std::exception& error);
 
 // ---------------------------------------------------------------- controls

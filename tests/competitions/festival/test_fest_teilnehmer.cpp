@@ -118,6 +118,65 @@ TEST_F(FestTeilnehmer, AFailureAtTheSecondEntryStoresNeither) {
     EXPECT_FALSE(messages.shown().isEmpty());
 }
 
+// Another station enters the same shooter in the same class and commits
+// while ours waits for the key (both passed the dialog's check): he has his
+// entry once, which counts as done when it is the entry chosen here and is
+// told naming him otherwise (here: ours combined it); held past the lock
+// time-out, nothing is stored and he is told to try again.
+TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
+    using testsupport::Meanwhile;
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 1)");
+    const struct {
+        const char* name;
+        Meanwhile what;
+        bool combined; // ours combines B with A, theirs never does
+        QString told;  // the start of the box; empty: none
+        int stored;    // her entries afterwards: theirs in B, or none
+    } cases[] = {
+        {"the entry chosen here", Meanwhile::ChangesAndCommits, false, {}, 1},
+        {"ours combined", Meanwhile::ChangesAndCommits, true,
+         anna +
+             QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Luftgewehr 20“ eingetragen"),
+         1},
+        {"held past the time-out", Meanwhile::HoldsPastTimeOut, false,
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 20“ eingetragen"), 0},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("delete from festteilnehmerklassen");
+        messages.clear();
+        TfrmFestBewerbZuordnen d;
+        d.Prepare(1, 1);
+        ASSERT_TRUE(selectClass(d, 2, 1)); // B, Männer
+        d.CheckBoxKOMBINIERT->setChecked(c.combined);
+        if (c.combined)
+            d.ComboBoxKOMBINIERT->setCurrentIndex(d.ComboBoxKOMBINIERT->findText("Luftgewehr 10 / Männer"));
+        testsupport::OtherStation other(andereStation());
+        other.meanwhile(c.what,
+                        {"insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                         "festklassen_id, mannschaft, ist_kombiniert) values (1, 2, 1, 1, 'F', 'F')"},
+                        {});
+        d.ButtonZUORDNEN->click();
+        other.finish();
+        const QString shown = messages.texts().join("|");
+        if (c.told.isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        else
+            EXPECT_TRUE(messages.shown().size() == 1 && shown.startsWith(c.told)) << shown.toStdString();
+        for (const char* word : {"violation", "UNIQUE", "FESTTEILNEHMER", "key"})
+            EXPECT_FALSE(shown.contains(QLatin1String(word))) << shown.toStdString();
+        EXPECT_EQ(entries(1), c.stored);
+        EXPECT_EQ(
+            count("select count(*) from festteilnehmerklassen where teilnehmer_id = 1 and unterbewerb_id = 2 "
+                  "and ist_kombiniert = 'F'"),
+            c.stored);
+        EXPECT_EQ(d.Ergebnis, c.told.isEmpty());
+        EXPECT_EQ(selectClass(d, 2, 1), c.stored == 0) << "the grid offers what he is not entered in";
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 TEST_F(FestTeilnehmer, TheTargetsHaveNoMoreShotsPerSeriesAndAreNotEnteredYet) {
     eintrag(1, 4, 1, 1); // already in Armbrust
     TfrmFestBewerbZuordnen d;

@@ -86,6 +86,64 @@ TEST_F(Entries, AssigningAnEventMakesOneEntryWithARoundEntryPerRoundAndRemovesTh
     EXPECT_EQ(roundEntries("teilnehmer_id = 1 and pistolenbewerb_id = 2"), 0);
 }
 
+// Another station enters the same shooter in the same event and commits
+// while ours waits for the key (both passed the dialog's check): he has one
+// entry, which counts as done when it is the class chosen here and is told
+// naming him otherwise; held past the lock time-out, nothing is stored and
+// he is told to try again.
+TEST_F(Entries, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
+    using testsupport::Meanwhile;
+    const QString anna = QString::fromUtf8("Maier Anna (Schützen Nr. 1)");
+    const struct {
+        const char* name;
+        Meanwhile what;
+        int theirClass;
+        QString told; // the start of the box; empty: none
+        int stored;   // her entries in the event afterwards (of the other station's class)
+        bool changed; // the dialog reports a change
+    } cases[] = {
+        {"the same class", Meanwhile::ChangesAndCommits, 2, {}, 1, true},
+        {"another class", Meanwhile::ChangesAndCommits, 1,
+         anna + QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Pokal SGKP“ eingetragen"),
+         1, false},
+        {"held past the time-out", Meanwhile::HoldsPastTimeOut, 2,
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Pokal SGKP“ eingetragen"), 0,
+         false},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("delete from pistolen_teilnehmer_bewerb");
+        TfrmPistolenbewerbZuordnen dlg;
+        dlg.SetParam(1, 1);
+        ASSERT_TRUE(dlg.QKlassen()->Locate("PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID", QVariantList{1, 2}));
+        testsupport::OtherStation other(andereStation());
+        other.meanwhile(
+            c.what,
+            {"insert into pistolen_teilnehmer_bewerb (bewerb_id, pistolenbewerb_id, teilnehmer_id, "
+             "pistolenklassen_id) values (1, 1, 1, :K)"},
+            {}, {{"K", c.theirClass}});
+        platform::ScriptedMessages msgs;
+        dlg.ButtonZUORDNENClick();
+        other.finish();
+        const QString shown = msgs.texts().join("|");
+        if (c.told.isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        else
+            EXPECT_TRUE(msgs.shown().size() == 1 && shown.startsWith(c.told)) << shown.toStdString();
+        for (const char* word : {"violation", "UNIQUE", "PISTOLEN", "key"})
+            EXPECT_FALSE(shown.contains(QLatin1String(word))) << shown.toStdString();
+        EXPECT_EQ(entries("teilnehmer_id = 1 and pistolenbewerb_id = 1"), c.stored);
+        EXPECT_EQ(entries(QString("teilnehmer_id = 1 and pistolenklassen_id = %1").arg(c.theirClass)),
+                  c.stored);
+        // Closing reports the change when the entry he was to have is there.
+        dlg.ButtonSCHLIESSEN->click();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.changed);
+        EXPECT_EQ(dlg.QKlassen()->Locate("PISTOLENBEWERB_ID", 1), c.stored == 0);
+        EXPECT_FALSE(dm().IBODatabase.inTransaction());
+    }
+}
+
 TEST_F(Entries, DeletingAnEntryTakesItsResultsAndRoundEntriesInOneUnit) {
     for (int p : {1, 2}) {
         eintrag(1, p, 1, 1);

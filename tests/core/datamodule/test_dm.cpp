@@ -71,8 +71,10 @@ TEST_F(CoreDb, MissingFileGivesTheOpenError) {
     platform::ScriptedMessages msgs;
     TDM1& dm = openDm();
     EXPECT_TRUE(isOpenError(msgs, dir.filePath("gibt-es-nicht.fdb"))) << msgs.texts().join("|").toStdString();
-    // The engine's reason names the missing file.
-    EXPECT_TRUE(msgs.shown().first().text.contains("gibt-es-nicht.fdb\"")) << msgs.texts().join("|").toStdString();
+    // The reason in German, not the engine's words.
+    EXPECT_TRUE(msgs.shown().first().text.endsWith("die Datei ist nicht vorhanden oder nicht lesbar."))
+        << msgs.texts().join("|").toStdString();
+    EXPECT_FALSE(msgs.shown().first().text.contains("I/O error")) << msgs.texts().join("|").toStdString();
     EXPECT_FALSE(dm.Connected());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gibt-es-nicht.fdb")));
 }

@@ -326,8 +326,8 @@ TEST_F(LogDb, CheckSchussProtokollLooksForTheFourIds) {
 // A write failure told in German keeps the engine's words for the error log:
 // another station's write the data module words itself, and one the data
 // layer has worded already (a key held elsewhere past the lock time-out keeps
-// the engine's key-violation codes); any other failure is shown as it is and
-// not logged here.
+// the engine's key-violation codes); a failure in our own words is shown as
+// it is and not logged here.
 TEST_F(LogDb, AFailureToldInGermanLogsTheEnginesWords) {
     const data::DbError held("lock time-out on wait transaction\ndeadlock", -901,
                              {{335544510L, {}}, {335544336L, {}}}, "UPDATE TEILNEHMER SET X = 1");
