@@ -208,40 +208,40 @@ void TDM1::WriteErrorRecord(const ErrorSender& sender, const std::exception& err
     // Over a connection that is gone no record can be written: the one box
     // is the one that tells the user so.
     if (const auto* db = dynamic_cast<const data::DbError*>(&error); db && db->isConnectionLost()) return;
-    const QString message = data::logText(error);
-    // Inside a unit of work the record goes with it: nothing of the caller's
-    // half-done work is committed or rolled back here.
-    const bool own = !IBODatabase.inTransaction();
+    QString tabelle, senderText, className;
+    if (sender.dataset) {
+        className = QStringLiteral("data::Dataset");
+        if (sender.dataset->isTable())
+            tabelle = sender.dataset->TableName();
+        else
+            senderText = sender.dataset->SQL();
+    } else if (sender.field) {
+        className = QStringLiteral("data::Field");
+        const data::Dataset& owner = sender.field->DataSet();
+        senderText = owner.isTable() ? owner.TableName() : owner.SQL();
+    } else if (sender.form) {
+        className = QString::fromLatin1(sender.form->metaObject()->className());
+        senderText = sender.form->property("windowTitle").toString();
+    }
+    // A value as wide as its column holds it; an empty one stays null.
+    auto column = [](const QString& text, qsizetype width) {
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(data::cutToCharacters(text, width));
+    };
     try {
-        StartTransaction();
-        data::Dataset& t = TErrors;
-        if (!t.Active()) t.Open();
-        t.Append();
-        t.FieldByName("DATUM_ZEIT").SetAsDateTime(platform::now());
-        t.FieldByName("PROZEDUR").SetAsString(procedure);
-        t.FieldByName("PROGRAMM").SetAsString(program);
-        t.FieldByName("TEXT").SetAsString(message);
-        QString className;
-        if (sender.dataset) {
-            className = QStringLiteral("data::Dataset");
-            if (sender.dataset->isTable())
-                t.FieldByName("TABELLE").SetAsString(sender.dataset->TableName());
-            else
-                t.FieldByName("SENDER").SetAsString(sender.dataset->SQL());
-        } else if (sender.field) {
-            className = QStringLiteral("data::Field");
-            const data::Dataset& owner = sender.field->DataSet();
-            t.FieldByName("SENDER").SetAsString(owner.isTable() ? owner.TableName() : owner.SQL());
-        } else if (sender.form) {
-            className = QString::fromLatin1(sender.form->metaObject()->className());
-            t.FieldByName("SENDER").SetAsString(sender.form->property("windowTitle").toString());
-        }
-        t.FieldByName("CLASS_NAME").SetAsString(className);
-        t.Post();
-        if (own) Commit();
+        // Apart from the caller's work: a unit of work that is rolled back
+        // after the error keeps the record of why, and nothing of its
+        // half-done work is committed with the record.
+        IBODatabase.executeApart(
+            QStringLiteral("insert into errors (datum_zeit, prozedur, programm, text, tabelle, class_name, sender) "
+                           "values (:DATUM_ZEIT, :PROZEDUR, :PROGRAMM, :TEXT, :TABELLE, :CLASS_NAME, :SENDER)"),
+            {{"DATUM_ZEIT", platform::now()},
+             {"PROZEDUR", column(procedure, 50)},
+             {"PROGRAMM", column(program, 50)},
+             {"TEXT", column(data::logText(error), 240)},
+             {"TABELLE", column(tabelle, 50)},
+             {"CLASS_NAME", column(className, 255)},
+             {"SENDER", column(senderText, 240)}});
     } catch (const std::exception& e) {
-        if (TErrors.State() == data::DatasetState::Insert) TErrors.Cancel();
-        if (own) Rollback();
         platform::showError("Fehler: " + data::errorText(e) + " in " + procedure + " : " + program);
     }
 }

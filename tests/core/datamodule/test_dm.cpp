@@ -110,6 +110,38 @@ TEST_F(CoreDb, WriteErrorRecord) {
     EXPECT_FALSE(dm.IBODatabase.inTransaction());
 }
 
+// An error met inside a unit of work is recorded apart from it: the work
+// rolled back after the error leaves the record, and the record commits
+// nothing of the work; a text wider than its column is cut to it.
+TEST_F(CoreDb, AnErrorRecordedInsideAUnitOfWorkOutlivesItsRollbackAndCommitsNothingOfIt) {
+    platform::ScriptedMessages msgs;
+    TDM1& dm = openDm();
+    dm.IBODatabase.execute("delete from errors");
+    for (const bool rolledBack : {true, false}) {
+        SCOPED_TRACE(rolledBack ? "rolled back" : "committed");
+        dm.IBODatabase.execute("delete from anrede where anrede_id = 78");
+        dm.StartTransaction();
+        dm.IBODatabase.execute("insert into anrede (anrede_id, text, geschlecht) values (78, 'Halb', 'M')");
+        dm.WriteErrorRecord(&dm.TBewerb, std::runtime_error(std::string(300, 'x')), "Halbe.Arbeit", "Zelvo");
+        EXPECT_TRUE(dm.IBODatabase.inTransaction()) << "the caller's unit of work goes on";
+        {
+            // Another station sees the record at once, and nothing of the work.
+            data::Connection other(dm.IBODatabase.params());
+            other.open();
+            EXPECT_EQ(other.selectValue("select count(*) from anrede where anrede_id = 78").toInt(), 0);
+            EXPECT_EQ(other.selectValue("select char_length(text) from errors where prozedur = 'Halbe.Arbeit'")
+                          .toInt(),
+                      240);
+        }
+        rolledBack ? dm.Rollback() : dm.Commit();
+        EXPECT_EQ(dm.IBODatabase.selectValue("select count(*) from anrede where anrede_id = 78").toInt(),
+                  rolledBack ? 0 : 1);
+        EXPECT_EQ(dm.IBODatabase.selectValue("select count(*) from errors where prozedur = 'Halbe.Arbeit'").toInt(),
+                  rolledBack ? 1 : 2);
+    }
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join("|").toStdString();
+}
+
 TEST_F(CoreDb, DestructionStoresTheLocation) {
     {
         platform::ScriptedMessages msgs;
