@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/Engine.h"
 #include "data/FbApi.h"
+#include "data/LockWait.h"
 #include "data/Schema.h"
 #include "data/Statement.h"
 
@@ -326,7 +327,7 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
         while (s->fetch()) {
         }
     } else {
-        n = s->execute(tx.get());
+        n = executeWaiting(*s, tx.get());
     }
     if (s->isDdl(tx.get())) schemaChanged();
     tx.commit();

@@ -90,7 +90,9 @@ public:
     bool inTransaction() const { return explicit_ != nullptr; }
 
     // The shared statement for single commands (prepared once per text and
-    // kept): returns the number of rows changed.
+    // kept): returns the number of rows changed. A write that meets rows
+    // another station holds waits for them in tries with the wait box, up to
+    // the lock time-out by the clock (LockWait.h: executeWaiting).
     qint64 execute(const QString& sql, const QVariantMap& params = {});
     // A statement without result rows (no DDL) in a short transaction of its
     // own that commits at once, also while the explicit transaction runs

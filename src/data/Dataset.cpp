@@ -1727,14 +1727,20 @@ void Dataset::writeRow(bool inserting) {
         cached = writes_.insert(signature, std::move(w));
     }
     const WriteStatement& w = *cached;
-    if (!inserting) heldUntil_ = lockTimeOutFromNow(connection_);
+    heldUntil_ = lockTimeOutFromNow(connection_);
     TxScope tx(connection_);
     syncWrites();
     Statement* done = w.statement.get();
     if (inserting) {
         for (int i = 0; i < w.binds.size(); ++i)
             done->bindAt(i, buffer_.v[w.binds[i].slot]);
-        done->execute(tx.get());
+        // A key another station's insert holds (or a row the new one refers
+        // to that it holds) is waited for in tries: let go, the row is
+        // stored; stored by it, the key violation passes on to the caller.
+        qint64 rows = 0;
+        if (executeInTries(*done, tx.get(), heldUntil_, rows, [&] { return rowHeldWords(describeRow()); }) !=
+            LockTries::Through)
+            throw heldElsewhere(WriteKind::Save, std::nullopt);
     } else {
         // While another station holds the row the update is tried again and
         // again; the first try that gets through finds the row as read (the

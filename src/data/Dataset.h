@@ -50,11 +50,14 @@
 // it in tries (LockWait.h), the wait box naming the row, for the lock
 // time-out by the clock, and runs again as soon as the row is free: a row
 // let go unchanged is written as asked, one changed or deleted meanwhile is
-// a conflict as above. A delete that waited for another station's delete of
-// the row is done. While that station still holds the row when the time is
-// up, the post fails and keeps its changes, the delete fails. The row is
-// read as stored once a station still writing it is done, never the version
-// before its save. Their messages come from Contention.h.
+// a conflict as above. An insert that meets a key another station's insert
+// holds waits for it the same way: let go, the row is stored; stored by the
+// other station, the key violation is the caller's. A delete that waited for
+// another station's delete of the row is done. While that station still
+// holds the row when the time is up, the post fails and keeps its changes,
+// the delete fails. The row is read as stored once a station still writing
+// it is done, never the version before its save. Their messages come from
+// Contention.h.
 #include "data/Error.h"
 #include "data/Field.h"
 #include "data/KeyAllocation.h"

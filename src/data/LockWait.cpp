@@ -2,14 +2,15 @@
 
 #include "data/Cancel.h"
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Error.h"
+#include "data/Statement.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <chrono>
 #include <condition_variable>
-#include <list>
 #include <mutex>
 #include <thread>
 
@@ -34,32 +35,45 @@ LockWaitObserver*& observer() {
 
 // Ends the statement of a connection once its time is up, from a thread of
 // its own (the one running the statement is blocked in the engine). One
-// thread for all tries; a try that ends in time costs a lock and a wake-up.
+// thread for all tries. A try that ends in time costs a lock and a link in
+// a list kept on the tries' own stacks; the thread is woken only when a try
+// is due before the time it sleeps until, so a run of statements that get
+// through wakes it about once a second, not once a statement.
 class Watchdog {
 public:
     struct Try {
         Connection* connection;
         Clock::time_point due;
         bool fired = false;
+        Try* prev = nullptr;
+        Try* next = nullptr;
     };
 
     static Watchdog& instance() {
         static Watchdog w;
         return w;
     }
-    std::list<Try>::iterator arm(Connection& c, int ms) {
+    void arm(Try& t) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        auto it = tries_.insert(tries_.end(), {&c, Clock::now() + std::chrono::milliseconds(ms)});
-        wake_.notify_one();
-        return it;
+        t.prev = nullptr;
+        t.next = first_;
+        if (first_) first_->prev = &t;
+        first_ = &t;
+        if (t.due < wakeAt_) {
+            wakeAt_ = t.due;
+            wake_.notify_one();
+        }
     }
     // True when the statement was cancelled (or is about to be).
-    bool disarm(std::list<Try>::iterator it) {
+    bool disarm(Try& t) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const bool fired = it->fired;
-        tries_.erase(it);
-        return fired;
+        if (t.prev)
+            t.prev->next = t.next;
+        else
+            first_ = t.next;
+        if (t.next) t.next->prev = t.prev;
+        return t.fired;
     }
     ~Watchdog() {
         {
@@ -76,17 +90,18 @@ private:
         while (!stop_) {
             Clock::time_point next = Clock::time_point::max();
             const Clock::time_point now = Clock::now();
-            for (Try& t : tries_) {
-                if (t.fired) continue;
-                if (t.due <= now) {
+            for (Try* t = first_; t; t = t->next) {
+                if (t->fired) continue;
+                if (t->due <= now) {
                     // Under the lock: the try cannot end and its connection go
                     // on with another statement meanwhile.
-                    t.fired = true;
-                    cancelOperation(*t.connection);
-                } else if (t.due < next) {
-                    next = t.due;
+                    t->fired = true;
+                    cancelOperation(*t->connection);
+                } else if (t->due < next) {
+                    next = t->due;
                 }
             }
+            wakeAt_ = next;
             if (next == Clock::time_point::max())
                 wake_.wait(lock);
             else
@@ -96,10 +111,16 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::list<Try> tries_;
+    Try* first_ = nullptr;
+    // When the thread looks at the tries next (max: when it is woken).
+    Clock::time_point wakeAt_ = Clock::time_point::max();
     std::thread thread_;
     bool stop_ = false;
 };
+
+// Set while a try's statements run: a wait for rows inside them (a
+// statement of the caller's, itself run in tries) is part of that try.
+thread_local bool inTry = false;
 
 } // namespace
 
@@ -122,24 +143,18 @@ QString rowHeldWords(const QString& who) {
     return QStringLiteral("ändert gerade den Datensatz von %1").arg(who);
 }
 
+QString sameDataWords() {
+    return QStringLiteral("arbeitet gerade mit denselben Daten");
+}
+
 QDeadlineTimer lockTimeOutFromNow(Connection& connection) {
     return QDeadlineTimer(1000LL * qMax(1, connection.params().lockTimeoutSeconds));
 }
 
 LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
                      const std::function<bool()>& attempt, const std::function<QString()>& holding) {
+    if (inTry) return attempt() ? LockTries::Through : LockTries::TimedOut;
     Watchdog& watchdog = Watchdog::instance();
-    struct Armed {
-        Watchdog& w;
-        std::list<Watchdog::Try>::iterator it;
-        bool done = false, fired = false;
-        bool disarm() {
-            if (!done) fired = w.disarm(it);
-            done = true;
-            return fired;
-        }
-        ~Armed() { disarm(); }
-    };
     // A cancel that came as a try ended would end the next statement: it
     // ends a harmless one instead.
     auto absorb = [&] {
@@ -150,17 +165,31 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
     };
     enum class Try { Through, Answered, Ended };
     auto once = [&](qint64 ms) {
-        Armed armed{watchdog, watchdog.arm(connection, int(qMax<qint64>(1, ms)))};
+        Watchdog::Try armed{&connection, Clock::now() + std::chrono::milliseconds(qMax<qint64>(1, ms))};
+        watchdog.arm(armed);
+        struct Running {
+            Watchdog& w;
+            Watchdog::Try& t;
+            bool done = false, fired = false;
+            Running(Watchdog& watchdog, Watchdog::Try& armed) : w(watchdog), t(armed) { inTry = true; }
+            bool disarm() {
+                if (!done) fired = w.disarm(t);
+                done = true;
+                inTry = false;
+                return fired;
+            }
+            ~Running() { disarm(); }
+        } running(watchdog, armed);
         bool through = false;
         try {
             through = attempt();
         } catch (const DbError& e) {
-            const bool fired = armed.disarm();
+            const bool fired = running.disarm();
             if (fired && isCancelled(e)) return Try::Ended;
             if (fired) absorb();
             throw;
         }
-        if (armed.disarm()) absorb();
+        if (running.disarm()) absorb();
         return through ? Try::Through : Try::Answered;
     };
     auto remaining = [&] { return qMax<qint64>(1, until.remainingTime()); };
@@ -192,6 +221,36 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
         got = once(qMin<qint64>(kNextTryMs, remaining()));
         if (got == Try::Through) return LockTries::Through;
     }
+}
+
+LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const QDeadlineTimer& until,
+                         qint64& rows, const std::function<QString()>& holding) {
+    if (!statement.mayWaitForRows(tx)) {
+        rows = statement.execute(tx);
+        return LockTries::Through;
+    }
+    // The engine's answer to a try ends the tries: only a try ended for its
+    // time is run again.
+    struct Run {
+        Statement& statement;
+        Firebird::ITransaction* tx;
+        qint64& rows;
+    } run{statement, tx, rows};
+    return runInTries(
+        statement.connection(), until,
+        [&run] {
+            run.rows = run.statement.execute(run.tx);
+            return true;
+        },
+        holding);
+}
+
+qint64 executeWaiting(Statement& statement, Firebird::ITransaction* tx) {
+    qint64 rows = 0;
+    if (executeInTries(statement, tx, lockTimeOutFromNow(statement.connection()), rows, sameDataWords) !=
+        LockTries::Through)
+        throw lockWaitRanOut().withContext(statement.contextText());
+    return rows;
 }
 
 } // namespace data

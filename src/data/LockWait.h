@@ -1,7 +1,8 @@
 #pragma once
 // A wait for rows another station holds, never silent and timed by the
 // clock: work that may wait for another station's row lock (a dataset's
-// save or delete, the lock of RowLock.h) runs in tries, the first of about a
+// insert, save or delete, a statement run for the caller, the lock of
+// RowLock.h) runs in tries, the first of about a
 // second, each later one of a quarter; a try still waiting when its time is
 // up is ended (Cancel.h). From the first second of waiting on the wait
 // observer is told before every further try what is waited for (the program
@@ -15,9 +16,14 @@
 
 #include <functional>
 
+namespace Firebird {
+class ITransaction;
+}
+
 namespace data {
 
 class Connection;
+class Statement;
 
 // Told about a wait for another station's rows. Not told at all when they
 // come free within about a second.
@@ -45,6 +51,11 @@ QString lockWaitText(const QString& holding, int seconds);
 // of lockWaitText: "ändert gerade den Datensatz von <who>".
 QString rowHeldWords(const QString& who);
 
+// What another station does, in the words of lockWaitText, when nothing
+// more is known than that it holds rows ours waits for: "arbeitet gerade mit
+// denselben Daten".
+QString sameDataWords();
+
 // When a write that starts now stops waiting for another station's rows:
 // after the connection's lock time-out, by the clock.
 QDeadlineTimer lockTimeOutFromNow(Connection& connection);
@@ -63,7 +74,28 @@ enum class LockTries {
 // holding: what the other station does, in the words of lockWaitText, asked
 // when the observer is first told. What a try left half done its caller's
 // statement rolls back by itself (an ended statement changes nothing).
+// Called from inside a try (attempt's statements run in tries of their
+// own), attempt runs once as part of the running try: Through when it gets
+// through, TimedOut when not.
 LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
                      const std::function<bool()>& attempt, const std::function<QString()>& holding);
+
+// A statement run for its caller: one that may wait for rows another
+// station holds (an insert, update, delete or procedure) runs in tries until
+// until, the observer told what holding says; any other runs once. The
+// engine's answer to a try passes on as it comes (another station's change,
+// delete or key committed while the try waited, a deadlock), so a caller
+// meets the same answers as of a statement that waited once; a try ended for
+// its time undoes what it wrote (the statement's own changes: the rest of
+// the caller's transaction stays) and runs again. rows: the rows changed.
+LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const QDeadlineTimer& until,
+                         qint64& rows, const std::function<QString()>& holding);
+
+// The statements Connection::execute and Query::exec run: executeInTries
+// for the connection's lock time-out, the wait told in sameDataWords. Rows
+// still held when the time is up, or a wait the user stopped, end in
+// lockWaitRanOut() (Contention.h), which callers word as rows still held.
+// Returns the rows changed.
+qint64 executeWaiting(Statement& statement, Firebird::ITransaction* tx);
 
 } // namespace data

@@ -428,6 +428,16 @@ bool Statement::isDdl(ITransaction* tx) {
     return type_ == isc_info_sql_stmt_ddl;
 }
 
+QString Statement::contextText() const {
+    return shortSql(sql_);
+}
+
+bool Statement::mayWaitForRows(ITransaction* tx) {
+    ensurePrepared(tx);
+    return type_ == isc_info_sql_stmt_insert || type_ == isc_info_sql_stmt_update ||
+           type_ == isc_info_sql_stmt_delete || type_ == isc_info_sql_stmt_exec_procedure;
+}
+
 void Statement::buildInput(ITransaction* tx) {
     fb::Status st;
     const int n = int(positions_.size());

@@ -35,6 +35,8 @@ public:
 
     Connection& connection() const { return connection_; }
     const QString& sql() const { return sql_; }
+    // The text its errors carry as their context (for the error log).
+    QString contextText() const;
 
     // Distinct parameter names, upper case, in order of first use.
     QStringList parameterNames() const;
@@ -67,6 +69,9 @@ public:
     void prepare(Firebird::ITransaction* tx);
     bool isSelect(Firebird::ITransaction* tx);
     bool isDdl(Firebird::ITransaction* tx);
+    // An insert, update, delete or procedure: it may wait for rows other
+    // transactions hold.
+    bool mayWaitForRows(Firebird::ITransaction* tx);
 
     // Runs a statement without cursor; an output row (RETURNING, EXECUTE
     // PROCEDURE) can then be read with value(). Returns the rows changed.

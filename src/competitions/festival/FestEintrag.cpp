@@ -2,6 +2,7 @@
 
 #include "core/datamodule/dm.h"
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/ShownRow.h"
 #include "data/StationWrite.h"
@@ -59,9 +60,10 @@ Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, 
                             e.kombiniert);
         });
     } catch (const data::DbError& error) {
-        if (!error.isKeyViolation()) throw;
+        if (!error.isKeyViolation() && !data::isContention(error)) throw;
         // Another station entered him while ours waited for the key (the
-        // check above could not see its insert yet): what it stored decides.
+        // check above could not see its insert yet), or is entering him
+        // still: what it stored decides.
         bool allWanted = true, noneStored = true;
         for (const Eintrag& e : eintraege) {
             const data::Stored s = data::storedUnder(c, QStringLiteral("FESTTEILNEHMERKLASSEN"),

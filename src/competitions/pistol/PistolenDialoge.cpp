@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/DBControls.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
 #include "platform/Messages.h"
 
@@ -140,9 +141,10 @@ void TfrmPistolenbewerbZuordnen::ButtonZUORDNENClick() {
             });
         } catch (const data::DbError& e) {
             buttonsBack();
-            if (!e.isKeyViolation()) throw;
+            if (!e.isKeyViolation() && !data::isContention(e)) throw;
             // Another station entered him in the event while ours waited
-            // for the key (the check above could not see its insert yet).
+            // for the key (the check above could not see its insert yet),
+            // or is entering him still.
             const QString told = EintragAnderswo(
                 data::storedUnder(DM1->IBODatabase, QStringLiteral("PISTOLEN_TEILNEHMER_BEWERB"),
                                   {{"BEWERB_ID", bewerbId_},

@@ -29,7 +29,7 @@ QString holderActivity(data::Connection& c, const QString& variable) {
     } catch (const data::DbError&) {
         // Without the right to see other attachments: the general words.
     }
-    return QStringLiteral("arbeitet gerade mit denselben Daten");
+    return data::sameDataWords();
 }
 
 } // namespace
