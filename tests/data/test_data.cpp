@@ -1487,6 +1487,148 @@ TEST_F(DataTest, ARowHeldAndLetGoUnchangedKeepsTheTypedChange) {
         }
 }
 
+// A write that meets rows another station holds waits for them with the
+// wait box from the first second on, whatever runs it: a dataset's insert
+// of a key the other station is inserting, a statement run for the caller
+// in the caller's transaction, a query. The other station commits during
+// the wait, rolls back, or holds past the lock time-out: the outcome is that
+// of a write that waited once (the engine's answer, the write done, or the
+// rows still held), and a try ended for its time leaves nothing of itself:
+// every row the statement changed before the held one is changed once, the
+// caller's earlier work in its transaction stays.
+TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLeavesNothing) {
+    enum Ends { Commits, RollsBack, HoldsPastTimeOut };
+    const char* const ends[] = {"another station commits during the wait", "another station rolls back",
+                                "another station holds past the lock time-out"};
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 3)");
+    auto sums = [&] {
+        return conn()
+            .selectValue("SELECT LIST(TEILNEHMER_ID || '=' || SUMME, ' ') FROM "
+                         "(SELECT TEILNEHMER_ID, SUMME FROM TEILNEHMER ORDER BY TEILNEHMER_ID)")
+            .toString();
+    };
+    const struct Path {
+        const char* name;
+        QString holding; // what the box says the other station does
+        QString theirs;  // what the other station holds
+        std::function<void()> write;
+        std::function<void(Ends, const QString& told)> check;
+    } paths[] = {
+        {"a dataset's insert of a key the other station is inserting", data::rowHeldWords(anna),
+         "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, NAME) VALUES (5, 3, 'andere')",
+         [&] {
+             Dataset ds(conn(), "TEILNEHMER");
+             ds.setRowDescription(anna);
+             ds.Open();
+             ds.Append();
+             ds.FieldByName("BEWERB_ID").SetAsInteger(5);
+             ds.FieldByName("TEILNEHMER_ID").SetAsInteger(3);
+             ds.FieldByName("NAME").SetAsString("unsere");
+             try {
+                 ds.Post();
+             } catch (...) {
+                 // A failed insert stays in the dataset with its values.
+                 EXPECT_EQ(ds.State(), DatasetState::Insert);
+                 EXPECT_EQ(ds.FieldByName("NAME").AsString(), "unsere");
+                 throw;
+             }
+         },
+         [&](Ends e, const QString& told) {
+             const QString stored =
+                 conn().selectValue("SELECT LIST(NAME) FROM TEILNEHMER WHERE TEILNEHMER_ID = 3").toString();
+             switch (e) {
+             case Commits:
+                 EXPECT_TRUE(told.startsWith("Den Datensatz von " + anna + " gibt es schon"))
+                     << told.toStdString();
+                 EXPECT_EQ(stored, "andere");
+                 break;
+             case RollsBack:
+                 EXPECT_EQ(told, QString());
+                 EXPECT_EQ(stored, "unsere");
+                 break;
+             case HoldsPastTimeOut:
+                 EXPECT_EQ(told,
+                           data::contentionMessage(data::Contention::Held, data::WriteKind::Save, anna));
+                 EXPECT_EQ(stored, QString());
+                 break;
+             }
+         }},
+        {"a statement run for the caller in its transaction", data::sameDataWords(),
+         "UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 3",
+         [&] {
+             conn().startTransaction();
+             try {
+                 conn().execute("UPDATE TEILNEHMER SET NAME = 'vorher' WHERE TEILNEHMER_ID = 1");
+                 // Rows 1 and 2 are changed before the held row 3 stops it.
+                 try {
+                     conn().execute("UPDATE TEILNEHMER SET SUMME = SUMME + 1 ORDER BY TEILNEHMER_ID");
+                 } catch (...) {
+                     // Failed, it changed nothing; what the caller did before stays.
+                     EXPECT_EQ(sums(), "1=0.0 2=0.0 3=0.0");
+                     EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = 'vorher'"), 1);
+                     throw;
+                 }
+                 conn().commit();
+             } catch (...) {
+                 conn().rollback();
+                 throw;
+             }
+         },
+         [&](Ends e, const QString& told) {
+             EXPECT_EQ(told.isEmpty(), e == RollsBack) << told.toStdString();
+             EXPECT_EQ(sums(), e == RollsBack ? "1=1.0 2=1.0 3=1.0" : "1=0.0 2=0.0 3=0.0");
+             EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = 'vorher'"), e == RollsBack ? 1 : 0);
+         }},
+        {"a query's delete", data::sameDataWords(),
+         "UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 2",
+         [&] {
+             data::Query q(conn(), "DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B");
+             q.bind("B", 5).exec();
+         },
+         [&](Ends e, const QString& told) {
+             EXPECT_EQ(told.isEmpty(), e == RollsBack) << told.toStdString();
+             EXPECT_EQ(count(conn(), "TEILNEHMER"), e == RollsBack ? 0 : 3);
+         }},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const Path& path : paths)
+        for (const Ends e : {Commits, RollsBack, HoldsPastTimeOut}) {
+            SCOPED_TRACE(std::string(path.name) + ", " + ends[e]);
+            conn().execute("DELETE FROM TEILNEHMER");
+            conn().execute("UPDATE OR INSERT INTO BEWERB (BEWERB_ID) VALUES (5) MATCHING (BEWERB_ID)");
+            for (int id = 1; id <= (path.theirs.startsWith("INSERT") ? 2 : 3); ++id)
+                addTeilnehmer(conn(), 5, id);
+            conn().execute("UPDATE TEILNEHMER SET SUMME = 0");
+            testsupport::ScriptedWait wait;
+            testsupport::OtherStation other(db.connect());
+            // It lets go (or not) after the box has shown and before the
+            // lock time-out.
+            if (e == Commits)
+                other.takeAndCommit({path.theirs}, {}, 1400);
+            else if (e == RollsBack)
+                other.takeAndRollBack({path.theirs}, 1400);
+            else
+                other.takeAndHold({path.theirs});
+            QString told;
+            try {
+                path.write();
+            } catch (const DbError& error) {
+                told = error.message();
+                // The engine's answer when it came, rows held when not.
+                EXPECT_EQ(data::contentionOf(conn(), error) == data::Contention::Held, e == HoldsPastTimeOut)
+                    << error.what();
+                if (data::isContention(error))
+                    told = data::contentionError(conn(), error, data::WriteKind::Change, {}).message();
+            }
+            other.finish();
+            path.check(e, told);
+            EXPECT_FALSE(wait.texts.isEmpty());
+            EXPECT_EQ(wait.texts.value(0), data::lockWaitText(path.holding, 1));
+            EXPECT_GE(wait.firstAfterMs, 900);
+            EXPECT_EQ(wait.ends, 1);
+        }
+}
+
 // A query that writes a table without primary key (by the record key it
 // selects) meets another station's change as the table's dataset does: the
 // conflict's message, the row as stored now.
