@@ -896,8 +896,7 @@ bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams
         end(true);
         return true;
     };
-    if (runInTries(connection_, until, attempt, [&] { return rowHeldWords(describeRow()); }) !=
-        LockTries::Through)
+    if (runInTries(connection_, until, attempt, [&] { return heldWords(); }) != LockTries::Through)
         throw lockWaitRanOut();
     return found;
 }
@@ -954,6 +953,11 @@ QString Dataset::rowName() {
     }
     if (formWords.rowCaption) return formWords.rowCaption(*this);
     return {};
+}
+
+QString Dataset::heldWords() {
+    const QString named = rowName();
+    return named.isEmpty() ? sameDataWords() : rowHeldWords(named);
 }
 
 QString Dataset::describeField(const Field& field) {
@@ -1738,7 +1742,7 @@ void Dataset::writeRow(bool inserting) {
         // to that it holds) is waited for in tries: let go, the row is
         // stored; stored by it, the key violation passes on to the caller.
         qint64 rows = 0;
-        if (executeInTries(*done, tx.get(), heldUntil_, rows, [&] { return rowHeldWords(describeRow()); }) !=
+        if (executeInTries(*done, tx.get(), heldUntil_, rows, [&] { return heldWords(); }) !=
             LockTries::Through)
             throw heldElsewhere(WriteKind::Save, std::nullopt);
     } else {
@@ -1897,7 +1901,7 @@ Dataset::AsReadRun Dataset::writeAsRead(const WriteStatement& w, const Row& old,
             return false;
         }
     };
-    r.outcome = runInTries(connection_, heldUntil_, attempt, [&] { return rowHeldWords(describeRow()); });
+    r.outcome = runInTries(connection_, heldUntil_, attempt, [&] { return heldWords(); });
     return r;
 }
 

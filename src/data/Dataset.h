@@ -376,6 +376,10 @@ private:
     // The row as the form or caller names it; empty where none does (the
     // table's name is no word for the user).
     QString rowName();
+    // What the wait box says another station does while a write of the row
+    // waits for it: it changes the row named so, or, for a row without a
+    // name, works with the same data.
+    QString heldWords();
     void post();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;

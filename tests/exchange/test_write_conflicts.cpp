@@ -2,18 +2,23 @@
 // table: path × what the other station does while ours waits (changes the
 // rows and commits, holds them past the lock time-out, deletes them and
 // commits). Each case checks the words the user sees (German, naming the
-// row or whose data it was, no engine text, no SQL) and that nothing was
-// lost or half-written. A path is a row of `paths` in the test below; the
+// row or whose data it was, no engine text, no SQL), the wait box while the
+// rows are held, and that nothing was lost or half-written. A path is a row of `paths` in the test below; the
 // import's writers are rows of it too (the imports' own steps and dialogs
 // meet the same in the tables of their tests).
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
 
+#include "competitions/championship/FrameMeisterMannschaft.h"
+#include "competitions/festival/FestEintrag.h"
+#include "competitions/festival/FestTeilnehmerDialoge.h"
+#include "competitions/pistol/PistolenDialoge.h"
 #include "core/datamodule/dm.h"
 #include "core/mainwindow/FrameBewerbe.h"
 #include "core/masterdata/Doppelte.h"
 #include "core/widgets/DBControls.h"
 #include "data/Contention.h"
+#include "data/LockWait.h"
 #include "exchange/MemberWriter.h"
 #include "exchange/RowWriter.h"
 #include "exchange/StammdatenLoeschen.h"
@@ -21,6 +26,7 @@
 
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QPushButton>
 #include <QThread>
 
 #include <atomic>
@@ -327,10 +333,15 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
             fill();
             frame = std::make_unique<TfrmFrameBewerbe>();
+            testsupport::ScriptedWait wait;
             testsupport::OtherStation other(andereStation());
             other.meanwhile(m, path.change, path.remove);
             const Seen seen = seenOf(path.write);
             other.finish();
+            // Rows let go within a second are waited for without the box;
+            // held longer, every path shows it.
+            EXPECT_EQ(wait.texts.isEmpty(), m != Meanwhile::HoldsPastTimeOut)
+                << wait.texts.join('|').toStdString();
             if (path.words[i].isEmpty()) {
                 EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
             } else {
@@ -344,6 +355,248 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             if (d().State() != data::DatasetState::Browse) d().Cancel();
         }
     }
+}
+
+// Every write the user starts that meets rows another station holds shows
+// the wait box from the first second on, through the data layer's one wait:
+// a dataset's insert (a result's row made as its dialog opens, a shooter's
+// entry in a pistol event), a statement's insert (his entry in a festival
+// class) and the statements of a team assignment, of a team's delete (with
+// the team's row in one unit) and of an entry's class change. The other
+// station lets go after the box has shown, committing its write or rolling
+// it back, or holds past the lock time-out: the outcome is what it was
+// without the box (a key it stored is taken as done, its change is the
+// engine's answer in German words; let go, ours is stored; held, the busy
+// message), and a unit of work is stored whole or not at all.
+TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEndsAsWithout) {
+    enum Ends { Commits, RollsBack, HoldsPastTimeOut };
+    const char* const ends[] = {"another station commits during the wait", "another station rolls back",
+                                "another station holds past the lock time-out"};
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
+    // Statements no caller words: the general words for another station's write.
+    const QString general = data::contentionText();
+    auto entries = [&](const char* table) { return n(QString("select count(*) from %1").arg(table)); };
+    std::unique_ptr<TfrmFrameMeisterMannschaft> teams;
+    bool entered = false; // an entry dialog reports a change
+    struct Path {
+        const char* name;
+        std::function<void()> prepare; // after fill()
+        QString theirs;                // what the other station holds
+        std::function<void()> write;
+        QString busy;                    // the words shown while held past the time-out
+        QString committed;               // ... after its commit (empty: none)
+        std::function<void(Ends)> stays; // what is stored afterwards
+    };
+    const Path paths[] = {
+        {"a result's row made as its dialog opens",
+         [&] {
+             conn().execute("delete from durchgang where teilnehmer_id = 2");
+             d().Refresh();
+         },
+         "insert into durchgang (bewerb_id, teilnehmer_id, r1) values (1, 2, 7)",
+         [&] {
+             DM1->ErgebnisZeileAnlegen(d(), "BEWERB_ID;TEILNEHMER_ID", {1, 2}, [&] {
+                 d().FieldByName("BEWERB_ID").SetAsInteger(1);
+                 d().FieldByName("TEILNEHMER_ID").SetAsInteger(2);
+                 d().FieldByName("R1").SetAsFloat(0);
+             });
+         },
+         ErgebnisInArbeit(anna).message(),
+         {},
+         [&](Ends e) {
+             EXPECT_EQ(result(), e == HoldsPastTimeOut ? 0 : 1);
+             if (e == HoldsPastTimeOut) return;
+             // The dialog edits the row that is stored.
+             EXPECT_DOUBLE_EQ(r1(), e == Commits ? 7 : 0);
+             EXPECT_EQ(d().FieldByName("TEILNEHMER_ID").AsInteger(), 2);
+             EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), r1());
+         }},
+        {"a shooter's entry in a pistol event",
+         [&] {
+             bewerb(5, 13, "Pistolenpokal");
+             row("PISTOLENBEWERB", {{"BEWERB_ID", 5},
+                                    {"PISTOLENBEWERB_ID", 1},
+                                    {"BEZEICHNUNG", "Pokal SGKP"},
+                                    {"ART", "SGKP"}});
+             row("PISTOLENKLASSEN", {{"BEWERB_ID", 5},
+                                     {"PISTOLENBEWERB_ID", 1},
+                                     {"PISTOLENKLASSEN_ID", 1},
+                                     {"KLASSEN_ID", 1},
+                                     {"SCHUSS", 60}});
+             for (int u : {1, 2})
+                 row("UNTERBEWERB", {{"BEWERB_ID", 5}, {"UNTERBEWERB_ID", u}, {"BEZEICHNUNG", "Runde"}});
+             row("TEILNEHMER", {{"BEWERB_ID", 5},
+                                {"TEILNEHMER_ID", 2},
+                                {"SCHUETZEN_ID", 2},
+                                {"SCHUETZEN_NR", 2},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 30}});
+             DM1->TBewerb.Refresh();
+             select(5);
+             DM1->OpenBewerb(5);
+             DM1->SetStandardFilter();
+         },
+         "insert into pistolen_teilnehmer_bewerb (bewerb_id, pistolenbewerb_id, teilnehmer_id, "
+         "pistolenklassen_id) values (5, 1, 2, 1)",
+         [&] {
+             TfrmPistolenbewerbZuordnen dlg;
+             dlg.SetParam(5, 2);
+             ASSERT_TRUE(dlg.QKlassen()->Locate("PISTOLENBEWERB_ID;PISTOLENKLASSEN_ID", QVariantList{1, 1}));
+             dlg.ButtonZUORDNENClick();
+             dlg.ButtonSCHLIESSEN->click();
+             entered = dlg.result() == QDialog::Accepted;
+         },
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Pokal SGKP“ eingetragen"),
+         {},
+         [&](Ends e) {
+             EXPECT_EQ(entries("pistolen_teilnehmer_bewerb"), e == HoldsPastTimeOut ? 0 : 1);
+             EXPECT_EQ(entered, e != HoldsPastTimeOut);
+             // Ours with its round entries, or nothing of it.
+             EXPECT_EQ(entries("pistolenmannschaftteilnehmer"), e == RollsBack ? 2 : 0);
+         }},
+        {"a shooter's entry in a festival class",
+         [&] {
+             bewerb(6, 10, QString::fromUtf8("Schützenfest"));
+             row("UNTERBEWERB", {{"BEWERB_ID", 6},
+                                 {"UNTERBEWERB_ID", 1},
+                                 {"BEZEICHNUNG", "Luftgewehr 10"},
+                                 {"SCHUSS_PRO_SERIE", 10}});
+             row("FESTKLASSEN",
+                 {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"FESTKLASSEN_ID", 1}, {"KLASSEN_ID", 1}});
+             row("TEILNEHMER", {{"BEWERB_ID", 6},
+                                {"TEILNEHMER_ID", 2},
+                                {"SCHUETZEN_ID", 2},
+                                {"SCHUETZEN_NR", 2},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 30}});
+         },
+         "insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+         "mannschaft, ist_kombiniert) values (6, 1, 2, 1, 'F', 'F')",
+         [&] {
+             TfrmFestBewerbZuordnen dlg;
+             dlg.Prepare(6, 2);
+             ASSERT_TRUE(dlg.QKlassen->Locate("UNTERBEWERB_ID;FESTKLASSEN_ID", QVariantList{1, 1}));
+             dlg.Zuordnen();
+             entered = dlg.Ergebnis;
+         },
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 10“ eingetragen"),
+         {},
+         [&](Ends e) {
+             EXPECT_EQ(entries("festteilnehmerklassen"), e == HoldsPastTimeOut ? 0 : 1);
+             EXPECT_EQ(entered, e != HoldsPastTimeOut);
+         }},
+        {"a team assignment",
+         [&] {
+             row("MANNSCHAFT", {{"BEWERB_ID", 1},
+                                {"MANNSCHAFT_ID", 1},
+                                {"BEZEICHNUNG", "Team A"},
+                                {"TURNIERKLASSEN_ID", 1}});
+             DM1->TMannschaft.Refresh();
+             ASSERT_TRUE(DM1->TMannschaft.Locate("MANNSCHAFT_ID", 1));
+             teams = std::make_unique<TfrmFrameMeisterMannschaft>();
+             teams->InitStatus(nullptr);
+         },
+         "update teilnehmer set scheibe_von = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] {
+             ASSERT_TRUE(teams->QNichtmitglieder->Locate("TEILNEHMER_ID", 2));
+             teams->Plus();
+         },
+         general, general,
+         [&](Ends e) {
+             EXPECT_EQ(n("select count(*) from teilnehmer where mannschaft_id = 1"), e == RollsBack ? 1 : 0);
+         }},
+        {"a team's delete with the release of its members",
+         [&] {
+             row("MANNSCHAFT", {{"BEWERB_ID", 1},
+                                {"MANNSCHAFT_ID", 2},
+                                {"BEZEICHNUNG", "Team B"},
+                                {"TURNIERKLASSEN_ID", 1}});
+             conn().execute("update teilnehmer set mannschaft_id = 2 where teilnehmer_id = 2");
+             DM1->TMannschaft.Refresh();
+             ASSERT_TRUE(DM1->TMannschaft.Locate("MANNSCHAFT_ID", 2));
+             teams = std::make_unique<TfrmFrameMeisterMannschaft>();
+             teams->InitStatus(nullptr);
+         },
+         "update teilnehmer set scheibe_von = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         [&] { teams->DBNavigator->BtnClick(TNavigateBtn::nbDelete); }, general, general,
+         [&](Ends e) {
+             const bool done = e == RollsBack;
+             EXPECT_EQ(n("select count(*) from mannschaft where mannschaft_id = 2"), done ? 0 : 1);
+             EXPECT_EQ(n("select count(*) from teilnehmer where mannschaft_id = 2"), done ? 0 : 1);
+         }},
+        {"an entry's class change",
+         [&] {
+             bewerb(6, 10, QString::fromUtf8("Schützenfest"));
+             row("UNTERBEWERB", {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Luftgewehr 10"}});
+             for (int k : {1, 2})
+                 row("FESTKLASSEN",
+                     {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"FESTKLASSEN_ID", k}, {"KLASSEN_ID", 1}});
+             row("TEILNEHMER", {{"BEWERB_ID", 6},
+                                {"TEILNEHMER_ID", 2},
+                                {"SCHUETZEN_ID", 2},
+                                {"SCHUETZEN_NR", 2},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 30}});
+             row("FESTTEILNEHMERKLASSEN", {{"BEWERB_ID", 6},
+                                           {"UNTERBEWERB_ID", 1},
+                                           {"TEILNEHMER_ID", 2},
+                                           {"FESTKLASSEN_ID", 1},
+                                           {"MANNSCHAFT", "F"},
+                                           {"IST_KOMBINIERT", "F"}});
+         },
+         "update festteilnehmerklassen set rang = 3 where bewerb_id = 6 and teilnehmer_id = 2",
+         [&] { festeintrag::KlasseAendern(*DM1, 6, 1, 2, 1, 2); }, general, general,
+         [&](Ends e) {
+             EXPECT_EQ(n("select festklassen_id from festteilnehmerklassen where teilnehmer_id = 2"),
+                       e == RollsBack ? 2 : 1);
+         }},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const Path& path : paths)
+        for (const Ends e : {Commits, RollsBack, HoldsPastTimeOut}) {
+            SCOPED_TRACE(std::string(path.name) + ", " + ends[e]);
+            for (const char* t :
+                 {"pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb", "pistolenklassen",
+                  "pistolenbewerb", "festteilnehmerklassen", "festklassen", "unterbewerb"})
+                conn().execute(QString("delete from %1").arg(t));
+            conn().execute("update teilnehmer set mannschaft_id = null");
+            conn().execute("delete from mannschaft");
+            fill();
+            path.prepare();
+            entered = false;
+            testsupport::ScriptedWait wait;
+            testsupport::OtherStation other(andereStation());
+            // It lets go (or not) after the box has shown and before the
+            // lock time-out.
+            if (e == Commits)
+                other.takeAndCommit({path.theirs}, {}, 1400);
+            else if (e == RollsBack)
+                other.takeAndRollBack({path.theirs}, 1400);
+            else
+                other.takeAndHold({path.theirs});
+            const Seen seen = seenOf(path.write);
+            other.finish();
+            const QString words = e == RollsBack ? QString() : e == Commits ? path.committed : path.busy;
+            if (words.isEmpty())
+                EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
+            else
+                EXPECT_TRUE(seen.all().startsWith(words)) << seen.all().toStdString();
+            for (const char* word : kEngineWords)
+                EXPECT_FALSE(seen.all().contains(QLatin1String(word)))
+                    << word << ": " << seen.all().toStdString();
+            path.stays(e);
+            EXPECT_FALSE(conn().inTransaction());
+            EXPECT_FALSE(wait.texts.isEmpty());
+            EXPECT_TRUE(wait.texts.value(0).startsWith("Ein anderer Arbeitsplatz "))
+                << wait.texts.value(0).toStdString();
+            for (const char* word : kEngineWords)
+                EXPECT_FALSE(wait.texts.value(0).contains(QLatin1String(word)))
+                    << wait.texts.value(0).toStdString();
+            EXPECT_GE(wait.firstAfterMs, 900);
+            EXPECT_EQ(wait.ends, 1);
+            teams.reset();
+            if (d().State() != data::DatasetState::Browse) d().Cancel();
+        }
 }
 
 // Every delete of a row a form shows against another station's change of
