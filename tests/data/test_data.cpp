@@ -1497,9 +1497,7 @@ TEST_F(DataTest, ARowHeldAndLetGoUnchangedKeepsTheTypedChange) {
 // every row the statement changed before the held one is changed once, the
 // caller's earlier work in its transaction stays.
 TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLeavesNothing) {
-    enum Ends { Commits, RollsBack, HoldsPastTimeOut };
-    const char* const ends[] = {"another station commits during the wait", "another station rolls back",
-                                "another station holds past the lock time-out"};
+    using testsupport::LetsGo;
     const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 3)");
     auto sums = [&] {
         return conn()
@@ -1512,7 +1510,7 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
         QString holding; // what the box says the other station does
         QString theirs;  // what the other station holds
         std::function<void()> write;
-        std::function<void(Ends, const QString& told)> check;
+        std::function<void(LetsGo, const QString& told)> check;
     } paths[] = {
         {"a dataset's insert of a key the other station is inserting", data::rowHeldWords(anna),
          "INSERT INTO TEILNEHMER (BEWERB_ID, TEILNEHMER_ID, NAME) VALUES (5, 3, 'andere')",
@@ -1533,20 +1531,20 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
                  throw;
              }
          },
-         [&](Ends e, const QString& told) {
+         [&](LetsGo e, const QString& told) {
              const QString stored =
                  conn().selectValue("SELECT LIST(NAME) FROM TEILNEHMER WHERE TEILNEHMER_ID = 3").toString();
              switch (e) {
-             case Commits:
+             case LetsGo::Commits:
                  EXPECT_TRUE(told.startsWith("Den Datensatz von " + anna + " gibt es schon"))
                      << told.toStdString();
                  EXPECT_EQ(stored, "andere");
                  break;
-             case RollsBack:
+             case LetsGo::RollsBack:
                  EXPECT_EQ(told, QString());
                  EXPECT_EQ(stored, "unsere");
                  break;
-             case HoldsPastTimeOut:
+             case LetsGo::HoldsPastTimeOut:
                  EXPECT_EQ(told,
                            data::contentionMessage(data::Contention::Held, data::WriteKind::Save, anna));
                  EXPECT_EQ(stored, QString());
@@ -1574,10 +1572,10 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
                  throw;
              }
          },
-         [&](Ends e, const QString& told) {
-             EXPECT_EQ(told.isEmpty(), e == RollsBack) << told.toStdString();
-             EXPECT_EQ(sums(), e == RollsBack ? "1=1.0 2=1.0 3=1.0" : "1=0.0 2=0.0 3=0.0");
-             EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = 'vorher'"), e == RollsBack ? 1 : 0);
+         [&](LetsGo e, const QString& told) {
+             EXPECT_EQ(told.isEmpty(), e == LetsGo::RollsBack) << told.toStdString();
+             EXPECT_EQ(sums(), e == LetsGo::RollsBack ? "1=1.0 2=1.0 3=1.0" : "1=0.0 2=0.0 3=0.0");
+             EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = 'vorher'"), e == LetsGo::RollsBack ? 1 : 0);
          }},
         {"a query's delete", data::sameDataWords(),
          "UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 2",
@@ -1585,15 +1583,15 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
              data::Query q(conn(), "DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B");
              q.bind("B", 5).exec();
          },
-         [&](Ends e, const QString& told) {
-             EXPECT_EQ(told.isEmpty(), e == RollsBack) << told.toStdString();
-             EXPECT_EQ(count(conn(), "TEILNEHMER"), e == RollsBack ? 0 : 3);
+         [&](LetsGo e, const QString& told) {
+             EXPECT_EQ(told.isEmpty(), e == LetsGo::RollsBack) << told.toStdString();
+             EXPECT_EQ(count(conn(), "TEILNEHMER"), e == LetsGo::RollsBack ? 0 : 3);
          }},
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const Path& path : paths)
-        for (const Ends e : {Commits, RollsBack, HoldsPastTimeOut}) {
-            SCOPED_TRACE(std::string(path.name) + ", " + ends[e]);
+        for (const LetsGo e : testsupport::kEveryLetGo) {
+            SCOPED_TRACE(std::string(path.name) + ", " + testsupport::describe(e));
             conn().execute("DELETE FROM TEILNEHMER");
             conn().execute("UPDATE OR INSERT INTO BEWERB (BEWERB_ID) VALUES (5) MATCHING (BEWERB_ID)");
             for (int id = 1; id <= (path.theirs.startsWith("INSERT") ? 2 : 3); ++id)
@@ -1601,21 +1599,15 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
             conn().execute("UPDATE TEILNEHMER SET SUMME = 0");
             testsupport::ScriptedWait wait;
             testsupport::OtherStation other(db.connect());
-            // It lets go (or not) after the box has shown and before the
-            // lock time-out.
-            if (e == Commits)
-                other.takeAndCommit({path.theirs}, {}, 1400);
-            else if (e == RollsBack)
-                other.takeAndRollBack({path.theirs}, 1400);
-            else
-                other.takeAndHold({path.theirs});
+            other.letsGo(e, {path.theirs});
             QString told;
             try {
                 path.write();
             } catch (const DbError& error) {
                 told = error.message();
                 // The engine's answer when it came, rows held when not.
-                EXPECT_EQ(data::contentionOf(conn(), error) == data::Contention::Held, e == HoldsPastTimeOut)
+                EXPECT_EQ(data::contentionOf(conn(), error) == data::Contention::Held,
+                          e == LetsGo::HoldsPastTimeOut)
                     << error.what();
                 if (data::isContention(error))
                     told = data::contentionError(conn(), error, data::WriteKind::Change, {}).message();
@@ -3789,7 +3781,10 @@ TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
         }
         if (!c.bound || second.output.contains("waited=") || second.output.contains("updated")) {
             EXPECT_NE(second.code, 0) << c.second.toStdString() << ": " << second.output.toStdString();
-            EXPECT_TRUE(second.output.contains("update conflicts")) << second.output.toStdString();
+            // It met the holder's lock: the engine's conflict, or its wait
+            // for the row ran out by the clock.
+            EXPECT_TRUE(second.output.contains("update conflicts") || second.output.contains("lock time-out"))
+                << second.output.toStdString();
         }
         holder.closeWriteChannel();
         ASSERT_TRUE(holder.waitForFinished(60000));

@@ -369,13 +369,32 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
 // engine's answer in German words; let go, ours is stored; held, the busy
 // message), and a unit of work is stored whole or not at all.
 TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEndsAsWithout) {
-    enum Ends { Commits, RollsBack, HoldsPastTimeOut };
-    const char* const ends[] = {"another station commits during the wait", "another station rolls back",
-                                "another station holds past the lock time-out"};
+    using testsupport::LetsGo;
     const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
     // Statements no caller words: the general words for another station's write.
     const QString general = data::contentionText();
     auto entries = [&](const char* table) { return n(QString("select count(*) from %1").arg(table)); };
+    // Huber Anna takes part in competition b too.
+    auto takesPart = [&](int b) {
+        row("TEILNEHMER", {{"BEWERB_ID", b},
+                           {"TEILNEHMER_ID", 2},
+                           {"SCHUETZEN_ID", 2},
+                           {"SCHUETZEN_NR", 2},
+                           {"TURNIERKLASSEN_ID", 1},
+                           {"VEREIN_ID", 30}});
+    };
+    // A festival (6) with her: "Luftgewehr 10" and its classes.
+    auto festival = [&](const QList<int>& klassen) {
+        bewerb(6, 10, QString::fromUtf8("Schützenfest"));
+        row("UNTERBEWERB", {{"BEWERB_ID", 6},
+                            {"UNTERBEWERB_ID", 1},
+                            {"BEZEICHNUNG", "Luftgewehr 10"},
+                            {"SCHUSS_PRO_SERIE", 10}});
+        for (int k : klassen)
+            row("FESTKLASSEN",
+                {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"FESTKLASSEN_ID", k}, {"KLASSEN_ID", 1}});
+        takesPart(6);
+    };
     std::unique_ptr<TfrmFrameMeisterMannschaft> teams;
     bool entered = false; // an entry dialog reports a change
     struct Path {
@@ -385,7 +404,7 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
         std::function<void()> write;
         QString busy;                    // the words shown while held past the time-out
         QString committed;               // ... after its commit (empty: none)
-        std::function<void(Ends)> stays; // what is stored afterwards
+        std::function<void(LetsGo)> stays; // what is stored afterwards
     };
     const Path paths[] = {
         {"a result's row made as its dialog opens",
@@ -403,11 +422,11 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
          },
          ErgebnisInArbeit(anna).message(),
          {},
-         [&](Ends e) {
-             EXPECT_EQ(result(), e == HoldsPastTimeOut ? 0 : 1);
-             if (e == HoldsPastTimeOut) return;
+         [&](LetsGo e) {
+             EXPECT_EQ(result(), e == LetsGo::HoldsPastTimeOut ? 0 : 1);
+             if (e == LetsGo::HoldsPastTimeOut) return;
              // The dialog edits the row that is stored.
-             EXPECT_DOUBLE_EQ(r1(), e == Commits ? 7 : 0);
+             EXPECT_DOUBLE_EQ(r1(), e == LetsGo::Commits ? 7 : 0);
              EXPECT_EQ(d().FieldByName("TEILNEHMER_ID").AsInteger(), 2);
              EXPECT_DOUBLE_EQ(d().FieldByName("R1").AsFloat(), r1());
          }},
@@ -425,12 +444,7 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
                                      {"SCHUSS", 60}});
              for (int u : {1, 2})
                  row("UNTERBEWERB", {{"BEWERB_ID", 5}, {"UNTERBEWERB_ID", u}, {"BEZEICHNUNG", "Runde"}});
-             row("TEILNEHMER", {{"BEWERB_ID", 5},
-                                {"TEILNEHMER_ID", 2},
-                                {"SCHUETZEN_ID", 2},
-                                {"SCHUETZEN_NR", 2},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 30}});
+             takesPart(5);
              DM1->TBewerb.Refresh();
              select(5);
              DM1->OpenBewerb(5);
@@ -448,28 +462,14 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
          },
          anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Pokal SGKP“ eingetragen"),
          {},
-         [&](Ends e) {
-             EXPECT_EQ(entries("pistolen_teilnehmer_bewerb"), e == HoldsPastTimeOut ? 0 : 1);
-             EXPECT_EQ(entered, e != HoldsPastTimeOut);
+         [&](LetsGo e) {
+             EXPECT_EQ(entries("pistolen_teilnehmer_bewerb"), e == LetsGo::HoldsPastTimeOut ? 0 : 1);
+             EXPECT_EQ(entered, e != LetsGo::HoldsPastTimeOut);
              // Ours with its round entries, or nothing of it.
-             EXPECT_EQ(entries("pistolenmannschaftteilnehmer"), e == RollsBack ? 2 : 0);
+             EXPECT_EQ(entries("pistolenmannschaftteilnehmer"), e == LetsGo::RollsBack ? 2 : 0);
          }},
         {"a shooter's entry in a festival class",
-         [&] {
-             bewerb(6, 10, QString::fromUtf8("Schützenfest"));
-             row("UNTERBEWERB", {{"BEWERB_ID", 6},
-                                 {"UNTERBEWERB_ID", 1},
-                                 {"BEZEICHNUNG", "Luftgewehr 10"},
-                                 {"SCHUSS_PRO_SERIE", 10}});
-             row("FESTKLASSEN",
-                 {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"FESTKLASSEN_ID", 1}, {"KLASSEN_ID", 1}});
-             row("TEILNEHMER", {{"BEWERB_ID", 6},
-                                {"TEILNEHMER_ID", 2},
-                                {"SCHUETZEN_ID", 2},
-                                {"SCHUETZEN_NR", 2},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 30}});
-         },
+         [&] { festival({1}); },
          "insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
          "mannschaft, ist_kombiniert) values (6, 1, 2, 1, 'F', 'F')",
          [&] {
@@ -481,9 +481,9 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
          },
          anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 10“ eingetragen"),
          {},
-         [&](Ends e) {
-             EXPECT_EQ(entries("festteilnehmerklassen"), e == HoldsPastTimeOut ? 0 : 1);
-             EXPECT_EQ(entered, e != HoldsPastTimeOut);
+         [&](LetsGo e) {
+             EXPECT_EQ(entries("festteilnehmerklassen"), e == LetsGo::HoldsPastTimeOut ? 0 : 1);
+             EXPECT_EQ(entered, e != LetsGo::HoldsPastTimeOut);
          }},
         {"a team assignment",
          [&] {
@@ -502,8 +502,9 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
              teams->Plus();
          },
          general, general,
-         [&](Ends e) {
-             EXPECT_EQ(n("select count(*) from teilnehmer where mannschaft_id = 1"), e == RollsBack ? 1 : 0);
+         [&](LetsGo e) {
+             EXPECT_EQ(n("select count(*) from teilnehmer where mannschaft_id = 1"),
+                       e == LetsGo::RollsBack ? 1 : 0);
          }},
         {"a team's delete with the release of its members",
          [&] {
@@ -519,24 +520,14 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
          },
          "update teilnehmer set scheibe_von = 7 where bewerb_id = 1 and teilnehmer_id = 2",
          [&] { teams->DBNavigator->BtnClick(TNavigateBtn::nbDelete); }, general, general,
-         [&](Ends e) {
-             const bool done = e == RollsBack;
+         [&](LetsGo e) {
+             const bool done = e == LetsGo::RollsBack;
              EXPECT_EQ(n("select count(*) from mannschaft where mannschaft_id = 2"), done ? 0 : 1);
              EXPECT_EQ(n("select count(*) from teilnehmer where mannschaft_id = 2"), done ? 0 : 1);
          }},
         {"an entry's class change",
          [&] {
-             bewerb(6, 10, QString::fromUtf8("Schützenfest"));
-             row("UNTERBEWERB", {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Luftgewehr 10"}});
-             for (int k : {1, 2})
-                 row("FESTKLASSEN",
-                     {{"BEWERB_ID", 6}, {"UNTERBEWERB_ID", 1}, {"FESTKLASSEN_ID", k}, {"KLASSEN_ID", 1}});
-             row("TEILNEHMER", {{"BEWERB_ID", 6},
-                                {"TEILNEHMER_ID", 2},
-                                {"SCHUETZEN_ID", 2},
-                                {"SCHUETZEN_NR", 2},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 30}});
+             festival({1, 2});
              row("FESTTEILNEHMERKLASSEN", {{"BEWERB_ID", 6},
                                            {"UNTERBEWERB_ID", 1},
                                            {"TEILNEHMER_ID", 2},
@@ -546,15 +537,15 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
          },
          "update festteilnehmerklassen set rang = 3 where bewerb_id = 6 and teilnehmer_id = 2",
          [&] { festeintrag::KlasseAendern(*DM1, 6, 1, 2, 1, 2); }, general, general,
-         [&](Ends e) {
+         [&](LetsGo e) {
              EXPECT_EQ(n("select festklassen_id from festteilnehmerklassen where teilnehmer_id = 2"),
-                       e == RollsBack ? 2 : 1);
+                       e == LetsGo::RollsBack ? 2 : 1);
          }},
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const Path& path : paths)
-        for (const Ends e : {Commits, RollsBack, HoldsPastTimeOut}) {
-            SCOPED_TRACE(std::string(path.name) + ", " + ends[e]);
+        for (const LetsGo e : testsupport::kEveryLetGo) {
+            SCOPED_TRACE(std::string(path.name) + ", " + testsupport::describe(e));
             for (const char* t :
                  {"pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb", "pistolenklassen",
                   "pistolenbewerb", "festteilnehmerklassen", "festklassen", "unterbewerb"})
@@ -566,17 +557,12 @@ TEST_F(WriteConflicts, EveryWriteThatWaitsForAnotherStationShowsTheWaitBoxAndEnd
             entered = false;
             testsupport::ScriptedWait wait;
             testsupport::OtherStation other(andereStation());
-            // It lets go (or not) after the box has shown and before the
-            // lock time-out.
-            if (e == Commits)
-                other.takeAndCommit({path.theirs}, {}, 1400);
-            else if (e == RollsBack)
-                other.takeAndRollBack({path.theirs}, 1400);
-            else
-                other.takeAndHold({path.theirs});
+            other.letsGo(e, {path.theirs});
             const Seen seen = seenOf(path.write);
             other.finish();
-            const QString words = e == RollsBack ? QString() : e == Commits ? path.committed : path.busy;
+            const QString words = e == LetsGo::RollsBack ? QString()
+                                  : e == LetsGo::Commits ? path.committed
+                                                         : path.busy;
             if (words.isEmpty())
                 EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();
             else

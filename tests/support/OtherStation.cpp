@@ -15,6 +15,18 @@ const char* describe(Meanwhile what) {
     return "";
 }
 
+const char* describe(LetsGo how) {
+    switch (how) {
+    case LetsGo::Commits:
+        return "another station commits during the wait";
+    case LetsGo::RollsBack:
+        return "another station rolls back during the wait";
+    case LetsGo::HoldsPastTimeOut:
+        return "another station holds past the lock time-out";
+    }
+    return "";
+}
+
 OtherStation::OtherStation(std::unique_ptr<data::Connection> connection) : connection_(std::move(connection)) {}
 
 OtherStation::~OtherStation() {
@@ -67,6 +79,11 @@ void OtherStation::meanwhile(Meanwhile what, const QStringList& change, const QS
     case Meanwhile::HoldsPastTimeOut: takeAndHold(change, params); break;
     case Meanwhile::DeletesAndCommits: takeAndCommit(remove, params); break;
     }
+}
+
+void OtherStation::letsGo(LetsGo how, const QStringList& statements, const QVariantMap& params) {
+    take(statements, params);
+    if (how != LetsGo::HoldsPastTimeOut) endLater(kAfterTheBoxMs, how == LetsGo::Commits);
 }
 
 void OtherStation::finish() {

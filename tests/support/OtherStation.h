@@ -38,6 +38,14 @@ const char* describe(Meanwhile what);
 inline constexpr Meanwhile kEveryMeanwhile[] = {Meanwhile::ChangesAndCommits, Meanwhile::HoldsPastTimeOut,
                                                 Meanwhile::DeletesAndCommits};
 
+// How another station lets go of the rows ours waits for: after the wait
+// box has shown (a second) and well before the tests' lock time-out
+// (kShortLockTimeoutSeconds), committing or rolling back; or not at all.
+enum class LetsGo { Commits, RollsBack, HoldsPastTimeOut };
+const char* describe(LetsGo how);
+inline constexpr LetsGo kEveryLetGo[] = {LetsGo::Commits, LetsGo::RollsBack, LetsGo::HoldsPastTimeOut};
+inline constexpr int kAfterTheBoxMs = 1400;
+
 class OtherStation {
 public:
     explicit OtherStation(std::unique_ptr<data::Connection> connection);
@@ -63,6 +71,8 @@ public:
     // delete (DeletesAndCommits) the rows.
     void meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,
                    const QVariantMap& params = {});
+    // Runs the statements and lets go of their rows as how says.
+    void letsGo(LetsGo how, const QStringList& statements, const QVariantMap& params = {});
     // Waits for a pending commit; rolls back rows still held.
     void finish();
 
