@@ -26,15 +26,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTableView>
+#include <QThread>
 
 #include <array>
 #include <atomic>
@@ -3587,8 +3587,8 @@ TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
 // its locks in the engine's lock table until a program that waits for one of
 // them finds it gone, which the engine looks for each time such a wait has
 // lasted its scan interval. A program that stays goes on: it saves the row the
-// killed one had changed within its lock time-out, and it ends the
-// transaction the killed one waited for in each way a program ends one.
+// killed one had changed, and it ends the transaction the killed one waited
+// for in each way a program ends one.
 TEST(DataEngine, AProgramThatStaysGoesOnAfterAnotherWasKilled) {
     const struct {
         const char* action;
@@ -3611,7 +3611,8 @@ TEST(DataEngine, AProgramThatStaysGoesOnAfterAnotherWasKilled) {
         QProcess stays, killed;
         startWriter(stays, {"stay", db, c.action});
         ASSERT_TRUE(saw(stays, killedHolds ? "open" : "held")) << stays.readAllStandardError().toStdString();
-        startWriter(killed, killedHolds ? QStringList{"update", db, "10", "hold"} : QStringList{"update", db, "10"});
+        startWriter(killed,
+                    killedHolds ? QStringList{"update", db, "10", "hold"} : QStringList{"update", db, "10"});
         ASSERT_TRUE(saw(killedHolds ? killed : stays, killedHolds ? "held" : "waits"))
             << killed.readAllStandardError().toStdString();
         ASSERT_TRUE(testsupport::killAtRest(killed.processId()));
