@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -41,11 +43,15 @@ bool allStopped(qint64 pid) {
 }
 
 // Whether every thread of the stopped process was asleep in a system call
-// that waits, not in its own code nor waiting for a lock it may take while
-// it holds another: a wait on a condition or a semaphore (the only futex
-// wait in which the engine holds none of its shared locks), or any other
-// call but a futex one.
+// that waits for work, not in its own code, nor in a call it may make while
+// it holds a lock (a wait for a lock, a wake-up, a file operation): a wait
+// on a condition or a semaphore (the only futex wait in which the engine
+// holds none of its shared locks), for input, or for time. A timed wait that
+// an earlier stop interrupted goes on as restart_syscall.
 bool allAtRest(qint64 pid) {
+    static const long idle[] = {SYS_read,        SYS_poll,      SYS_ppoll,           SYS_select,
+                                SYS_pselect6,    SYS_nanosleep, SYS_clock_nanosleep, SYS_epoll_wait,
+                                SYS_epoll_pwait, SYS_wait4,     SYS_restart_syscall};
     const QStringList threads = threadsOf(pid);
     if (threads.isEmpty()) return false;
     for (const QString& t : threads) {
@@ -55,7 +61,10 @@ bool allAtRest(qint64 pid) {
         bool ok = false;
         const long nr = call.value(0).toLong(&ok);
         if (!ok || nr < 0) return false;
-        if (nr != SYS_futex) continue;
+        if (nr != SYS_futex) {
+            if (std::find(std::begin(idle), std::end(idle), nr) == std::end(idle)) return false;
+            continue;
+        }
         const int op = int(call.value(2).toLong(&ok, 0));
         if (!ok || (op & FUTEX_CMD_MASK) != FUTEX_WAIT_BITSET) return false;
     }
