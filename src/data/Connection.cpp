@@ -38,8 +38,13 @@ void insertCommon(IXpbBuilder* b, ThrowStatusWrapper* st, const ConnectionParams
     b->insertTag(st, isc_dpb_utf8_filename);
     if (!p.databaseTriggers) b->insertInt(st, isc_dpb_no_db_triggers, 1);
     // A local file goes to the engine in this process only, never through
-    // the network client.
-    if (p.host.isEmpty()) b->insertString(st, isc_dpb_config, "Providers = Engine12");
+    // the network client. The programs that share it on this computer share
+    // one lock table, and the engine looks for a program that was killed (a
+    // crash, kill -9) only when a wait on one of its locks has lasted
+    // DeadlockTimeout: until then every program that needs a page or a row
+    // the killed one held stands still. A second, not the engine's ten;
+    // deadlocks among live programs it finds at once either way.
+    if (p.host.isEmpty()) b->insertString(st, isc_dpb_config, "Providers = Engine12\nDeadlockTimeout = 1");
 }
 // Every connection object of the process, open or not.
 QMutex& everyConnectionMutex() {

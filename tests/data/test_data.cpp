@@ -26,14 +26,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTableView>
+#include <QThread>
 
 #include <array>
 #include <atomic>
@@ -3797,6 +3798,52 @@ TEST(DataEngine, EveryNameOfADatabaseFileGivesOneLockFolder) {
     Connection check(params);
     check.open();
     EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), changes);
+}
+
+// A program of the database killed where it stood (a crash, kill -9) leaves
+// its locks in the engine's lock table until a program that waits for one of
+// them finds it gone, which the engine looks for each time such a wait has
+// lasted its scan interval. A program that stays goes on: it saves the row the
+// killed one had changed, and it ends the transaction the killed one waited
+// for in each way a program ends one.
+TEST(DataEngine, AProgramThatStaysGoesOnAfterAnotherWasKilled) {
+    const struct {
+        const char* action;
+        int n; // N of the row afterwards; the killed program's change is gone
+    } cases[] = {{"write", 2}, {"commit", 2}, {"rollback", 1}, {"close", 1}, {"end", 1}};
+    auto saw = [](QProcess& p, const QByteArray& word) {
+        QByteArray out;
+        QDeadlineTimer limit(testsupport::kHangLimitMs);
+        while (!out.contains(word) && !limit.hasExpired() && p.state() != QProcess::NotRunning)
+            if (p.waitForReadyRead(100)) out += p.readAllStandardOutput();
+        return out.contains(word);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        QTemporaryDir dir;
+        const QString db = dir.filePath("zelvo.fdb");
+        ASSERT_EQ(runWriter({"create", db}).code, 0);
+        ASSERT_EQ(runWriter({"write", db, "A", "1"}).code, 0);
+        const bool killedHolds = QByteArray(c.action) == "write";
+        QProcess stays, killed;
+        startWriter(stays, {"stay", db, c.action});
+        ASSERT_TRUE(saw(stays, killedHolds ? "open" : "held")) << stays.readAllStandardError().toStdString();
+        startWriter(killed,
+                    killedHolds ? QStringList{"update", db, "10", "hold"} : QStringList{"update", db, "10"});
+        ASSERT_TRUE(saw(killedHolds ? killed : stays, killedHolds ? "held" : "waits"))
+            << killed.readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::killAtRest(killed.processId()));
+        ASSERT_TRUE(killed.waitForFinished(testsupport::kHangLimitMs));
+        stays.write("\n");
+        ASSERT_TRUE(stays.waitForFinished(testsupport::kHangLimitMs));
+        EXPECT_EQ(stays.exitCode(), 0) << stays.readAllStandardError().toStdString();
+        EXPECT_TRUE(stays.readAllStandardOutput().contains("done"));
+        data::ConnectionParams params;
+        params.file = db;
+        Connection check(params);
+        check.open();
+        EXPECT_EQ(check.selectValue("SELECT N FROM WRITES WHERE ID = 1").toInt(), c.n);
+    }
 }
 
 // In a folder everyone may write (sticky, as /tmp) another user makes the lock

@@ -9,6 +9,13 @@
 //       adds 1 to N of the row with ID 1 (a lock time-out in seconds); with
 //       "hold", prints "held" and keeps the change uncommitted until its
 //       standard input ends, then commits.
+//   zelvo-test-writer stay <db> <write|commit|rollback|close|end>
+//       a program that stays on the database while another is killed. write:
+//       prints "open", and after a line on its standard input adds 1 to N of
+//       the row with ID 1. The others: adds 1 to it in a transaction, prints
+//       "held" and, once another attachment's statement waits, "waits"; after
+//       a line on its standard input commits, rolls back, closes the
+//       connection or ends the engine as a program's end does. Prints "done".
 //   zelvo-test-writer create <db>
 //       makes a new database with the table WRITES, as a program makes its
 //       main database (the connection derives the lock folder from the file;
@@ -21,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 
@@ -91,6 +99,49 @@ int main(int argc, char** argv) {
             std::printf("updated\n");
             return 0;
         }
+        if (a.size() == 4 && a[1] == QLatin1String("stay")) {
+            const QString action = a[3];
+            data::engine::prepare(a[2]);
+            data::ConnectionParams p;
+            p.file = a[2];
+            data::Connection conn(p), watch(p);
+            conn.open();
+            auto proceed = [] {
+                std::fflush(stdout);
+                for (int c = std::getchar(); c != EOF && c != '\n';)
+                    c = std::getchar();
+            };
+            const QString update = QStringLiteral("UPDATE WRITES SET N = N + 1 WHERE ID = 1");
+            if (action == QLatin1String("write")) {
+                std::printf("open\n");
+                proceed();
+                conn.execute(update);
+            } else {
+                conn.startTransaction();
+                conn.execute(update);
+                std::printf("held\n");
+                std::fflush(stdout);
+                watch.open();
+                while (watch
+                           .selectValue("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                           .toInt() == 0)
+                    QThread::msleep(20);
+                watch.close();
+                std::printf("waits\n");
+                proceed();
+                if (action == QLatin1String("commit"))
+                    conn.commit();
+                else if (action == QLatin1String("rollback"))
+                    conn.rollback();
+                else if (action == QLatin1String("close"))
+                    conn.close();
+                else
+                    data::shutDownEngine();
+            }
+            std::printf("done\n");
+            return 0;
+        }
         if (a.size() == 3 && a[1] == QLatin1String("create")) {
             data::ConnectionParams p;
             p.file = a[2];
@@ -123,6 +174,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> "
-                         "<db2> | update <db> <lock-time-out> [hold] | create <db>\n");
+                         "<db2> | update <db> <lock-time-out> [hold] | stay <db> <action> | create <db>\n");
     return 2;
 }

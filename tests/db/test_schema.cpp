@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -337,7 +336,7 @@ TEST_F(MakeRun, AKilledRunLeavesTheDatabaseWholeAndTheNextFinishes) {
     ASSERT_TRUE(tool.waitForStarted(testsupport::kHangLimitMs));
     ASSERT_TRUE(waitFor("wartet"));
     ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAll().toStdString();
-    ::kill(pid_t(tool.processId()), SIGKILL);
+    ASSERT_TRUE(testsupport::killAtRest(tool.processId()));
     ASSERT_TRUE(tool.waitForFinished(testsupport::kHangLimitMs));
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));

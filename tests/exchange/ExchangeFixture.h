@@ -5,12 +5,16 @@
 #include "CoreFixture.h"
 #include "TestDatabase.h"
 
+#include "exchange/BewerbExport.h"
+
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
 
+#include <QDate>
 #include <QFile>
+#include <QList>
 #include <QStringList>
 
 class ExchangeDb : public ListDb {
@@ -50,6 +54,51 @@ protected:
         auto c = std::make_unique<data::Connection>(p);
         c->open();
         return c;
+    }
+    struct TransferShooter {
+        int schuetzenId;
+        QString zuname, vorname;
+        QDate born;
+    };
+    // A transfer file of the championship "Kreismeisterschaft" (competition
+    // 7, class 40, club 30) with these shooters as its participants 1, 2, …
+    void transferFile(const QString& path, const QList<TransferShooter>& shooters) {
+        ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, path), "");
+        auto c = openFile(path);
+        testsupport::insertRow(*c, "BEWERB",
+                               {{"BEWERB_ID", 7},
+                                {"BEW_ART_ID", 1},
+                                {"BEZEICHNUNG", "Kreismeisterschaft"},
+                                {"BEWERB_ORIG", 7},
+                                {"LAND_ORIG", "01.02.2020 10:00:00"},
+                                {"BEZIRK_ORIG", "PC-A"},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"}});
+        testsupport::insertRow(*c, "KLASSEN",
+                               {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
+        testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+        testsupport::insertRow(
+            *c, "TURNIERKLASSEN",
+            {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}, {"MIT_ZUSCHLAG", "F"}});
+        int nr = 0;
+        for (const TransferShooter& s : shooters) {
+            ++nr;
+            testsupport::insertRow(*c, "SCHUETZEN",
+                                   {{"SCHUETZEN_ID", s.schuetzenId},
+                                    {"ZUNAME", s.zuname},
+                                    {"VORNAME", s.vorname},
+                                    {"GEB_DATUM", QDateTime(s.born, QTime())},
+                                    {"VEREIN_ID", 30},
+                                    {"STATUS", "A"}});
+            testsupport::insertRow(*c, "TEILNEHMER",
+                                   {{"BEWERB_ID", 7},
+                                    {"TEILNEHMER_ID", nr},
+                                    {"SCHUETZEN_ID", s.schuetzenId},
+                                    {"SCHUETZEN_NR", nr},
+                                    {"TURNIERKLASSEN_ID", 1},
+                                    {"VEREIN_ID", 30}});
+        }
     }
     // Every row of the query, each as its values joined by "|", sorted.
     static QStringList rows(data::Connection& c, const QString& sql, const QVariantMap& params = {}) {

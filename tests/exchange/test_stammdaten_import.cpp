@@ -614,39 +614,7 @@ TEST_F(TorlindMitglieder, EveryWayOfAddingMembersWaitsForAnotherStationAddingThe
     tteilnehmer(1, 1, "Huber", "Anna", born);
     torlindDb->close();
     const QString transfer = dir.filePath("transfer.FDB");
-    ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, transfer), "");
-    {
-        auto c = openFile(transfer);
-        testsupport::insertRow(*c, "BEWERB",
-                               {{"BEWERB_ID", 7},
-                                {"BEW_ART_ID", 1},
-                                {"BEZEICHNUNG", "Kreismeisterschaft"},
-                                {"BEWERB_ORIG", 7},
-                                {"LAND_ORIG", "01.02.2020 10:00:00"},
-                                {"BEZIRK_ORIG", "PC-A"},
-                                {"FINALE", "F"},
-                                {"SCHUSS_BILD", "N"},
-                                {"MANNSCHAFTSWERTUNG", "S"}});
-        testsupport::insertRow(*c, "KLASSEN",
-                               {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
-        testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
-        testsupport::insertRow(*c, "TURNIERKLASSEN",
-                               {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}});
-        testsupport::insertRow(*c, "SCHUETZEN",
-                               {{"SCHUETZEN_ID", 101},
-                                {"ZUNAME", "Huber"},
-                                {"VORNAME", "Anna"},
-                                {"GEB_DATUM", QDateTime(born, QTime())},
-                                {"VEREIN_ID", 30},
-                                {"STATUS", "A"}});
-        testsupport::insertRow(*c, "TEILNEHMER",
-                               {{"BEWERB_ID", 7},
-                                {"TEILNEHMER_ID", 1},
-                                {"SCHUETZEN_ID", 101},
-                                {"SCHUETZEN_NR", 1},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 30}});
-    }
+    transferFile(transfer, {{101, "Huber", "Anna", born}});
     // Entered by hand and saved (again as often as given); the words of
     // each save that failed.
     auto byHand = [&](const QString& zuname, const QString& vorname, int saves) {

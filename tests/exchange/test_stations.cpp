@@ -88,42 +88,10 @@ protected:
 
     // A transfer file of the championship "Kreismeisterschaft" with participants shooters.
     void transferFile(const QString& path, int participants) {
-        ASSERT_EQ(bewerbexport::CopyTemplate(templateFile, path), "");
-        {
-            auto c = openFile(path);
-            testsupport::insertRow(*c, "BEWERB",
-                                   {{"BEWERB_ID", 7},
-                                    {"BEW_ART_ID", 1},
-                                    {"BEZEICHNUNG", "Kreismeisterschaft"},
-                                    {"BEWERB_ORIG", 7},
-                                    {"LAND_ORIG", "01.02.2020 10:00:00"},
-                                    {"BEZIRK_ORIG", "PC-A"},
-                                    {"FINALE", "F"},
-                                    {"SCHUSS_BILD", "N"},
-                                    {"MANNSCHAFTSWERTUNG", "S"}});
-            testsupport::insertRow(*c, "KLASSEN",
-                                   {{"KLASSEN_ID", 40}, {"BEZEICHNUNG", "Schützenklasse"}, {"UIT", "F"}});
-            testsupport::insertRow(*c, "VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
-            testsupport::insertRow(
-                *c, "TURNIERKLASSEN",
-                {{"BEWERB_ID", 7}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 40}, {"MIT_ZUSCHLAG", "F"}});
-            for (int i = 1; i <= participants; ++i) {
-                testsupport::insertRow(*c, "SCHUETZEN",
-                                       {{"SCHUETZEN_ID", 100 + i},
-                                        {"ZUNAME", QString("Schütze%1").arg(i)},
-                                        {"VORNAME", "Max"},
-                                        {"GEB_DATUM", QDateTime(QDate(1970, 1, 1).addDays(i), QTime())},
-                                        {"VEREIN_ID", 30},
-                                        {"STATUS", "A"}});
-                testsupport::insertRow(*c, "TEILNEHMER",
-                                       {{"BEWERB_ID", 7},
-                                        {"TEILNEHMER_ID", i},
-                                        {"SCHUETZEN_ID", 100 + i},
-                                        {"SCHUETZEN_NR", i},
-                                        {"TURNIERKLASSEN_ID", 1},
-                                        {"VEREIN_ID", 30}});
-            }
-        }
+        QList<TransferShooter> shooters;
+        for (int i = 1; i <= participants; ++i)
+            shooters.append({100 + i, QString("Schütze%1").arg(i), "Max", QDate(1970, 1, 1).addDays(i)});
+        ExchangeDb::transferFile(path, shooters);
     }
     // A member list of new members "Mitglied0001" … "Mitglied<n>", first name
     // Max, born 1970 (1 January), without numbers: the import proposes them.

@@ -26,7 +26,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <sys/stat.h>
 
 using platform::MessageKind;
@@ -322,7 +321,7 @@ TEST_P(TesquinKilled, TheNextRunFinishesWhatTheKilledOneBegan) {
         QThread::msleep(20);
     ASSERT_TRUE(hasRelation("T9")) << killed.readAll().toStdString();
     ASSERT_EQ(killed.state(), QProcess::Running) << killed.readAll().toStdString();
-    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(testsupport::killAtRest(killed.processId()));
     ASSERT_TRUE(killed.waitForFinished(60000));
     holder.rollback();
     holder.close();

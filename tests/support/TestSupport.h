@@ -47,6 +47,15 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);
 // A folder private to this test run, removed at exit.
 QString runDir();
 
+// Kills the process (SIGKILL) at a moment when every thread of it sleeps in
+// a wait, within the time limit; false when it ended first or never rested.
+// The database engine keeps its shared lock tables under locks that outlive a
+// process killed while it holds one, and every other program of the database
+// would then wait for it for good: a test that kills a program of ours where
+// it waits for another's rows lets that happen only where it sleeps, as a
+// program killed by hand nearly always is.
+bool killAtRest(qint64 pid, int limitMs = kHangLimitMs);
+
 // Points the user settings store at a fresh folder for the lifetime of the object.
 class IsolatedSettings {
 public:
