@@ -76,17 +76,10 @@ Connection::Connection(ConnectionParams params) : Connection() {
     params_ = std::move(params);
 }
 
-Connection::Connection(ConnectionParams params, Unlisted) : params_(std::move(params)), listed_(false) {}
-
-std::unique_ptr<Connection> Connection::unlisted(ConnectionParams params) {
-    return std::unique_ptr<Connection>(new Connection(std::move(params), Unlisted{}));
-}
-
 Connection::~Connection() {
     close();
     for (Statement* s : statements_)
         s->release();
-    if (!listed_) return;
     QMutexLocker lock(&everyConnectionMutex());
     everyConnection().remove(this);
 }
@@ -148,13 +141,10 @@ void Connection::open() {
     if (isLocal()) engine::afterClientCall();
     ++generation_;
     lost_ = false;
-    attachmentId_ = -1;
 }
 
 void Connection::close() {
-    if (lockWaitProbe_) closeLockWaitProbe(*lockWaitProbe_);
     if (!attachment_) return;
-    attachmentId_ = -1;
     releaseStatementsAndTransaction();
     fb::Status st;
     writers_.clear();
@@ -186,28 +176,6 @@ void Connection::releaseStatementsAndTransaction() {
 
 void Connection::checkOpen() const {
     if (!attachment_) throw DbError(QStringLiteral("Die Datenbank ist nicht geöffnet."));
-}
-
-qint64 Connection::attachmentId() {
-    if (attachmentId_ >= 0 || !attachment_) return qMax<qint64>(0, attachmentId_);
-    attachmentId_ = 0;
-    const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
-    unsigned char answer[32] = {};
-    fb::Status st;
-    try {
-        attachment_->getInfo(&st, sizeof items, items, sizeof answer, answer);
-    } catch (const FbException&) {
-        return 0;
-    }
-    if (answer[0] != isc_info_attachment_id) return 0;
-    // Little-endian whatever the machine: a length of two bytes, then the number.
-    const int length = answer[1] | answer[2] << 8;
-    if (length <= 0 || length > 8) return 0;
-    quint64 id = 0;
-    for (int i = length - 1; i >= 0; --i)
-        id = id << 8 | answer[3 + i];
-    attachmentId_ = qint64(id);
-    return attachmentId_;
 }
 
 QByteArray Connection::transactionParameters(bool waitForPending, int lockTimeoutSeconds) const {
@@ -450,7 +418,6 @@ void Connection::createDatabase(const ConnectionParams& params, const CreateOpti
 
 void Connection::dropDatabase() {
     checkOpen();
-    if (lockWaitProbe_) closeLockWaitProbe(*lockWaitProbe_);
     releaseStatementsAndTransaction();
     fb::Status st;
     try {
@@ -459,7 +426,6 @@ void Connection::dropDatabase() {
         throw fb::toError(e, QStringLiteral("Löschen von %1").arg(databaseName()));
     }
     attachment_ = nullptr;
-    attachmentId_ = -1;
     schema_.reset();
     ++generation_;
 }

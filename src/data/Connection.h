@@ -38,7 +38,6 @@ namespace data {
 class Schema;
 class Statement;
 class Dataset;
-class LockWaitProbe;
 
 struct ConnectionParams {
     QString host; // empty: a local file through the embedded engine
@@ -157,22 +156,11 @@ public:
     // A write of the table counts for every table (see writeCount).
     bool writeCarriesOn(const QString& upperTable) const;
     void checkOpen() const;
-    // The engine's number of this attachment (MON$ATTACHMENT_ID), asked once
-    // per open; 0 when it cannot be told.
-    qint64 attachmentId();
-    // What LockWait.cpp keeps to tell a statement of this connection that
-    // waits from one that works (made there when first needed).
-    std::shared_ptr<LockWaitProbe>& lockWaitProbe() { return lockWaitProbe_; }
-    // A connection of the layer's own that shutDownEngine leaves to its
-    // owner (which closes it before the engine goes).
-    static std::unique_ptr<Connection> unlisted(ConnectionParams params);
     void schemaChanged();
     // Converts a lost-connection error into a closed connection.
     void noteError(const DbError& e);
 
 private:
-    struct Unlisted {};
-    Connection(ConnectionParams params, Unlisted);
     void releaseStatementsAndTransaction();
     // The shared statement for the text, with the values bound.
     std::shared_ptr<Statement> boundStatement(const QString& sql, const QVariantMap& params);
@@ -196,9 +184,6 @@ private:
     QHash<QString, qint64> largestKeys_;
     QHash<QString, quint64> tableWrites_;
     quint64 anyWrites_ = 0;
-    bool listed_ = true;
-    qint64 attachmentId_ = -1; // -1: not asked yet
-    std::shared_ptr<LockWaitProbe> lockWaitProbe_;
 };
 
 // For a program that has to end where it stands (its display went away and

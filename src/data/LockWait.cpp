@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,93 +33,18 @@ LockWaitObserver*& observer() {
     return o;
 }
 
-// How a look at the engine's monitoring tables finds a try's statement.
-enum class Seen {
-    Waiting, // it waits for a row lock
-    Working, // it reads and writes rows
-    Idle,    // none runs (between two statements of the try, or done)
-    Unknown, // the look failed
-};
-// A statement that waits does not fetch pages; one that works fetches them
-// by the thousand a millisecond: two looks this far apart tell them apart.
-constexpr int kLooksApartMs = 30;
-// A try whose statement works is looked at again after this long.
-constexpr int kWorkingLookMs = 1000;
-
-} // namespace
-
-// A connection of its own to the database of a connection that runs tries,
-// opened when a try is first due, closed with that connection. It reads the
-// engine's monitoring tables: the running statement of the attachment, the
-// waits for row locks it met (also in triggers and procedures it calls) and
-// the pages it fetched.
-class LockWaitProbe {
-public:
-    // Set by the thread of the tries, read by the watchdog: under mutex.
-    std::mutex mutex;
-    ConnectionParams params;
-    qint64 attachment = 0;
-    bool closed = true;
-    std::unique_ptr<Connection> monitor;
-    // The generation of the watched connection the rest was set for (only
-    // the thread of the tries uses it).
-    quint64 generation = 0;
-
-    Seen look() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (closed || attachment <= 0) return Seen::Unknown;
-        try {
-            if (!monitor) monitor = Connection::unlisted(params);
-            monitor->open();
-            const QVariantList first = sample();
-            if (first.value(0).toLongLong() == 0) return Seen::Idle;
-            if (first.value(1).toLongLong() == 0) return Seen::Working;
-            QThread::msleep(kLooksApartMs);
-            const QVariantList second = sample();
-            if (second.value(0).toLongLong() == 0) return Seen::Idle;
-            return second == first ? Seen::Waiting : Seen::Working;
-        } catch (const DbError&) {
-            monitor.reset();
-            return Seen::Unknown;
-        }
-    }
-
-private:
-    // Each in a transaction of its own: a fresh snapshot of the tables.
-    QVariantList sample() {
-        return monitor->selectRow(
-            QStringLiteral("SELECT COUNT(*), SUM(r.MON$RECORD_WAITS), SUM(i.MON$PAGE_FETCHES) "
-                           "FROM MON$STATEMENTS s "
-                           "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = s.MON$STAT_ID "
-                           "JOIN MON$IO_STATS i ON i.MON$STAT_ID = s.MON$STAT_ID "
-                           "WHERE s.MON$ATTACHMENT_ID = :A AND s.MON$STATE = 1"),
-            {{QStringLiteral("A"), attachment}});
-    }
-};
-
-void closeLockWaitProbe(LockWaitProbe& probe) {
-    std::lock_guard<std::mutex> lock(probe.mutex);
-    probe.closed = true;
-    probe.monitor.reset();
-}
-
-namespace {
-
-// Ends the statement of a connection once its time is up and it still waits
-// for another station's rows, from a thread of its own (the one running the
-// statement is blocked in the engine). A statement that works is left to
-// work, looked at again a second later; one that cannot be looked at is
-// ended. One thread for all tries. A try that ends in time costs a lock and
-// a link in a list kept on the tries' own stacks; the thread is woken only
-// when a try is due before the time it sleeps until, so a run of statements
-// that get through wakes it about once a second, not once a statement.
+// Ends the statement of a connection once its time is up, from a thread of
+// its own (the one running the statement is blocked in the engine). One
+// thread for all tries. A try that ends in time costs a lock and a link in
+// a list kept on the tries' own stacks; the thread is woken only when a try
+// is due before the time it sleeps until, so a run of statements that get
+// through wakes it about once a second, not once a statement.
 class Watchdog {
 public:
     struct Try {
         Connection* connection;
         Clock::time_point due;
         bool fired = false;
-        std::uint64_t serial = 0;
         Try* prev = nullptr;
         Try* next = nullptr;
     };
@@ -133,7 +56,6 @@ public:
     void arm(Try& t) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        t.serial = ++serial_;
         t.prev = nullptr;
         t.next = first_;
         if (first_) first_->prev = &t;
@@ -168,38 +90,16 @@ private:
         while (!stop_) {
             Clock::time_point next = Clock::time_point::max();
             const Clock::time_point now = Clock::now();
-            Try* due = nullptr;
             for (Try* t = first_; t; t = t->next) {
                 if (t->fired) continue;
-                if (t->due <= now)
-                    due = t;
-                else if (t->due < next)
-                    next = t->due;
-            }
-            if (due) {
-                // The look runs unlocked (the try may end meanwhile, and its
-                // node go with it: found again by its serial). The probe
-                // lives on with the copy while its connection goes.
-                const std::uint64_t serial = due->serial;
-                std::shared_ptr<LockWaitProbe> probe = due->connection->lockWaitProbe();
-                wakeAt_ = Clock::time_point::min();
-                lock.unlock();
-                const Seen seen = probe ? probe->look() : Seen::Unknown;
-                lock.lock();
-                Try* t = first_;
-                while (t && t->serial != serial)
-                    t = t->next;
-                if (!t || t->fired) continue;
-                if (seen == Seen::Waiting || seen == Seen::Unknown) {
+                if (t->due <= now) {
                     // Under the lock: the try cannot end and its connection go
                     // on with another statement meanwhile.
                     t->fired = true;
                     cancelOperation(*t->connection);
-                } else {
-                    t->due = Clock::now() +
-                             std::chrono::milliseconds(seen == Seen::Working ? kWorkingLookMs : kNextTryMs);
+                } else if (t->due < next) {
+                    next = t->due;
                 }
-                continue;
             }
             wakeAt_ = next;
             if (next == Clock::time_point::max())
@@ -212,27 +112,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     Try* first_ = nullptr;
-    std::uint64_t serial_ = 0;
-    // When the thread looks at the tries next (max: when it is woken; min:
-    // it is looking at one and looks at all again afterwards).
+    // When the thread looks at the tries next (max: when it is woken).
     Clock::time_point wakeAt_ = Clock::time_point::max();
     std::thread thread_;
     bool stop_ = false;
 };
-
-// Prepares the probe of a connection that runs tries (its thread: the
-// connection is not in use meanwhile).
-void prepareProbe(Connection& connection) {
-    std::shared_ptr<LockWaitProbe>& probe = connection.lockWaitProbe();
-    if (!probe) probe = std::make_shared<LockWaitProbe>();
-    if (probe->generation == connection.generation()) return;
-    const qint64 attachment = connection.attachmentId();
-    std::lock_guard<std::mutex> lock(probe->mutex);
-    probe->params = connection.params();
-    probe->attachment = attachment;
-    probe->closed = false;
-    probe->generation = connection.generation();
-}
 
 // Set while a try's statements run: a wait for rows inside them (a
 // statement of the caller's, itself run in tries) is part of that try.
@@ -270,7 +154,6 @@ QDeadlineTimer lockTimeOutFromNow(Connection& connection) {
 LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
                      const std::function<bool()>& attempt, const std::function<QString()>& holding) {
     if (inTry) return attempt() ? LockTries::Through : LockTries::TimedOut;
-    prepareProbe(connection);
     Watchdog& watchdog = Watchdog::instance();
     // A cancel that came as a try ended would end the next statement: it
     // ends a harmless one instead.

@@ -2,16 +2,15 @@
 // A wait for rows another station holds, never silent and timed by the
 // clock: work that may wait for another station's row lock (a dataset's
 // insert, save or delete, a statement run for the caller, the lock of
-// RowLock.h) runs in tries, the first of about a second, each later one of
-// a quarter; a try still waiting when its time is up is ended (Cancel.h). A
-// try whose statement works through rows rather than waits (the engine's
-// monitoring tables tell, read on a connection of their own) goes on for as
-// long as it works. From the first second of waiting on the wait observer
-// is told before every further try what is waited for (the program shows a
-// box with "Abbrechen"), and a cancel there takes effect at once. The tries
-// end when one gets through, when the time given has passed (a monotonic
-// clock, not the engine's lock time-out, which counts whole seconds and may
-// end a wait a second early or late) or when the user stops waiting.
+// RowLock.h) runs in tries, the first of about a
+// second, each later one of a quarter; a try still waiting when its time is
+// up is ended (Cancel.h). From the first second of waiting on the wait
+// observer is told before every further try what is waited for (the program
+// shows a box with "Abbrechen"), and a cancel there takes effect at once.
+// The tries end when one gets through, when the time given has passed (a
+// monotonic clock, not the engine's lock time-out, which counts whole
+// seconds and may end a wait a second early or late) or when the user stops
+// waiting.
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -98,11 +97,5 @@ LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const
 // lockWaitRanOut() (Contention.h), which callers word as rows still held.
 // Returns the rows changed.
 qint64 executeWaiting(Statement& statement, Firebird::ITransaction* tx);
-
-// --- used by Connection ---
-class LockWaitProbe;
-// Closes what the tries of a connection keep open to tell a wait from work
-// (after a look under way).
-void closeLockWaitProbe(LockWaitProbe& probe);
 
 } // namespace data

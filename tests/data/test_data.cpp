@@ -4187,40 +4187,6 @@ TEST_P(BothModes, ReadCommittedAndTheBoundedLockWait) {
     EXPECT_EQ(b.selectValue("SELECT NAME FROM TEILNEHMER").toString(), "a");
 }
 
-// A statement run for the caller that works through rows for longer than a
-// try lasts is not ended for its time, on its own or after it waited for a
-// row another station let go: it works until it is done, with no box.
-TEST_P(BothModes, AStatementThatWorksLongerThanATryIsNotEndedForItsTime) {
-    Connection& ours = connect();
-    ours.setLockTimeout(testsupport::kShortLockTimeoutSeconds);
-    addTeilnehmer(ours, 5, 1);
-    // Changes row 1, then reads rows for 1.8 seconds more.
-    const QString working =
-        "EXECUTE BLOCK AS DECLARE N INTEGER; DECLARE T TIMESTAMP; BEGIN "
-        "UPDATE TEILNEHMER SET NAME = 'unsere' WHERE TEILNEHMER_ID = 1; "
-        "T = CAST('NOW' AS TIMESTAMP); "
-        "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 1800) DO "
-        "SELECT COUNT(*) FROM RDB$FIELDS INTO N; END";
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "after a wait for a row let go" : "on its own");
-        ours.execute("UPDATE TEILNEHMER SET NAME = 'vorher'");
-        auto theirs = std::make_unique<Connection>(params_);
-        theirs->open();
-        testsupport::OtherStation other(std::move(theirs));
-        if (held)
-            other.takeAndRollBack({"UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 1"}, 400);
-        testsupport::ScriptedWait wait;
-        QElapsedTimer t;
-        t.start();
-        EXPECT_NO_THROW(ours.execute(working));
-        EXPECT_GE(t.elapsed(), 1800);
-        other.finish();
-        EXPECT_EQ(ours.selectValue("SELECT NAME FROM TEILNEHMER WHERE TEILNEHMER_ID = 1").toString(),
-                  "unsere");
-        EXPECT_EQ(wait.texts, QStringList());
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Data, BothModes, ::testing::Values(Mode::Embedded, Mode::Tcp),
                          [](const ::testing::TestParamInfo<Mode>& i) {
                              return i.param == Mode::Embedded ? "Embedded" : "Tcp";
