@@ -309,6 +309,14 @@ std::shared_ptr<Statement> Connection::boundStatement(const QString& sql, const 
 }
 
 qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
+    return run(sql, params, false);
+}
+
+qint64 Connection::executeForUser(const QString& sql, const QVariantMap& params) {
+    return run(sql, params, true);
+}
+
+qint64 Connection::run(const QString& sql, const QVariantMap& params, bool inTries) {
     auto s = boundStatement(sql, params);
     TxScope tx(*this);
     qint64 n = 0;
@@ -332,7 +340,7 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
         while (s->fetch()) {
         }
     } else {
-        n = executeWaiting(*s, tx.get());
+        n = inTries ? executeWaiting(*s, tx.get()) : s->execute(tx.get());
     }
     if (s->isDdl(tx.get())) schemaChanged();
     tx.commit();

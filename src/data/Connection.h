@@ -91,9 +91,14 @@ public:
 
     // The shared statement for single commands (prepared once per text and
     // kept): returns the number of rows changed. A write that meets rows
-    // another station holds waits for them in tries with the wait box, up to
-    // the lock time-out by the clock (LockWait.h: executeWaiting).
+    // another station holds waits once, for the engine's lock time-out.
     qint64 execute(const QString& sql, const QVariantMap& params = {});
+    // execute for a short write a user started (a few rows by their keys):
+    // one that meets rows another station holds waits for them in tries with
+    // the wait box, up to the lock time-out by the clock (LockWait.h:
+    // executeWaiting). Not for work that may run longer than a second of its
+    // own: a try still running when its time is up is ended as a wait is.
+    qint64 executeForUser(const QString& sql, const QVariantMap& params = {});
     // A statement without result rows (no DDL) in a short transaction of its
     // own that commits at once, also while the explicit transaction runs
     // (which then sees its rows as it sees another station's commit).
@@ -162,6 +167,7 @@ public:
 
 private:
     void releaseStatementsAndTransaction();
+    qint64 run(const QString& sql, const QVariantMap& params, bool inTries);
     // The shared statement for the text, with the values bound.
     std::shared_ptr<Statement> boundStatement(const QString& sql, const QVariantMap& params);
     // The first columns of the first row (all: -1); empty when there is none.

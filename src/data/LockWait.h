@@ -1,16 +1,17 @@
 #pragma once
 // A wait for rows another station holds, never silent and timed by the
 // clock: work that may wait for another station's row lock (a dataset's
-// insert, save or delete, a statement run for the caller, the lock of
-// RowLock.h) runs in tries, the first of about a
-// second, each later one of a quarter; a try still waiting when its time is
-// up is ended (Cancel.h). From the first second of waiting on the wait
-// observer is told before every further try what is waited for (the program
-// shows a box with "Abbrechen"), and a cancel there takes effect at once.
-// The tries end when one gets through, when the time given has passed (a
-// monotonic clock, not the engine's lock time-out, which counts whole
-// seconds and may end a wait a second early or late) or when the user stops
-// waiting.
+// insert, save or delete, a short write a user started, the lock of
+// RowLock.h) runs in tries, the first of about a second, each later one of
+// a quarter; a try still running when its time is up is ended (Cancel.h).
+// A try that works rather than waits is ended all the same (a look at the
+// engine's monitoring tables would tell, but in the engine's shared mode it
+// breaks the very wait it looks at), so work that may take longer than a
+// second of its own (a competition's rows, an import) waits once instead. From the first second of waiting on
+// the wait observer is told before every further try what is waited for (the program shows a box with
+// "Abbrechen"), and a cancel there takes effect at once. The tries end when one gets through, when the time
+// given has passed (a monotonic clock, not the engine's lock time-out, which counts whole seconds and may end
+// a wait a second early or late) or when the user stops waiting.
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -91,8 +92,8 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
 LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const QDeadlineTimer& until,
                          qint64& rows, const std::function<QString()>& holding);
 
-// The statements Connection::execute and Query::exec run: executeInTries
-// for the connection's lock time-out, the wait told in sameDataWords. Rows
+// The statements Connection::executeForUser runs: executeInTries for the
+// connection's lock time-out, the wait told in sameDataWords. Rows
 // still held when the time is up, or a wait the user stopped, end in
 // lockWaitRanOut() (Contention.h), which callers word as rows still held.
 // Returns the rows changed.

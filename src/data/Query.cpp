@@ -3,7 +3,6 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
-#include "data/LockWait.h"
 #include "data/Statement.h"
 
 namespace data {
@@ -57,7 +56,7 @@ void Query::exec() {
         if (select_) {
             statement_->openCursor(tx_->get());
         } else {
-            affected_ = executeWaiting(*statement_, tx_->get());
+            affected_ = statement_->execute(tx_->get());
             outputRow_ = statement_->columnCount(tx_->get()) > 0;
             if (statement_->isDdl(tx_->get())) connection_.schemaChanged();
             // Read the output row (its blobs) before the transaction ends.

@@ -9,9 +9,7 @@
 //   if (q.next()) id = q.value("ID").toInt();
 //
 // Outside an explicit transaction the query runs in a transaction of its own
-// that ends (commits) when the cursor reaches its end or is closed. A
-// statement that may wait for rows another station holds runs in tries with
-// the wait box, as Connection::execute runs it (LockWait.h: executeWaiting).
+// that ends (commits) when the cursor reaches its end or is closed.
 #include "data/Types.h"
 
 #include <QString>

@@ -1489,9 +1489,9 @@ TEST_F(DataTest, ARowHeldAndLetGoUnchangedKeepsTheTypedChange) {
 }
 
 // A write that meets rows another station holds waits for them with the
-// wait box from the first second on, whatever runs it: a dataset's insert
-// of a key the other station is inserting, a statement run for the caller
-// in the caller's transaction, a query. The other station commits during
+// wait box from the first second on: a dataset's insert of a key the other
+// station is inserting, a user's write statement in the caller's
+// transaction. The other station commits during
 // the wait, rolls back, or holds past the lock time-out: the outcome is that
 // of a write that waited once (the engine's answer, the write done, or the
 // rows still held), and a try ended for its time leaves nothing of itself:
@@ -1560,7 +1560,7 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
                  conn().execute("UPDATE TEILNEHMER SET NAME = 'vorher' WHERE TEILNEHMER_ID = 1");
                  // Rows 1 and 2 are changed before the held row 3 stops it.
                  try {
-                     conn().execute("UPDATE TEILNEHMER SET SUMME = SUMME + 1 ORDER BY TEILNEHMER_ID");
+                     conn().executeForUser("UPDATE TEILNEHMER SET SUMME = SUMME + 1 ORDER BY TEILNEHMER_ID");
                  } catch (...) {
                      // Failed, it changed nothing; what the caller did before stays.
                      EXPECT_EQ(sums(), "1=0.0 2=0.0 3=0.0");
@@ -1577,16 +1577,6 @@ TEST_F(DataTest, AWriteThatWaitsForAnotherStationShowsTheWaitBoxAndAnEndedTryLea
              EXPECT_EQ(told.isEmpty(), e == LetsGo::RollsBack) << told.toStdString();
              EXPECT_EQ(sums(), e == LetsGo::RollsBack ? "1=1.0 2=1.0 3=1.0" : "1=0.0 2=0.0 3=0.0");
              EXPECT_EQ(count(conn(), "TEILNEHMER", "NAME = 'vorher'"), e == LetsGo::RollsBack ? 1 : 0);
-         }},
-        {"a query's delete", data::sameDataWords(),
-         "UPDATE TEILNEHMER SET NAME = 'andere' WHERE TEILNEHMER_ID = 2",
-         [&] {
-             data::Query q(conn(), "DELETE FROM TEILNEHMER WHERE BEWERB_ID = :B");
-             q.bind("B", 5).exec();
-         },
-         [&](LetsGo e, const QString& told) {
-             EXPECT_EQ(told.isEmpty(), e == LetsGo::RollsBack) << told.toStdString();
-             EXPECT_EQ(count(conn(), "TEILNEHMER"), e == LetsGo::RollsBack ? 0 : 3);
          }},
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);

@@ -3,8 +3,9 @@
 // rows and commits, holds them past the lock time-out, deletes them and
 // commits). Each case checks the words the user sees (German, naming the
 // row or whose data it was, no engine text, no SQL), the wait box while the
-// rows are held, and that nothing was lost or half-written. A path is a row of `paths` in the test below; the
-// import's writers are rows of it too (the imports' own steps and dialogs
+// rows are held (a user's write of a few rows), and that nothing was lost or
+// half-written. A path is a row of `paths` in the test below; the import's
+// writers are rows of it too (the imports' own steps and dialogs
 // meet the same in the tables of their tests).
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -326,6 +328,14 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
                        m == Meanwhile::HoldsPastTimeOut ? QString() : QString("Hier"));
          }},
     };
+    const QSet<QString> waitsOnce{
+        QString::fromUtf8("the competition's delete (\"Lösche Handeingaben\")"),
+        "the competition's shot data delete",
+        "the master data clean-up of members",
+        "the merge of a member's copies",
+        "the import writer's upsert of a result",
+        "the member writer's update of a member",
+    };
     for (const Path& path : paths) {
         for (int i = 0; i < 3; ++i) {
             const Meanwhile m = testsupport::kEveryMeanwhile[i];
@@ -339,8 +349,11 @@ TEST_F(WriteConflicts, EveryWritePathMeetsAnotherStationsWriteInGermanWordsAndLo
             const Seen seen = seenOf(path.write);
             other.finish();
             // Rows let go within a second are waited for without the box;
-            // held longer, every path shows it.
-            EXPECT_EQ(wait.texts.isEmpty(), m != Meanwhile::HoldsPastTimeOut)
+            // held longer, a user's write of a few rows shows it. Work on a
+            // competition's or a member list's rows and the imports' writes
+            // wait once: a try would end them as well while they work.
+            const bool once = waitsOnce.contains(QString::fromUtf8(path.name));
+            EXPECT_EQ(wait.texts.isEmpty(), once || m != Meanwhile::HoldsPastTimeOut)
                 << wait.texts.join('|').toStdString();
             if (path.words[i].isEmpty()) {
                 EXPECT_TRUE(seen.all().isEmpty()) << seen.all().toStdString();

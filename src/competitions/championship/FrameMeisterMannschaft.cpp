@@ -24,18 +24,18 @@
 namespace mannschaft {
 
 void Zuordnen(data::Connection& c, int bewerbId, int teilnehmerId, int mannschaftId) {
-    c.execute("update teilnehmer set mannschaft_id = :M where bewerb_id = :B and teilnehmer_id = :T",
-              {{"M", mannschaftId}, {"B", bewerbId}, {"T", teilnehmerId}});
+    c.executeForUser("update teilnehmer set mannschaft_id = :M where bewerb_id = :B and teilnehmer_id = :T",
+                     {{"M", mannschaftId}, {"B", bewerbId}, {"T", teilnehmerId}});
 }
 
 void Entfernen(data::Connection& c, int bewerbId, int teilnehmerId) {
-    c.execute("update teilnehmer set mannschaft_id = null where bewerb_id = :B and teilnehmer_id = :T",
-              {{"B", bewerbId}, {"T", teilnehmerId}});
+    c.executeForUser("update teilnehmer set mannschaft_id = null where bewerb_id = :B and teilnehmer_id = :T",
+                     {{"B", bewerbId}, {"T", teilnehmerId}});
 }
 
 void MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId) {
-    c.execute("update teilnehmer set mannschaft_id = null where bewerb_id = :B and mannschaft_id = :M",
-              {{"B", bewerbId}, {"M", mannschaftId}});
+    c.executeForUser("update teilnehmer set mannschaft_id = null where bewerb_id = :B and mannschaft_id = :M",
+                     {{"B", bewerbId}, {"M", mannschaftId}});
 }
 
 void AlleFreigeben(data::Connection& c, int bewerbId) {

@@ -21,14 +21,15 @@ bool eingetragen(data::Connection& c, int bewerbId, int teilnehmerId, int unterb
 
 void insertEntry(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int festklassenId,
                  bool istKombiniert, const QVariant& kombiniert) {
-    c.execute("insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
-              "mannschaft, ist_kombiniert, kombiniert) values (:B, :U, :T, :F, 'F', :I, :K)",
-              {{"B", bewerbId},
-               {"U", unterbewerbId},
-               {"T", teilnehmerId},
-               {"F", festklassenId},
-               {"I", istKombiniert ? "T" : "F"},
-               {"K", kombiniert}});
+    c.executeForUser(
+        "insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, festklassen_id, "
+        "mannschaft, ist_kombiniert, kombiniert) values (:B, :U, :T, :F, 'F', :I, :K)",
+        {{"B", bewerbId},
+         {"U", unterbewerbId},
+         {"T", teilnehmerId},
+         {"F", festklassenId},
+         {"I", istKombiniert ? "T" : "F"},
+         {"K", kombiniert}});
 }
 
 void refreshEntries(TDM1& dm) {
@@ -109,18 +110,18 @@ void Entfernen(TDM1& dm, data::Dataset& eintrag) {
         // Its combination's target, as the entry was shown.
         if (value("IST_KOMBINIERT").toString() == QLatin1String("T") && !value("KOMBINIERT").isNull()) {
             const QVariantMap p{{"B", own.value("B")}, {"T", own.value("T")}, {"U", value("KOMBINIERT")}};
-            c.execute(
+            c.executeForUser(
                 "delete from festserien where bewerb_id = :B and teilnehmer_id = :T and unterbewerb_id = :U",
                 p);
-            c.execute("delete from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
-                      "and unterbewerb_id = :U",
-                      p);
+            c.executeForUser("delete from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
+                             "and unterbewerb_id = :U",
+                             p);
         }
         for (const char* table : {"festabzeichenteilnehmer", "festserien"})
-            c.execute(QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T and "
-                                     "unterbewerb_id = :U")
-                          .arg(QLatin1String(table)),
-                      own);
+            c.executeForUser(QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T and "
+                                            "unterbewerb_id = :U")
+                                 .arg(QLatin1String(table)),
+                             own);
     });
     for (data::Dataset* d : {&dm.TFestteilnehmerklassen, &dm.TFestserien, &dm.TFestabzeichenteilnehmer})
         if (d->Active() && d->State() == data::DatasetState::Browse) d->Refresh();
@@ -129,13 +130,14 @@ void Entfernen(TDM1& dm, data::Dataset& eintrag) {
 void KlasseAendern(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int alteKlasse,
                    int neueKlasse) {
     dm.RunInTransaction([&] {
-        dm.IBODatabase.execute("update festteilnehmerklassen set festklassen_id = :N where bewerb_id = :B "
-                               "and unterbewerb_id = :U and teilnehmer_id = :T and festklassen_id = :A",
-                               {{"N", neueKlasse},
-                                {"B", bewerbId},
-                                {"U", unterbewerbId},
-                                {"T", teilnehmerId},
-                                {"A", alteKlasse}});
+        dm.IBODatabase.executeForUser(
+            "update festteilnehmerklassen set festklassen_id = :N where bewerb_id = :B "
+            "and unterbewerb_id = :U and teilnehmer_id = :T and festklassen_id = :A",
+            {{"N", neueKlasse},
+             {"B", bewerbId},
+             {"U", unterbewerbId},
+             {"T", teilnehmerId},
+             {"A", alteKlasse}});
     });
     refreshEntries(dm);
 }

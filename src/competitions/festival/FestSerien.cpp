@@ -225,7 +225,7 @@ bool Kombinieren(TDM1& dm, data::Dataset& s, int ziel) {
                 v["SUMME"] = round1(summe);
                 for (int r = 1; r <= 10; ++r)
                     v[QStringLiteral("ANZ%1").arg(r)] = anz[r];
-                c.execute(insert, v);
+                c.executeForUser(insert, v);
             }
             s.Edit();
             s.FieldByName("KOMBINIERT").SetAsString(QStringLiteral("Q"));

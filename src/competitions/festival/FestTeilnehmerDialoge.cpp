@@ -453,14 +453,15 @@ void TfrmFestAbzeichenZuteilen::Zuteilen() {
     const QVariant a = ComboBoxABZEICHEN->currentData();
     if (u.isNull() || a.isNull()) return;
     try {
-        DM1->IBODatabase.execute("insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, "
-                                 "teilnehmer_id, abzeichen_id, datum) "
-                                 "values (:B, :U, :T, :A, :D)",
-                                 {{"B", bewerbId_},
-                                  {"U", u},
-                                  {"T", teilnehmerId_},
-                                  {"A", a},
-                                  {"D", QDateTime(DateEditZEITPUNKT->date(), platform::now().time())}});
+        DM1->IBODatabase.executeForUser(
+            "insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, "
+            "teilnehmer_id, abzeichen_id, datum) "
+            "values (:B, :U, :T, :A, :D)",
+            {{"B", bewerbId_},
+             {"U", u},
+             {"T", teilnehmerId_},
+             {"A", a},
+             {"D", QDateTime(DateEditZEITPUNKT->date(), platform::now().time())}});
     } catch (const std::exception& e) {
         ShowDataError(e);
         return;

@@ -25,16 +25,16 @@
 namespace festmannschaft {
 
 void Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId) {
-    c.execute(
+    c.executeForUser(
         "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, teilnehmer_id) "
         "values (:B, :U, :M, :T)",
         {{"B", bewerbId}, {"U", unterbewerbId}, {"M", mannschaftId}, {"T", teilnehmerId}});
 }
 
 void Entfernen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId) {
-    c.execute("delete from festmannschaftteilnehmer where bewerb_id = :B and unterbewerb_id = :U "
-              "and mannschaft_id = :M and teilnehmer_id = :T",
-              {{"B", bewerbId}, {"U", unterbewerbId}, {"M", mannschaftId}, {"T", teilnehmerId}});
+    c.executeForUser("delete from festmannschaftteilnehmer where bewerb_id = :B and unterbewerb_id = :U "
+                     "and mannschaft_id = :M and teilnehmer_id = :T",
+                     {{"B", bewerbId}, {"U", unterbewerbId}, {"M", mannschaftId}, {"T", teilnehmerId}});
 }
 
 void AlleZuruecksetzen(data::Connection& c, int bewerbId) {

@@ -104,7 +104,7 @@ bool TfrmEditRundenScheibenNummer::Speichern() {
         return false;
     }
     try {
-        DM1->IBODatabase.execute(
+        DM1->IBODatabase.executeForUser(
             "update rndmtei set scheibe_von = :V, scheibe_bis = :BIS where bewerb_id = :B "
             "and unterbewerb_id = :U and teilnehmer_id = :T",
             {{"V", von}, {"BIS", bis}, {"B", bewerb_}, {"U", runde_}, {"T", teilnehmer_}});

@@ -15,18 +15,18 @@ namespace rundenmannschaft {
 
 void Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int mannschaftId) {
     const QVariantMap p{{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}, {"M", mannschaftId}};
-    if (c.execute("update rndmtei set mannschaft_id = :M where bewerb_id = :B and unterbewerb_id = :U "
-                  "and teilnehmer_id = :T",
-                  p) == 0)
-        c.execute("insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, mannschaft_id) "
-                  "values (:B, :U, :T, :M)",
-                  p);
+    if (c.executeForUser("update rndmtei set mannschaft_id = :M where bewerb_id = :B and unterbewerb_id = :U "
+                         "and teilnehmer_id = :T",
+                         p) == 0)
+        c.executeForUser("insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, mannschaft_id) "
+                         "values (:B, :U, :T, :M)",
+                         p);
 }
 
 void Entfernen(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int mannschaftId) {
-    c.execute("update rndmtei set mannschaft_id = null where bewerb_id = :B and unterbewerb_id = :U "
-              "and teilnehmer_id = :T and mannschaft_id = :M",
-              {{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}, {"M", mannschaftId}});
+    c.executeForUser("update rndmtei set mannschaft_id = null where bewerb_id = :B and unterbewerb_id = :U "
+                     "and teilnehmer_id = :T and mannschaft_id = :M",
+                     {{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}, {"M", mannschaftId}});
 }
 
 void AlleFreigeben(data::Connection& c, int bewerbId, int unterbewerbId) {
@@ -35,8 +35,8 @@ void AlleFreigeben(data::Connection& c, int bewerbId, int unterbewerbId) {
 }
 
 void MitgliederFreigeben(data::Connection& c, int bewerbId, int mannschaftId) {
-    c.execute("update rndmtei set mannschaft_id = null where bewerb_id = :B and mannschaft_id = :M",
-              {{"B", bewerbId}, {"M", mannschaftId}});
+    c.executeForUser("update rndmtei set mannschaft_id = null where bewerb_id = :B and mannschaft_id = :M",
+                     {{"B", bewerbId}, {"M", mannschaftId}});
 }
 
 } // namespace rundenmannschaft

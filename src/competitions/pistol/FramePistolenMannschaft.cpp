@@ -301,12 +301,12 @@ void TfrmFramePistolenMannschaft::ButtonZUORDNENClick() {
                                frei_->FieldByName("ZUNAME").AsString() + QLatin1Char(' ') +
                                    frei_->FieldByName("VORNAME").AsString())
                 .run([&] {
-                    const qint64 n = DM1->IBODatabase.execute(
+                    const qint64 n = DM1->IBODatabase.executeForUser(
                         "update pistolenmannschaftteilnehmer set mannschaft_id = :M where bewerb_id = :B "
                         "and pistolenbewerb_id = :P and unterbewerb_id = :U and teilnehmer_id = :T",
                         p);
                     if (n > 0) return n;
-                    return DM1->IBODatabase.execute(
+                    return DM1->IBODatabase.executeForUser(
                         "insert into pistolenmannschaftteilnehmer (bewerb_id, pistolenbewerb_id, "
                         "unterbewerb_id, mannschaft_id, teilnehmer_id) values (:B, :P, :U, :M, :T)",
                         p);
@@ -323,7 +323,7 @@ void TfrmFramePistolenMannschaft::ButtonENTFERNENClick() {
     if (!PostPending(&DM1->TPistolenMannschaft)) return;
     if (!mitglieder_->Active() || mitglieder_->IsEmpty()) return;
     try {
-        DM1->IBODatabase.execute(
+        DM1->IBODatabase.executeForUser(
             "update pistolenmannschaftteilnehmer set mannschaft_id = null where bewerb_id = :B "
             "and pistolenbewerb_id = :P and unterbewerb_id = :U and teilnehmer_id = :T "
             "and mannschaft_id = :M",

@@ -368,7 +368,7 @@ void TfrmFramePistolenTeilnehmer::ButtonBEWERB_LOESCHENClick() {
                                   data::shownValue(entry.FieldByName("TEILNEHMER_ID"))},
                                  {data::shownValue(entry.FieldByName("PISTOLENKLASSEN_ID"))}, who);
             for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer"})
-                DM1->IBODatabase.execute(
+                DM1->IBODatabase.executeForUser(
                     QStringLiteral("delete from %1 where bewerb_id = :B and pistolenbewerb_id = :P "
                                    "and teilnehmer_id = :T")
                         .arg(QLatin1String(table)),

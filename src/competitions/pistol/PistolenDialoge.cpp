@@ -226,7 +226,7 @@ void TfrmPistolenbewerbAendern::ButtonAENDERNClick() {
     try {
         const QVariant klasse = klassen_->FieldByName("PISTOLENKLASSEN_ID").Value();
         DM1->RunInTransaction([&] {
-            DM1->IBODatabase.execute(
+            DM1->IBODatabase.executeForUser(
                 "update pistolen_teilnehmer_bewerb set pistolenklassen_id = :K "
                 "where bewerb_id = :B and pistolenbewerb_id = :P and teilnehmer_id = :T",
                 {{"K", klasse}, {"B", bewerbId_}, {"P", pistolenbewerbId_}, {"T", teilnehmerId_}});
@@ -312,7 +312,7 @@ void TfrmEditPistolenScheibenNummer::ButtonOKClick() {
             return;
         }
     try {
-        DM1->IBODatabase.execute(
+        DM1->IBODatabase.executeForUser(
             "update pistolenmannschaftteilnehmer set scheibe_von = :V, scheibe_bis = :BI "
             "where bewerb_id = :B and pistolenbewerb_id = :P and teilnehmer_id = :T "
             "and unterbewerb_id = :U",

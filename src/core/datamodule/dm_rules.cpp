@@ -57,11 +57,16 @@ using dmsteps::appendAndPost;
 using dmsteps::refreshIfBrowsing;
 
 // Deletes the rows of each table that match the condition (named
-// parameters of params).
+// parameters of params). The few rows of one participant wait for another
+// station with the wait box; a competition's may take longer than a try.
+enum class Rows { OfACompetition, OfAParticipant };
 void deleteFrom(data::Connection& c, std::initializer_list<const char*> tables, const QString& where,
-                const QVariantMap& params) {
-    for (const char* t : tables)
-        c.execute(QStringLiteral("delete from ") + QLatin1String(t) + QStringLiteral(" where ") + where, params);
+                const QVariantMap& params, Rows rows = Rows::OfACompetition) {
+    for (const char* t : tables) {
+        const QString sql =
+            QStringLiteral("delete from ") + QLatin1String(t) + QStringLiteral(" where ") + where;
+        rows == Rows::OfAParticipant ? c.executeForUser(sql, params) : c.execute(sql, params);
+    }
 }
 
 // Every participant of the competition gets a row in every round of it
@@ -378,24 +383,33 @@ void teilnehmerBeforeDelete(TDM1& dm, Dataset& t) {
     data::Connection& c = dm.IBODatabase;
     const int art = artOf(dm, bewerbId);
     dm.RunDeleteCascade(QStringLiteral("Der Teilnehmer konnte nicht gelöscht werden!"), t, [&] {
-        deleteFrom(c, {"gesamt", "ehrenergebnis"}, own, p);
+        deleteFrom(c, {"gesamt", "ehrenergebnis"}, own, p, Rows::OfAParticipant);
         switch (art) {
         case 1:
         case 3:
-        case 12: deleteFrom(c, {"durchgang", "gesfin", "finale", "finale2013"}, own, p); break;
+        case 12:
+            deleteFrom(c, {"durchgang", "gesfin", "finale", "finale2013"}, own, p, Rows::OfAParticipant);
+            break;
         case 6:
-        case 7: deleteFrom(c, {"durchgang2", "rndmtei", "finale", "finale2013"}, own, p); break;
+        case 7:
+            deleteFrom(c, {"durchgang2", "rndmtei", "finale", "finale2013"}, own, p, Rows::OfAParticipant);
+            break;
         case 10:
-            deleteFrom(c, {"festabzeichenteilnehmer", "festmannschaftteilnehmer"}, own, p);
-            c.execute("update festserien set org_serien_id = null, org_unterbewerb_id = null where " + own, p);
-            deleteFrom(c, {"festserien", "festteilnehmerklassen"}, own, p);
+            deleteFrom(c, {"festabzeichenteilnehmer", "festmannschaftteilnehmer"}, own, p,
+                       Rows::OfAParticipant);
+            c.executeForUser(
+                "update festserien set org_serien_id = null, org_unterbewerb_id = null where " + own, p);
+            deleteFrom(c, {"festserien", "festteilnehmerklassen"}, own, p, Rows::OfAParticipant);
             break;
         case 13:
-            deleteFrom(c, {"durchgang3", "pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb"}, own, p);
+            deleteFrom(c, {"durchgang3", "pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb"}, own,
+                       p, Rows::OfAParticipant);
             break;
-        default: break;
+        default:
+            break;
         }
-        deleteFrom(c, {"handeingabe", "munition_verkauf", "serien_verkauf", "ehrenschuss", "teilnehmer"}, own, p);
+        deleteFrom(c, {"handeingabe", "munition_verkauf", "serien_verkauf", "ehrenschuss", "teilnehmer"}, own,
+                   p, Rows::OfAParticipant);
     });
 }
 

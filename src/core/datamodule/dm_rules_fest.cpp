@@ -368,9 +368,10 @@ void TDM1::InstallFestRules() {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}};
         RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
-            IBODatabase.execute("delete from festmannschaftteilnehmer where bewerb_id = :B and mannschaft_id = :M",
-                                p);
-            IBODatabase.execute("delete from festmannschaft where bewerb_id = :B and mannschaft_id = :M", p);
+            IBODatabase.executeForUser(
+                "delete from festmannschaftteilnehmer where bewerb_id = :B and mannschaft_id = :M", p);
+            IBODatabase.executeForUser(
+                "delete from festmannschaft where bewerb_id = :B and mannschaft_id = :M", p);
         });
         refreshIfBrowsing(TFestmannschaftteilnehmer);
     };
@@ -385,16 +386,17 @@ void TDM1::InstallFestRules() {
         RunDeleteCascade(
             QStringLiteral("Es gab Probleme beim Löschen der kombinierten Serien!"), ds,
             [&] {
-                kopien = IBODatabase.execute("delete from festserien "
-                                             "where bewerb_id = :bewerb_id "
-                                             "and teilnehmer_id = :teilnehmer_id "
-                                             "and org_unterbewerb_id = :unterbewerb_id "
-                                             "and org_serien_id = :serien_id",
-                                             p);
-                IBODatabase.execute("delete from festserien where bewerb_id = :bewerb_id "
-                                    "and unterbewerb_id = :unterbewerb_id and teilnehmer_id = :teilnehmer_id "
-                                    "and serien_id = :serien_id",
-                                    p);
+                kopien = IBODatabase.executeForUser("delete from festserien "
+                                                    "where bewerb_id = :bewerb_id "
+                                                    "and teilnehmer_id = :teilnehmer_id "
+                                                    "and org_unterbewerb_id = :unterbewerb_id "
+                                                    "and org_serien_id = :serien_id",
+                                                    p);
+                IBODatabase.executeForUser(
+                    "delete from festserien where bewerb_id = :bewerb_id "
+                    "and unterbewerb_id = :unterbewerb_id and teilnehmer_id = :teilnehmer_id "
+                    "and serien_id = :serien_id",
+                    p);
             },
             platform::showInformation);
         festserienKopienGeloescht = kopien > 0;
@@ -429,15 +431,18 @@ void TDM1::InstallFestRules() {
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()},
                             {"U", runde.isNull() ? QVariant(0) : runde}};
         RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
-            IBODatabase.execute("delete from pistolenmannschaftteilnehmer where bewerb_id = :B "
-                                "and pistolenbewerb_id = :P and mannschaft_id = :M and unterbewerb_id = :U",
-                                p);
-            IBODatabase.execute("update pistolenmannschaftteilnehmer set mannschaft_id = null where bewerb_id = :B "
-                                "and pistolenbewerb_id = :P and mannschaft_id = :M",
-                                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
-            IBODatabase.execute("delete from pistolenmannschaft where bewerb_id = :B and pistolenbewerb_id = :P "
-                                "and mannschaft_id = :M",
-                                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
+            IBODatabase.executeForUser(
+                "delete from pistolenmannschaftteilnehmer where bewerb_id = :B "
+                "and pistolenbewerb_id = :P and mannschaft_id = :M and unterbewerb_id = :U",
+                p);
+            IBODatabase.executeForUser(
+                "update pistolenmannschaftteilnehmer set mannschaft_id = null where bewerb_id = :B "
+                "and pistolenbewerb_id = :P and mannschaft_id = :M",
+                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
+            IBODatabase.executeForUser(
+                "delete from pistolenmannschaft where bewerb_id = :B and pistolenbewerb_id = :P "
+                "and mannschaft_id = :M",
+                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
         });
         refreshIfBrowsing(TPistolenMannschaftTeilnehmer);
     };

@@ -144,9 +144,9 @@ void schuetzeBeforeDelete(TDM1& dm, Dataset& s) {
     }
     dm.RunDeleteCascade(QStringLiteral("Der Schütze konnte nicht gelöscht werden!"), s, [&] {
         for (const char* table : {"konvert_mitglied", "schuetzen_ereignis", "schuetzen"})
-            c.execute(QStringLiteral("delete from ") + QLatin1String(table) +
-                          QStringLiteral(" where schuetzen_id = :schuetzen_id"),
-                      p);
+            c.executeForUser(QStringLiteral("delete from ") + QLatin1String(table) +
+                                 QStringLiteral(" where schuetzen_id = :schuetzen_id"),
+                             p);
     });
 }
 

@@ -336,8 +336,9 @@ void TfrmFrameSchuetzen::SpeedButtonEREIGNIS_DELETEClick() {
     if (!platform::askYesNo(TranslateString(QString::fromUtf8("Möchten Sie das markierte Ereignis löschen?"))))
         return;
     try {
-        DM1->IBODatabase.execute(
-            "delete from schuetzen_ereignis where ereignis_id = :ereignis_id and schuetzen_id = :schuetzen_id",
+        DM1->IBODatabase.executeForUser(
+            "delete from schuetzen_ereignis where ereignis_id = :ereignis_id and schuetzen_id = "
+            ":schuetzen_id",
             {{"ereignis_id", events_->FieldByName("EREIGNIS_ID").Value()},
              {"schuetzen_id", DM1->TSchuetzen.FieldByName("SCHUETZEN_ID").Value()}});
         if (DM1->TSchuetzen_Ereignis.Active() && DM1->TSchuetzen_Ereignis.State() == data::DatasetState::Browse)

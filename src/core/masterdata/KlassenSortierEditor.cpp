@@ -71,7 +71,7 @@ void KlassenReihenfolgeSpeichern(int bewArtId, int bewerbId, int passedId, const
             QVariantMap params = scope(k, bewerbId, passedId);
             params.insert("S", p);
             params.insert("ID", row.id);
-            DM1->IBODatabase.execute(sql, params);
+            DM1->IBODatabase.executeForUser(sql, params);
         }
     }
     data::Dataset& edited = DM1->*k.dataset;

@@ -171,15 +171,17 @@ void CalcRang(TDM1& dm, int bewerbId, int klassenId) {
     }
     int rang = 0;
     for (int teilnehmerId : order)
-        dm.IBODatabase.execute("update finale set rang_neu = :RANG where bewerb_id = :BEWERB_ID and "
-                               "teilnehmer_id = :TEILNEHMER_ID",
-                               {{"RANG", ++rang}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
+        dm.IBODatabase.executeForUser(
+            "update finale set rang_neu = :RANG where bewerb_id = :BEWERB_ID and "
+            "teilnehmer_id = :TEILNEHMER_ID",
+            {{"RANG", ++rang}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
 }
 
 void SetStechen(TDM1& dm, int bewerbId, int teilnehmerId, bool on) {
-    dm.IBODatabase.execute("update finale set stechen = :STECHEN where bewerb_id = :BEWERB_ID and "
-                           "teilnehmer_id = :TEILNEHMER_ID",
-                           {{"STECHEN", on ? "T" : "F"}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
+    dm.IBODatabase.executeForUser(
+        "update finale set stechen = :STECHEN where bewerb_id = :BEWERB_ID and "
+        "teilnehmer_id = :TEILNEHMER_ID",
+        {{"STECHEN", on ? "T" : "F"}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
     dm.Commit();
 }
 
@@ -196,9 +198,10 @@ QString RingwertFehler() { return TranslateString(QString::fromUtf8("Der Ringwer
 void SpeichereFinalwert(TDM1& dm, int bewerbId, int teilnehmerId, const QString& spalte, double value) {
     if (!FinalSchussSpalte(spalte, false) && !FinalSchussSpalte(spalte, true))
         throw std::invalid_argument("keine Schussspalte des Finales");
-    dm.IBODatabase.execute("update finale set " + spalte.toLower() +
-                               " = :WERT where bewerb_id = :BEWERB_ID and teilnehmer_id = :TEILNEHMER_ID",
-                           {{"WERT", value}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
+    dm.IBODatabase.executeForUser(
+        "update finale set " + spalte.toLower() +
+            " = :WERT where bewerb_id = :BEWERB_ID and teilnehmer_id = :TEILNEHMER_ID",
+        {{"WERT", value}, {"BEWERB_ID", bewerbId}, {"TEILNEHMER_ID", teilnehmerId}});
     FinaleBerechnen(bewerbId, teilnehmerId);
 }
 

@@ -67,10 +67,11 @@ QString RangStechSpalte(int step) {
 
 void CalcRang(data::Connection& connection, int bewerbId, int klasseId, int step) {
     const QVariantMap cls{{"B", bewerbId}, {"K", klasseId}};
-    connection.execute(QStringLiteral("update FINALE2013 set VORRUNDE = %1, TOTAL = %2 where BEWERB_ID = :B and "
-                                      "TURNIERKLASSEN_ID = :K")
-                           .arg(RingSumSql(1, 12), RingSumSql(1, 24)),
-                       cls);
+    connection.executeForUser(
+        QStringLiteral("update FINALE2013 set VORRUNDE = %1, TOTAL = %2 where BEWERB_ID = :B and "
+                       "TURNIERKLASSEN_ID = :K")
+            .arg(RingSumSql(1, 12), RingSumSql(1, 24)),
+        cls);
     const QString st = RangStechSpalte(step);
     QList<int> order;
     {
@@ -83,7 +84,7 @@ void CalcRang(data::Connection& connection, int bewerbId, int klasseId, int step
     }
     int rang = 0;
     for (int id : order)
-        connection.execute(
+        connection.executeForUser(
             QStringLiteral("update FINALE2013 set RANG = :R where BEWERB_ID = :B and TEILNEHMER_ID = :T"),
             {{"R", ++rang}, {"B", bewerbId}, {"T", id}});
 }
@@ -127,15 +128,15 @@ void Lesen(TDM1& dm, int bewerbId, const FinaleKlasse& klasse, int klasseId, int
                 if (col.ring.isEmpty()) continue;
                 const schuss& shot = buffer[i];
                 // Column names come from the step table above, never from input.
-                c.execute(QStringLiteral("update FINALE2013 set %1 = :R, %2 = :X, %3 = :Y, %4 = :T "
-                                         "where BEWERB_ID = :B and TEILNEHMER_ID = :P")
-                              .arg(col.ring, col.x, col.y, col.teiler),
-                          {{"R", EineStelle(shot.ring, "#0.0")},
-                           {"X", shot.x},
-                           {"Y", shot.y},
-                           {"T", EineStelle(shot.teiler, "###0.0")},
-                           {"B", bewerbId},
-                           {"P", s.teilnehmerId}});
+                c.executeForUser(QStringLiteral("update FINALE2013 set %1 = :R, %2 = :X, %3 = :Y, %4 = :T "
+                                                "where BEWERB_ID = :B and TEILNEHMER_ID = :P")
+                                     .arg(col.ring, col.x, col.y, col.teiler),
+                                 {{"R", EineStelle(shot.ring, "#0.0")},
+                                  {"X", shot.x},
+                                  {"Y", shot.y},
+                                  {"T", EineStelle(shot.teiler, "###0.0")},
+                                  {"B", bewerbId},
+                                  {"P", s.teilnehmerId}});
                 if (vonMaschine) {
                     (*einSchuss)[1] = shot;
                     dm.WriteSchussLog(bewerb, QString(), s.schuetzenNr, s.zuname, s.vorname, klasse.bezeichnung,
