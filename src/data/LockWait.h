@@ -1,17 +1,19 @@
 #pragma once
-// A wait for rows another station holds, never silent and timed by the
-// clock: work that may wait for another station's row lock (a dataset's
-// insert, save or delete, a short write a user started, the lock of
-// RowLock.h) runs in tries, the first of about a second, each later one of
-// a quarter; a try still running when its time is up is ended (Cancel.h).
-// A try that works rather than waits is ended all the same (a look at the
-// engine's monitoring tables would tell, but in the engine's shared mode it
-// breaks the very wait it looks at), so work that may take longer than a
-// second of its own (a competition's rows, an import) waits once instead. From the first second of waiting on
-// the wait observer is told before every further try what is waited for (the program shows a box with
-// "Abbrechen"), and a cancel there takes effect at once. The tries end when one gets through, when the time
-// given has passed (a monotonic clock, not the engine's lock time-out, which counts whole seconds and may end
-// a wait a second early or late) or when the user stops waiting.
+// A wait for rows another station holds, never silent and timed by the clock:
+// work that may wait for another station's row lock (a dataset's insert, save
+// or delete, a short write a user started, the lock of RowLock.h) runs in
+// tries, the first of about a second, each later one of a quarter; a try
+// still running when its time is up is ended (Cancel.h). A try that works
+// rather than waits is ended all the same (a look at the engine's monitoring
+// tables would tell, but in the engine's shared mode it breaks the very wait
+// it looks at), so work that may take longer than a second of its own (a
+// competition's rows, an import) waits once instead. From the first second of
+// waiting on the wait observer is told before every further try what is
+// waited for (the program shows a box with "Abbrechen"), and a cancel there
+// takes effect at once. The tries end when one gets through, when the time
+// given has passed (a monotonic clock, not the engine's lock time-out, which
+// counts whole seconds and may end a wait a second early or late) or when the
+// user stops waiting.
 #include <QDeadlineTimer>
 #include <QString>
 
