@@ -231,15 +231,10 @@ LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const
     }
     // The engine's answer to a try ends the tries: only a try ended for its
     // time is run again.
-    struct Run {
-        Statement& statement;
-        Firebird::ITransaction* tx;
-        qint64& rows;
-    } run{statement, tx, rows};
     return runInTries(
         statement.connection(), until,
-        [&run] {
-            run.rows = run.statement.execute(run.tx);
+        [&] {
+            rows = statement.execute(tx);
             return true;
         },
         holding);
