@@ -72,8 +72,11 @@ void dropStep(Connection& db) {
                {{"VAR", kStep}, {"PC", kGlobal}});
 }
 
+// The engine's code for an object (an index a script drops) that another
+// attachment uses.
 constexpr long kObjectInUse = 335544453L;
 
+// The stored step when it belongs to this script.
 std::optional<Step> stepOf(Connection& db, int script) {
     std::optional<Step> step = readStep(db);
     if (step && step->script != script) step.reset();
@@ -107,6 +110,8 @@ DbError told(Connection& db, const DbError& e, const QString& name, int number, 
         why = QStringLiteral("ein anderes Programm benutzt die Datenbank (Zelvo an diesem oder an einem anderen "
                              "Arbeitsplatz) und hält Daten, die das Skript ändern muss. Bitte beenden Sie Zelvo "
                              "an allen Arbeitsplätzen und starten Sie das Update dann noch einmal.");
+    else if (refusalOf(e) == Refusal::Other)
+        why = QStringLiteral("die Datenbank hat eine seiner Anweisungen abgelehnt.");
     else
         why = errorText(e);
     const QString words = QStringLiteral("Das Änderungsskript %1 konnte nicht ausgeführt werden: %2 %3")
