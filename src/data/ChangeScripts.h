@@ -22,8 +22,24 @@
 //   exactly at a recorded point, and the next run goes on right after it
 //   instead of running committed DDL again; a script changed since in its
 //   committed part is refused rather than run twice.
+// - A script that meets rows or objects another program holds (Zelvo on
+//   this or another station: a row the script changes, a table whose index
+//   it drops that the other program has read) is rolled back and run again
+//   in tries, each waiting at most a second for a lock, until the
+//   connection's lock time-out has passed by the clock; the wait is told as
+//   it begins (a warning), so the run is never silent for that long.
+//   Whatever a try had committed inside the script stays, and the next try
+//   goes on after it.
 // - The first failing script ends the run: its transaction is rolled back,
-//   LAST_SQL keeps the last success, and the error names the script.
+//   LAST_SQL keeps the last success, and the error names the script, says
+//   in the user's words what happened and what to do, and where the
+//   database stands; the engine's text and the failing statement are kept
+//   for the log only (DbError::engineText).
+// - "Setze LastSQL auf n" is told once script n is committed.
+// - A database whose LAST_SQL is above the highest script of the folder was
+//   brought up by a newer program: the run refuses it, naming both numbers,
+//   and changes nothing. A folder without scripts tells nothing of its
+//   program's level and refuses no database.
 #include "data/Error.h"
 
 #include <QString>
@@ -50,19 +66,35 @@ public:
 
     // The number of the last script the database ran ("LastSQL = n").
     int readLastSql();
-    // Stores it in the running transaction ("Setze LastSQL auf n").
+    // Stores it ("Setze LastSQL auf n"), in the running transaction if there is one.
     void writeLastSql(int number);
+    // The highest script number of the folder (at most kLastScript); 0: none.
+    int highestScript() const;
 
     struct Result {
-        int ran = 0;                  // scripts that ran to their end
-        std::optional<DbError> error; // the failing script's, naming it; empty on success
+        int ran = 0;     // scripts that ran to their end
+        int lastSql = 0; // where the database stands after the run
+        // Why the run failed, in the user's words (see above); empty on
+        // success. The engine's codes stay (isContention still answers).
+        std::optional<DbError> error;
+        // The engine's own answer to the failing script as it came (message,
+        // SQL code, statement); empty when the engine gave none.
+        std::optional<DbError> engineError;
+        QString script; // the failing script's file name
     };
     // Runs the scripts after LAST_SQL on the open connection.
     Result run();
 
+    // The engine's answer that another program holds what a script needs:
+    // a row it changes (held past the wait, or changed meanwhile) or an
+    // object it drops that the other program uses.
+    static bool heldByAnother(const DbError& error);
+
     // The file name of script n: "aendern<n>.sql".
     static QString fileName(int number);
     static constexpr int kLastScript = 500;
+    // How long one try of a script waits for a lock another program holds.
+    static constexpr int kTrySeconds = 1;
 
 private:
     void status(const QString& line, int severity = Information);

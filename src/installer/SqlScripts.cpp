@@ -32,15 +32,24 @@ void TUpdateInstaller::WriteLastSql(int number) {
     scriptsOf(*this, {}).writeLastSql(number);
 }
 
-QString TUpdateInstaller::ScriptErrorText(const data::DbError& error) {
-    return QStringLiteral("Fehler: ") + error.message() + QStringLiteral("\r\r") + QStringLiteral("SQL: ") +
-           data::sqlCodeText(error.sqlCode()) + QStringLiteral("\r\r") + QStringLiteral("Statement: ") +
-           error.statement();
+QString TUpdateInstaller::ScriptErrorText(const data::DbError& error, const std::optional<data::DbError>& engine) {
+    QString text = QStringLiteral("Fehler: ") + data::errorText(error);
+    // Another program holding what the script needs is told in words only:
+    // the engine's text and the SQL would tell the user nothing more.
+    if (engine && !data::ChangeScripts::heldByAnother(*engine))
+        text += QStringLiteral("\r\r") + QStringLiteral("SQL: ") + data::sqlCodeText(engine->sqlCode()) +
+                QStringLiteral("\r\r") + QStringLiteral("Statement: ") + engine->statement();
+    return text;
 }
 
-void TUpdateInstaller::IB_ScriptError(const data::DbError& error) {
-    const QString text = ScriptErrorText(error);
+void TUpdateInstaller::IB_ScriptError(const data::DbError& error, const std::optional<data::DbError>& engine,
+                                      const QString& script) {
+    const QString text = ScriptErrorText(error, engine);
     AddStatus(text, exchange::Fehler);
+    // The engine's own text and the failing statement: for the log only.
+    if (!error.engineText().isEmpty())
+        JvLogFile.add(Caption, exchange::Fehler, (script.isEmpty() ? QString() : script + QStringLiteral(": ")) +
+                                                     error.engineText());
     platform::showError(text);
 }
 
@@ -48,7 +57,7 @@ bool TUpdateInstaller::RunSqlScripts(const QString& folder) {
     const data::ChangeScripts::Result result =
         scriptsOf(*this, exchange::withSlash(folder) + QStringLiteral("Sql")).run();
     if (result.error) {
-        IB_ScriptError(*result.error);
+        IB_ScriptError(*result.error, result.engineError, result.script);
         SetCaption(QStringLiteral("Fehler beim Update der Datenbank!"));
         platform::showError(Caption);
         AddStatus(Caption, exchange::Fehler);

@@ -41,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tesquin {
 
@@ -84,11 +85,15 @@ public:
     int ReadLastSql();
     void WriteLastSql(int number);
     bool RunSqlScripts(const QString& folder);
-    // The report of a failed script: status line and error box.
-    void IB_ScriptError(const data::DbError& error);
-    // "Fehler: " + message, "SQL: " + the engine's text for the SQL code and
-    // "Statement: " + the failing statement, two carriage returns apart.
-    static QString ScriptErrorText(const data::DbError& error);
+    // The report of a failed script: status line and error box; the engine's
+    // own text and the statement go to the log (JvLogFile) only.
+    void IB_ScriptError(const data::DbError& error, const std::optional<data::DbError>& engine,
+                        const QString& script);
+    // "Fehler: " + the runner's words for the failure; after a refusal of the
+    // engine other than another program holding the data, "SQL: " + the
+    // engine's text for the SQL code and "Statement: " + the failing
+    // statement, two carriage returns apart.
+    static QString ScriptErrorText(const data::DbError& error, const std::optional<data::DbError>& engine);
 
     // The folder the installation was found in (not yet with "/"); empty when none.
     QString FindInstallation();

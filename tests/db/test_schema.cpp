@@ -291,14 +291,12 @@ TEST_F(MakeRun, ADatabaseTheScriptsCannotBringUpIsRefusedAsItWas) {
     const Outcome out = makeDatabase();
 
     EXPECT_EQ(out.code, 1) << out.output.toStdString();
-    EXPECT_TRUE(out.output.contains(
-        "Fehler: Das Änderungsskript aendern5.sql konnte nicht ausgeführt werden und wurde zurückgenommen: "))
+    EXPECT_TRUE(out.output.contains("Fehler: Das Änderungsskript aendern5.sql konnte nicht ausgeführt werden: "))
         << out.output.toStdString();
-    EXPECT_TRUE(
-        out.output.contains("Die Datenbank " + db +
-                            " kann nicht auf den Stand der Änderungsskripte in db/SQL gebracht werden; "
-                            "sie bleibt beim Stand von LastSQL 4."))
+    EXPECT_TRUE(out.output.contains("Das Skript wurde ganz zurückgenommen, von ihm ist nichts gespeichert; die "
+                                    "Datenbank bleibt beim Stand von LastSQL 4."))
         << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains("Zelvo wird nicht gestartet.")) << out.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(build + "/bin/daten/marpel.fdb"));
     EXPECT_EQ(setting("LAST_SQL"), "4"); // the scripts before it change nothing
     EXPECT_EQ(setting("LAST_SQL_SCHRITT"), QVariant());
@@ -353,4 +351,79 @@ TEST_F(MakeRun, AKilledRunLeavesTheDatabaseWholeAndTheNextFinishes) {
         EXPECT_EQ(indexesOf(conn), ofANewDatabase);
         doubles.expectResolved(conn);
     });
+}
+
+// The engine's answers to the script as the tool logged them (ERRORS).
+static QString loggedByTheTool(data::Connection& c) {
+    return c.selectValue("select list(prozedur || ' ' || text || ' ' || coalesce(sender, ''), '|') from errors "
+                         "where programm = 'zelvo-mkdb'")
+        .toString();
+}
+
+// Another program holding what the unique keys' script needs: the tool
+// tells the wait while it lasts, then why in German and what to do, with
+// nothing of the engine's text or the SQL; the engine's answer goes to the
+// database's error log, and the script is rolled back whole.
+TEST_F(MakeRun, AnotherProgramHoldingWhatTheScriptNeedsIsToldAndNothingChanges) {
+    for (const testsupport::WhatAnotherProgramHolds& held : testsupport::kWhatAnotherProgramHolds) {
+        SCOPED_TRACE(held.what);
+        testsupport::PlantedDoubles doubles;
+        database([&](data::Connection& conn) {
+            testsupport::makeBeforeUniqueKeys(conn, "4", false);
+            doubles.plant(conn);
+        });
+        Outcome out;
+        {
+            testsupport::AnotherProgram other(ZELVO_TEST_HOLD, db, held.statement);
+            ASSERT_TRUE(other.holding()) << other.errors().toStdString();
+            out = makeDatabase();
+        }
+
+        EXPECT_EQ(out.code, 1) << out.output.toStdString();
+        const QString waiting = "zelvo-mkdb: Warte auf ein anderes Programm, das die Datenbank benutzt: "
+                                "aendern5.sql braucht Daten, die es gerade hält (höchstens 10 Sekunden) …\n";
+        const QString why =
+            "zelvo-mkdb: Fehler: Das Änderungsskript aendern5.sql konnte nicht ausgeführt werden: ein anderes "
+            "Programm benutzt die Datenbank (Zelvo an diesem oder an einem anderen Arbeitsplatz) und hält Daten, "
+            "die das Skript ändern muss. Bitte beenden Sie Zelvo an allen Arbeitsplätzen und starten Sie das "
+            "Update dann noch einmal. Das Skript wurde ganz zurückgenommen, von ihm ist nichts gespeichert; die "
+            "Datenbank bleibt beim Stand von LastSQL 4.\n";
+        EXPECT_TRUE(out.output.contains(waiting + why)) << out.output.toStdString();
+        EXPECT_TRUE(out.output.endsWith("Zelvo wird nicht gestartet.\n")) << out.output.toStdString();
+        for (const char* engine : {"deadlock", "conflict", "lock time-out", "in use", "EXECUTE", "BLOCK",
+                                   "Setze LastSQL auf 5"})
+            EXPECT_FALSE(out.output.contains(engine, Qt::CaseInsensitive)) << engine;
+        EXPECT_FALSE(QFileInfo::exists(build + "/bin/daten/marpel.fdb"));
+        EXPECT_EQ(setting("LAST_SQL"), "4");
+        withDatabase([&](data::Connection& conn) {
+            doubles.expectUnchanged(conn);
+            const QString logged = loggedByTheTool(conn);
+            EXPECT_TRUE(logged.startsWith("aendern5.sql ")) << logged.toStdString();
+            EXPECT_TRUE(logged.contains(held.engineWord)) << logged.toStdString();
+        });
+    }
+}
+
+// A database a newer program brought above the scripts of this one: told,
+// naming both numbers, and the program does not start on it.
+TEST_F(MakeRun, ADatabaseOfANewerProgramIsRefusedAndZelvoDoesNotStart) {
+    const int shipped = int(changeScripts().size());
+    const QString newer = QString::number(shipped + 4);
+    database([&](data::Connection& conn) {
+        conn.execute("update konfig set wert = :W where pc = '$$GLOBAL$$' and var = 'LAST_SQL'", {{"W", newer}});
+    });
+
+    const Outcome out = makeDatabase();
+
+    EXPECT_EQ(out.code, 1) << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains(QString("Fehler: Die Datenbank steht auf LastSQL %1, die mitgelieferten "
+                                            "Änderungsskripte reichen nur bis aendern%2.sql (LastSQL %2): sie wurde "
+                                            "von einem neueren Programm auf ihren Stand gebracht")
+                                        .arg(newer)
+                                        .arg(shipped)))
+        << out.output.toStdString();
+    EXPECT_TRUE(out.output.endsWith("Zelvo wird nicht gestartet.\n")) << out.output.toStdString();
+    EXPECT_FALSE(out.output.contains("auf dem Stand")) << out.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(build + "/bin/daten/marpel.fdb"));
+    EXPECT_EQ(setting("LAST_SQL"), newer);
 }

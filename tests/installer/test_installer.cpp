@@ -153,6 +153,14 @@ protected:
     void installedScript(int n, const QByteArray& text) {
         testsupport::WriteFile(install + "Sql/aendern" + QByteArray::number(n) + ".sql", text);
     }
+    // The program's own change scripts, as an update package brings them; returns their number.
+    int packageTheProgramsScripts() {
+        const QStringList scripts = QDir(ZELVO_CHANGE_SCRIPTS).entryList({"aendern*.sql"}, QDir::Files);
+        for (const QString& name : scripts)
+            testsupport::WriteFile(package + "SQL/" + name,
+                                   testsupport::ReadFile(QString(ZELVO_CHANGE_SCRIPTS) + "/" + name));
+        return int(scripts.size());
+    }
     static QByteArray createTable(int n) {
         return "CREATE TABLE T" + QByteArray::number(n) + " (ID INTEGER);\n";
     }
@@ -259,12 +267,15 @@ TEST_F(Tesquin, AFailingScriptRestoresTheFilesAndTheDatabase) {
     const QString box = messages.shown()[0].text;
     const QStringList parts = box.split("\r\r");
     ASSERT_EQ(parts.size(), 3) << box.toStdString();
-    EXPECT_TRUE(parts[0].startsWith("Fehler: ")) << box.toStdString();
-    EXPECT_TRUE(
-        parts[0].startsWith("Fehler: Das Änderungsskript aendern9.sql konnte nicht ausgeführt werden und "
-                            "wurde zurückgenommen: "))
+    EXPECT_TRUE(parts[0].startsWith("Fehler: Das Änderungsskript aendern9.sql konnte nicht ausgeführt werden: "))
         << box.toStdString();
-    EXPECT_TRUE(parts[0].contains("GIBTSNICHT")) << box.toStdString();
+    EXPECT_TRUE(parts[0].endsWith("die Datenbank bleibt beim Stand von LastSQL 8.")) << box.toStdString();
+    // The engine's own text is in the log, not in the box.
+    EXPECT_FALSE(parts[0].contains("GIBTSNICHT")) << box.toStdString();
+    const QList<exchange::UpdateLog::Entry> log = window->Installer.JvLogFile.entries();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const exchange::UpdateLog::Entry& e) {
+        return e.text.startsWith("aendern9.sql: ") && e.text.contains("GIBTSNICHT") && e.severity == 0;
+    }));
     EXPECT_EQ(parts[1], "SQL: " + data::sqlCodeText(-204));
     EXPECT_NE(data::sqlCodeText(-204), "");
     EXPECT_EQ(parts[2], "Statement: INSERT INTO GIBTSNICHT VALUES (1)");
@@ -387,8 +398,9 @@ TEST_F(Tesquin, AScriptGoesOnAfterItsCommittedPartOnlyWhenThatPartIsUnchanged) {
     EXPECT_FALSE(runScripts());
     EXPECT_EQ(
         lines()
-            .filter("Fehler: aendern8.sql wurde in einem abgebrochenen Lauf bis zur Anweisung 1 ausgeführt "
-                    "und ist seither verändert; das Skript kann nicht fortgesetzt werden.")
+            .filter("Fehler: Das Änderungsskript aendern8.sql konnte nicht ausgeführt werden: aendern8.sql wurde "
+                    "in einem abgebrochenen Lauf bis zur Anweisung 1 ausgeführt und ist seither verändert; das "
+                    "Skript kann nicht fortgesetzt werden.")
             .size(),
         1)
         << lines().join("\n").toStdString();
@@ -524,11 +536,8 @@ class TesquinOnADatabaseBeforeUniqueKeys : public Tesquin,
 
 TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) {
     const BeforeUniqueKeys& form = GetParam();
-    const QStringList scripts = QDir(ZELVO_CHANGE_SCRIPTS).entryList({"aendern*.sql"}, QDir::Files);
-    ASSERT_FALSE(scripts.isEmpty());
-    for (const QString& name : scripts)
-        testsupport::WriteFile(package + "SQL/" + name,
-                               testsupport::ReadFile(QString(ZELVO_CHANGE_SCRIPTS) + "/" + name));
+    const int scripts = packageTheProgramsScripts();
+    ASSERT_GT(scripts, 0);
     testsupport::PlantedDoubles doubles;
     withConnection([&](data::Connection& c) {
         testsupport::makeBeforeUniqueKeys(c, form.lastSql, form.earlyIndex);
@@ -538,7 +547,7 @@ TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) 
     EXPECT_TRUE(run()) << lines().join("\n").toStdString();
 
     EXPECT_TRUE(lines().contains(form.read)) << lines().join("\n").toStdString();
-    EXPECT_EQ(lastSql().toString(), QString::number(scripts.size()));
+    EXPECT_EQ(lastSql().toString(), QString::number(scripts));
     withConnection([&](data::Connection& c) { doubles.expectResolved(c); });
 }
 
@@ -548,6 +557,80 @@ INSTANTIATE_TEST_SUITE_P(
                       BeforeUniqueKeys{"EarlyIndex", "0", true, "LastSQL = 4"},
                       BeforeUniqueKeys{"NoLastSqlRow", QVariant(), false, "LastSQL = 0"}),
     [](const ::testing::TestParamInfo<BeforeUniqueKeys>& info) { return std::string(info.param.name); });
+
+// Another program holding what the unique keys' script needs: the wait is
+// told while it lasts, then the box says why in German and what to do, with
+// nothing of the engine's text or the SQL, which go to the log; the script
+// is rolled back whole.
+class TesquinMeetsAnotherProgram : public Tesquin, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TesquinMeetsAnotherProgram, TheScriptIsRolledBackAndTheUserToldWhatToDo) {
+    const testsupport::WhatAnotherProgramHolds& held = testsupport::kWhatAnotherProgramHolds[GetParam()];
+    ASSERT_GT(packageTheProgramsScripts(), 0);
+    testsupport::PlantedDoubles doubles;
+    withConnection([&](data::Connection& c) {
+        testsupport::makeBeforeUniqueKeys(c, "4", false);
+        doubles.plant(c);
+    });
+    window->Installer.IBODatabase.setLockTimeout(2);
+    bool ok = true;
+    {
+        testsupport::AnotherProgram other(ZELVO_TEST_HOLD, file, held.statement, data::engine::lockFolder());
+        ASSERT_TRUE(other.holding()) << other.errors().toStdString();
+        ok = run();
+    }
+
+    EXPECT_FALSE(ok);
+    const QString why =
+        "Fehler: Das Änderungsskript aendern5.sql konnte nicht ausgeführt werden: ein anderes Programm benutzt "
+        "die Datenbank (Zelvo an diesem oder an einem anderen Arbeitsplatz) und hält Daten, die das Skript ändern "
+        "muss. Bitte beenden Sie Zelvo an allen Arbeitsplätzen und starten Sie das Update dann noch einmal. Das "
+        "Skript wurde ganz zurückgenommen, von ihm ist nichts gespeichert; die Datenbank bleibt beim Stand von "
+        "LastSQL 4.";
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_EQ(messages.shown()[0].text, why);
+    const QStringList l = lines();
+    const qsizetype waited = l.indexOf("Warte auf ein anderes Programm, das die Datenbank benutzt: aendern5.sql "
+                                       "braucht Daten, die es gerade hält (höchstens 2 Sekunden) …");
+    EXPECT_GE(waited, 0) << l.join("\n").toStdString();
+    EXPECT_GT(l.indexOf(why), waited) << l.join("\n").toStdString();
+    for (const char* engine : {"deadlock", "conflict", "lock time-out", "in use", "EXECUTE", "BLOCK", "Statement",
+                               "Setze LastSQL auf 5"})
+        EXPECT_TRUE(l.filter(engine, Qt::CaseInsensitive).isEmpty()) << engine;
+    const QList<exchange::UpdateLog::Entry> log = window->Installer.JvLogFile.entries();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const exchange::UpdateLog::Entry& e) {
+        return e.text.startsWith("aendern5.sql: ") && e.text.contains(held.engineWord);
+    })) << held.engineWord;
+    EXPECT_EQ(lastSql(), "4");
+    withConnection([&](data::Connection& c) { doubles.expectUnchanged(c); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, TesquinMeetsAnotherProgram, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "ARowTheScriptDeletes" : "AReadOfADroppedIndex");
+                         });
+
+// A database a newer program brought above the package's scripts: refused
+// with both numbers named, nothing run, the installation put back.
+TEST_F(Tesquin, ADatabaseOfANewerProgramIsRefused) {
+    const int shipped = packageTheProgramsScripts();
+    ASSERT_GT(shipped, 0);
+    const QString newer = QString::number(shipped + 4);
+    setLastSql(newer);
+
+    EXPECT_FALSE(run());
+
+    ASSERT_GE(messages.shown().size(), 2);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(
+        QString("Fehler: Die Datenbank steht auf LastSQL %1, die mitgelieferten Änderungsskripte reichen nur bis "
+                "aendern%2.sql (LastSQL %2): sie wurde von einem neueren Programm auf ihren Stand gebracht")
+            .arg(newer)
+            .arg(shipped)))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(messages.shown()[1].text, "Fehler beim Update der Datenbank!");
+    EXPECT_EQ(lastSql(), newer);
+    EXPECT_EQ(testsupport::ReadFile(install + "zelvo"), "alte zelvo");
+}
 
 TEST_F(Tesquin, FindingTheInstallation) {
     // Stored only for another computer: the search finds it below the second root.

@@ -1,4 +1,5 @@
 #include "Doubles.h"
+#include "TestSupport.h"
 
 #include "data/Error.h"
 #include "data/Query.h"
@@ -288,6 +289,29 @@ void PlantedDoubles::expectUnchanged(data::Connection& c) const {
                       "'UQ_PISTOLEN_TEILNEHMER_BEWERB')")
             .toInt(),
         0);
+}
+
+AnotherProgram::AnotherProgram(const QString& helper, const QString& file, const QString& statement,
+                               const QString& lockFolder) {
+    QStringList args{QStringLiteral("--still"), file, statement};
+    if (!lockFolder.isEmpty()) args << lockFolder;
+    process_.start(helper, args);
+    if (!process_.waitForStarted(kHangLimitMs)) return;
+    QByteArray seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen.contains("gehalten") && process_.state() == QProcess::Running && clock.elapsed() < kHangLimitMs) {
+        process_.waitForReadyRead(100);
+        seen += process_.readAllStandardOutput();
+    }
+    holding_ = seen.contains("gehalten");
+}
+
+void AnotherProgram::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(kHangLimitMs)) process_.kill();
+    process_.waitForFinished(kHangLimitMs);
 }
 
 } // namespace testsupport

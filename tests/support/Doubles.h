@@ -11,6 +11,7 @@
 //   doubles.expectResolved(conn);
 #include "data/Connection.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,42 @@ private:
     QList<Row> rows_;
     QList<Kept> kept_;
     QStringList deleted_; // "TABELLE|TEXT" of every row the script must delete
+};
+
+// Another program on the database, holding what the unique keys' change
+// script needs until it is stopped: a process of its own (the helper
+// zelvo-test-hold), so that it takes the engine's locks as a station does.
+struct WhatAnotherProgramHolds {
+    const char* what;
+    const char* statement;  // run in its open transaction
+    const char* engineWord; // in the engine's answer to the script
+};
+// A row the script deletes (a double that the script keeps one of) and a
+// read of the table whose plain index the script drops, through that index.
+inline constexpr WhatAnotherProgramHolds kWhatAnotherProgramHolds[] = {
+    {"a row the script deletes",
+     "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id where teilnehmer_id = 1",
+     "update conflicts"},
+    {"a read of the table whose index the script drops",
+     "select count(*) from ehrenergebnis where bewerb_id = 1 plan (ehrenergebnis index (ix_ehrenergebnis))",
+     "IX_EHRENERGEBNIS"},
+};
+
+class AnotherProgram {
+public:
+    // lockFolder: the test process's own, when the test opens the file in-process.
+    AnotherProgram(const QString& helper, const QString& file, const QString& statement,
+                   const QString& lockFolder = {});
+    ~AnotherProgram() { stop(); }
+    // True once it holds what its statement took.
+    bool holding() const { return holding_; }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+    // Rolls back and ends.
+    void stop();
+
+private:
+    QProcess process_;
+    bool holding_ = false;
 };
 
 } // namespace testsupport

@@ -22,15 +22,21 @@
 // is finished by the next. A script that fails is named, its work rolled
 // back, and the run ends with exit code 1, so that nothing starts on a
 // database the scripts could not bring up. It prints the runner's lines when
-// a script ran, failed or warned, else one line with the database's number.
+// a script ran, failed or warned (a warning at once: a wait for another
+// program is seen while it lasts), else one line with the database's
+// number. A failure is told in the runner's words; the engine's own answer
+// goes to the database's error log (ERRORS), where Zelvo keeps its own, in
+// a transaction apart from the rolled-back script.
 //
 // Exit code 0 on success, 1 on failure, 2 on wrong use.
 #include "data/ChangeScripts.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Script.h"
+#include "data/Types.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -92,50 +98,84 @@ bool refusedName(const QString& file) {
     return true;
 }
 
+// The engine's answer to a failed script, for the database's error log
+// (ERRORS), in a transaction of its own after the script's was rolled
+// back; false when it cannot be written.
+bool logToDatabase(data::Connection& conn, const QString& script, const data::DbError& engine) {
+    const auto column = [](const QString& text) {
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(data::cutToCharacters(text, 240));
+    };
+    try {
+        conn.executeApart(QStringLiteral("insert into errors (datum_zeit, code, programm, prozedur, text, sender) "
+                                         "values (:DATUM_ZEIT, :CODE, :PROGRAMM, :PROZEDUR, :TEXT, :SENDER)"),
+                          {{"DATUM_ZEIT", QDateTime::currentDateTime()},
+                           {"CODE", engine.sqlCode()},
+                           {"PROGRAMM", QStringLiteral("zelvo-mkdb")},
+                           {"PROZEDUR", column(script)},
+                           {"TEXT", column(engine.text())},
+                           {"SENDER", column(engine.statement())}});
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 int update(const QString& folder, const QString& file) {
     if (refusedName(file)) return 1;
     if (!QFileInfo(file).isFile()) {
         say(QStringLiteral("Die Datenbank %1 gibt es nicht.").arg(file));
         return 1;
     }
-    QStringList lines;
-    bool told = false;
-    int last = 0;
+    const auto print = [](const QString& line) {
+        std::fprintf(stdout, "zelvo-mkdb: %s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    };
     try {
         data::ConnectionParams params;
         params.file = file;
         data::Connection conn(params);
         conn.open();
         data::ChangeScripts scripts(conn, folder);
+        // The lines wait for the run's end, unless one warns (a wait for
+        // another program, a run that goes on after a killed one): from
+        // then on each is printed as it comes.
+        QStringList lines;
+        bool live = false;
         scripts.onStatus = [&](const QString& line, int severity) {
-            lines << line;
-            told = told || severity != data::ChangeScripts::Information;
+            if (severity != data::ChangeScripts::Information && !live) {
+                live = true;
+                for (const QString& l : std::as_const(lines))
+                    print(l);
+                lines.clear();
+            }
+            if (live)
+                print(line);
+            else
+                lines << line;
         };
-        last = scripts.readLastSql();
-        lines.clear();
         const data::ChangeScripts::Result result = scripts.run();
-        conn.close();
-        if (result.ran > 0 || result.error || told)
-            for (const QString& line : lines)
-                std::fprintf(stdout, "zelvo-mkdb: %s\n", line.toUtf8().constData());
-        std::fflush(stdout);
+        if (result.ran > 0 || result.error)
+            for (const QString& line : std::as_const(lines))
+                print(line);
         if (result.error) {
-            say(QStringLiteral("Fehler: ") + result.error->text());
-            if (!result.error->statement().isEmpty())
-                say(QStringLiteral("Anweisung: ") + result.error->statement());
-            say(QStringLiteral(
-                    "Die Datenbank %1 kann nicht auf den Stand der Änderungsskripte in %2 gebracht "
-                    "werden; sie bleibt beim Stand von LastSQL %3.")
-                    .arg(file, folder)
-                    .arg(last + result.ran));
+            const bool logged = result.engineError && logToDatabase(conn, result.script, *result.engineError);
+            conn.close();
+            say(QStringLiteral("Fehler: ") + data::errorText(*result.error));
+            if (logged)
+                say(QStringLiteral("Die Meldung der Datenbank dazu steht in ihrem Fehlerprotokoll (ERRORS, "
+                                   "Programm zelvo-mkdb)."));
+            else if (result.engineError)
+                say(QStringLiteral("Die Meldung der Datenbank dazu (sie konnte nicht in ihr Fehlerprotokoll "
+                                   "geschrieben werden): ") +
+                    result.error->engineText());
             return 1;
         }
-        if (result.ran == 0 && !told)
-            std::fprintf(stdout, "zelvo-mkdb: %s ist auf dem Stand (LastSQL %d)\n", file.toUtf8().constData(),
-                         last);
+        conn.close();
+        if (result.ran == 0 && !live)
+            print(QStringLiteral("%1 ist auf dem Stand (LastSQL %2)").arg(file).arg(result.lastSql));
         return 0;
     } catch (const data::DbError& e) {
-        say(e.text());
+        say(data::errorText(e));
     } catch (const std::exception& e) {
         say(QString::fromLocal8Bit(e.what()));
     }
