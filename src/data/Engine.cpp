@@ -318,6 +318,36 @@ void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>
     }
 }
 
+// The names the engine gives the files of a lock folder: its start-up lock,
+// the trace and user-mapping tables, and a lock, monitoring and event table
+// for each database.
+bool engineFileName(const char* name) {
+    for (const char* whole : {"fb_init", "fb12_trace", "fb_user_mapping"})
+        if (std::strcmp(name, whole) == 0) return true;
+    for (const char* start : {"fb_lock_", "fb12_monitor_", "fb_event_", "fb_trace_"})
+        if (std::strncmp(name, start, std::strlen(start)) == 0) return true;
+    return false;
+}
+
+// What makes an entry of a lock folder one the engine must not meet (empty
+// when it is a file of its own kind). The engine opens its files by name and,
+// run as root, gives each to its own user and writes it as a table of its
+// own: a link leads it to a file elsewhere, a file with a second name may be
+// any file of the same file system, and what is no regular file it cannot
+// use.
+QString foreignEntry(const QString& folder, const QString& name, const struct stat& st) {
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("Im Sperrordner %1 liegt %2, das keine gewöhnliche Datei ist.")
+            .arg(folder, name);
+    if (st.st_nlink > 1)
+        return QStringLiteral("Im Sperrordner %1 liegt die Datei %2, die noch einen weiteren Namen hat (eine "
+                              "harte Verknüpfung).")
+            .arg(folder, name);
+    return {};
+}
+
 // The lock files follow their folder: in its group, and open to everyone
 // when it is. The engine makes a file in its maker's group, which is not the
 // folder's when the folder was private then, and gives it 0660 whenever it
@@ -328,10 +358,14 @@ void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>
 // they follow as soon as that user starts a program; one this user cannot
 // open then is replaced when no program holds it (replaceUnusable).
 //
+// Only files under the engine's names with no other name are changed, and
+// only through the file as opened: any other may be someone's elsewhere.
+//
 // With check, before the engine uses the folder: it makes no links, and a
 // file of a user the database file keeps out was planted while the folder
 // was open wider (before it was narrowed): the engine would follow the one
-// and share its locks through the other, so the folder is refused.
+// and share its locks through the other, so the folder is refused; so is one
+// that holds anything foreignEntry names.
 void followFolder(int dir, const struct stat& folderSt, const QString& folder, const struct stat* db,
                   bool check) {
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
@@ -347,13 +381,14 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
     std::vector<Unusable> unusable;
     std::vector<ino_t> present;
     while (const dirent* e = ::readdir(list)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QString::fromLocal8Bit(e->d_name);
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st {};
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (check && S_ISLNK(st.st_mode) && planted.isEmpty()) {
-            planted = QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
-            plantedPath = path;
+        if (check && planted.isEmpty()) {
+            planted = foreignEntry(folder, name, st);
+            if (!planted.isEmpty()) plantedPath = path;
         }
         if (!S_ISREG(st.st_mode)) continue;
         present.push_back(st.st_ino);
@@ -364,10 +399,10 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
                     .arg(folder, name, userName(st.st_uid));
             plantedPath = path;
         }
-        if (st.st_uid == ::geteuid() || root) {
+        if ((st.st_uid == ::geteuid() || root) && engineFileName(e->d_name)) {
             const int fd =
                 ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
                 const uid_t owner = root && madeAsRoot(st.st_uid) ? folderSt.st_uid : st.st_uid;
                 if (st.st_uid != owner || st.st_gid != folderSt.st_gid)
                     ::fchown(fd, owner == st.st_uid ? uid_t(-1) : owner, folderSt.st_gid);
