@@ -61,7 +61,9 @@ QString configRoot();
 // first local file is the main database), or a private folder for a process
 // that starts on a server. Later calls refuse a main (shared) local file whose
 // lock folder differs from the one in force; a file that only one program uses
-// at a time (a transfer file: mainDatabase false) is not checked.
+// at a time (a transfer file: mainDatabase false) is not checked. Before every
+// local attach the lock folder in force is refused again when it holds a
+// link, a file with a second name or anything that is no regular file.
 void beforeClientCall(const QString& localFile, bool mainDatabase);
 
 // Called by Connection after every attach, create and detach of a local file:

@@ -3727,9 +3727,10 @@ TEST(DataEngine, AfterRootOrTheEnginesGroupUsedADatabaseItsOwnerAndTheGroupOpenI
 // gives its files, or under another. Root's programs on his database (the
 // test writer, the database tool) refuse the folder before the engine meets
 // it, naming what to remove, and leave every such file as it was; none hangs.
-// A named pipe there is refused as well. Once they are removed, root's run
-// hands its files to the owner as before. (Root makes the links here, as the
-// owner could there.)
+// So does a program of root's that stays when it opens the database again
+// after such a link was made. A named pipe there is refused as well. Once
+// they are removed, root's run hands its files to the owner as before. (Root
+// makes the links here, as the owner could there.)
 TEST(DataEngine, RootRefusesALockFolderHoldingAnotherNameOfAFileAndLeavesTheFileAsItWas) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
     const struct passwd* engine = ::getpwnam("firebird");
@@ -3823,6 +3824,28 @@ TEST(DataEngine, RootRefusesALockFolderHoldingAnotherNameOfAFileAndLeavesTheFile
             expectKept(by);
         }
         ASSERT_TRUE(QFile::remove(entry)) << row;
+    }
+    // A program of root's that stays opens the database anew after such a link was made.
+    {
+        QProcess stays;
+        startWriter(stays, {"reopen", s.db});
+        ASSERT_TRUE(stays.waitForReadyRead(testsupport::kHangLimitMs))
+            << stays.readAllStandardError().toStdString();
+        ASSERT_EQ(stays.readLine().trimmed(), "closed");
+        const QString entry = s.lock + "/fb_init";
+        ASSERT_TRUE(!QFileInfo::exists(entry) || QFile::remove(entry));
+        ASSERT_EQ(::link(QFile::encodeName(pathOf(outside[rootFile])).constData(),
+                         QFile::encodeName(entry).constData()),
+                  0);
+        stays.write("\n");
+        stays.closeWriteChannel();
+        EXPECT_TRUE(stays.waitForFinished(testsupport::kHangLimitMs)) << "reopened: hangs";
+        const QString output =
+            QString::fromUtf8(stays.readAllStandardOutput() + stays.readAllStandardError());
+        EXPECT_NE(stays.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("entfernen Sie " + entry + ",")) << output.toStdString();
+        expectKept("reopened");
+        ASSERT_TRUE(QFile::remove(entry));
     }
     // Root's run on the folder as the engine leaves it hands its files to the owner.
     const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
