@@ -194,6 +194,17 @@ DbError lockRefused(const QString& reason, const QString& toRemove) {
                        .arg(toRemove));
 }
 
+// The engine follows a link and makes its files wherever it points.
+DbError lockFolderIsLink(const QString& folder) {
+    return lockRefused(QStringLiteral("Der Sperrordner %1 ist eine Verknüpfung.").arg(folder), folder);
+}
+
+// Closes a descriptor at the end of its scope.
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
 DbError lockOutOfReach(const QString& folder, uid_t owner) {
     return DbError(
         QStringLiteral("Der Sperrordner %1 des Benutzers %2 ist für den Benutzer %3 nicht zugänglich; "
@@ -318,6 +329,70 @@ void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>
     }
 }
 
+// The names the engine gives the files of a lock folder: its start-up lock,
+// the trace and user-mapping tables, and a lock, monitoring and event table
+// for each database.
+bool engineFileName(const char* name) {
+    for (const char* whole : {"fb_init", "fb12_trace", "fb_user_mapping"})
+        if (std::strcmp(name, whole) == 0) return true;
+    for (const char* start : {"fb_lock_", "fb12_monitor_", "fb_event_", "fb_trace_"})
+        if (std::strncmp(name, start, std::strlen(start)) == 0) return true;
+    return false;
+}
+
+// What makes an entry of a lock folder one the engine must not meet (empty
+// when it is a file of its own kind). The engine opens its files by name and,
+// run as root, gives each to its own user and writes it as a table of its
+// own: a link leads it to a file elsewhere, a file with a second name may be
+// any file of the same file system, and what is no regular file it cannot
+// use.
+QString foreignEntry(const QString& folder, const QString& name, const struct stat& st) {
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("Im Sperrordner %1 liegt %2, das keine gewöhnliche Datei ist.")
+            .arg(folder, name);
+    if (st.st_nlink > 1)
+        return QStringLiteral("Im Sperrordner %1 liegt die Datei %2, die noch einen weiteren Namen hat (eine "
+                              "harte Verknüpfung).")
+            .arg(folder, name);
+    return {};
+}
+
+// Calls visit(name, its lstat) for every entry of the open folder but "." and
+// ".."; an entry gone since it was listed (a program of the database ended
+// meanwhile) is skipped.
+template <typename Visit> void forEachEntry(int dir, Visit visit) {
+    const int listFd = ::dup(dir);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0) ::close(listFd);
+        return;
+    }
+    const struct Closer {
+        DIR* list;
+        ~Closer() { ::closedir(list); }
+    } closer{list};
+    ::rewinddir(list); // the copy shares its place with every other copy of dir
+    while (const dirent* e = ::readdir(list)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) visit(e->d_name, st);
+    }
+}
+
+// Refuses the folder, naming what to remove, when it holds an entry the
+// engine must not meet. Before every attach: the engine opens its files anew
+// whenever it needs them again (after the last connection to a database
+// closed, for instance), long after the folder was first looked through.
+void refuseForeignEntries(int dir, const QString& folder) {
+    forEachEntry(dir, [&](const char* entry, const struct stat& st) {
+        const QString name = QString::fromLocal8Bit(entry);
+        const QString reason = foreignEntry(folder, name, st);
+        if (!reason.isEmpty()) throw lockRefused(reason, folder + QLatin1Char('/') + name);
+    });
+}
+
 // The lock files follow their folder: in its group, and open to everyone
 // when it is. The engine makes a file in its maker's group, which is not the
 // folder's when the folder was private then, and gives it 0660 whenever it
@@ -328,34 +403,27 @@ void replaceUnusable(int dir, const QString& folder, const std::vector<Unusable>
 // they follow as soon as that user starts a program; one this user cannot
 // open then is replaced when no program holds it (replaceUnusable).
 //
-// With check, before the engine uses the folder: it makes no links, and a
-// file of a user the database file keeps out was planted while the folder
-// was open wider (before it was narrowed): the engine would follow the one
-// and share its locks through the other, so the folder is refused.
+// Only files under the engine's names with no other name are changed, and
+// only through the file as opened: any other may be someone's elsewhere.
+//
+// With check, before the engine uses the folder: a folder that holds what
+// the engine must not meet is refused (refuseForeignEntries), and so is one
+// with a file of a user the database file keeps out, planted while the
+// folder was open wider (before it was narrowed): the engine would share its
+// locks through it.
 void followFolder(int dir, const struct stat& folderSt, const QString& folder, const struct stat* db,
                   bool check) {
+    if (check) refuseForeignEntries(dir, folder);
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
     if (folderSt.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
-    const int listFd = ::dup(dir);
-    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0) ::close(listFd);
-        return;
-    }
     const bool root = ::geteuid() == 0;
     QString planted, plantedPath;
     std::vector<Unusable> unusable;
     std::vector<ino_t> present;
-    while (const dirent* e = ::readdir(list)) {
-        const QString name = QString::fromLocal8Bit(e->d_name);
+    forEachEntry(dir, [&](const char* entry, struct stat st) {
+        const QString name = QString::fromLocal8Bit(entry);
         const QString path = folder + QLatin1Char('/') + name;
-        struct stat st {};
-        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (check && S_ISLNK(st.st_mode) && planted.isEmpty()) {
-            planted = QStringLiteral("Im Sperrordner %1 liegt die Verknüpfung %2.").arg(folder, name);
-            plantedPath = path;
-        }
-        if (!S_ISREG(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) return;
         present.push_back(st.st_ino);
         if (check && !mayWrite(st.st_uid, db) && !madeAsRoot(st.st_uid) && planted.isEmpty()) {
             planted =
@@ -364,10 +432,9 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
                     .arg(folder, name, userName(st.st_uid));
             plantedPath = path;
         }
-        if (st.st_uid == ::geteuid() || root) {
-            const int fd =
-                ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if ((st.st_uid == ::geteuid() || root) && engineFileName(entry)) {
+            const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
                 const uid_t owner = root && madeAsRoot(st.st_uid) ? folderSt.st_uid : st.st_uid;
                 if (st.st_uid != owner || st.st_gid != folderSt.st_gid)
                     ::fchown(fd, owner == st.st_uid ? uid_t(-1) : owner, folderSt.st_gid);
@@ -376,13 +443,25 @@ void followFolder(int dir, const struct stat& folderSt, const QString& folder, c
             if (fd >= 0) ::close(fd);
         }
         // A file gone since it was listed: a program of this database ended meanwhile.
-        if (check && ::faccessat(dir, e->d_name, R_OK | W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        if (check && ::faccessat(dir, entry, R_OK | W_OK, AT_EACCESS) != 0 && errno != ENOENT)
             unusable.push_back({name, st.st_uid, st.st_ino});
-    }
-    ::closedir(list);
+    });
     if (!check) return;
     if (!planted.isEmpty()) throw lockRefused(planted, plantedPath);
     if (!unusable.empty()) replaceUnusable(dir, folder, unusable, present);
+}
+
+// The lock folder in force, looked through again before a later attach.
+void checkLockFolderAgain() {
+    const QString& folder = preparedLock();
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        if (errno == ELOOP) throw lockFolderIsLink(folder);
+        return; // the engine reports it
+    }
+    const FdCloser closer{dir};
+    refuseForeignEntries(dir, folder);
 }
 
 void setLock(const QString& lock, const QString& databaseFile = {}) {
@@ -430,27 +509,22 @@ void makeLockFolder(const QString& folder, const QString& databaseFile) {
     QDir().mkpath(QFileInfo(folder).absolutePath());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return; // the engine reports it
-    // The engine follows a link and makes its files wherever it points.
-    const QString isLink = QStringLiteral("Der Sperrordner %1 ist eine Verknüpfung.").arg(folder);
     const QString noFolder = QStringLiteral("Der Sperrordner %1 ist kein Ordner.").arg(folder);
     struct stat lockSt {};
     if (::lstat(path.constData(), &lockSt) != 0) return;
-    if (S_ISLNK(lockSt.st_mode)) throw lockRefused(isLink, folder);
+    if (S_ISLNK(lockSt.st_mode)) throw lockFolderIsLink(folder);
     if (!S_ISDIR(lockSt.st_mode)) throw lockRefused(noFolder, folder);
     // From here on the folder as opened, never a link put in its place.
     int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0 && errno == EACCES && lockSt.st_uid == ::geteuid() && ::chmod(path.constData(), 0700) == 0)
         dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
-        if (errno == ELOOP) throw lockRefused(isLink, folder);
+        if (errno == ELOOP) throw lockFolderIsLink(folder);
         if (errno == ENOTDIR) throw lockRefused(noFolder, folder);
         if (errno == EACCES) throw lockOutOfReach(folder, lockSt.st_uid);
         return; // the engine reports it
     }
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{dir};
+    const FdCloser closer{dir};
     if (::fstat(dir, &lockSt) != 0) return;
     // Who may write the database file decides. While the file is still to be
     // made the folder is ours alone: a folder's write permission tells nothing
@@ -547,13 +621,15 @@ void beforeClientCall(const QString& localFile, bool mainDatabase) {
     if (!inUse()) {
         ensureUtf8CharacterType();
         setRoot();
+        const bool prepared = fixedLock().isEmpty() && !preparedLock().isEmpty();
         if (!fixedLock().isEmpty())
             setLock(fixedLock());
-        else if (preparedLock().isEmpty())
+        else if (!prepared)
             // The first local file is the main database; a process that starts
             // on a server gets a private lock folder for its one-program files.
             setLock(localFile.isEmpty() ? ensureRoot() + QStringLiteral("/lock") : lockFolderFor(localFile),
                     localFile);
+        if (prepared && !localFile.isEmpty()) checkLockFolderAgain();
         inUse() = true;
         return;
     }
@@ -564,6 +640,7 @@ void beforeClientCall(const QString& localFile, bool mainDatabase) {
                 "Die lokale Datenbank %1 kann erst nach einem Neustart des Programms geöffnet werden "
                 "(der Sperrordner %2 ist bereits in Gebrauch).")
                 .arg(localFile, preparedLock()));
+    if (!localFile.isEmpty()) checkLockFolderAgain();
 }
 
 void afterClientCall() {

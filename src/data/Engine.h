@@ -37,9 +37,11 @@ void prepare(const QString& mainDatabaseFile);
 // naming the folder and what to remove), before the engine is used, for a
 // folder that is a link or no folder, another user's folder when that user may
 // not write the file (or the file is still to be made) or when it lets anyone
-// write whom the file keeps out, a folder that holds a link or a file of such
-// a user, a folder this user cannot use, and a lock file this user cannot use
-// while a program of the folder runs.
+// write whom the file keeps out, a folder that holds a link, a file with a
+// second name (a hard link: it may be anyone's file elsewhere), anything that
+// is no regular file or a file of such a user, a folder this user cannot use,
+// and a lock file this user cannot use while a program of the folder runs.
+// Only files under the engine's names with no second name are changed.
 void makeLockFolder(const QString& folder, const QString& databaseFile);
 
 // The lock folder that belongs to a database file: the folder ".firebird-lock"
@@ -59,14 +61,17 @@ QString configRoot();
 // first local file is the main database), or a private folder for a process
 // that starts on a server. Later calls refuse a main (shared) local file whose
 // lock folder differs from the one in force; a file that only one program uses
-// at a time (a transfer file: mainDatabase false) is not checked.
+// at a time (a transfer file: mainDatabase false) is not checked. Before every
+// local attach the lock folder in force is refused again when it holds a
+// link, a file with a second name or anything that is no regular file.
 void beforeClientCall(const QString& localFile, bool mainDatabase);
 
 // Called by Connection after every attach, create and detach of a local file:
 // the engine hands the lock files it opens to its own user when it runs as
 // root (to its user's group for a member of that group); they go back to the
 // lock folder's owner and group, so that everyone the database file admits
-// keeps using them. Never throws.
+// keeps using them (only regular files under the engine's names that have no
+// second name). Never throws.
 void afterClientCall();
 
 // Test processes open databases in many temporary folders; before their first

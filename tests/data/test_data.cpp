@@ -3505,9 +3505,10 @@ struct User {
     QString writer;
 };
 
-// Starts the test writer as a program of the suite would run: as the test's
-// user, or as another user.
-void startWriter(QProcess& p, const QStringList& args, const User* user = nullptr) {
+// Starts the test writer (or another program of the suite) as a program of
+// the suite would run: as the test's user, or as another user.
+void startWriter(QProcess& p, const QStringList& args, const User* user = nullptr,
+                 const QString& program = QStringLiteral(ZELVO_TEST_WRITER)) {
     if (user) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", user->tmp);
@@ -3518,14 +3519,16 @@ void startWriter(QProcess& p, const QStringList& args, const User* user = nullpt
                 ::_exit(125);
         });
     }
-    p.start(user ? user->writer : QStringLiteral(ZELVO_TEST_WRITER), args);
+    p.start(user ? user->writer : program, args);
 }
 
-WriterRun runWriter(const QStringList& args, const User* user = nullptr) {
+// The run's end and what it said; code -1 for one that did not end (killed then).
+WriterRun runWriter(const QStringList& args, const User* user = nullptr,
+                    const QString& program = QStringLiteral(ZELVO_TEST_WRITER)) {
     QProcess p;
-    startWriter(p, args, user);
+    startWriter(p, args, user, program);
     WriterRun r;
-    if (!p.waitForFinished(60000)) return r;
+    if (!p.waitForFinished(testsupport::kHangLimitMs)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return r;
@@ -3716,6 +3719,140 @@ TEST(DataEngine, AfterRootOrTheEnginesGroupUsedADatabaseItsOwnerAndTheGroupOpenI
         for (const QString& name : entries(s.lock))
             EXPECT_EQ(lstatOf(s.lock + "/" + name).st_gid, s.zelvo) << row << " " << name.toStdString();
     }
+}
+
+// Where the system lets a user link any file of others (fs.protected_hardlinks
+// 0), the owner of a database can give a file of root, of the engine's user
+// or of another user a second name in his lock folder: under a name the engine
+// gives its files, or under another. Root's programs on his database (the
+// test writer, the database tool) refuse the folder before the engine meets
+// it, naming what to remove, and leave every such file as it was; none hangs.
+// So does a program of root's that stays when it opens the database again
+// after such a link was made. A named pipe there is refused as well. Once
+// they are removed, root's run hands its files to the owner as before. (Root
+// makes the links here, as the owner could there.)
+TEST(DataEngine, RootRefusesALockFolderHoldingAnotherNameOfAFileAndLeavesTheFileAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    const struct passwd* engine = ::getpwnam("firebird");
+    if (!engine) GTEST_SKIP() << "no user firebird";
+    const uid_t other = 65534;
+    const struct passwd* pw = ::getpwuid(other);
+    if (!pw) GTEST_SKIP() << "no user " << other;
+    const SharedDatabase s;
+    if (!s.place.ok()) GTEST_SKIP() << "the temp folder keeps other users out";
+    ASSERT_NO_FATAL_FAILURE(s.makeFolders(false));
+    ASSERT_NO_FATAL_FAILURE(s.makeDatabase());
+    // The other user may write the database: a file of theirs in the folder is no planted one.
+    ASSERT_EQ(::chown(QFile::encodeName(s.db).constData(), uid_t(-1), pw->pw_gid), 0);
+    QString lockTable; // the engine's lock table of this database, there while the owner's program runs
+    {
+        QProcess holder;
+        startWriter(holder, {"update", s.db, "30", "hold"}, &s.owner);
+        ASSERT_TRUE(holder.waitForReadyRead(testsupport::kHangLimitMs))
+            << holder.readAllStandardError().toStdString();
+        for (const QString& name : entries(s.lock))
+            if (name.startsWith("fb_lock_")) lockTable = name;
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));
+    }
+    ASSERT_FALSE(lockTable.isEmpty()) << entries(s.lock).join(' ').toStdString();
+
+    // Files outside the lock folder, on its file system.
+    const struct Outside {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    } outside[] = {{"root", 0, 0, 0644},
+                   {"engine", engine->pw_uid, engine->pw_gid, 0660},
+                   {"other", other, pw->pw_gid, 0600}};
+    const auto pathOf = [&](const Outside& o) { return s.place.path() + "/" + o.name; };
+    for (const Outside& o : outside) {
+        QFile f(pathOf(o));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("kept: ") + o.name);
+        f.close();
+        ASSERT_EQ(::chown(QFile::encodeName(f.fileName()).constData(), o.uid, o.gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), o.mode), 0);
+    }
+    const auto expectKept = [&](const std::string& row) {
+        for (const Outside& o : outside) {
+            const struct stat st = lstatOf(pathOf(o));
+            EXPECT_EQ(st.st_uid, o.uid) << row << ", " << o.name;
+            EXPECT_EQ(st.st_gid, o.gid) << row << ", " << o.name;
+            EXPECT_EQ(st.st_mode & 07777, o.mode) << row << ", " << o.name;
+            QFile f(pathOf(o));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray("kept: ") + o.name)
+                << row << ", " << o.name;
+        }
+    };
+    const int rootFile = 0, engineFile = 1, otherFile = 2, pipe = -1;
+    const struct {
+        int target; // an outside file, or a named pipe in the folder
+        QString name;
+    } cases[] = {{rootFile, "fb_init"},  {rootFile, "notiz"},  {engineFile, lockTable}, {engineFile, "notiz"},
+                 {otherFile, lockTable}, {otherFile, "notiz"}, {pipe, "fb_init"}};
+    for (const auto& c : cases) {
+        const QString entry = s.lock + "/" + c.name;
+        const std::string row =
+            (c.target == pipe ? std::string("a pipe") : outside[c.target].name + std::string("'s file")) +
+            " as " + c.name.toStdString();
+        ASSERT_TRUE(!QFileInfo::exists(entry) || QFile::remove(entry)) << row;
+        if (c.target == pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0660), 0) << row;
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(pathOf(outside[c.target])).constData(),
+                             QFile::encodeName(entry).constData()),
+                      0)
+                << row;
+        }
+        const struct {
+            const char* name;
+            QStringList args;
+            QString program;
+        } tools[] = {{"the test writer", {"write", s.db, "R", "1"}, ZELVO_TEST_WRITER},
+                     {"the database tool", {"--update", s.place.path(), s.db}, ZELVO_MKDB_TOOL}};
+        for (const auto& tool : tools) {
+            const std::string by = row + ", " + tool.name;
+            const WriterRun run = runWriter(tool.args, nullptr, tool.program);
+            EXPECT_NE(run.code, -1) << by << ": hangs";
+            EXPECT_NE(run.code, 0) << by;
+            EXPECT_TRUE(run.output.contains("Sperrordner " + s.lock) &&
+                        run.output.contains("entfernen Sie " + entry + ",") &&
+                        !run.output.contains("I/O error"))
+                << by << ": " << run.output.toStdString();
+            expectKept(by);
+        }
+        ASSERT_TRUE(QFile::remove(entry)) << row;
+    }
+    // A program of root's that stays opens the database anew after such a link was made.
+    {
+        QProcess stays;
+        startWriter(stays, {"reopen", s.db});
+        ASSERT_TRUE(stays.waitForReadyRead(testsupport::kHangLimitMs))
+            << stays.readAllStandardError().toStdString();
+        ASSERT_EQ(stays.readLine().trimmed(), "closed");
+        const QString entry = s.lock + "/fb_init";
+        ASSERT_TRUE(!QFileInfo::exists(entry) || QFile::remove(entry));
+        ASSERT_EQ(::link(QFile::encodeName(pathOf(outside[rootFile])).constData(),
+                         QFile::encodeName(entry).constData()),
+                  0);
+        stays.write("\n");
+        stays.closeWriteChannel();
+        EXPECT_TRUE(stays.waitForFinished(testsupport::kHangLimitMs)) << "reopened: hangs";
+        const QString output =
+            QString::fromUtf8(stays.readAllStandardOutput() + stays.readAllStandardError());
+        EXPECT_NE(stays.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("entfernen Sie " + entry + ",")) << output.toStdString();
+        expectKept("reopened");
+        ASSERT_TRUE(QFile::remove(entry));
+    }
+    // Root's run on the folder as the engine leaves it hands its files to the owner.
+    const WriterRun asRoot = runWriter({"write", s.db, "R", "1"});
+    EXPECT_EQ(asRoot.code, 0) << asRoot.output.toStdString();
+    for (const QString& name : entries(s.lock))
+        EXPECT_EQ(lstatOf(s.lock + "/" + name).st_uid, s.owner.uid) << name.toStdString();
+    expectKept("afterwards");
 }
 
 // One database file opened by its real name and by other names of it, in two

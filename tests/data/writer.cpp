@@ -16,6 +16,10 @@
 //       "held" and, once another attachment's statement waits, "waits"; after
 //       a line on its standard input commits, rolls back, closes the
 //       connection or ends the engine as a program's end does. Prints "done".
+//   zelvo-test-writer reopen <db>
+//       opens the database and closes it, prints "closed", and after a line
+//       on its standard input opens it again and adds 1 to N of the row with
+//       ID 1, as a program that stays opens it anew.
 //   zelvo-test-writer create <db>
 //       makes a new database with the table WRITES, as a program makes its
 //       main database (the connection derives the lock folder from the file;
@@ -142,6 +146,22 @@ int main(int argc, char** argv) {
             std::printf("done\n");
             return 0;
         }
+        if (a.size() == 3 && a[1] == QLatin1String("reopen")) {
+            data::engine::prepare(a[2]);
+            data::ConnectionParams p;
+            p.file = a[2];
+            data::Connection conn(p);
+            conn.open();
+            conn.close();
+            std::printf("closed\n");
+            std::fflush(stdout);
+            for (int c = std::getchar(); c != EOF && c != '\n';)
+                c = std::getchar();
+            conn.open();
+            conn.execute(QStringLiteral("UPDATE WRITES SET N = N + 1 WHERE ID = 1"));
+            std::printf("updated\n");
+            return 0;
+        }
         if (a.size() == 3 && a[1] == QLatin1String("create")) {
             data::ConnectionParams p;
             p.file = a[2];
@@ -174,6 +194,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "usage: zelvo-test-writer write <db> <tag> <count> [<host>] | second-folder <db1> "
-                         "<db2> | update <db> <lock-time-out> [hold] | stay <db> <action> | create <db>\n");
+                         "<db2> | update <db> <lock-time-out> [hold] | stay <db> <action> | reopen <db> | "
+                         "create <db>\n");
     return 2;
 }

@@ -28,7 +28,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <unistd.h>
 
@@ -370,22 +374,70 @@ TEST_F(CoreDb, ZelvoEndsInOrderWhenItsDisplayGoesAway) {
     withConnection([](data::Connection& c) { EXPECT_TRUE(c.isOpen()); });
 }
 
+namespace {
+
+// An X client that connects to the display and leaves at once, with the
+// cookie or without (empty): 1 when the server let it in, 0 when it refused
+// it, -1 without an answer.
+int passBy(const QString& number, const QByteArray& cookie) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName("/tmp/.X11-unix/X" + number);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // The connection set-up: byte order, protocol 11.0, the lengths of the
+    // name and the data of the authorisation, each of them padded to four bytes.
+    const QByteArray name = cookie.isEmpty() ? QByteArray() : QByteArray("MIT-MAGIC-COOKIE-1");
+    const auto padded = [](QByteArray b) { return b.append(QByteArray((4 - b.size() % 4) % 4, '\0')); };
+    QByteArray setup("l\0", 2);
+    for (const int half : {11, 0, int(name.size()), int(cookie.size()), 0})
+        setup.append(char(half & 0xff)).append(char(half >> 8));
+    setup += padded(name) + padded(cookie);
+    char answer = -1;
+    pollfd in{fd, POLLIN, 0};
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                          ::write(fd, setup.constData(), size_t(setup.size())) == setup.size() &&
+                          ::poll(&in, 1, testsupport::kHangLimitMs) == 1 && ::read(fd, &answer, 1) == 1;
+    ::close(fd);
+    return answered ? answer : -1;
+}
+
+// The cookie of the script's display: the folder it made in the temp folder holds its file.
+QByteArray cookieOfTheScript(const QString& tmp) {
+    const QStringList folders = QDir(tmp).entryList({"zelvo-display.*"}, QDir::Dirs);
+    if (folders.size() != 1) return {};
+    QProcess xauth;
+    xauth.start("xauth", {"-f", tmp + "/" + folders[0] + "/Xauthority", "list"});
+    if (!xauth.waitForFinished(testsupport::kHangLimitMs)) return {};
+    const QList<QByteArray> words =
+        xauth.readAllStandardOutput().split('\n').value(0).simplified().split(' ');
+    return QByteArray::fromHex(words.value(2));
+}
+
+} // namespace
+
 // `make run` without a display: the terminal's Ctrl+C (the foreground group:
 // the script and Zelvo), or a signal to the script alone, ends Zelvo as its
 // own end does and then the virtual display; nothing is left running, nothing
-// of the display in the temp folder or among the X server's files.
+// of the display in the temp folder or among the X server's files. X clients
+// that come and go before Zelvo connects (one that any user of the computer
+// may start, refused for want of the cookie, and one with it) end nothing:
+// Zelvo starts on the display, which lives until Zelvo ends.
 TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
     const struct {
         const char* name;
         bool wholeGroup;
         int signal;
+        bool passersBy; // Zelvo starts once they have left
     } cases[] = {
-        {"Ctrl+C in the terminal", true, SIGINT},
-        {"SIGTERM to the script", false, SIGTERM},
+        {"Ctrl+C in the terminal", true, SIGINT, false},
+        {"SIGTERM to the script", false, SIGTERM, false},
+        {"X clients passing by first, then Ctrl+C", true, SIGINT, true},
     };
     for (const auto& c : cases) {
-        QTemporaryDir home, tmp;
-        ASSERT_TRUE(home.isValid() && tmp.isValid());
+        QTemporaryDir home, tmp, gateFolder;
+        ASSERT_TRUE(home.isValid() && tmp.isValid() && gateFolder.isValid());
         forgetEndSettings();
         QProcess run;
         QProcessEnvironment env = zelvoEnvironment(settings.folder());
@@ -393,7 +445,17 @@ TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
         env.insert("TMPDIR", tmp.path());
         run.setProcessEnvironment(env);
         run.setChildProcessModifier([] { ::setpgid(0, 0); });
-        run.start(ZELVO_RUN_WITH_DISPLAY, {ZELVO_PROGRAM});
+        // Zelvo behind a gate: it starts once the file "gate" is there.
+        const QString gate = gateFolder.filePath("gate"), program = gateFolder.filePath("zelvo");
+        if (c.passersBy) {
+            QFile script(program);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nuntil [ -e '" + QFile::encodeName(gate) +
+                         "' ]; do sleep 0.1; done\nexec '" ZELVO_PROGRAM "'\n");
+            script.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0700), 0);
+        }
+        run.start(ZELVO_RUN_WITH_DISPLAY, {c.passersBy ? program : QStringLiteral(ZELVO_PROGRAM)});
         ASSERT_TRUE(run.waitForStarted(testsupport::kHangLimitMs)) << c.name;
         QString said;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -410,14 +472,25 @@ TEST_F(CoreDb, MakeRunEndsZelvoThenItsVirtualDisplayLeavingNothingBehind) {
                 .match(said);
         ASSERT_TRUE(number.hasMatch())
             << c.name << ": " << said.toStdString() << run.readAllStandardError().toStdString();
+        if (c.passersBy) {
+            EXPECT_EQ(passBy(number.captured(1), {}), 0) << c.name;
+            const QByteArray cookie = cookieOfTheScript(tmp.path());
+            ASSERT_EQ(cookie.size(), 16) << c.name;
+            EXPECT_EQ(passBy(number.captured(1), cookie), 1) << c.name;
+            QFile opened(gate);
+            ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+        }
         qint64 zelvo = 0, server = 0;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (const qint64 child : childrenOf(run.processId())) {
                     if (commandOf(child) == "zelvo") zelvo = child;
-                    if (commandOf(child) == "Xvfb") server = child;
+                    // The display runs under a guard of the script's.
+                    for (const qint64 grandchild : childrenOf(child))
+                        if (commandOf(grandchild) == "Xvfb") server = grandchild;
                 }
-                return zelvo && server && holdsDatabase(zelvo) && upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP});
+                return run.state() != QProcess::Running || (zelvo && server && holdsDatabase(zelvo) &&
+                                                            upAndIdle(zelvo, {SIGTERM, SIGINT, SIGHUP}));
             },
             testsupport::kHangLimitMs))
             << c.name << ": not up";
