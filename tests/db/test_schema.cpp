@@ -318,7 +318,8 @@ TEST_F(MakeRun, AKilledRunLeavesTheDatabaseWholeAndTheNextFinishes) {
         const char* held;
     } cases[] = {
         {Form::BeforeUniqueKeys, "4",
-         "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id where teilnehmer_id = 1"},
+         "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id where teilnehmer_id "
+         "= 1"},
         {Form::BeforeOneEntry, "5",
          "update festmannschaftteilnehmer set mannschaft_id = mannschaft_id where teilnehmer_id = 1"},
     };

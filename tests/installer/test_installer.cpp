@@ -566,8 +566,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BeforeUniqueKeys{"LastSqlZero", testsupport::Form::BeforeUniqueKeys, "0", false, "LastSQL = 0"},
         BeforeUniqueKeys{"EarlyIndex", testsupport::Form::BeforeUniqueKeys, "0", true, "LastSQL = 4"},
-        BeforeUniqueKeys{"NoLastSqlRow", testsupport::Form::BeforeUniqueKeys, QVariant(), false, "LastSQL = 0"},
-        BeforeUniqueKeys{"EntryKeyWithClassMade", testsupport::Form::BeforeOneEntry, "1", false, "LastSQL = 1"},
+        BeforeUniqueKeys{"NoLastSqlRow", testsupport::Form::BeforeUniqueKeys, QVariant(), false,
+                         "LastSQL = 0"},
+        BeforeUniqueKeys{"EntryKeyWithClassMade", testsupport::Form::BeforeOneEntry, "1", false,
+                         "LastSQL = 1"},
         BeforeUniqueKeys{"EntryKeyWithClassBroughtUp", testsupport::Form::BeforeOneEntry, "5", false,
                          "LastSQL = 5"}),
     [](const ::testing::TestParamInfo<BeforeUniqueKeys>& info) { return std::string(info.param.name); });

@@ -34,7 +34,8 @@ void insertEntry(data::Connection& c, int bewerbId, int unterbewerbId, int teiln
 
 // What another station stored in the sub-competition while ours waited:
 // the message naming him, the sub-competition and the class of his entry.
-QString anderswo(data::Connection& c, data::Stored stored, int bewerbId, int unterbewerbId, int teilnehmerId) {
+QString anderswo(data::Connection& c, data::Stored stored, int bewerbId, int unterbewerbId,
+                 int teilnehmerId) {
     const QVariantList r =
         c.selectRow("select u.bezeichnung, k.bezeichnung from unterbewerb u "
                     "left join festteilnehmerklassen e on e.bewerb_id = u.bewerb_id "
@@ -57,7 +58,8 @@ void refreshEntries(TDM1& dm) {
 
 Ergebnis Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
                   std::optional<Ziel> kombiniertMit) {
-    if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId) return {Zuordnung::SelbstKombiniert, {}};
+    if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId)
+        return {Zuordnung::SelbstKombiniert, {}};
     data::Connection& c = dm.IBODatabase;
     if (eingetragen(c, bewerbId, teilnehmerId, unterbewerbId)) return {Zuordnung::SchonDabei, {}};
     const QVariant keinZiel(QMetaType::fromType<int>());

@@ -46,7 +46,7 @@ struct Ziel {
 // station made meanwhile, just as chosen here, counts as made; one in
 // another class stays as it is, and nothing is stored.
 Ergebnis Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
-                   std::optional<Ziel> kombiniertMit);
+                  std::optional<Ziel> kombiniertMit);
 
 // Another entry of the participant names this sub-competition as its target.
 bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);

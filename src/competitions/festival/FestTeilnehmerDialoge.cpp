@@ -167,9 +167,9 @@ void TfrmFestBewerbZuordnen::Zuordnen() {
         ziel = festeintrag::Ziel{target[0].toInt(), target[1].toInt()};
     }
     try {
-        const festeintrag::Ergebnis ergebnis =
-            festeintrag::Zuordnen(*DM1, bewerbId_, teilnehmerId_, QKlassen->FieldByName("UNTERBEWERB_ID").AsInteger(),
-                                  QKlassen->FieldByName("FESTKLASSEN_ID").AsInteger(), ziel);
+        const festeintrag::Ergebnis ergebnis = festeintrag::Zuordnen(
+            *DM1, bewerbId_, teilnehmerId_, QKlassen->FieldByName("UNTERBEWERB_ID").AsInteger(),
+            QKlassen->FieldByName("FESTKLASSEN_ID").AsInteger(), ziel);
         switch (ergebnis.zuordnung) {
         case festeintrag::Zuordnung::SelbstKombiniert:
             platform::showError("Ein Bewerb kann nicht mit sich selbet kombiniert werden!");

@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
         testsupport::stationOeffnen(a[1], a[2]);
         ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
         TDM1& dm = *DM1;
-        testsupport::bewerbOeffnen(1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TFestklassen, &dm.TFestmannschaft});
+        testsupport::bewerbOeffnen(
+            1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TFestklassen, &dm.TFestmannschaft});
         for (int r = 1, rounds = a[5].toInt(); r <= rounds; ++r)
             mark(QString("%1.fertig-%2").arg(station).arg(r), runde(r));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(), data::errorText(e).toUtf8().constData());
+        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(),
+                     data::errorText(e).toUtf8().constData());
         return 1;
     }
     delete ZelvoConfig;

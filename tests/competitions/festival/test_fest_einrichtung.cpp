@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -305,8 +305,9 @@ TEST_F(FestMannschaftFrame, AnAssignmentAnotherStationMakesMeanwhileIsStoredOnce
     show();
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     const QString paul = QString::fromUtf8("Huber Paul (Schützen Nr. 1)");
-    const QString inC = paul + QString::fromUtf8(" wurde inzwischen an einer anderen Station der Mannschaft „Tell C“ "
-                                                 "zugeordnet; es wurde nichts geändert.");
+    const QString inC =
+        paul + QString::fromUtf8(" wurde inzwischen an einer anderen Station der Mannschaft „Tell C“ "
+                                 "zugeordnet; es wurde nichts geändert.");
     const struct {
         const char* name;
         std::optional<Meanwhile> what; // none: committed before ours
@@ -317,9 +318,12 @@ TEST_F(FestMannschaftFrame, AnAssignmentAnotherStationMakesMeanwhileIsStoredOnce
         {"the same team", Meanwhile::ChangesAndCommits, 1, {}, {1}},
         {"another team", Meanwhile::ChangesAndCommits, 3, inC, {3}},
         {"another team, before ours", std::nullopt, 3, inC, {3}},
-        {"held past the time-out", Meanwhile::HoldsPastTimeOut, 3,
-         paul + QString::fromUtf8(" wird gerade an einer anderen Station einer Mannschaft zugeordnet; es wurde "
-                                  "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
+        {"held past the time-out",
+         Meanwhile::HoldsPastTimeOut,
+         3,
+         paul +
+             QString::fromUtf8(" wird gerade an einer anderen Station einer Mannschaft zugeordnet; es wurde "
+                               "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
          {}},
     };
     const QString theirs = "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, "

@@ -130,32 +130,63 @@ TEST_F(FestTeilnehmer, AFailureAtTheSecondEntryStoresNeither) {
 TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
     using testsupport::Meanwhile;
     const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 1)");
-    const QString otherwise = QString::fromUtf8(" eingetragen, anders als hier gewählt; es wurde nichts geändert.");
+    const QString otherwise =
+        QString::fromUtf8(" eingetragen, anders als hier gewählt; es wurde nichts geändert.");
     const struct {
         const char* name;
         Meanwhile what;
         int unterbewerb, klasse; // ours
         const char* combined;    // ours combines it with this target; none: not combined
         int theirsIn, theirClass;
-        QString told;        // the start of the box; empty: none
-        QStringList stored;  // her entries afterwards: "sub-competition/class/combined"
+        QString told;       // the start of the box; empty: none
+        QStringList stored; // her entries afterwards: "sub-competition/class/combined"
     } cases[] = {
         {"the entry chosen here", Meanwhile::ChangesAndCommits, 1, 1, nullptr, 1, 1, {}, {"1/1/F"}},
-        {"another class", Meanwhile::ChangesAndCommits, 1, 1, nullptr, 1, 2,
-         anna + QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
+        {"another class",
+         Meanwhile::ChangesAndCommits,
+         1,
+         1,
+         nullptr,
+         1,
+         2,
+         anna +
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
              otherwise,
          {"1/2/F"}},
-        {"ours combined", Meanwhile::ChangesAndCommits, 2, 1, "Luftgewehr 10 / Männer", 2, 1,
-         anna + QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Luftgewehr 20“, Klasse „Männer“,") +
+        {"ours combined",
+         Meanwhile::ChangesAndCommits,
+         2,
+         1,
+         "Luftgewehr 10 / Männer",
+         2,
+         1,
+         anna +
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 20“, Klasse „Männer“,") +
              otherwise,
          {"2/1/F"}},
-        {"ours combined with where theirs entered her", Meanwhile::ChangesAndCommits, 2, 1,
-         "Luftgewehr 10 / Männer", 1, 2,
-         anna + QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
+        {"ours combined with where theirs entered her",
+         Meanwhile::ChangesAndCommits,
+         2,
+         1,
+         "Luftgewehr 10 / Männer",
+         1,
+         2,
+         anna +
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
              otherwise,
          {"1/2/F"}},
-        {"held past the time-out", Meanwhile::HoldsPastTimeOut, 2, 1, nullptr, 2, 1,
-         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 20“ eingetragen"), {}},
+        {"held past the time-out",
+         Meanwhile::HoldsPastTimeOut,
+         2,
+         1,
+         nullptr,
+         2,
+         1,
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 20“ eingetragen"),
+         {}},
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const auto& c : cases) {
@@ -181,8 +212,9 @@ TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
             EXPECT_TRUE(messages.shown().size() == 1 && shown.startsWith(c.told)) << shown.toStdString();
         for (const char* word : {"violation", "UNIQUE", "FESTTEILNEHMER", "key"})
             EXPECT_FALSE(shown.contains(QLatin1String(word))) << shown.toStdString();
-        data::Query q(conn(), "select unterbewerb_id || '/' || festklassen_id || '/' || ist_kombiniert "
-                              "from festteilnehmerklassen where bewerb_id = 1 and teilnehmer_id = 1 order by 1");
+        data::Query q(conn(),
+                      "select unterbewerb_id || '/' || festklassen_id || '/' || ist_kombiniert "
+                      "from festteilnehmerklassen where bewerb_id = 1 and teilnehmer_id = 1 order by 1");
         q.exec();
         QStringList stored;
         while (q.next())

@@ -31,9 +31,10 @@ protected:
         festklasse(1, 1, 2, 8); // Damen
         teilnehmer(1, 1, "Werner", "Hans");
         for (const auto& [id, name] : {std::pair(1, "Tell A"), std::pair(2, "Tell B")})
-            conn().execute("insert into festmannschaft (bewerb_id, mannschaft_id, bezeichnung, unterbewerb_id) "
-                           "values (1, :M, :N, 1)",
-                           {{"M", id}, {"N", QString::fromLatin1(name)}});
+            conn().execute(
+                "insert into festmannschaft (bewerb_id, mannschaft_id, bezeichnung, unterbewerb_id) "
+                "values (1, :M, :N, 1)",
+                {{"M", id}, {"N", QString::fromLatin1(name)}});
     }
     void TearDown() override {
         for (auto& s : stations)
@@ -90,13 +91,21 @@ TEST_F(FestZweiProgramme, OneParticipantEnteredAtOnceByTwoStationsIsStoredOnce) 
         const char* stored;
         const char* name[3]; // the class or team, by number
     } cases[] = {
-        {"eintragen", {1, 1}, "select festklassen_id from festteilnehmerklassen where teilnehmer_id = 1",
+        {"eintragen",
+         {1, 1},
+         "select festklassen_id from festteilnehmerklassen where teilnehmer_id = 1",
          {"", "Männer", "Damen"}},
-        {"eintragen", {1, 2}, "select festklassen_id from festteilnehmerklassen where teilnehmer_id = 1",
+        {"eintragen",
+         {1, 2},
+         "select festklassen_id from festteilnehmerklassen where teilnehmer_id = 1",
          {"", "Männer", "Damen"}},
-        {"zuordnen", {1, 1}, "select mannschaft_id from festmannschaftteilnehmer where teilnehmer_id = 1",
+        {"zuordnen",
+         {1, 1},
+         "select mannschaft_id from festmannschaftteilnehmer where teilnehmer_id = 1",
          {"", "Tell A", "Tell B"}},
-        {"zuordnen", {1, 2}, "select mannschaft_id from festmannschaftteilnehmer where teilnehmer_id = 1",
+        {"zuordnen",
+         {1, 2},
+         "select mannschaft_id from festmannschaftteilnehmer where teilnehmer_id = 1",
          {"", "Tell A", "Tell B"}},
     };
     const int trials = 3;
@@ -111,12 +120,8 @@ TEST_F(FestZweiProgramme, OneParticipantEnteredAtOnceByTwoStationsIsStoredOnce) 
     const QString hans = QString::fromUtf8("Werner Hans (Schützen Nr. 1)");
     for (int r = 1; r <= rounds && !HasFailure(); ++r) {
         const auto& c = cases[(r - 1) / trials];
-        SCOPED_TRACE(QString("round %1: %2 %3 and %4")
-                         .arg(r)
-                         .arg(c.what)
-                         .arg(c.wahl[0])
-                         .arg(c.wahl[1])
-                         .toStdString());
+        SCOPED_TRACE(
+            QString("round %1: %2 %3 and %4").arg(r).arg(c.what).arg(c.wahl[0]).arg(c.wahl[1]).toStdString());
         conn().execute("delete from festmannschaftteilnehmer");
         conn().execute("delete from festteilnehmerklassen");
         if (QString(c.what) == "zuordnen") eintrag(1, 1, 1, 1);
@@ -150,7 +155,8 @@ TEST_F(FestZweiProgramme, OneParticipantEnteredAtOnceByTwoStationsIsStoredOnce) 
             const QString where = QString(c.what) == "eintragen"
                                       ? QString::fromUtf8("in „Meisterscheibe“, Klasse „%1“, eingetragen")
                                       : QString::fromUtf8("der Mannschaft „%1“ zugeordnet");
-            EXPECT_TRUE(told[i].startsWith(hans + QString::fromUtf8(" wurde inzwischen an einer anderen Station ") +
+            EXPECT_TRUE(told[i].startsWith(hans +
+                                           QString::fromUtf8(" wurde inzwischen an einer anderen Station ") +
                                            where.arg(QString::fromUtf8(c.name[stored[0]]))));
         }
     }
