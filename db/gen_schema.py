@@ -616,7 +616,10 @@ table("FESTMANNSCHAFT", ["Festival teams."], [
     col("FESTKLASSEN_ID", INT),
 ], pk=["BEWERB_ID", "MANNSCHAFT_ID"])
 
-table("FESTMANNSCHAFTTEILNEHMER", ["Members of festival teams."], [
+table("FESTMANNSCHAFTTEILNEHMER", [
+    "Members of festival teams: a participant is in at most one team of a",
+    "sub-competition.",
+], [
     col("BEWERB_ID", INT, NN),
     col("UNTERBEWERB_ID", INT, NN),
     col("MANNSCHAFT_ID", INT, NN),
@@ -624,10 +627,11 @@ table("FESTMANNSCHAFTTEILNEHMER", ["Members of festival teams."], [
 ], indexes=[
     ("IX_FESTMANNSCHAFTTN_TEAM", ["BEWERB_ID", "UNTERBEWERB_ID", "MANNSCHAFT_ID"]),
     ("IX_FESTMANNSCHAFTTN_TEILNEHMER", ["BEWERB_ID", "TEILNEHMER_ID"]),
-])
+], unique=["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])
 
 table("FESTTEILNEHMERKLASSEN", [
-    "A participant's entry in a festival class. KOMBINIERT is the",
+    "A participant's entry in a festival sub-competition, in one of its",
+    "classes: one entry per sub-competition. KOMBINIERT is the",
     "sub-competition his series may be combined into.",
 ], [
     col("BEWERB_ID", INT, NN),
@@ -638,9 +642,7 @@ table("FESTTEILNEHMERKLASSEN", [
     col("KOMBINIERT", INT),
     col("IST_KOMBINIERT", V(1), NN),
     col("RANG", INT),
-], indexes=[("IX_FESTTEILNEHMERKLASSEN_TN",
-             ["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])],
-   unique=["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "FESTKLASSEN_ID"])
+], unique=["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])
 
 # Index names of this table must not end in _FK3: the update installer takes
 # an index of that name as the mark of an old database that already ran the

@@ -88,15 +88,17 @@ const TorlindStep kFestKlassen{
     ""};
 const TorlindStep kFestMannschaft{"Importiere Fest-Mannschaft ...", "FESTMANN", "FESTMANNSCHAFT",
                            "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;BEZEICHNUNG", ""};
-// Upsert on the entry's unique key: Torlind may hold an entry twice.
+// Upsert on the entry's unique key: Torlind may hold an entry twice, or in two classes.
 const TorlindStep kFestTeka{
     "Importiere Fest-Teilnehmer-Klassen ...", "FESTTEKA", "FESTTEILNEHMERKLASSEN",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;FESTKLASSEN_ID=KLASSEN_NR;MANNSCHAFT;"
     "KOMBINIERT;IST_KOMBINIERT",
-    "UNTERBEWERB_ID;TEILNEHMER_ID;FESTKLASSEN_ID"};
+    "UNTERBEWERB_ID;TEILNEHMER_ID"};
+// Upsert on the member's unique key: one team per participant and sub-competition.
 const TorlindStep kFestMtei{
     "Importiere Fest-Mannschaft-Teilnehmer ...", "FESTMTEI", "FESTMANNSCHAFTTEILNEHMER",
-    "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;TEILNEHMER_ID=TEILNEHMER_NR", ""};
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;TEILNEHMER_ID=TEILNEHMER_NR",
+    "UNTERBEWERB_ID;TEILNEHMER_ID"};
 const TorlindStep kRndMtei{
     "Importiere Rundenzuordnung ...", "RNDMTEI", "RNDMTEI",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;MANNSCHAFT_ID=MANNSCHAFTS_NR;SCHEIBE_VON;"

@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -155,16 +156,7 @@ TEST(SchemaTool, RefusesAnExistingFileAndLeavesItUntouched) {
     EXPECT_EQ(digest(), before);
 }
 
-// The indexes of every table of a database: name, unique flag, columns.
-static QString indexesOf(data::Connection& c) {
-    return c
-        .selectValue(
-            "select list(trim(i.rdb$index_name) || '|' || coalesce(i.rdb$unique_flag, 0) || '|' || "
-            "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
-            "i.rdb$index_name), ';') from (select * from rdb$indices order by rdb$index_name) i "
-            "where coalesce(i.rdb$system_flag, 0) = 0")
-        .toString();
-}
+using testsupport::indexesOf;
 
 // `make run`'s database step (tools/make-database) on a build folder of its
 // own whose program folder holds an existing database.
@@ -224,28 +216,36 @@ protected:
 };
 
 // A database of the schema before the unique keys (the schema and shipped
-// rows of that time: LAST_SQL 0) with doubles, one that the version before
-// made (the keys, LAST_SQL 1) and a new one: each ends with the keys and
-// indexes of a new database at the last script, and a second run changes
-// nothing.
+// rows of that time: LAST_SQL 0) with doubles; one of the schema with those
+// keys but an entry's naming its class and none for team members, as it was
+// made (LAST_SQL 1) and as the scripts brought it up (5), with the doubles
+// those keys let in, and without them; and a new one: each ends with the
+// keys and indexes of a new database at the last script, and a second run
+// changes nothing.
 TEST_F(MakeRun, BringsEveryDatabaseToTheLastChangeScriptOnce) {
     const QString last = QString::number(changeScripts().size());
+    using testsupport::Form;
     struct Case {
         const char* what;
         QVariant lastSql; // null: as a new database has it
-        bool beforeKeys;
+        std::optional<Form> form; // with doubles
     };
     const Case cases[] = {
-        {"before the unique keys, with doubles", "0", true},
-        {"made with the keys at LAST_SQL 1", "1", false},
-        {"new", QVariant(), false},
+        {"before the unique keys, with doubles", "0", Form::BeforeUniqueKeys},
+        {"made with the keys at LAST_SQL 1, with doubles", "1", Form::BeforeOneEntry},
+        {"brought up to LAST_SQL 5, with doubles", "5", Form::BeforeOneEntry},
+        {"with every key, at LAST_SQL 1", "1", std::nullopt},
+        {"new", QVariant(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::PlantedDoubles doubles;
+        testsupport::PlantedDoubles doubles(c.form.value_or(Form::BeforeUniqueKeys));
         database([&](data::Connection& conn) {
-            if (c.beforeKeys) {
+            if (c.form == Form::BeforeUniqueKeys) {
                 testsupport::makeBeforeUniqueKeys(conn, c.lastSql, false);
+                doubles.plant(conn);
+            } else if (c.form == Form::BeforeOneEntry) {
+                testsupport::makeBeforeOneEntry(conn, c.lastSql);
                 doubles.plant(conn);
             } else if (!c.lastSql.isNull()) {
                 conn.execute("update konfig set wert = :W where pc = '$$GLOBAL$$' and var = 'LAST_SQL'",
@@ -259,7 +259,7 @@ TEST_F(MakeRun, BringsEveryDatabaseToTheLastChangeScriptOnce) {
         EXPECT_EQ(setting("LAST_SQL"), last);
         withDatabase([&](data::Connection& conn) {
             EXPECT_EQ(indexesOf(conn), ofANewDatabase);
-            if (c.beforeKeys) doubles.expectResolved(conn);
+            if (c.form) doubles.expectResolved(conn);
         });
         int logged = 0;
         withDatabase([&](data::Connection& conn) {
@@ -273,6 +273,7 @@ TEST_F(MakeRun, BringsEveryDatabaseToTheLastChangeScriptOnce) {
             << again.output.toStdString();
         withDatabase([&](data::Connection& conn) {
             EXPECT_EQ(conn.selectValue("select count(*) from errors").toInt(), logged);
+            if (c.form) doubles.expectResolved(conn);
         });
     }
 }
@@ -284,8 +285,8 @@ TEST_F(MakeRun, ADatabaseTheScriptsCannotBringUpIsRefusedAsItWas) {
     testsupport::PlantedDoubles doubles;
     database([&](data::Connection& conn) {
         testsupport::makeBeforeUniqueKeys(conn, "0", false);
-        doubles.plant(conn);
         conn.execute("create index uq_ehrenergebnis on ehrenergebnis (rang)");
+        doubles.plant(conn);
     });
 
     const Outcome out = makeDatabase();
@@ -303,54 +304,72 @@ TEST_F(MakeRun, ADatabaseTheScriptsCannotBringUpIsRefusedAsItWas) {
     withDatabase([&](data::Connection& conn) { doubles.expectUnchanged(conn); });
 }
 
-// The tool killed while the script waits for a row another program holds:
-// the database is as it was, and the next run does the whole script.
+// The tool killed while a script waits for a row another program holds
+// (the unique keys' of a database before them, and the one entry per
+// sub-competition's of a database with them): the database is as it was,
+// and the next run does the whole script.
 TEST_F(MakeRun, AKilledRunLeavesTheDatabaseWholeAndTheNextFinishes) {
-    testsupport::PlantedDoubles doubles;
-    database([&](data::Connection& conn) {
-        testsupport::makeBeforeUniqueKeys(conn, "4", false);
-        doubles.plant(conn);
-    });
-    QProcess holder;
-    holder.start(ZELVO_TEST_HOLD,
-                 {db, "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id "
-                      "where teilnehmer_id = 1"});
-    ASSERT_TRUE(holder.waitForStarted(testsupport::kHangLimitMs));
-    auto waitFor = [&](const QByteArray& word) {
-        QByteArray seen;
-        QElapsedTimer clock;
-        clock.start();
-        while (!seen.contains(word) && holder.state() == QProcess::Running &&
-               clock.elapsed() < testsupport::kHangLimitMs) {
-            holder.waitForReadyRead(100);
-            seen += holder.readAllStandardOutput();
-        }
-        return seen.contains(word);
+    using testsupport::Form;
+    const struct {
+        Form form;
+        const char* lastSql; // before the script the run is killed in
+        const char* held;
+    } cases[] = {
+        {Form::BeforeUniqueKeys, "4",
+         "update pistolen_teilnehmer_bewerb set pistolenklassen_id = pistolenklassen_id where teilnehmer_id "
+         "= 1"},
+        {Form::BeforeOneEntry, "5",
+         "update festmannschaftteilnehmer set mannschaft_id = mannschaft_id where teilnehmer_id = 1"},
     };
-    ASSERT_TRUE(waitFor("gehalten")) << holder.readAllStandardError().toStdString();
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(ZELVO_MKDB, {"--update", ZELVO_CHANGE_SCRIPTS, db});
-    ASSERT_TRUE(tool.waitForStarted(testsupport::kHangLimitMs));
-    ASSERT_TRUE(waitFor("wartet"));
-    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAll().toStdString();
-    ASSERT_TRUE(testsupport::killAtRest(tool.processId()));
-    ASSERT_TRUE(tool.waitForFinished(testsupport::kHangLimitMs));
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastSql);
+        testsupport::PlantedDoubles doubles(c.form);
+        database([&](data::Connection& conn) {
+            if (c.form == Form::BeforeUniqueKeys)
+                testsupport::makeBeforeUniqueKeys(conn, c.lastSql, false);
+            else
+                testsupport::makeBeforeOneEntry(conn, c.lastSql);
+            doubles.plant(conn);
+        });
+        QProcess holder;
+        holder.start(ZELVO_TEST_HOLD, {db, c.held});
+        ASSERT_TRUE(holder.waitForStarted(testsupport::kHangLimitMs));
+        auto waitFor = [&](const QByteArray& word) {
+            QByteArray seen;
+            QElapsedTimer clock;
+            clock.start();
+            while (!seen.contains(word) && holder.state() == QProcess::Running &&
+                   clock.elapsed() < testsupport::kHangLimitMs) {
+                holder.waitForReadyRead(100);
+                seen += holder.readAllStandardOutput();
+            }
+            return seen.contains(word);
+        };
+        ASSERT_TRUE(waitFor("gehalten")) << holder.readAllStandardError().toStdString();
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(ZELVO_MKDB, {"--update", ZELVO_CHANGE_SCRIPTS, db});
+        ASSERT_TRUE(tool.waitForStarted(testsupport::kHangLimitMs));
+        ASSERT_TRUE(waitFor("wartet"));
+        ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAll().toStdString();
+        ASSERT_TRUE(testsupport::killAtRest(tool.processId()));
+        ASSERT_TRUE(tool.waitForFinished(testsupport::kHangLimitMs));
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(testsupport::kHangLimitMs));
 
-    EXPECT_EQ(setting("LAST_SQL"), "4");
-    EXPECT_EQ(setting("LAST_SQL_SCHRITT"), QVariant());
-    withDatabase([&](data::Connection& conn) { doubles.expectUnchanged(conn); });
+        EXPECT_EQ(setting("LAST_SQL"), c.lastSql);
+        EXPECT_EQ(setting("LAST_SQL_SCHRITT"), QVariant());
+        withDatabase([&](data::Connection& conn) { doubles.expectUnchanged(conn); });
 
-    const Outcome next = makeDatabase();
+        const Outcome next = makeDatabase();
 
-    EXPECT_EQ(next.code, 0) << next.output.toStdString();
-    EXPECT_EQ(setting("LAST_SQL"), QString::number(changeScripts().size()));
-    withDatabase([&](data::Connection& conn) {
-        EXPECT_EQ(indexesOf(conn), ofANewDatabase);
-        doubles.expectResolved(conn);
-    });
+        EXPECT_EQ(next.code, 0) << next.output.toStdString();
+        EXPECT_EQ(setting("LAST_SQL"), QString::number(changeScripts().size()));
+        withDatabase([&](data::Connection& conn) {
+            EXPECT_EQ(indexesOf(conn), ofANewDatabase);
+            doubles.expectResolved(conn);
+        });
+    }
 }
 
 // The engine's answers to the script as the tool logged them (ERRORS).

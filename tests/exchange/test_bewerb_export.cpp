@@ -7,6 +7,7 @@
 #include "exchange/BewerbExportieren.h"
 #include "exchange/ExportHelper.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -302,5 +303,7 @@ TEST_F(BewerbExport, TheBuildsTemplateIsTheSchemaWithoutRows) {
     EXPECT_EQ(rows(*fresh, "select anrede_id, text from anrede"), (QStringList{"1|Herr", "2|Frau"}));
     EXPECT_EQ(fresh->selectValue("select count(*) from klassen where uit = 'T'").toInt(), 12);
     EXPECT_EQ(fresh->selectValue("select count(*) from scheibentyp").toInt(), 6);
-    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(), "5");
+    // At the last change script: a new database runs none of them.
+    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(),
+              QString::number(QDir(ZELVO_CHANGE_SCRIPTS).entryList({"aendern*.sql"}, QDir::Files).size()));
 }

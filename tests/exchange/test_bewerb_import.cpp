@@ -278,7 +278,7 @@ TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredO
             return QString("insert into %1 (%2) values (%3)")
                 .arg(k.table, k.columns, QString(k.values).arg(bewerb).arg(teilnehmer).arg(v));
         };
-        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        const QString f = newFile(QString("%1-%2.FDB").arg(k.table).arg(&k - cases));
         {
             auto c = openFile(f);
             competition(*c, fileId, k.art);
@@ -320,14 +320,20 @@ TEST_F(BewerbImportZweiStationen, AKeyAnotherStationStoresDuringTheStepIsStoredO
 
 // A file from a database that stored a key of a table without primary key
 // twice (before those keys were unique) imports as a new competition with
-// each key once.
+// each key once: also a festival entry in two classes of one sub-competition
+// and a member of two teams of one.
 TEST_F(BewerbImport, AKeyTheFileHoldsTwiceIsStoredOnce) {
     const struct {
         int art;
         const char *table, *columns, *values; // values: %1 participant, %2 the value
     } cases[] = {
         {10, "FESTTEILNEHMERKLASSEN",
-         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG", "7, 1, %1, 1, 'F', %2"},
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT, RANG",
+         "7, 1, %1, 1, 'F', %2"},
+        {10, "FESTTEILNEHMERKLASSEN",
+         "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID, IST_KOMBINIERT", "7, 1, %1, %2, 'F'"},
+        {10, "FESTMANNSCHAFTTEILNEHMER", "BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, MANNSCHAFT_ID",
+         "7, 1, %1, %2"},
         {13, "PISTOLEN_TEILNEHMER_BEWERB", "BEWERB_ID, PISTOLENBEWERB_ID, TEILNEHMER_ID, PISTOLENKLASSEN_ID",
          "7, 1, %1, %2"},
         {13, "PISTOLENMANNSCHAFTTEILNEHMER",
@@ -335,7 +341,7 @@ TEST_F(BewerbImport, AKeyTheFileHoldsTwiceIsStoredOnce) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.table);
-        const QString f = newFile(QString("%1.FDB").arg(k.table));
+        const QString f = newFile(QString("%1-%2.FDB").arg(k.table).arg(&k - cases));
         {
             auto c = openFile(f);
             data::runScript(*c, QString("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;").arg(k.table));

@@ -154,8 +154,9 @@ TEST_F(TorlindBewerbe, AFestivalGetsThePlaceholderClassAndTeilersFromPositions) 
     EXPECT_EQ(rows(conn(), "select bezeichnung from unterbewerb"), QStringList{"Glück"});
 }
 
-// Torlind keeps a participant's festival entries without a key: one held
-// twice is stored once.
+// Torlind keeps a participant's festival entries and team memberships
+// without a key: one held twice, or in two classes (two teams) of one
+// sub-competition, is stored once.
 TEST_F(TorlindBewerbe, AFestivalEntryTorlindHoldsTwiceIsStoredOnce) {
     tbewerb(52, 10);
     tteilnehmer(52, 1, "Fest", "Franz", QDate(1950, 1, 1), 0);
@@ -163,10 +164,28 @@ TEST_F(TorlindBewerbe, AFestivalEntryTorlindHoldsTwiceIsStoredOnce) {
         tl().execute("insert into festteka (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, klassen_nr, mannschaft, "
                      "ist_kombiniert) values (52, 1, 1, 1, :M, 'F')",
                      {{"M", mannschaft}});
+    for (int klasse : {1, 2})
+        tl().execute("insert into festteka (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, klassen_nr, mannschaft, "
+                     "ist_kombiniert) values (52, 2, 1, :K, 'F', 'F')",
+                     {{"K", klasse}});
+    for (int team : {1, 1, 2})
+        tl().execute("insert into festmtei (wettbewerbs_nr, unterbewerbs_nr, mannschafts_nr, teilnehmer_nr) "
+                     "values (52, 1, :M, 1)",
+                     {{"M", team}});
     auto d = open();
     importRows(*d, {0});
-    EXPECT_EQ(rows(conn(), "select unterbewerb_id, teilnehmer_id, festklassen_id, mannschaft from festteilnehmerklassen"),
-              QStringList{"1|1|1|T"});
+    EXPECT_EQ(
+        rows(conn(),
+             "select unterbewerb_id, teilnehmer_id, festklassen_id, mannschaft from festteilnehmerklassen "
+             "where unterbewerb_id = 1"),
+        QStringList{"1|1|1|T"});
+    EXPECT_EQ(rows(conn(),
+                   "select unterbewerb_id, teilnehmer_id, count(*) from festteilnehmerklassen group by 1, 2"),
+              (QStringList{"1|1|1", "2|1|1"}));
+    EXPECT_EQ(
+        rows(conn(),
+             "select unterbewerb_id, teilnehmer_id, count(*) from festmannschaftteilnehmer group by 1, 2"),
+        QStringList{"1|1|1"});
 }
 
 TEST_F(TorlindBewerbe, AThreePositionCompetitionTakesTorlindsRounds) {

@@ -519,11 +519,15 @@ TEST_F(Tesquin, ScriptsRunFromTheNumberAfterLastSqlUpToTheFirstGap) {
 }
 
 // The program's own change scripts, as an update package brings them, on a
-// database of the schema before the unique keys, holding doubles, in the
-// three forms such databases have: LAST_SQL 0, the index that makes an early
-// database count as 4, no LAST_SQL row.
+// database holding doubles, in the forms such databases have: of the schema
+// before the unique keys at LAST_SQL 0, with the index that makes an early
+// database count as 4, without a LAST_SQL row; and of the schema with those
+// keys but an entry's naming its class and none for team members, as it was
+// made (LAST_SQL 1) and as the scripts brought it up (5). A second run
+// changes nothing.
 struct BeforeUniqueKeys {
     const char* name;
+    testsupport::Form form;
     QVariant lastSql;
     bool earlyIndex;
     const char* read; // the status line of the number read
@@ -538,9 +542,12 @@ TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) 
     const BeforeUniqueKeys& form = GetParam();
     const int scripts = packageTheProgramsScripts();
     ASSERT_GT(scripts, 0);
-    testsupport::PlantedDoubles doubles;
+    testsupport::PlantedDoubles doubles(form.form);
     withConnection([&](data::Connection& c) {
-        testsupport::makeBeforeUniqueKeys(c, form.lastSql, form.earlyIndex);
+        if (form.form == testsupport::Form::BeforeUniqueKeys)
+            testsupport::makeBeforeUniqueKeys(c, form.lastSql, form.earlyIndex);
+        else
+            testsupport::makeBeforeOneEntry(c, form.lastSql);
         doubles.plant(c);
     });
 
@@ -548,14 +555,32 @@ TEST_P(TesquinOnADatabaseBeforeUniqueKeys, AddsTheKeysAndKeepsWhatUsersEntered) 
 
     EXPECT_TRUE(lines().contains(form.read)) << lines().join("\n").toStdString();
     EXPECT_EQ(lastSql().toString(), QString::number(scripts));
-    withConnection([&](data::Connection& c) { doubles.expectResolved(c); });
+    int logged = 0;
+    withConnection([&](data::Connection& c) {
+        doubles.expectResolved(c);
+        logged = c.selectValue("select count(*) from errors").toInt();
+    });
+
+    EXPECT_TRUE(runScripts()) << lines().join("\n").toStdString();
+
+    EXPECT_EQ(lastSql().toString(), QString::number(scripts));
+    withConnection([&](data::Connection& c) {
+        doubles.expectResolved(c);
+        EXPECT_EQ(c.selectValue("select count(*) from errors").toInt(), logged);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, TesquinOnADatabaseBeforeUniqueKeys,
-    ::testing::Values(BeforeUniqueKeys{"LastSqlZero", "0", false, "LastSQL = 0"},
-                      BeforeUniqueKeys{"EarlyIndex", "0", true, "LastSQL = 4"},
-                      BeforeUniqueKeys{"NoLastSqlRow", QVariant(), false, "LastSQL = 0"}),
+    ::testing::Values(
+        BeforeUniqueKeys{"LastSqlZero", testsupport::Form::BeforeUniqueKeys, "0", false, "LastSQL = 0"},
+        BeforeUniqueKeys{"EarlyIndex", testsupport::Form::BeforeUniqueKeys, "0", true, "LastSQL = 4"},
+        BeforeUniqueKeys{"NoLastSqlRow", testsupport::Form::BeforeUniqueKeys, QVariant(), false,
+                         "LastSQL = 0"},
+        BeforeUniqueKeys{"EntryKeyWithClassMade", testsupport::Form::BeforeOneEntry, "1", false,
+                         "LastSQL = 1"},
+        BeforeUniqueKeys{"EntryKeyWithClassBroughtUp", testsupport::Form::BeforeOneEntry, "5", false,
+                         "LastSQL = 5"}),
     [](const ::testing::TestParamInfo<BeforeUniqueKeys>& info) { return std::string(info.param.name); });
 
 // Another program holding what the unique keys' script needs: the wait is

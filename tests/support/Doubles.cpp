@@ -25,6 +25,10 @@ struct Table {
     QString name;
     QStringList key; // TEILNEHMER_ID among them; the others are 1
     QList<Group> groups;
+    // Whose rows a database of the form before one entry per sub-competition
+    // holds twice (its keys refuse the other tables' doubles): those whose
+    // first group differs.
+    bool twiceBeforeOneEntry = false;
 };
 
 const QVariant kNull;
@@ -32,10 +36,12 @@ const QVariant kNull;
 const QList<Table>& tables() {
     static const QList<Table> t = {
         {"FESTTEILNEHMERKLASSEN",
-         {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "FESTKLASSEN_ID"},
-         {{{"MANNSCHAFT"}, QVariantList{"F"}, {"T"}, {"M"}},
+         {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"},
+         {{{"FESTKLASSEN_ID"}, std::nullopt, {1}, {2}},
+          {{"MANNSCHAFT"}, QVariantList{"F"}, {"T"}, {"M"}},
           {{"KOMBINIERT", "IST_KOMBINIERT"}, QVariantList{kNull, "F"}, {7, "T"}, {9, "T"}},
-          {{"RANG"}, QVariantList{kNull}, {1}, {2}}}},
+          {{"RANG"}, QVariantList{kNull}, {1}, {2}}},
+         true},
         {"EHRENERGEBNIS",
          {"BEWERB_ID", "EHRENBEWERB_ID", "TEILNEHMER_ID"},
          {{{"RANG"}, QVariantList{kNull}, {1}, {2}}}},
@@ -46,6 +52,10 @@ const QList<Table>& tables() {
         {"PISTOLEN_TEILNEHMER_BEWERB",
          {"BEWERB_ID", "PISTOLENBEWERB_ID", "TEILNEHMER_ID"},
          {{{"PISTOLENKLASSEN_ID"}, std::nullopt, {1}, {2}}}},
+        {"FESTMANNSCHAFTTEILNEHMER",
+         {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"},
+         {{{"MANNSCHAFT_ID"}, std::nullopt, {3}, {4}}},
+         true},
     };
     return t;
 }
@@ -81,6 +91,7 @@ QString literal(const QVariant& v) {
 }
 
 const int kTriple = 900, kOneTransaction = 901;
+const int kPistolTeams = 2, kFestivalTeams = 4;
 
 // The lines each list has that the other lacks.
 void expectSameLines(QStringList actual, QStringList expected, const QString& what) {
@@ -97,14 +108,23 @@ void expectSameLines(QStringList actual, QStringList expected, const QString& wh
                   << extra.join("\n  ").toStdString();
 }
 
+void setLastSql(data::Connection& c, const QVariant& lastSql) {
+    c.execute("delete from konfig where var = 'LAST_SQL' and pc = '$$GLOBAL$$'");
+    if (!lastSql.isNull())
+        c.execute("insert into konfig (pc, var, wert) values ('$$GLOBAL$$', 'LAST_SQL', :W)",
+                  {{"W", lastSql.toString()}});
+}
+
 } // namespace
 
 void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool earlyIndex) {
     QString ddl;
     for (const Table& t : tables())
         ddl += QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT UQ_%1;\n").arg(t.name);
-    // The plain indexes those keys replaced (the first table had none of its own).
+    // The plain indexes those keys replaced.
     ddl +=
+        "CREATE INDEX IX_FESTTEILNEHMERKLASSEN_TN ON FESTTEILNEHMERKLASSEN (BEWERB_ID, UNTERBEWERB_ID, "
+        "TEILNEHMER_ID);\n"
         "CREATE INDEX IX_EHRENERGEBNIS ON EHRENERGEBNIS (BEWERB_ID, EHRENBEWERB_ID, TEILNEHMER_ID);\n"
         "CREATE INDEX IX_PISTOLENMANNSCHAFTTN ON PISTOLENMANNSCHAFTTEILNEHMER (BEWERB_ID, PISTOLENBEWERB_ID, "
         "UNTERBEWERB_ID, TEILNEHMER_ID);\n"
@@ -114,10 +134,27 @@ void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool ear
         ddl += "CREATE INDEX FESTABZEICHENTEILNEHMER_FK3 ON FESTABZEICHENTEILNEHMER (BEWERB_ID, "
                "ABZEICHEN_ID);\n";
     data::runScript(c, ddl);
-    c.execute("delete from konfig where var = 'LAST_SQL' and pc = '$$GLOBAL$$'");
-    if (!lastSql.isNull())
-        c.execute("insert into konfig (pc, var, wert) values ('$$GLOBAL$$', 'LAST_SQL', :W)",
-                  {{"W", lastSql.toString()}});
+    setLastSql(c, lastSql);
+}
+
+void makeBeforeOneEntry(data::Connection& c, const QVariant& lastSql) {
+    data::runScript(c, "ALTER TABLE FESTMANNSCHAFTTEILNEHMER DROP CONSTRAINT UQ_FESTMANNSCHAFTTEILNEHMER;\n"
+                       "ALTER TABLE FESTTEILNEHMERKLASSEN DROP CONSTRAINT UQ_FESTTEILNEHMERKLASSEN;\n"
+                       "ALTER TABLE FESTTEILNEHMERKLASSEN ADD CONSTRAINT UQ_FESTTEILNEHMERKLASSEN UNIQUE "
+                       "(BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID);\n"
+                       "CREATE INDEX IX_FESTTEILNEHMERKLASSEN_TN ON FESTTEILNEHMERKLASSEN (BEWERB_ID, "
+                       "UNTERBEWERB_ID, TEILNEHMER_ID);\n");
+    setLastSql(c, lastSql);
+}
+
+QString indexesOf(data::Connection& c) {
+    return c
+        .selectValue(
+            "select list(trim(i.rdb$index_name) || '|' || coalesce(i.rdb$unique_flag, 0) || '|' || "
+            "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
+            "i.rdb$index_name), ';') from (select * from rdb$indices order by rdb$index_name) i "
+            "where coalesce(i.rdb$system_flag, 0) = 0")
+        .toString();
 }
 
 QString PlantedDoubles::rowText(int table, int participant, const QVariantList& values) const {
@@ -136,8 +173,10 @@ void PlantedDoubles::plant(data::Connection& c) {
     rows_.clear();
     kept_.clear();
     deleted_.clear();
+    const bool beforeOneEntry = form_ == Form::BeforeOneEntry;
     for (int ti = 0; ti < tables().size(); ++ti) {
         const Table& t = tables()[ti];
+        if (beforeOneEntry && !t.twiceBeforeOneEntry) continue;
         QList<const Pair*> choices;
         for (const Pair& p : kPairs)
             choices << &p;
@@ -152,6 +191,7 @@ void PlantedDoubles::plant(data::Connection& c) {
                 const Pair& p = *choices[at[g]];
                 const Group& group = t.groups[g];
                 if (!group.empty && (p.earlier == State::Empty || p.later == State::Empty)) possible = false;
+                if (beforeOneEntry && g == 0 && p.earlier == p.later) possible = false;
                 if (!possible) break;
                 earlier.values << valuesOf(group, p.earlier);
                 later.values << valuesOf(group, p.later);
@@ -173,18 +213,29 @@ void PlantedDoubles::plant(data::Connection& c) {
     }
     // Three rows of one key, and two stored in one transaction (of two
     // different teams the row with more groups filled stays).
-    const int pistol = 2;
-    const QVariantList none{kNull, kNull, kNull};
-    rows_ << Row{pistol, kTriple, 1, {3, kNull, kNull}} << Row{pistol, kTriple, 2, {kNull, 1, 2}}
-          << Row{pistol, kTriple, 3, none};
-    kept_ << Kept{pistol, kTriple, {3, 1, 2}};
-    for (const QVariantList& v : {QVariantList{3, kNull, kNull}, QVariantList{kNull, 1, 2}})
-        deleted_ << QStringLiteral("PISTOLENMANNSCHAFTTEILNEHMER|Doppelte Zeile gelöscht: ") +
-                        rowText(pistol, kTriple, v);
-    rows_ << Row{pistol, kOneTransaction, 2, {3, kNull, kNull}} << Row{pistol, kOneTransaction, 2, {4, 5, 6}};
-    kept_ << Kept{pistol, kOneTransaction, {4, 5, 6}};
-    deleted_ << QStringLiteral("PISTOLENMANNSCHAFTTEILNEHMER|Doppelte Zeile gelöscht: ") +
-                    rowText(pistol, kOneTransaction, {3, kNull, kNull});
+    auto deleted = [&](int table, int participant, const QVariantList& values) {
+        deleted_ << tables()[table].name + QStringLiteral("|Doppelte Zeile gelöscht: ") +
+                        rowText(table, participant, values);
+    };
+    if (!beforeOneEntry) {
+        const int pistol = kPistolTeams;
+        const QVariantList none{kNull, kNull, kNull};
+        rows_ << Row{pistol, kTriple, 1, {3, kNull, kNull}} << Row{pistol, kTriple, 2, {kNull, 1, 2}}
+              << Row{pistol, kTriple, 3, none};
+        kept_ << Kept{pistol, kTriple, {3, 1, 2}};
+        deleted(pistol, kTriple, {3, kNull, kNull});
+        deleted(pistol, kTriple, {kNull, 1, 2});
+        rows_ << Row{pistol, kOneTransaction, 2, {3, kNull, kNull}}
+              << Row{pistol, kOneTransaction, 2, {4, 5, 6}};
+        kept_ << Kept{pistol, kOneTransaction, {4, 5, 6}};
+        deleted(pistol, kOneTransaction, {3, kNull, kNull});
+    }
+    // A member of three teams, the last written one the first's again.
+    rows_ << Row{kFestivalTeams, kTriple, 1, {3}} << Row{kFestivalTeams, kTriple, 2, {4}}
+          << Row{kFestivalTeams, kTriple, 3, {3}};
+    kept_ << Kept{kFestivalTeams, kTriple, {3}};
+    deleted(kFestivalTeams, kTriple, {3});
+    deleted(kFestivalTeams, kTriple, {4});
 
     auto insert = [&](data::Connection& to, const Row& r) {
         const Table& t = tables()[r.table];
@@ -216,6 +267,7 @@ void PlantedDoubles::plant(data::Connection& c) {
         to.commit();
     }
     other.close();
+    // A record key ends in the record's number, its lowest byte first.
     for (const Table& t : tables()) {
         QStringList on;
         for (const QString& k : t.key)
@@ -223,13 +275,14 @@ void PlantedDoubles::plant(data::Connection& c) {
         EXPECT_EQ(c.selectValue(
                        QStringLiteral("select count(*) from %1 a join %1 b on %2 where a.teilnehmer_id < %3 "
                                       "and a.rdb$record_version > b.rdb$record_version and "
-                                      "a.rdb$db_key > b.rdb$db_key")
+                                      "reverse(a.rdb$db_key) > reverse(b.rdb$db_key)")
                            .arg(t.name, on.join(QStringLiteral(" and ")))
                            .arg(kTriple))
                       .toInt(),
                   0)
             << t.name.toStdString() << ": a later row lies after the earlier one";
     }
+    indexes_ = indexesOf(c);
 }
 
 QStringList PlantedDoubles::stored(data::Connection& c, int table) const {
@@ -248,7 +301,7 @@ QStringList PlantedDoubles::stored(data::Connection& c, int table) const {
 }
 
 QStringList PlantedDoubles::logged(data::Connection& c) const {
-    data::Query q(c, "select tabelle, text from errors where programm = 'aendern5.sql'");
+    data::Query q(c, "select tabelle, text from errors where programm starting with 'aendern'");
     q.exec();
     QStringList out;
     while (q.next())
@@ -265,9 +318,16 @@ void PlantedDoubles::expectResolved(data::Connection& c) const {
         expectSameLines(stored(c, ti), expected, tables()[ti].name);
     }
     expectSameLines(logged(c), deleted_, QStringLiteral("ERRORS"));
+    // A second row of a planted key, with another class or team where the
+    // table has one: refused.
     for (const Table& t : tables()) {
+        if (form_ == Form::BeforeOneEntry && !t.twiceBeforeOneEntry) continue;
+        const QStringList columns = t.key + valueColumns(t);
+        QStringList values = columns;
+        if (t.twiceBeforeOneEntry) values[t.key.size()] += QStringLiteral(" + 100");
         try {
-            c.execute(QStringLiteral("insert into %1 select * from %1 where teilnehmer_id = 1").arg(t.name));
+            c.execute(QStringLiteral("insert into %1 (%2) select %3 from %1 where teilnehmer_id = 1")
+                          .arg(t.name, columns.join(", "), values.join(", ")));
             ADD_FAILURE() << t.name.toStdString() << ": a key stored twice";
         } catch (const data::DbError& e) {
             EXPECT_TRUE(e.isKeyViolation()) << e.text().toStdString();
@@ -283,12 +343,7 @@ void PlantedDoubles::expectUnchanged(data::Connection& c) const {
         expectSameLines(stored(c, ti), expected, tables()[ti].name);
     }
     expectSameLines(logged(c), {}, QStringLiteral("ERRORS"));
-    EXPECT_EQ(
-        c.selectValue("select count(*) from rdb$relation_constraints where rdb$constraint_name in "
-                      "('UQ_FESTTEILNEHMERKLASSEN', 'UQ_EHRENERGEBNIS', 'UQ_PISTOLENMANNSCHAFTTEILNEHMER', "
-                      "'UQ_PISTOLEN_TEILNEHMER_BEWERB')")
-            .toInt(),
-        0);
+    EXPECT_EQ(indexesOf(c), indexes_) << "the keys and indexes as planted";
 }
 
 AnotherProgram::AnotherProgram(const QString& helper, const QString& file, const QString& statement,

@@ -1,8 +1,9 @@
 #pragma once
-// A database as it was before its four tables without primary key got
-// their unique keys, and rows stored twice in them, for the tests of the
-// change scripts on their ways to a database (the update installer, the
-// database tool of `make run`).
+// A database in the forms it had before its tables without primary key got
+// their unique keys (before the keys at all; with them, but an entry's key
+// naming its class and team members without one), and rows stored twice in
+// them, for the tests of the change scripts on their ways to a database
+// (the update installer, the database tool of `make run`).
 //
 //   testsupport::makeBeforeUniqueKeys(conn, "0", false);
 //   testsupport::PlantedDoubles doubles;
@@ -24,21 +25,34 @@ namespace testsupport {
 // earlyIndex adds the index FESTABZEICHENTEILNEHMER_FK3 that marks the
 // earliest databases.
 void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool earlyIndex);
+// Turns it into one of the schema that had those keys, a festival entry's
+// with its class and none for team members: made at LAST_SQL 1 before the
+// change scripts were numbered anew, or brought up to 5 since.
+void makeBeforeOneEntry(data::Connection& c, const QVariant& lastSql);
 
-// Doubles of each of the four tables in every combination of filled and
-// empty values of what users enter (each group of values entered together
-// filled in neither, one or both rows, the same or different), the later
-// row of each written by a transaction that began after the earlier row's
-// but stored before it, so that its record key is the smaller; and a few of
-// more than two rows or of one transaction.
+// The indexes of every table of a database: name, unique flag, columns.
+QString indexesOf(data::Connection& c);
+
+enum class Form { BeforeUniqueKeys, BeforeOneEntry };
+
+// Doubles of each of the tables in every combination of filled and empty
+// values of what users enter (each group of values entered together filled
+// in neither, one or both rows, the same or different), the later row of
+// each written by a transaction that began after the earlier row's but
+// stored before it, so that its record key is the smaller; and a few of
+// more than two rows or of one transaction. A database of the form before
+// one entry per sub-competition gets those its keys let in: entries in two
+// classes of one sub-competition, members of two teams or twice of one.
 class PlantedDoubles {
 public:
+    explicit PlantedDoubles(Form form = Form::BeforeUniqueKeys) : form_(form) {}
     void plant(data::Connection& c);
     // Each key once, carrying the values users entered (of two different
     // ones, the later row's), every deleted row whole in the error log, and
-    // the four unique keys refusing a second row.
+    // the unique keys refusing a second row (in another class or team).
     void expectResolved(data::Connection& c) const;
-    // Everything as planted: the doubles, no log rows, no unique keys.
+    // Everything as planted: the doubles, no log rows, the keys and indexes
+    // of the form.
     void expectUnchanged(data::Connection& c) const;
 
 private:
@@ -57,6 +71,8 @@ private:
     QStringList stored(data::Connection& c, int table) const;
     QStringList logged(data::Connection& c) const;
 
+    Form form_;
+    QString indexes_; // as planted
     QList<Row> rows_;
     QList<Kept> kept_;
     QStringList deleted_; // "TABELLE|TEXT" of every row the script must delete

@@ -32,6 +32,23 @@ void insertEntry(data::Connection& c, int bewerbId, int unterbewerbId, int teiln
          {"K", kombiniert}});
 }
 
+// What another station stored in the sub-competition while ours waited:
+// the message naming him, the sub-competition and the class of his entry.
+QString anderswo(data::Connection& c, data::Stored stored, int bewerbId, int unterbewerbId,
+                 int teilnehmerId) {
+    const QVariantList r =
+        c.selectRow("select u.bezeichnung, k.bezeichnung from unterbewerb u "
+                    "left join festteilnehmerklassen e on e.bewerb_id = u.bewerb_id "
+                    "and e.unterbewerb_id = u.unterbewerb_id and e.teilnehmer_id = :T "
+                    "left join festklassen fk on fk.bewerb_id = e.bewerb_id "
+                    "and fk.unterbewerb_id = e.unterbewerb_id and fk.festklassen_id = e.festklassen_id "
+                    "left join klassen k on k.klassen_id = fk.klassen_id "
+                    "where u.bewerb_id = :B and u.unterbewerb_id = :U",
+                    {{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}});
+    return EintragAnderswo(stored, TeilnehmerWessen(c, bewerbId, teilnehmerId), r.value(0).toString(),
+                           r.value(1).toString());
+}
+
 void refreshEntries(TDM1& dm) {
     data::Dataset& e = dm.TFestteilnehmerklassen;
     if (e.Active() && e.State() == data::DatasetState::Browse) e.Refresh();
@@ -39,11 +56,12 @@ void refreshEntries(TDM1& dm) {
 
 } // namespace
 
-Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
-                   std::optional<Ziel> kombiniertMit) {
-    if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId) return Zuordnung::SelbstKombiniert;
+Ergebnis Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
+                  std::optional<Ziel> kombiniertMit) {
+    if (kombiniertMit && kombiniertMit->unterbewerbId == unterbewerbId)
+        return {Zuordnung::SelbstKombiniert, {}};
     data::Connection& c = dm.IBODatabase;
-    if (eingetragen(c, bewerbId, teilnehmerId, unterbewerbId)) return Zuordnung::SchonDabei;
+    if (eingetragen(c, bewerbId, teilnehmerId, unterbewerbId)) return {Zuordnung::SchonDabei, {}};
     const QVariant keinZiel(QMetaType::fromType<int>());
     struct Eintrag {
         int unterbewerbId, festklassenId;
@@ -64,8 +82,10 @@ Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, 
         if (!error.isKeyViolation() && !data::isContention(error)) throw;
         // Another station entered him while ours waited for the key (the
         // check above could not see its insert yet), or is entering him
-        // still: what it stored decides.
-        bool allWanted = true, noneStored = true;
+        // still: what it stored decides. Told is the first sub-competition
+        // where he is entered otherwise than chosen here, else the first
+        // where nothing is stored yet.
+        std::optional<std::pair<data::Stored, int>> told;
         for (const Eintrag& e : eintraege) {
             const data::Stored s = data::storedUnder(c, QStringLiteral("FESTTEILNEHMERKLASSEN"),
                                                      {{"BEWERB_ID", bewerbId},
@@ -75,14 +95,17 @@ Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, 
                                                       {"MANNSCHAFT", "F"},
                                                       {"IST_KOMBINIERT", e.istKombiniert ? "T" : "F"},
                                                       {"KOMBINIERT", e.kombiniert}});
-            allWanted = allWanted && s == data::Stored::Wanted;
-            noneStored = noneStored && s == data::Stored::Nothing;
+            if (s == data::Stored::Other || (s == data::Stored::Nothing && !told))
+                told = std::pair(s, e.unterbewerbId);
+            if (s == data::Stored::Other) break;
         }
-        if (noneStored) return Zuordnung::AnderswoInArbeit;
-        if (!allWanted) return Zuordnung::AnderswoEingetragen;
+        if (told)
+            return {told->first == data::Stored::Other ? Zuordnung::AnderswoEingetragen
+                                                       : Zuordnung::AnderswoInArbeit,
+                    anderswo(c, told->first, bewerbId, told->second, teilnehmerId)};
     }
     refreshEntries(dm);
-    return Zuordnung::Eingetragen;
+    return {Zuordnung::Eingetragen, {}};
 }
 
 bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId) {

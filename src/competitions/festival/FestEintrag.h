@@ -2,8 +2,13 @@
 // A festival participant's entries in sub-competitions (FESTTEILNEHMERKLASSEN):
 // entering him in a class, optionally combined with a target sub-competition
 // whose entry is made with it, removing an entry with its series and badges,
-// and changing its class. Each change is one unit: a failure leaves every
-// row as it was and reaches the caller.
+// and changing its class. He has one entry per sub-competition, in one of
+// its classes (the table's unique key): two stations entering him at once
+// wait for each other, and the second is told what the first stored. Each
+// change is one unit: a failure leaves every row as it was and reaches the
+// caller.
+#include <QString>
+
 #include <optional>
 
 class TDM1;
@@ -18,9 +23,18 @@ enum class Zuordnung {
     SelbstKombiniert,
     SchonDabei,
     // Another station entered him in the sub-competition while this one
-    // waited for the key: otherwise than chosen here, or it is still at it.
+    // waited for the key: otherwise than chosen here (another class, or
+    // not combined as here), or it is still at it.
     AnderswoEingetragen,
     AnderswoInArbeit,
+};
+
+struct Ergebnis {
+    Zuordnung zuordnung;
+    // For AnderswoEingetragen and AnderswoInArbeit what to tell the user,
+    // naming him and the sub-competition, and the class he is entered in
+    // there.
+    QString meldung;
 };
 
 struct Ziel {
@@ -29,9 +43,10 @@ struct Ziel {
 };
 
 // The refusals are checked first and store nothing. An entry another
-// station made meanwhile, just as chosen here, counts as made.
-Zuordnung Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
-                   std::optional<Ziel> kombiniertMit);
+// station made meanwhile, just as chosen here, counts as made; one in
+// another class stays as it is, and nothing is stored.
+Ergebnis Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, int festklassenId,
+                  std::optional<Ziel> kombiniertMit);
 
 // Another entry of the participant names this sub-competition as its target.
 bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId);

@@ -167,15 +167,10 @@ void TfrmFestBewerbZuordnen::Zuordnen() {
         ziel = festeintrag::Ziel{target[0].toInt(), target[1].toInt()};
     }
     try {
-        const auto anderswo = [this](data::Stored stored) {
-            platform::showInformation(
-                EintragAnderswo(stored, TeilnehmerWessen(DM1->IBODatabase, bewerbId_, teilnehmerId_),
-                                QKlassen->FieldByName("BEZEICHNUNG").AsString()));
-            readKlassen();
-        };
-        switch (festeintrag::Zuordnen(*DM1, bewerbId_, teilnehmerId_,
-                                      QKlassen->FieldByName("UNTERBEWERB_ID").AsInteger(),
-                                      QKlassen->FieldByName("FESTKLASSEN_ID").AsInteger(), ziel)) {
+        const festeintrag::Ergebnis ergebnis = festeintrag::Zuordnen(
+            *DM1, bewerbId_, teilnehmerId_, QKlassen->FieldByName("UNTERBEWERB_ID").AsInteger(),
+            QKlassen->FieldByName("FESTKLASSEN_ID").AsInteger(), ziel);
+        switch (ergebnis.zuordnung) {
         case festeintrag::Zuordnung::SelbstKombiniert:
             platform::showError("Ein Bewerb kann nicht mit sich selbet kombiniert werden!");
             return;
@@ -183,10 +178,9 @@ void TfrmFestBewerbZuordnen::Zuordnen() {
             platform::showInformation("Der Schütze nimmt am gewählten Berwerb schon teil!");
             return;
         case festeintrag::Zuordnung::AnderswoEingetragen:
-            anderswo(data::Stored::Other);
-            return;
         case festeintrag::Zuordnung::AnderswoInArbeit:
-            anderswo(data::Stored::Nothing);
+            platform::showInformation(ergebnis.meldung);
+            readKlassen();
             return;
         case festeintrag::Zuordnung::Eingetragen:
             break;

@@ -7,7 +7,10 @@
 #include "core/widgets/DBControls.h"
 #include "core/widgets/GridTools.h"
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/StationWrite.h"
 #include "platform/Messages.h"
 
 #include <QEvent>
@@ -24,11 +27,47 @@
 
 namespace festmannschaft {
 
-void Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId) {
-    c.executeForUser(
-        "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, teilnehmer_id) "
-        "values (:B, :U, :M, :T)",
-        {{"B", bewerbId}, {"U", unterbewerbId}, {"M", mannschaftId}, {"T", teilnehmerId}});
+QString Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId) {
+    try {
+        c.executeForUser(
+            "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, teilnehmer_id) "
+            "values (:B, :U, :M, :T)",
+            {{"B", bewerbId}, {"U", unterbewerbId}, {"M", mannschaftId}, {"T", teilnehmerId}});
+        return {};
+    } catch (const data::DbError& error) {
+        if (!error.isKeyViolation() && !data::isContention(error)) throw;
+    }
+    // Another station put him in a team of the sub-competition while ours
+    // waited for the key (or before: the list of those in no team was
+    // older), or is doing so still: what it stored decides.
+    const QVariantMap key{
+        {"BEWERB_ID", bewerbId}, {"UNTERBEWERB_ID", unterbewerbId}, {"TEILNEHMER_ID", teilnehmerId}};
+    const data::Stored stored = data::storedUnder(c, QStringLiteral("FESTMANNSCHAFTTEILNEHMER"), key,
+                                                  {{"MANNSCHAFT_ID", mannschaftId}});
+    const QString wessen = TeilnehmerWessen(c, bewerbId, teilnehmerId);
+    switch (stored) {
+    case data::Stored::Wanted:
+        return {};
+    case data::Stored::Other: {
+        const QString team =
+            c.selectValue(
+                 "select m.bezeichnung from festmannschaftteilnehmer x "
+                 "join festmannschaft m on m.bewerb_id = x.bewerb_id and m.mannschaft_id = x.mannschaft_id "
+                 "where x.bewerb_id = :B and x.unterbewerb_id = :U and x.teilnehmer_id = :T",
+                 {{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}})
+                .toString();
+        return QStringLiteral(
+                   "%1 wurde inzwischen an einer anderen Station der Mannschaft „%2“ zugeordnet; es wurde "
+                   "nichts geändert.")
+            .arg(wessen, team);
+    }
+    case data::Stored::Nothing:
+        break;
+    }
+    return QStringLiteral(
+               "%1 wird gerade an einer anderen Station einer Mannschaft zugeordnet; es wurde nichts "
+               "geändert. Bitte versuchen Sie es gleich noch einmal.")
+        .arg(wessen);
 }
 
 void Entfernen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId) {
@@ -282,10 +321,11 @@ void TfrmFrameFestMannschaft::Plus() {
         QNichtmitglieder->IsEmpty())
         return;
     data::Dataset& t = DM1->TFestmannschaft;
-    festmannschaft::Zuordnen(DM1->IBODatabase, t.FieldByName("BEWERB_ID").AsInteger(),
-                             t.FieldByName("UNTERBEWERB_ID").AsInteger(),
-                             t.FieldByName("MANNSCHAFT_ID").AsInteger(),
-                             QNichtmitglieder->FieldByName("TEILNEHMER_ID").AsInteger());
+    const QString told = festmannschaft::Zuordnen(DM1->IBODatabase, t.FieldByName("BEWERB_ID").AsInteger(),
+                                                  t.FieldByName("UNTERBEWERB_ID").AsInteger(),
+                                                  t.FieldByName("MANNSCHAFT_ID").AsInteger(),
+                                                  QNichtmitglieder->FieldByName("TEILNEHMER_ID").AsInteger());
+    if (!told.isEmpty()) platform::showInformation(told);
     RefreshMitglied();
 }
 

@@ -7,6 +7,8 @@
 // team of each. Deleting a team takes its member rows with it (data module).
 #include "core/widgets/FrameStandardEdit.h"
 
+#include <QString>
+
 #include <memory>
 
 class QPushButton;
@@ -19,8 +21,13 @@ class Dataset;
 } // namespace data
 
 // The statements that change festival team memberships, with bound values.
+// A participant is in at most one team of a sub-competition (the table's
+// unique key): two stations putting him in a team at once wait for each
+// other. Zuordnen returns what to tell the user when he is not in the team
+// now (another station put him in another team, or is still at it: nothing
+// changed); empty when he is, also when another station did it meanwhile.
 namespace festmannschaft {
-void Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId);
+QString Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId);
 void Entfernen(data::Connection& c, int bewerbId, int unterbewerbId, int mannschaftId, int teilnehmerId);
 void AlleZuruecksetzen(data::Connection& c, int bewerbId);
 } // namespace festmannschaft

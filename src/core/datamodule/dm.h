@@ -87,9 +87,11 @@ QString TeilnehmerWessen(data::Connection& c, int bewerbId, int teilnehmerId);
 // A participant's entry in an event (a pistol event, a festival
 // sub-competition) that another station made while ours waited for its key
 // (data::storedUnder): empty when it is the entry this station was to make,
-// which is then done; else what to tell, naming the participant (wessen) and
-// the event (bewerb, its name).
-QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb);
+// which is then done; else what to tell, naming the participant (wessen),
+// the event (bewerb, its name) and, where given, the class he was entered
+// in there.
+QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb,
+                        const QString& klasse = {});
 
 class ErgebnisNichtErreichbar : public data::DbError {
 public:

@@ -96,15 +96,17 @@ QString TeilnehmerWessen(data::Connection& c, int bewerbId, int teilnehmerId) {
     return r.size() < 3 ? QString() : wessen(r[0].toString(), r[1].toString(), r[2].toString());
 }
 
-QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb) {
+QString EintragAnderswo(data::Stored stored, const QString& wessen, const QString& bewerb,
+                        const QString& klasse) {
     switch (stored) {
     case data::Stored::Wanted:
         return {};
     case data::Stored::Other:
-        return QStringLiteral("%1 wurde inzwischen an einer anderen Station in „%2“ eingetragen, anders als "
-                              "hier gewählt; es wurde nichts geändert. Bitte prüfen Sie die Bewerbe des "
-                              "Schützen.")
-            .arg(wessen, bewerb);
+        return QStringLiteral(
+                   "%1 wurde inzwischen an einer anderen Station in „%2“%3 eingetragen, anders als "
+                   "hier gewählt; es wurde nichts geändert. Bitte prüfen Sie die Bewerbe des "
+                   "Schützen.")
+            .arg(wessen, bewerb, klasse.isEmpty() ? QString() : QStringLiteral(", Klasse „%1“,").arg(klasse));
     case data::Stored::Nothing:
         return QStringLiteral("%1 wird gerade an einer anderen Station in „%2“ eingetragen; es wurde nichts "
                               "eingetragen. Bitte versuchen Sie es gleich noch einmal.")

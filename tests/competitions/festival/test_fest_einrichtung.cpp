@@ -1,4 +1,5 @@
 #include "FestivalFixture.h"
+#include "OtherStation.h"
 
 #include "competitions/championship/SuchBox.h"
 #include "competitions/festival/FrameFestBewerbe.h"
@@ -11,6 +12,7 @@
 #include "core/mainwindow/Tamsorn.h"
 #include "core/widgets/DBControls.h"
 #include "core/widgets/dialoge.h"
+#include "data/Query.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -288,6 +291,70 @@ TEST_F(FestMannschaftFrame, AParticipantJoinsOneTeamPerSubCompetition) {
     frame->ButtonMINUS->click();
     EXPECT_TRUE(ids(*frame->QMitglieder).isEmpty());
     EXPECT_EQ(ids(*frame->QNichtmitglieder), QList<int>{1});
+}
+
+// Another station puts the same participant into a team of the
+// sub-competition and commits while ours waits for the key, or did before
+// ours (whose list of those in no team was older): he is in one team, which
+// counts as done when it is ours and is told otherwise, naming him and the
+// team he is in; held past the lock time-out, nothing is stored and he is
+// told to try again.
+TEST_F(FestMannschaftFrame, AnAssignmentAnotherStationMakesMeanwhileIsStoredOnce) {
+    using testsupport::Meanwhile;
+    team(1, 3, 1, "Tell C");
+    show();
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    const QString paul = QString::fromUtf8("Huber Paul (Schützen Nr. 1)");
+    const QString inC =
+        paul + QString::fromUtf8(" wurde inzwischen an einer anderen Station der Mannschaft „Tell C“ "
+                                 "zugeordnet; es wurde nichts geändert.");
+    const struct {
+        const char* name;
+        std::optional<Meanwhile> what; // none: committed before ours
+        int theirs;                    // the team theirs puts him in
+        QString told;                  // the box; empty: none
+        QList<int> stored;             // his teams afterwards
+    } cases[] = {
+        {"the same team", Meanwhile::ChangesAndCommits, 1, {}, {1}},
+        {"another team", Meanwhile::ChangesAndCommits, 3, inC, {3}},
+        {"another team, before ours", std::nullopt, 3, inC, {3}},
+        {"held past the time-out",
+         Meanwhile::HoldsPastTimeOut,
+         3,
+         paul +
+             QString::fromUtf8(" wird gerade an einer anderen Station einer Mannschaft zugeordnet; es wurde "
+                               "nichts geändert. Bitte versuchen Sie es gleich noch einmal."),
+         {}},
+    };
+    const QString theirs = "insert into festmannschaftteilnehmer (bewerb_id, unterbewerb_id, mannschaft_id, "
+                           "teilnehmer_id) values (1, 1, :M, 1)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("delete from festmannschaftteilnehmer where bewerb_id = 1");
+        messages.clear();
+        current(1);
+        ASSERT_TRUE(frame->QNichtmitglieder->Locate("TEILNEHMER_ID", 1));
+        testsupport::OtherStation other(andereStation());
+        if (c.what)
+            other.meanwhile(*c.what, {theirs}, {}, {{"M", c.theirs}});
+        else
+            other.connection().execute(theirs, {{"M", c.theirs}});
+        frame->ButtonPLUS->click();
+        other.finish();
+        EXPECT_EQ(messages.texts().join("|"), c.told);
+        data::Query q(conn(), "select mannschaft_id from festmannschaftteilnehmer where bewerb_id = 1 "
+                              "and teilnehmer_id = 1 order by 1");
+        q.exec();
+        QList<int> stored;
+        while (q.next())
+            stored << q.value(0).toInt();
+        EXPECT_EQ(stored, c.stored);
+        const QList<int> inOurs = c.stored == QList<int>{1} ? QList<int>{1} : QList<int>{};
+        const QList<int> inNone = c.stored.isEmpty() ? QList<int>{1, 2} : QList<int>{2};
+        EXPECT_EQ(ids(*frame->QMitglieder), inOurs);
+        EXPECT_EQ(ids(*frame->QNichtmitglieder), inNone);
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 TEST_F(FestMannschaftFrame, ResettingAsksAndClearsOnlyThisCompetition) {

@@ -6,6 +6,7 @@
 #include "core/masterdata/SchuetzenDialoge.h"
 #include "core/widgets/DBControls.h"
 #include "data/Contention.h"
+#include "data/Query.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -118,28 +120,73 @@ TEST_F(FestTeilnehmer, AFailureAtTheSecondEntryStoresNeither) {
     EXPECT_FALSE(messages.shown().isEmpty());
 }
 
-// Another station enters the same shooter in the same class and commits
-// while ours waits for the key (both passed the dialog's check): he has his
-// entry once, which counts as done when it is the entry chosen here and is
-// told naming him otherwise (here: ours combined it); held past the lock
+// Another station enters the same shooter in a sub-competition and commits
+// while ours waits for the key (both passed the dialog's check): he has one
+// entry there, which counts as done when it is the entry chosen here and is
+// told otherwise, naming him, the sub-competition and the class he is in
+// there (another class; the same class, but ours combined it; ours combined
+// with the sub-competition theirs entered him in); held past the lock
 // time-out, nothing is stored and he is told to try again.
 TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
     using testsupport::Meanwhile;
     const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 1)");
+    const QString otherwise =
+        QString::fromUtf8(" eingetragen, anders als hier gewählt; es wurde nichts geändert.");
     const struct {
         const char* name;
         Meanwhile what;
-        bool combined; // ours combines B with A, theirs never does
-        QString told;  // the start of the box; empty: none
-        int stored;    // her entries afterwards: theirs in B, or none
+        int unterbewerb, klasse; // ours
+        const char* combined;    // ours combines it with this target; none: not combined
+        int theirsIn, theirClass;
+        QString told;       // the start of the box; empty: none
+        QStringList stored; // her entries afterwards: "sub-competition/class/combined"
     } cases[] = {
-        {"the entry chosen here", Meanwhile::ChangesAndCommits, false, {}, 1},
-        {"ours combined", Meanwhile::ChangesAndCommits, true,
+        {"the entry chosen here", Meanwhile::ChangesAndCommits, 1, 1, nullptr, 1, 1, {}, {"1/1/F"}},
+        {"another class",
+         Meanwhile::ChangesAndCommits,
+         1,
+         1,
+         nullptr,
+         1,
+         2,
          anna +
-             QString::fromUtf8(" wurde inzwischen an einer anderen Station in „Luftgewehr 20“ eingetragen"),
-         1},
-        {"held past the time-out", Meanwhile::HoldsPastTimeOut, false,
-         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 20“ eingetragen"), 0},
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
+             otherwise,
+         {"1/2/F"}},
+        {"ours combined",
+         Meanwhile::ChangesAndCommits,
+         2,
+         1,
+         "Luftgewehr 10 / Männer",
+         2,
+         1,
+         anna +
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 20“, Klasse „Männer“,") +
+             otherwise,
+         {"2/1/F"}},
+        {"ours combined with where theirs entered her",
+         Meanwhile::ChangesAndCommits,
+         2,
+         1,
+         "Luftgewehr 10 / Männer",
+         1,
+         2,
+         anna +
+             QString::fromUtf8(
+                 " wurde inzwischen an einer anderen Station in „Luftgewehr 10“, Klasse „Damen“,") +
+             otherwise,
+         {"1/2/F"}},
+        {"held past the time-out",
+         Meanwhile::HoldsPastTimeOut,
+         2,
+         1,
+         nullptr,
+         2,
+         1,
+         anna + QString::fromUtf8(" wird gerade an einer anderen Station in „Luftgewehr 20“ eingetragen"),
+         {}},
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const auto& c : cases) {
@@ -148,15 +195,14 @@ TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
         messages.clear();
         TfrmFestBewerbZuordnen d;
         d.Prepare(1, 1);
-        ASSERT_TRUE(selectClass(d, 2, 1)); // B, Männer
-        d.CheckBoxKOMBINIERT->setChecked(c.combined);
-        if (c.combined)
-            d.ComboBoxKOMBINIERT->setCurrentIndex(d.ComboBoxKOMBINIERT->findText("Luftgewehr 10 / Männer"));
+        ASSERT_TRUE(selectClass(d, c.unterbewerb, c.klasse));
+        d.CheckBoxKOMBINIERT->setChecked(c.combined != nullptr);
+        if (c.combined) d.ComboBoxKOMBINIERT->setCurrentIndex(d.ComboBoxKOMBINIERT->findText(c.combined));
         testsupport::OtherStation other(andereStation());
         other.meanwhile(c.what,
                         {"insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, "
-                         "festklassen_id, mannschaft, ist_kombiniert) values (1, 2, 1, 1, 'F', 'F')"},
-                        {});
+                         "festklassen_id, mannschaft, ist_kombiniert) values (1, :U, 1, :K, 'F', 'F')"},
+                        {}, {{"U", c.theirsIn}, {"K", c.theirClass}});
         d.ButtonZUORDNEN->click();
         other.finish();
         const QString shown = messages.texts().join("|");
@@ -166,13 +212,18 @@ TEST_F(FestTeilnehmer, AnEntryAnotherStationMakesWhileOursWaitsIsStoredOnce) {
             EXPECT_TRUE(messages.shown().size() == 1 && shown.startsWith(c.told)) << shown.toStdString();
         for (const char* word : {"violation", "UNIQUE", "FESTTEILNEHMER", "key"})
             EXPECT_FALSE(shown.contains(QLatin1String(word))) << shown.toStdString();
-        EXPECT_EQ(entries(1), c.stored);
-        EXPECT_EQ(
-            count("select count(*) from festteilnehmerklassen where teilnehmer_id = 1 and unterbewerb_id = 2 "
-                  "and ist_kombiniert = 'F'"),
-            c.stored);
+        data::Query q(conn(),
+                      "select unterbewerb_id || '/' || festklassen_id || '/' || ist_kombiniert "
+                      "from festteilnehmerklassen where bewerb_id = 1 and teilnehmer_id = 1 order by 1");
+        q.exec();
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString();
+        EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(d.Ergebnis, c.told.isEmpty());
-        EXPECT_EQ(selectClass(d, 2, 1), c.stored == 0) << "the grid offers what he is not entered in";
+        EXPECT_EQ(selectClass(d, c.unterbewerb, c.klasse),
+                  stored.filter(QRegularExpression(QString("^%1/").arg(c.unterbewerb))).isEmpty())
+            << "the grid offers what she is not entered in";
         EXPECT_FALSE(conn().inTransaction());
     }
 }
