@@ -646,7 +646,7 @@ TEST_F(FestSerienDb, DeletingASeriesDeletesItsCombinedCopies) {
     makeCurrent(1, 1, 1);
     Dataset& s = serien(1);
     ASSERT_TRUE(dm().LocateFestSerie(1, 1, 1, 1));
-    EXPECT_THROW(s.Delete(), data::Abort);
+    EXPECT_THROW(testsupport::refusalShown([&] { s.Delete(); }), data::Abort);
     ASSERT_EQ(msgs.shown().size(), 1);
     EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Information);
     EXPECT_TRUE(msgs.shown()[0].text.startsWith("Es gab Probleme beim Löschen der kombinierten Serien!"))
@@ -855,7 +855,7 @@ TEST_F(FestCascadeDb, AFailingStatementRollsTheWholeDeleteBack) {
           Case{&d.TEhrenbewerb, "EHRENBEWERB_ID", "Die Ehrenscheibe konnte nicht gelöscht werden!"}}) {
         msgs.clear();
         ASSERT_TRUE(c.ds->Locate(c.key, 1));
-        EXPECT_THROW(c.ds->Delete(), data::Abort) << c.key;
+        EXPECT_THROW(testsupport::refusalShown([&] { c.ds->Delete(); }), data::Abort) << c.key;
         ASSERT_EQ(msgs.shown().size(), 1) << c.key;
         EXPECT_TRUE(msgs.texts().first().startsWith(c.refusal)) << msgs.texts().first().toStdString();
         EXPECT_TRUE(msgs.texts().first().contains("Testfehler beim Loeschen")) << c.key;
@@ -898,7 +898,7 @@ TEST_F(FestCascadeDb, InsideACallersTransactionTheCascadeJoinsIt) {
     d.StartTransaction();
     conn().execute("insert into munition (munition_id, bezeichnung) values (900, 'Vom Aufrufer')");
     ASSERT_TRUE(d.TPistolenBewerb.Locate("PISTOLENBEWERB_ID", 1));
-    EXPECT_THROW(d.TPistolenBewerb.Delete(), data::Abort);
+    EXPECT_THROW(testsupport::refusalShown([&] { d.TPistolenBewerb.Delete(); }), data::Abort);
     EXPECT_EQ(msgs.shown().size(), 1);
     ASSERT_TRUE(conn().inTransaction());
     EXPECT_EQ(all(), before);
