@@ -7,6 +7,7 @@
 // half-written. A path is a row of `paths` in the test below; the import's
 // writers are rows of it too (the imports' own steps and dialogs
 // meet the same in the tables of their tests).
+#include "AskedYes.h"
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
 
@@ -855,27 +856,12 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
          }},
     };
     enum class Case { ChangedAtTheQuestion, StoredAtTheQuestion, HeldPastTheTimeOut, ChangedWhileItWaits };
-    // The boxes of a delete by the navigator; meanwhile runs while the
-    // question is open, before it is answered yes.
-    struct Asked : platform::ScriptedMessages {
-        std::function<void()> meanwhile;
-        QStringList boxes;
-        platform::Answer show(platform::MessageKind kind, const QString& text, const QString&,
-                              bool) override {
-            if (kind != platform::MessageKind::Question) {
-                boxes << text;
-                return platform::Answer::Ok;
-            }
-            if (meanwhile) std::exchange(meanwhile, {})();
-            return platform::Answer::Yes;
-        }
-    };
     auto remove = [&](const std::function<void()>& meanwhile) {
-        Asked asked;
+        testsupport::AskedYes asked;
         asked.meanwhile = meanwhile;
         navigator.BtnClick(TNavigateBtn::nbDelete);
         EXPECT_FALSE(conn().inTransaction());
-        return asked.boxes.join("\n");
+        return asked.told.join("\n");
     };
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const Path& path : paths)
@@ -891,21 +877,13 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
                 switch (c) {
                 case Case::ChangedAtTheQuestion:
                     meanwhile = [&] { other.connection().execute(path.change); };
-                    expected =
-                        path.lead + QString::fromUtf8("An einer anderen Station wurde inzwischen %1 von %2 "
-                                                      "geändert; es wurde nichts gelöscht. Bitte prüfen "
-                                                      "Sie es und löschen Sie noch einmal, wenn trotzdem "
-                                                      "alles weg soll.")
-                                        .arg(path.changed, path.who);
+                    expected = path.lead + testsupport::storedMeanwhile(path.changed + " von " + path.who +
+                                                                        QString::fromUtf8(" geändert"));
                     break;
                 case Case::StoredAtTheQuestion:
                     meanwhile = [&] { other.connection().execute(path.insert); };
-                    expected =
-                        path.lead + QString::fromUtf8("An einer anderen Station wurde inzwischen %1 von %2 "
-                                                      "gespeichert; es wurde nichts gelöscht. Bitte prüfen "
-                                                      "Sie es und löschen Sie noch einmal, wenn trotzdem "
-                                                      "alles weg soll.")
-                                        .arg(path.inserted, path.who);
+                    expected = path.lead + testsupport::storedMeanwhile(path.inserted + " von " + path.who +
+                                                                        " gespeichert");
                     break;
                 case Case::HeldPastTheTimeOut:
                     other.takeAndHold({path.change});

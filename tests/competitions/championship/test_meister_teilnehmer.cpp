@@ -66,6 +66,15 @@ protected:
             d->ButtonOK->click();
         });
     }
+    // Which of the tool buttons are enabled, "1" or "0" each.
+    QString toolStates() const {
+        QString s;
+        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
+                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
+                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
+            s += b->isEnabled() ? '1' : '0';
+        return s;
+    }
     virtual int art() const { return 1; }
     virtual TfrmFrameMeisterTeilnehmer* make() const { return new TfrmFrameMeisterTeilnehmer; }
     std::unique_ptr<TfrmFrameMeisterTeilnehmer> frame;
@@ -109,14 +118,7 @@ TEST_F(MeisterTeilnehmer, CancelledPickerLeavesARowThatCannotBePosted) {
 }
 
 TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
-    auto states = [&] {
-        QString s;
-        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
-                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
-                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
-            s += b->isEnabled() ? '1' : '0';
-        return s;
-    };
+    auto states = [&] { return toolStates(); };
     EXPECT_EQ(states(), "001111");
     chooser("");
     frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
@@ -135,14 +137,7 @@ TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
 // OK the form looks as the row is: in browse on the row it shows, its tool
 // buttons usable, a new edit taken; or, changed, in edit on the stored row.
 TEST_F(MeisterTeilnehmer, AnEditOfAParticipantChangedOrDeletedElsewhereEndsAsTheRowIsNamingHimAsStored) {
-    auto states = [&] {
-        QString s;
-        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
-                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
-                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
-            s += b->isEnabled() ? '1' : '0';
-        return s + (frame->TabSheetBEARBEITEN->isEnabled() ? "+edit" : "");
-    };
+    auto states = [&] { return toolStates() + (frame->TabSheetBEARBEITEN->isEnabled() ? "+edit" : ""); };
     const QString maier = QString::fromUtf8("Maier Anna (Schützen Nr. 1)");
     const struct {
         const char* name;
