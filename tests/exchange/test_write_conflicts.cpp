@@ -792,6 +792,7 @@ TEST_F(WriteConflicts, AConflictNamesTheRowAsStoredNeverByItsTable) {
 TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQuestion) {
     const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
     TDBNavigator navigator;
+    std::unique_ptr<TfrmFrameBewerbe> frame;
     struct Path {
         const char* name;
         std::function<data::Dataset&()> shows; // the row the navigator deletes
@@ -799,21 +800,28 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
         QString changed, inserted;             // what the message says was stored
         QString who, lead;
         std::function<bool()> stored, deleted; // the row with what goes with it
+        std::function<void()> press;           // the delete, when not the navigator's
+        QString done;                          // the box of a delete that deleted
     };
     const Path paths[] = {
-        {"a participant with his results", [&]() -> data::Dataset& { return DM1->TTeilnehmer; },
+        {"a participant with his results",
+         [&]() -> data::Dataset& { return DM1->TTeilnehmer; },
          "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
          "insert into handeingabe (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, schuss_nr, r_alt, "
          "r_neu, "
          "pc_name, datum) values (1, 1, 2, 1, 2, '8', '9', 'PC-2', current_timestamp)",
-         "ein Ergebnis", "eine Handeingabe", anna,
+         "ein Ergebnis",
+         "eine Handeingabe",
+         anna,
          QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\n"),
          [&] { return herRowsStay() && result() == 1; },
          [&] {
              return n("select count(*) from teilnehmer") + result() + n("select count(*) from handeingabe") +
                         n("select count(*) from ehrenschuss") ==
                     0;
-         }},
+         },
+         {},
+         {}},
         {"a member with his events",
          [&]() -> data::Dataset& {
              DM1->TSchuetzen.Refresh();
@@ -821,10 +829,15 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
              return DM1->TSchuetzen;
          },
          "update schuetzen_ereignis set ereignis_id = 2 where schuetzen_id = 4",
-         "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) values (4, 3)", "eine Veranstaltung",
-         "eine Veranstaltung", "Huber Anna",
+         "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) values (4, 3)",
+         "eine Veranstaltung",
+         "eine Veranstaltung",
+         "Huber Anna",
          QString::fromUtf8("Der Schütze konnte nicht gelöscht werden!\n\n"),
-         [&] { return member(4) == 1 && linkOf4() >= 1; }, [&] { return member(4) + linkOf4() == 0; }},
+         [&] { return member(4) == 1 && linkOf4() >= 1; },
+         [&] { return member(4) + linkOf4() == 0; },
+         {},
+         {}},
         {"an honour target with its results",
          [&]() -> data::Dataset& {
              conn().execute("delete from ehrenbewerb");
@@ -842,7 +855,9 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
          },
          "update ehrenergebnis set rang = 1 where bewerb_id = 1 and ehrenbewerb_id = 1",
          "insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr) values (1, 1, 2, 2)",
-         "ein Ehrenscheibenergebnis", "ein Ehrenschuss", QString::fromUtf8("„Ehrenscheibe Rot“"),
+         "ein Ehrenscheibenergebnis",
+         "ein Ehrenschuss",
+         QString::fromUtf8("„Ehrenscheibe Rot“"),
          QString::fromUtf8("Die Ehrenscheibe konnte nicht gelöscht werden!\n\n"),
          [&] {
              return n("select count(*) from ehrenbewerb") == 1 &&
@@ -853,13 +868,51 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
              return n("select count(*) from ehrenbewerb") + n("select count(*) from ehrenergebnis") +
                         n("select count(*) from ehrenschuss") ==
                     0;
-         }},
+         },
+         {},
+         {}},
+        {"the competition with its rows",
+         [&]() -> data::Dataset& {
+             frame = std::make_unique<TfrmFrameBewerbe>();
+             return DM1->TBewerb;
+         },
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         "insert into handeingabe (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, schuss_nr, r_alt, "
+         "r_neu, "
+         "pc_name, datum) values (1, 1, 2, 1, 2, '8', '9', 'PC-2', current_timestamp)",
+         "ein Ergebnis",
+         "eine Handeingabe",
+         QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\r"),
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from bewerb") + n("select count(*) from teilnehmer") + result() +
+                        n("select count(*) from handeingabe") ==
+                    0;
+         },
+         [&] { frame->Bewerb_Loeschen(); },
+         {}},
+        {"the competition's shot data",
+         [&]() -> data::Dataset& {
+             frame = std::make_unique<TfrmFrameBewerbe>();
+             return DM1->TBewerb;
+         },
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         "insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr) values (1, 1, 2, 2)",
+         "ein Ergebnis", "ein Ehrenschuss", QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Loschen der Schußdaten nicht möglich!\r\r"),
+         [&] { return result() == 1 && n("select count(*) from ehrenschuss") >= 1; },
+         [&] {
+             return result() + n("select count(*) from ehrenschuss") == 0 &&
+                    n("select count(*) from teilnehmer") == 1;
+         },
+         [&] { frame->Schussdaten_Loeschen(); }, QString::fromUtf8("Die Schußdaten wurden gelöscht!")},
     };
     enum class Case { ChangedAtTheQuestion, StoredAtTheQuestion, HeldPastTheTimeOut, ChangedWhileItWaits };
-    auto remove = [&](const std::function<void()>& meanwhile) {
+    auto remove = [&](const Path& path, const std::function<void()>& meanwhile) {
         testsupport::AskedYes asked;
         asked.meanwhile = meanwhile;
-        navigator.BtnClick(TNavigateBtn::nbDelete);
+        path.press ? path.press() : navigator.BtnClick(TNavigateBtn::nbDelete);
         EXPECT_FALSE(conn().inTransaction());
         return asked.told.join("\n");
     };
@@ -896,12 +949,13 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
                                                                    data::WriteKind::DeleteRows, path.who);
                     break;
                 }
-                EXPECT_EQ(remove(meanwhile), expected);
+                EXPECT_EQ(remove(path, meanwhile), expected);
                 EXPECT_TRUE(path.stored());
             }
-            EXPECT_EQ(remove({}), QString());
+            EXPECT_EQ(remove(path, {}), path.done);
             EXPECT_TRUE(path.deleted());
             navigator.setDataSource(nullptr);
+            frame.reset();
         }
 }
 
