@@ -937,8 +937,7 @@ void Dataset::dropRow(int pos) {
 }
 
 QString Dataset::describeRow() {
-    const QString named = rowName();
-    return named.isEmpty() ? (info_ ? info_->name : TableName()) : named;
+    return rowName();
 }
 
 QString Dataset::rowName() {
@@ -1937,6 +1936,18 @@ void Dataset::releaseStatements() {
 }
 
 void Dataset::Delete() {
+    Delete(std::function<bool()>());
+}
+
+bool Dataset::Delete(const std::function<bool()>& confirm) {
+    checkActive();
+    if (state_ != DatasetState::Insert && current_ >= 0 && OnDeleteAsked) OnDeleteAsked(*this);
+    if (confirm && !confirm()) return false;
+    deleteCurrent();
+    return true;
+}
+
+void Dataset::deleteCurrent() {
     checkActive();
     if (state_ == DatasetState::Insert) {
         Cancel();

@@ -250,6 +250,11 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // The delete of the current row, asked first (confirm; none: no
+    // question): false, and nothing deleted, when the answer is no.
+    // OnDeleteAsked runs before the question: rules note there the rows
+    // that go with the row as they are when the user is asked.
+    bool Delete(const std::function<bool()>& confirm);
     bool Modified() const { return modified_; }
     // Posts a modified edit, cancels an unmodified one.
     void CheckBrowseMode();
@@ -257,8 +262,9 @@ public:
     // How messages name the dataset's row ("Huber Anna (Schützen Nr. 2)"),
     // given by the form or dialog that edits it; empty: what the row namer
     // makes of the current row (the data module's, from the row's own
-    // columns), else the caption of the form whose controls show the
-    // dataset, else the table's name.
+    // columns as stored), else the caption of the form whose controls show
+    // the dataset, else nothing (a table's name is no word for the user:
+    // the messages then speak of "the row").
     void setRowDescription(const QString& text) { rowDescription_ = text; }
     const QString& RowDescription() const { return rowDescription_; }
     void setRowNamer(std::function<QString(Dataset&)> namer) { rowNamer_ = std::move(namer); }
@@ -289,6 +295,7 @@ public:
     Event OnPostError;
     Event BeforeCancel, AfterCancel;
     Event BeforeDelete, AfterDelete;
+    Event OnDeleteAsked;
     Event BeforeScroll, AfterScroll;
     Event OnCalcFields;
     Event AfterRefresh;
@@ -381,6 +388,7 @@ private:
     // name, works with the same data.
     QString heldWords();
     void post();
+    void deleteCurrent();
     void writeRow(bool inserting);
     bool keyCollision(const class DbError& e) const;
     QVariantList keyOf(const Row& row) const;

@@ -278,6 +278,7 @@ DbError withLead(const QString& lead, const std::exception& error) {
 }
 
 QString errorText(const std::exception& error) {
+    if (auto* refused = dynamic_cast<const Refused*>(&error)) return refused->text();
     if (auto* db = dynamic_cast<const DbError*>(&error)) {
         if (db->engineText().isEmpty() && isContention(*db)) return contentionText();
         if (refusalOf(*db) != Refusal::None) return refusalMessage(*db, {});

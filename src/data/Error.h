@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace data {
 
@@ -15,6 +16,24 @@ namespace data {
 class Abort : public std::exception {
 public:
     const char* what() const noexcept override { return "Abort"; }
+};
+
+// An abort with a message for the user: a rule refused the operation, or
+// the work that goes with it failed. Nothing shows it where it is thrown:
+// the handler that started the operation shows it once the operation's
+// transaction is over (a box open while the transaction holds rows would
+// keep every other station waiting for them). Code that drops an Abort
+// silently drops this one the same way.
+class Refused : public Abort {
+public:
+    enum class Kind { Error, Information };
+    explicit Refused(QString text, Kind kind = Kind::Error) : text_(std::move(text)), kind_(kind) {}
+    const QString& text() const { return text_; }
+    Kind kind() const { return kind_; }
+
+private:
+    QString text_;
+    Kind kind_;
 };
 
 // Every failure of the database (connect, statement, constraint, lock

@@ -18,7 +18,17 @@
 //   erfassen <zuname> <vorname> <yyyy-mm-dd> [<sign>]
 //                             enters a member by hand as the register does: a
 //                             new row at once, saved once the work folder holds <sign>
-// Prints nothing on success; a failure goes to stderr with exit code 1.
+//   loeschen <bewerb> <teilnehmer> <sign>
+//                             deletes the championship participant as the
+//                             navigator does: makes "<name>.frage" when the
+//                             question shows and answers yes once the work
+//                             folder holds <sign>
+//   ergebnis <bewerb> <teilnehmer> <ringe> <sign>
+//                             once the work folder holds <sign>, changes the
+//                             participant's first shot and saves it; makes
+//                             "<name>.gespeichert" then
+// Prints nothing on success; a failure (a refusal among them: the box's
+// text) goes to stderr with exit code 1.
 #include "StationProgram.h"
 
 #include "core/datamodule/dm.h"
@@ -102,6 +112,31 @@ void erfassen(TDM1& dm, const QStringList& a, const QString& sign) {
     s.Post();
 }
 
+void touch(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) throw data::DbError("kein Zeichen " + file);
+}
+
+void loeschen(TDM1& dm, const QStringList& a, const QDir& work, const QString& name) {
+    testsupport::bewerbOeffnen(a[0].toInt(), {&dm.TTeilnehmer});
+    if (!dm.LocateTeilnehmer(a[0].toInt(), a[1].toInt())) throw data::DbError("kein Teilnehmer " + a[1]);
+    dm.TTeilnehmer.Delete([&] {
+        touch(work.filePath(name + ".frage"));
+        waitFor(work.filePath(a[2]));
+        return true;
+    });
+}
+
+void ergebnis(TDM1& dm, const QStringList& a, const QDir& work, const QString& name) {
+    waitFor(work.filePath(a[3]));
+    testsupport::bewerbOeffnen(a[0].toInt(), {&dm.TDurchgang});
+    if (!dm.LocateDurchgang(a[0].toInt(), a[1].toInt())) throw data::DbError("kein Ergebnis " + a[1]);
+    dm.TDurchgang.Edit();
+    dm.TDurchgang.FieldByName("R1").SetAsFloat(a[2].toDouble());
+    dm.TDurchgang.Post();
+    touch(work.filePath(name + ".gespeichert"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +145,7 @@ int main(int argc, char** argv) {
     const QStringList a = app.arguments();
     if (a.size() < 7) {
         std::fprintf(stderr, "usage: zelvo-test-station <host> <db> <folder> <name> "
-                             "serien|oeffnen|import|mitglieder|erfassen ...\n");
+                             "serien|oeffnen|import|mitglieder|erfassen|loeschen|ergebnis ...\n");
         return 2;
     }
     const QDir work(a[3]);
@@ -138,6 +173,10 @@ int main(int argc, char** argv) {
             DM1->RunInTransaction([&] { import.DoImport(a[6]); });
         } else if (what == "mitglieder") {
             mitglieder(*DM1, a[6], a.value(7), work.filePath(name + ".zeile"));
+        } else if (what == "loeschen" && a.size() >= 9) {
+            loeschen(*DM1, a.mid(6, 3), work, name);
+        } else if (what == "ergebnis" && a.size() >= 10) {
+            ergebnis(*DM1, a.mid(6, 4), work, name);
         } else if (what == "erfassen" && a.size() >= 9) {
             erfassen(*DM1, a.mid(6, 3), a.size() > 9 ? work.filePath(a[9]) : QString());
         } else {

@@ -5,8 +5,10 @@
 // while the other station enters a member by hand.
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
+#include "StationProgram.h"
 
 #include "core/datamodule/RowLock.h"
+#include "core/widgets/DBControls.h"
 #include "exchange/BewerbExport.h"
 #include "exchange/BewerbImport.h"
 
@@ -226,10 +228,52 @@ TEST_F(TwoStations, AMemberEnteredByHandDuringAListImportIsStoredOnce) {
     }
 }
 
-
 // Station A (the fixture's connection) holds the lock of the competition
 // kind as its import does; this process is station B and imports the same
 // competition.
+// PC-1 asks whether to delete Huber Anna; while its question is open PC-2
+// changes her result and saves it. PC-1's delete takes nothing (its box
+// names her and what was stored), PC-2's result stays; the next delete
+// deletes her with it.
+TEST_F(TwoStations, ADeleteAskedBeforeAnotherStationSavedAResultKeepsItAndTheNextDeletes) {
+    auto row = [&](const QString& table, const QVariantMap& values) {
+        testsupport::insertRow(*db, table, values);
+    };
+    row("BEWERB", {{"BEWERB_ID", 1}, {"BEW_ART_ID", 1}, {"BEZEICHNUNG", "Kreismeisterschaft"}});
+    row("VEREINE", {{"VEREIN_ID", 30}, {"BEZEICHNUNG", "SV Musterdorf"}});
+    row("TURNIERKLASSEN", {{"BEWERB_ID", 1}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 40}});
+    row("SCHUETZEN",
+        {{"SCHUETZEN_ID", 2}, {"ZUNAME", "Huber"}, {"VORNAME", "Anna"}, {"VEREIN_ID", 30}, {"STATUS", "A"}});
+    row("TEILNEHMER", {{"BEWERB_ID", 1},
+                       {"TEILNEHMER_ID", 2},
+                       {"SCHUETZEN_ID", 2},
+                       {"SCHUETZEN_NR", 2},
+                       {"TURNIERKLASSEN_ID", 1},
+                       {"VEREIN_ID", 30}});
+    row("DURCHGANG", {{"BEWERB_ID", 1}, {"TEILNEHMER_ID", 2}, {"R1", 9}, {"SUMME1", 9}, {"SUMME60", 9}});
+    const QString errors =
+        both({"loeschen", "1", "2", "PC-2.gespeichert"}, {"ergebnis", "1", "2", "7", "PC-1.frage"});
+    EXPECT_EQ(errors,
+              QString::fromUtf8("PC-1: Der Teilnehmer konnte nicht gelöscht werden!\n\nAn einer anderen "
+                                "Station wurde inzwischen ein Ergebnis von Huber Anna (Schützen Nr. 2) "
+                                "geändert; es wurde nichts gelöscht. Bitte prüfen Sie es und löschen Sie "
+                                "noch einmal, wenn trotzdem alles weg soll.\n (exit 1)\n"));
+    EXPECT_EQ(db->selectValue("select r1 from durchgang where teilnehmer_id = 2").toDouble(), 7.0);
+    EXPECT_EQ(n("select count(*) from teilnehmer"), 1);
+
+    stationOnServer();
+    testsupport::bewerbOeffnen(1, {&DM1->TTeilnehmer});
+    ASSERT_TRUE(DM1->LocateTeilnehmer(1, 2));
+    platform::ScriptedMessages boxes;
+    boxes.answer(platform::Answer::Yes);
+    TDBNavigator navigator;
+    navigator.setDataSource(&DM1->TTeilnehmer);
+    navigator.BtnClick(TNavigateBtn::nbDelete);
+    navigator.setDataSource(nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{"Datensatz löschen?"});
+    EXPECT_EQ(n("select count(*) from teilnehmer") + n("select count(*) from durchgang"), 0);
+}
+
 TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
     const QString file = dir.filePath("eins.FDB");
     transferFile(file, 3);

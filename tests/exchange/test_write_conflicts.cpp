@@ -7,6 +7,7 @@
 // half-written. A path is a row of `paths` in the test below; the import's
 // writers are rows of it too (the imports' own steps and dialogs
 // meet the same in the tables of their tests).
+#include "AskedYes.h"
 #include "ExchangeFixture.h"
 #include "OtherStation.h"
 
@@ -136,6 +137,8 @@ Seen seenOf(const std::function<void()>& action) {
     boxes.answer(platform::Answer::Yes);
     try {
         action();
+    } catch (const data::Refused& e) {
+        seen.error = e.text();
     } catch (const data::Abort&) {
     } catch (const std::exception& e) {
         seen.error = data::errorText(e);
@@ -733,6 +736,224 @@ TEST_F(WriteConflicts, EveryDeleteOfAShownRowMeetsAChangeItDidNotShowAndTheNextD
             EXPECT_EQ(attempt(path), QString());
             EXPECT_TRUE(path.deleted());
             EXPECT_FALSE(conn().inTransaction());
+            navigator.setDataSource(nullptr);
+            frame.reset();
+        }
+}
+
+// A conflict names the row by what is stored, in the user's words, never by
+// its table: a data-module row no form describes by whose row it is (what
+// the user typed into it is no name yet), any other row as "the row".
+TEST_F(WriteConflicts, AConflictNamesTheRowAsStoredNeverByItsTable) {
+    fill();
+    data::Dataset plain(conn(), "DURCHGANG");
+    plain.Open();
+    const struct {
+        const char* name;
+        data::Dataset* ds;
+        const char* field;
+        QVariant typed;
+        QString change, who;
+    } cases[] = {
+        {"a result no form describes", &DM1->TDurchgang, "R1", 5.0,
+         "update durchgang set r1 = 7 where teilnehmer_id = 2",
+         QString::fromUtf8("Huber Anna (Schützen Nr. 2)")},
+        {"a participant whose number is typed", &DM1->TTeilnehmer, "SCHUETZEN_NR", 44,
+         "update teilnehmer set schuetzen_nr = 5 where teilnehmer_id = 2",
+         QString::fromUtf8("Huber Anna (Schützen Nr. 2)")},
+        {"a member whose name is typed", &DM1->TSchuetzen, "ZUNAME", "Hubert",
+         "update schuetzen set zuname = 'Hubar' where schuetzen_id = 2", "Huber Anna"},
+        {"a row of no data module", &plain, "R1", 5.0, "update durchgang set r1 = 6 where teilnehmer_id = 2",
+         ""},
+    };
+    DM1->TDurchgang.setRowDescription({});
+    DM1->TSchuetzen.Refresh();
+    ASSERT_TRUE(DM1->TSchuetzen.Locate("SCHUETZEN_ID", 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ds->Edit();
+        c.ds->FieldByName(c.field).setValue(c.typed);
+        andereStation()->execute(c.change);
+        const Seen seen = seenOf([&] { c.ds->Post(); });
+        EXPECT_EQ(seen.all(),
+                  data::contentionMessage(data::Contention::Changed, data::WriteKind::Save, c.who));
+        for (const char* table : {"DURCHGANG", "TEILNEHMER", "SCHUETZEN"})
+            EXPECT_FALSE(seen.all().contains(QLatin1String(table)));
+        c.ds->Cancel();
+    }
+}
+
+// A delete that takes other rows with it removes none that another station
+// stored or changed after the user was asked, nor one it still holds: the
+// box names whose rows and what was stored, nothing is deleted, and the next
+// delete deletes it all. Each path × (a row changed and committed while the
+// question is open; a row stored new then; a row held past the lock
+// time-out; held and changed while the delete waits).
+TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQuestion) {
+    const QString anna = QString::fromUtf8("Huber Anna (Schützen Nr. 2)");
+    TDBNavigator navigator;
+    std::unique_ptr<TfrmFrameBewerbe> frame;
+    struct Path {
+        const char* name;
+        std::function<data::Dataset&()> shows; // the row the navigator deletes
+        QString change, insert;                // of the rows that go with it
+        QString changed, inserted;             // what the message says was stored
+        QString who, lead;
+        std::function<bool()> stored, deleted; // the row with what goes with it
+        std::function<void()> press;           // the delete, when not the navigator's
+        QString done;                          // the box of a delete that deleted
+    };
+    const Path paths[] = {
+        {"a participant with his results",
+         [&]() -> data::Dataset& { return DM1->TTeilnehmer; },
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         "insert into handeingabe (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, schuss_nr, r_alt, "
+         "r_neu, "
+         "pc_name, datum) values (1, 1, 2, 1, 2, '8', '9', 'PC-2', current_timestamp)",
+         "ein Ergebnis",
+         "eine Handeingabe",
+         anna,
+         QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\n"),
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from teilnehmer") + result() + n("select count(*) from handeingabe") +
+                        n("select count(*) from ehrenschuss") ==
+                    0;
+         },
+         {},
+         {}},
+        {"a member with his events",
+         [&]() -> data::Dataset& {
+             DM1->TSchuetzen.Refresh();
+             EXPECT_TRUE(DM1->TSchuetzen.Locate("SCHUETZEN_ID", 4));
+             return DM1->TSchuetzen;
+         },
+         "update schuetzen_ereignis set ereignis_id = 2 where schuetzen_id = 4",
+         "insert into schuetzen_ereignis (schuetzen_id, ereignis_id) values (4, 3)",
+         "eine Veranstaltung",
+         "eine Veranstaltung",
+         "Huber Anna",
+         QString::fromUtf8("Der Schütze konnte nicht gelöscht werden!\n\n"),
+         [&] { return member(4) == 1 && linkOf4() >= 1; },
+         [&] { return member(4) + linkOf4() == 0; },
+         {},
+         {}},
+        {"an honour target with its results",
+         [&]() -> data::Dataset& {
+             conn().execute("delete from ehrenbewerb");
+             row("EHRENBEWERB", {{"BEWERB_ID", 1},
+                                 {"EHRENBEWERB_ID", 1},
+                                 {"BEZEICHNUNG", "Ehrenscheibe Rot"},
+                                 {"SCHEIBEN_TYPE_ID", 1},
+                                 {"SCHUSS_PRO_SCHEIBE", 1},
+                                 {"BAND", 1}});
+             data::Dataset& e = DM1->TEhrenbewerb;
+             if (!e.Active()) e.Open();
+             e.Refresh();
+             EXPECT_TRUE(e.Locate("EHRENBEWERB_ID", 1));
+             return e;
+         },
+         "update ehrenergebnis set rang = 1 where bewerb_id = 1 and ehrenbewerb_id = 1",
+         "insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr) values (1, 1, 2, 2)",
+         "ein Ehrenscheibenergebnis",
+         "ein Ehrenschuss",
+         QString::fromUtf8("„Ehrenscheibe Rot“"),
+         QString::fromUtf8("Die Ehrenscheibe konnte nicht gelöscht werden!\n\n"),
+         [&] {
+             return n("select count(*) from ehrenbewerb") == 1 &&
+                    n("select count(*) from ehrenergebnis") == 1 &&
+                    n("select count(*) from ehrenschuss") >= 1;
+         },
+         [&] {
+             return n("select count(*) from ehrenbewerb") + n("select count(*) from ehrenergebnis") +
+                        n("select count(*) from ehrenschuss") ==
+                    0;
+         },
+         {},
+         {}},
+        {"the competition with its rows",
+         [&]() -> data::Dataset& {
+             frame = std::make_unique<TfrmFrameBewerbe>();
+             return DM1->TBewerb;
+         },
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         "insert into handeingabe (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, schuss_nr, r_alt, "
+         "r_neu, "
+         "pc_name, datum) values (1, 1, 2, 1, 2, '8', '9', 'PC-2', current_timestamp)",
+         "ein Ergebnis",
+         "eine Handeingabe",
+         QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Löschen des Bewerbs nicht möglich!\r\r"),
+         [&] { return herRowsStay() && result() == 1; },
+         [&] {
+             return n("select count(*) from bewerb") + n("select count(*) from teilnehmer") + result() +
+                        n("select count(*) from handeingabe") ==
+                    0;
+         },
+         [&] { frame->Bewerb_Loeschen(); },
+         {}},
+        {"the competition's shot data",
+         [&]() -> data::Dataset& {
+             frame = std::make_unique<TfrmFrameBewerbe>();
+             return DM1->TBewerb;
+         },
+         "update durchgang set r1 = 7 where bewerb_id = 1 and teilnehmer_id = 2",
+         "insert into ehrenschuss (bewerb_id, ehrenbewerb_id, teilnehmer_id, schuss_nr) values (1, 1, 2, 2)",
+         "ein Ergebnis", "ein Ehrenschuss", QString::fromUtf8("„Kreismeisterschaft“"),
+         QString::fromUtf8("Schwerer Fehler - Loschen der Schußdaten nicht möglich!\r\r"),
+         [&] { return result() == 1 && n("select count(*) from ehrenschuss") >= 1; },
+         [&] {
+             return result() + n("select count(*) from ehrenschuss") == 0 &&
+                    n("select count(*) from teilnehmer") == 1;
+         },
+         [&] { frame->Schussdaten_Loeschen(); }, QString::fromUtf8("Die Schußdaten wurden gelöscht!")},
+    };
+    enum class Case { ChangedAtTheQuestion, StoredAtTheQuestion, HeldPastTheTimeOut, ChangedWhileItWaits };
+    auto remove = [&](const Path& path, const std::function<void()>& meanwhile) {
+        testsupport::AskedYes asked;
+        asked.meanwhile = meanwhile;
+        path.press ? path.press() : navigator.BtnClick(TNavigateBtn::nbDelete);
+        EXPECT_FALSE(conn().inTransaction());
+        return asked.told.join("\n");
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const Path& path : paths)
+        for (const Case c : {Case::ChangedAtTheQuestion, Case::StoredAtTheQuestion, Case::HeldPastTheTimeOut,
+                             Case::ChangedWhileItWaits}) {
+            SCOPED_TRACE(std::string(path.name) + ", case " + std::to_string(int(c)));
+            fill();
+            navigator.setDataSource(&path.shows());
+            QString expected;
+            {
+                testsupport::OtherStation other(andereStation());
+                std::function<void()> meanwhile;
+                switch (c) {
+                case Case::ChangedAtTheQuestion:
+                    meanwhile = [&] { other.connection().execute(path.change); };
+                    expected = path.lead + testsupport::storedMeanwhile(path.changed + " von " + path.who +
+                                                                        QString::fromUtf8(" geändert"));
+                    break;
+                case Case::StoredAtTheQuestion:
+                    meanwhile = [&] { other.connection().execute(path.insert); };
+                    expected = path.lead + testsupport::storedMeanwhile(path.inserted + " von " + path.who +
+                                                                        " gespeichert");
+                    break;
+                case Case::HeldPastTheTimeOut:
+                    other.takeAndHold({path.change});
+                    expected = path.lead + data::contentionMessage(data::Contention::Held,
+                                                                   data::WriteKind::DeleteRows, path.who);
+                    break;
+                case Case::ChangedWhileItWaits:
+                    other.letsGo(testsupport::LetsGo::Commits, {path.change});
+                    expected = path.lead + data::contentionMessage(data::Contention::Changed,
+                                                                   data::WriteKind::DeleteRows, path.who);
+                    break;
+                }
+                EXPECT_EQ(remove(path, meanwhile), expected);
+                EXPECT_TRUE(path.stored());
+            }
+            EXPECT_EQ(remove(path, {}), path.done);
+            EXPECT_TRUE(path.deleted());
             navigator.setDataSource(nullptr);
             frame.reset();
         }

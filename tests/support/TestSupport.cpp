@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "data/Error.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 
 #include <QDeadlineTimer>
@@ -92,5 +94,15 @@ IsolatedSettings::IsolatedSettings() : previous_(platform::userSettingsRoot()) {
 }
 
 IsolatedSettings::~IsolatedSettings() { platform::setUserSettingsRoot(previous_); }
+
+void refusalShown(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const data::Refused& r) {
+        (r.kind() == data::Refused::Kind::Information ? platform::showInformation
+                                                      : platform::showError)(r.text(), QString());
+        throw;
+    }
+}
 
 } // namespace testsupport

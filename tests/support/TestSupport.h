@@ -26,6 +26,10 @@ QT_END_NAMESPACE
 
 namespace testsupport {
 
+// Runs a user's action as the handler that started it does: a refusal
+// (data::Refused) is shown once the action is over, then passes on.
+void refusalShown(const std::function<void()>& action);
+
 // The whole content of a file; empty when it cannot be read.
 inline QByteArray ReadFile(const QString& file) {
     QFile f(file);

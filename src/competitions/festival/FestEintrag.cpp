@@ -117,33 +117,47 @@ bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewe
                .toInt() > 0;
 }
 
-void Entfernen(TDM1& dm, data::Dataset& eintrag) {
+namespace {
+const QString kOfEntry = QStringLiteral("bewerb_id = :B and teilnehmer_id = :T and unterbewerb_id = :U");
+// The combination's target of an entry that has one, as the entry was shown.
+std::optional<QVariantMap> targetOf(data::Dataset& eintrag) {
+    auto value = [&](const char* field) { return eintrag.FieldByName(QLatin1String(field)).Value(); };
+    if (value("IST_KOMBINIERT").toString() != QLatin1String("T") || value("KOMBINIERT").isNull()) return {};
+    return QVariantMap{{"B", value("BEWERB_ID")}, {"T", value("TEILNEHMER_ID")}, {"U", value("KOMBINIERT")}};
+}
+} // namespace
+
+QList<RowsOfDelete> RowsOfEntry(data::Dataset& eintrag) {
+    auto value = [&](const char* field) { return eintrag.FieldByName(QLatin1String(field)).Value(); };
+    const QVariantMap own{
+        {"B", value("BEWERB_ID")}, {"T", value("TEILNEHMER_ID")}, {"U", value("UNTERBEWERB_ID")}};
+    QList<RowsOfDelete> rows{{"FESTABZEICHENTEILNEHMER", kOfEntry, own}, {"FESTSERIEN", kOfEntry, own}};
+    if (const auto target = targetOf(eintrag))
+        rows << RowsOfDelete{"FESTSERIEN", kOfEntry, *target}
+             << RowsOfDelete{"FESTTEILNEHMERKLASSEN", kOfEntry, *target};
+    return rows;
+}
+
+void Entfernen(TDM1& dm, data::Dataset& eintrag, const NotedRows& noted) {
     data::Connection& c = dm.IBODatabase;
     auto value = [&](const char* field) { return eintrag.FieldByName(QLatin1String(field)).Value(); };
     const QVariantMap own{
         {"B", value("BEWERB_ID")}, {"T", value("TEILNEHMER_ID")}, {"U", value("UNTERBEWERB_ID")}};
+    const QString who = EintragWessen(dm.TTeilnehmer, eintrag.FieldByName("BEZEICHNUNG").AsString());
     dm.RunInTransaction([&] {
         QList<data::ShownValue> key, shown;
         for (const char* k : {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"})
             key << data::shownValue(eintrag.FieldByName(QLatin1String(k)));
         for (const char* column : {"FESTKLASSEN_ID", "IST_KOMBINIERT", "KOMBINIERT", "RANG"})
             shown << data::shownValue(eintrag.FieldByName(QLatin1String(column)));
-        data::deleteShownRow(c, QStringLiteral("FESTTEILNEHMERKLASSEN"), key, shown,
-                             EintragWessen(dm.TTeilnehmer, eintrag.FieldByName("BEZEICHNUNG").AsString()));
-        // Its combination's target, as the entry was shown.
-        if (value("IST_KOMBINIERT").toString() == QLatin1String("T") && !value("KOMBINIERT").isNull()) {
-            const QVariantMap p{{"B", own.value("B")}, {"T", own.value("T")}, {"U", value("KOMBINIERT")}};
-            c.executeForUser(
-                "delete from festserien where bewerb_id = :B and teilnehmer_id = :T and unterbewerb_id = :U",
-                p);
-            c.executeForUser("delete from festteilnehmerklassen where bewerb_id = :B and teilnehmer_id = :T "
-                             "and unterbewerb_id = :U",
-                             p);
+        data::deleteShownRow(c, QStringLiteral("FESTTEILNEHMERKLASSEN"), key, shown, who);
+        noted.check(c, who);
+        if (const auto target = targetOf(eintrag)) {
+            c.executeForUser("delete from festserien where " + kOfEntry, *target);
+            c.executeForUser("delete from festteilnehmerklassen where " + kOfEntry, *target);
         }
         for (const char* table : {"festabzeichenteilnehmer", "festserien"})
-            c.executeForUser(QStringLiteral("delete from %1 where bewerb_id = :B and teilnehmer_id = :T and "
-                                            "unterbewerb_id = :U")
-                                 .arg(QLatin1String(table)),
+            c.executeForUser(QStringLiteral("delete from %1 where ").arg(QLatin1String(table)) + kOfEntry,
                              own);
     });
     for (data::Dataset* d : {&dm.TFestteilnehmerklassen, &dm.TFestserien, &dm.TFestabzeichenteilnehmer})

@@ -7,6 +7,9 @@
 // wait for each other, and the second is told what the first stored. Each
 // change is one unit: a failure leaves every row as it was and reaches the
 // caller.
+#include "core/datamodule/RowsOfDelete.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -55,8 +58,11 @@ bool IstKombinationsziel(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewe
 // their sub-competition's BEZEICHNUNG), its series and badges; for a
 // combination source also the target's entry and series. An entry another
 // station changed since the list read it stays (data/ShownRow.h): the error
-// says so.
-void Entfernen(TDM1& dm, data::Dataset& eintrag);
+// says so. The rows that go with it, noted when the user was asked
+// (RowsOfEntry), are compared first (RowsOfDelete.h).
+void Entfernen(TDM1& dm, data::Dataset& eintrag, const NotedRows& noted = {});
+// The series, badges and combination target that go with the entry.
+QList<RowsOfDelete> RowsOfEntry(data::Dataset& eintrag);
 
 void KlasseAendern(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int alteKlasse,
                    int neueKlasse);

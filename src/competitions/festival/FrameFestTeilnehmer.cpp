@@ -369,9 +369,11 @@ void TfrmFrameFestTeilnehmer::BewerbEntfernen() {
             "Dieser Bewerb ist durch Kombinieren entstanden. Sie müssen den Ausgangsbewerb löschen");
         return;
     }
+    // What goes with the entry as it is when the user is asked.
+    const NotedRows noted = NotedRows::note(DM1->IBODatabase, festeintrag::RowsOfEntry(*QBewerbe));
     if (!platform::askYesNo("Möchten sie den Bewerb löschen?")) return;
     try {
-        festeintrag::Entfernen(*DM1, *QBewerbe);
+        festeintrag::Entfernen(*DM1, *QBewerbe, noted);
     } catch (...) {
         // An entry another station changed shows as stored.
         RefreshBewerbe();

@@ -352,11 +352,18 @@ void TfrmFramePistolenTeilnehmer::ButtonBEWERB_HINZUFUEGENClick() {
 
 void TfrmFramePistolenTeilnehmer::ButtonBEWERB_LOESCHENClick() {
     if (!bewerbe_ || !bewerbe_->Active() || bewerbe_->IsEmpty()) return;
-    if (!platform::askYesNo(TranslateString(QStringLiteral("Möchten sie den Bewerb löschen?")))) return;
     data::Dataset& entry = *bewerbe_;
     const QVariantMap p{{"B", entry.FieldByName("BEWERB_ID").Value()},
                         {"P", entry.FieldByName("PISTOLENBEWERB_ID").Value()},
                         {"T", entry.FieldByName("TEILNEHMER_ID").Value()}};
+    // The entry's results and team rows go with it: as they are when the user is asked.
+    const char* const tables[] = {"durchgang3", "pistolenmannschaftteilnehmer"};
+    const QString own = QStringLiteral("bewerb_id = :B and pistolenbewerb_id = :P and teilnehmer_id = :T");
+    QList<RowsOfDelete> rows;
+    for (const char* table : tables)
+        rows.append({QString::fromLatin1(table).toUpper(), own, p});
+    const NotedRows noted = NotedRows::note(DM1->IBODatabase, rows);
+    if (!platform::askYesNo(TranslateString(QStringLiteral("Möchten sie den Bewerb löschen?")))) return;
     const QString who = EintragWessen(DM1->TTeilnehmer, entry.FieldByName("PISTOLENBEWERB").AsString());
     try {
         // The entry as shown (in the class shown) goes first: one another
@@ -367,12 +374,10 @@ void TfrmFramePistolenTeilnehmer::ButtonBEWERB_LOESCHENClick() {
                                   data::shownValue(entry.FieldByName("PISTOLENBEWERB_ID")),
                                   data::shownValue(entry.FieldByName("TEILNEHMER_ID"))},
                                  {data::shownValue(entry.FieldByName("PISTOLENKLASSEN_ID"))}, who);
-            for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer"})
+            noted.check(DM1->IBODatabase, who);
+            for (const char* table : tables)
                 DM1->IBODatabase.executeForUser(
-                    QStringLiteral("delete from %1 where bewerb_id = :B and pistolenbewerb_id = :P "
-                                   "and teilnehmer_id = :T")
-                        .arg(QLatin1String(table)),
-                    p);
+                    QStringLiteral("delete from %1 where ").arg(QLatin1String(table)) + own, p);
         });
     } catch (const std::exception& e) {
         ShowDataError(e);

@@ -2,6 +2,7 @@
 
 #include "core/tools/ToolUnit.h"
 #include "data/Connection.h"
+#include "data/Contention.h"
 #include "platform/Installation.h"
 #include "platform/Passwords.h"
 
@@ -34,15 +35,22 @@ int TZelvoConfig::ReadInteger(const QString& pc, const QString& variable, int de
 }
 
 void TZelvoConfig::WriteString(const QString& pc, const QString& variable, const QString& wert) {
-    if (ReadString(pc, variable, QString()) == wert) return;
     const QVariantMap params{{"VAR", variable}, {"PC", pc}, {"WERT", wert}};
-    if (conn.execute(kUpdate, params) > 0) return;
-    try {
-        conn.execute(kInsert, params);
-    } catch (const data::DbError& e) {
-        // Another workstation inserted the same key in between: ours is the later write.
-        if (!e.isKeyViolation()) throw;
-        conn.execute(kUpdate, params);
+    // Another workstation (another start under the same computer name)
+    // may write the same setting at the same moment: it inserted the key in
+    // between, or changed the row while ours waited for it. Ours is the
+    // later write and runs again on what is stored now; only a row still
+    // held past the lock time-out is reported.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (ReadString(pc, variable, QString()) == wert) return;
+            if (conn.execute(kUpdate, params) == 0) conn.execute(kInsert, params);
+            return;
+        } catch (const data::DbError& e) {
+            const bool raced = e.isKeyViolation() || (data::isContention(e) && data::contentionOf(conn, e) ==
+                                                                                   data::Contention::Changed);
+            if (!raced || attempt == 3) throw;
+        }
     }
 }
 

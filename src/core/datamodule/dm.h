@@ -9,11 +9,12 @@
 //
 // The data module: Zelvo's one connection to its database, one dataset per
 // table, the transaction guards and the database's open and close.
+#include "core/datamodule/BackupState.h"
+#include "core/datamodule/RowsOfDelete.h"
 #include "data/Connection.h"
 #include "data/Contention.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
-#include "core/datamodule/BackupState.h"
 #include "data/KeyAllocation.h"
 #include "data/StationWrite.h"
 
@@ -410,14 +411,24 @@ public:
     void FestserienSerienIdExt(data::Dataset& ds);
     // Runs the statements of a delete cascade (the row's own delete among
     // them) as one unit: in a transaction of its own, or inside the caller's
-    // behind a savepoint, which keeps the caller's work. On any failure the
-    // cascade's work is rolled back, the refusal is shown with the database's
-    // message (by show: an error unless told otherwise) and data::Abort
-    // stops the delete. Another station's write of the rows is told in
-    // German naming the row (Contention.h; the engine's words go to the
-    // error log).
+    // behind a savepoint, which keeps the caller's work. Rows noted when the
+    // delete was asked for (NoteRowsOfDelete) are compared first. On any
+    // failure the cascade's work is rolled back and data::Refused stops the
+    // delete with the refusal and the database's message (of kind: an error
+    // unless told otherwise), for the delete's caller to show once the
+    // delete's transaction is over. Another station's write of the rows is
+    // told in German naming the row (Contention.h; the engine's words go to
+    // the error log).
     void RunDeleteCascade(const QString& refusal, data::Dataset& row, const std::function<void()>& statements,
-                          void (*show)(const QString&, const QString&) = nullptr);
+                          data::Refused::Kind kind = data::Refused::Kind::Error);
+    // The rows a delete of the dataset's current row removes with it, as
+    // they are now: called when the delete is asked for (the dataset's
+    // OnDeleteAsked); RunDeleteCascade compares them (CheckNotedRows).
+    void NoteRowsOfDelete(data::Dataset& row, const QList<RowsOfDelete>& rows);
+    // Throws data::Refused when one of the rows noted for the dataset's
+    // current row was stored or changed since (RowsOfDelete.h); nothing
+    // noted for that row: nothing to compare.
+    void CheckNotedRows(data::Dataset& row);
     // Runs work as one unit: in a transaction of its own (committed at the
     // end), or inside the caller's behind a savepoint. On any failure the
     // work is rolled back (no transaction of its own stays open, the
@@ -500,6 +511,9 @@ private:
     std::unique_ptr<QSerialPort> commOld;
     int commOldReaderType = -1;
     int savepointDepth_ = 0;
+    // Per dataset: the key of the row whose delete was asked for, and the
+    // rows noted with it.
+    QHash<const data::Dataset*, QPair<QVariantList, NotedRows>> notedRows_;
     bool importing_ = false;
     QSet<data::Dataset*> totalsKept_;
 };

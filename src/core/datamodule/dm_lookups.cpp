@@ -83,9 +83,30 @@ QString wessen(const QString& zuname, const QString& vorname, const QString& nr)
 }
 } // namespace
 
+namespace {
+// A column of the row as stored (as read; a row being inserted has only
+// what was typed): what the user typed into a row is no name of it yet.
+QVariant storedValue(Dataset& row, const QString& column) {
+    const data::Field& f = row.FieldByName(column);
+    return row.State() == data::DatasetState::Insert ? f.Value() : f.OldValue();
+}
+
+QString memberName(data::Connection& c, const QVariant& schuetzenId) {
+    const QVariantList r =
+        c.selectRow("select zuname, vorname from schuetzen where schuetzen_id = :S", {{"S", schuetzenId}});
+    return r.size() < 2 ? QString() : (r[0].toString() + ' ' + r[1].toString()).trimmed();
+}
+} // namespace
+
 QString TeilnehmerWessen(Dataset& t) {
-    return wessen(t.FieldByName("ZUNAME").AsString(), t.FieldByName("VORNAME").AsString(),
-                  t.FieldByName("SCHUETZEN_NR").AsString());
+    const QString nr = storedValue(t, QStringLiteral("SCHUETZEN_NR")).toString();
+    const data::Field& schuetze = t.FieldByName("SCHUETZEN_ID");
+    if (t.State() == data::DatasetState::Edit && schuetze.IsChanged()) {
+        const QVariantList r = t.connection().selectRow(
+            "select zuname, vorname from schuetzen where schuetzen_id = :S", {{"S", schuetze.OldValue()}});
+        if (r.size() == 2) return wessen(r[0].toString(), r[1].toString(), nr);
+    }
+    return wessen(t.FieldByName("ZUNAME").AsString(), t.FieldByName("VORNAME").AsString(), nr);
 }
 
 QString TeilnehmerWessen(data::Connection& c, int bewerbId, int teilnehmerId) {
@@ -122,10 +143,33 @@ QString EintragWessen(Dataset& t, const QString& bewerb) {
 QString RowName(Dataset& row) {
     const QString table = row.TableName().toUpper();
     if (table == QLatin1String("TEILNEHMER")) return TeilnehmerWessen(row);
-    if (table == QLatin1String("SCHUETZEN"))
-        return (row.FieldByName("ZUNAME").AsString() + ' ' + row.FieldByName("VORNAME").AsString()).trimmed();
-    if (const data::Field* name = row.FindField("BEZEICHNUNG"); name && !name->AsString().isEmpty())
-        return QStringLiteral("„%1“").arg(name->AsString());
+    auto stored = [&](const char* column) { return storedValue(row, QLatin1String(column)).toString(); };
+    if (table == QLatin1String("SCHUETZEN")) return (stored("ZUNAME") + ' ' + stored("VORNAME")).trimmed();
+    if (const data::Field* name = row.FindField("BEZEICHNUNG")) {
+        const QString text = name->isData() ? stored("BEZEICHNUNG") : name->AsString();
+        if (!text.isEmpty()) return QStringLiteral("„%1“").arg(text);
+    }
+    // A row of a participant (a result, a series, an entry) or of a member
+    // (an event, a number) is named by whose it is.
+    if (row.FindField("BEWERB_ID") && row.FindField("TEILNEHMER_ID"))
+        return TeilnehmerWessen(row.connection(), storedValue(row, "BEWERB_ID").toInt(),
+                                storedValue(row, "TEILNEHMER_ID").toInt());
+    if (row.FindField("SCHUETZEN_ID")) return memberName(row.connection(), storedValue(row, "SCHUETZEN_ID"));
+    // A salutation, a stored list; a class by its age class; a points row
+    // by its rank; any other row of a competition by the competition.
+    for (const char* text : {"TEXT", "TITEL"})
+        if (row.FindField(QLatin1String(text)) && !stored(text).isEmpty())
+            return QStringLiteral("„%1“").arg(stored(text));
+    auto named = [&](const char* sql, const char* key) {
+        const QString text =
+            row.connection().selectValue(QLatin1String(sql), {{"K", storedValue(row, key)}}).toString();
+        return text.isEmpty() ? QString() : QStringLiteral("„%1“").arg(text);
+    };
+    if (row.FindField("KLASSEN_ID"))
+        return named("select bezeichnung from klassen where klassen_id = :K", "KLASSEN_ID");
+    if (table == QLatin1String("PUNKTE")) return QStringLiteral("Rang %1").arg(stored("RANG"));
+    if (row.FindField("BEWERB_ID"))
+        return named("select bezeichnung from bewerb where bewerb_id = :K", "BEWERB_ID");
     return {};
 }
 

@@ -3,8 +3,9 @@
 // before a post, follow-up rows after it, cascades before a delete, and the
 // display columns of each row. They run for every insert, post and delete
 // through the data module's datasets; plain statements bypass them.
-#include "core/datamodule/dm.h"
 #include "core/datamodule/DatasetSteps.h"
+#include "core/datamodule/RowsOfDelete.h"
+#include "core/datamodule/dm.h"
 
 #include "core/tools/ToolUnit.h"
 #include "core/datamodule/TranslateString.h"
@@ -188,10 +189,10 @@ void turnierklassenBeforeDelete(TDM1& dm, Dataset& k) {
                           {"K", k.FieldByName("TURNIERKLASSEN_ID").Value()}})
             .toInt();
     if (n == 1)
-        refuse(
+        throw data::Refused(
             QStringLiteral("Die Klasse kann nicht gelöscht werden: ihr ist noch 1 Teilnehmer zugeordnet."));
     if (n > 1)
-        refuse(
+        throw data::Refused(
             QStringLiteral("Die Klasse kann nicht gelöscht werden: ihr sind noch %1 Teilnehmer zugeordnet.")
                 .arg(n));
 }
@@ -239,38 +240,56 @@ void unterbewerbAfterPost(TDM1& dm, Dataset& u) {
 
 // The rows below a sub-competition go with it, in one unit with the row
 // itself: a failure keeps all of them (no orphans, no half-deleted round).
-void unterbewerbBeforeDelete(TDM1& dm, Dataset& u) {
-    const QVariant bewerbId = u.FieldByName("BEWERB_ID").Value();
-    const QVariantMap p{{"B", bewerbId}, {"U", u.FieldByName("UNTERBEWERB_ID").Value()}};
-    const QString own = QStringLiteral("bewerb_id = :B and unterbewerb_id = :U");
-    data::Connection& c = dm.IBODatabase;
-    std::function<void()> below;
-    switch (artOf(dm, bewerbId)) {
+// The tables of the competition's kind, in the order they go; none: the
+// kind keeps nothing below its sub-competitions.
+QList<const char*> subCompetitionTables(int art) {
+    switch (art) {
     case 6:
     case 7:
-        below = [&] { deleteFrom(c, {"durchgang2", "rndmtei"}, own, p); };
-        break;
+        return {"durchgang2", "rndmtei"};
     case 10:
-        below = [&] {
-            // Series combined from this sub-competition into another one are
-            // freed first, so that none points to a sub-competition that is gone.
-            c.execute("update festserien set org_serien_id = null, org_unterbewerb_id = null "
-                      "where bewerb_id = :B and (unterbewerb_id = :U or org_unterbewerb_id = :U)",
-                      p);
-            deleteFrom(c,
-                       {"festserien", "festklassen", "festmannschaftteilnehmer", "festmannschaft",
-                        "festteilnehmerklassen", "festabzeichenteilnehmer"},
-                       own, p);
-        };
-        break;
+        return {"festserien",     "festklassen",           "festmannschaftteilnehmer",
+                "festmannschaft", "festteilnehmerklassen", "festabzeichenteilnehmer"};
     case 13:
-        below = [&] { deleteFrom(c, {"durchgang3", "pistolenmannschaftteilnehmer"}, own, p); };
-        break;
-    default: return;
+        return {"durchgang3", "pistolenmannschaftteilnehmer"};
+    default:
+        return {};
     }
+}
+
+QVariantMap subCompetitionKey(Dataset& u) {
+    return {{"B", u.FieldByName("BEWERB_ID").Value()}, {"U", u.FieldByName("UNTERBEWERB_ID").Value()}};
+}
+const QString kSubCompetitionRows = QStringLiteral("bewerb_id = :B and unterbewerb_id = :U");
+// Series combined from this sub-competition into another one are freed
+// first, so that none points to a sub-competition that is gone.
+const QString kCombinedSeries =
+    QStringLiteral("bewerb_id = :B and (unterbewerb_id = :U or org_unterbewerb_id = :U)");
+
+QList<RowsOfDelete> subCompetitionRows(TDM1& dm, Dataset& u) {
+    QList<RowsOfDelete> rows;
+    for (const char* table : subCompetitionTables(artOf(dm, u.FieldByName("BEWERB_ID").Value()))) {
+        const bool series = QLatin1String(table) == QLatin1String("festserien");
+        rows.append({QString::fromLatin1(table).toUpper(), series ? kCombinedSeries : kSubCompetitionRows,
+                     subCompetitionKey(u)});
+    }
+    return rows;
+}
+
+void unterbewerbBeforeDelete(TDM1& dm, Dataset& u) {
+    const QVariantMap p = subCompetitionKey(u);
+    data::Connection& c = dm.IBODatabase;
+    const QList<const char*> tables = subCompetitionTables(artOf(dm, u.FieldByName("BEWERB_ID").Value()));
+    if (tables.isEmpty()) return;
     dm.RunDeleteCascade(QStringLiteral("Der Unterbewerb konnte nicht gelöscht werden!"), u, [&] {
-        below();
-        deleteFrom(c, {"unterbewerb"}, own, p);
+        for (const char* table : tables) {
+            if (QLatin1String(table) == QLatin1String("festserien"))
+                c.execute("update festserien set org_serien_id = null, org_unterbewerb_id = null where " +
+                              kCombinedSeries,
+                          p);
+            deleteFrom(c, {table}, kSubCompetitionRows, p);
+        }
+        deleteFrom(c, {"unterbewerb"}, kSubCompetitionRows, p);
     });
 }
 
@@ -375,41 +394,73 @@ void teilnehmerAfterPost(TDM1& dm, Dataset& t) {
 }
 
 // A participant's rows in the result, log and sales tables go with it, in
-// one unit with the row itself: a failure keeps all of them.
+// one unit with the row itself: a failure keeps all of them. The tables of
+// the competition's kind, in the order they go (the row itself last).
+QList<const char*> participantTables(int art) {
+    QList<const char*> tables{"gesamt", "ehrenergebnis"};
+    switch (art) {
+    case 1:
+    case 3:
+    case 12:
+        tables << "durchgang"
+               << "gesfin"
+               << "finale"
+               << "finale2013";
+        break;
+    case 6:
+    case 7:
+        tables << "durchgang2"
+               << "rndmtei"
+               << "finale"
+               << "finale2013";
+        break;
+    case 10:
+        tables << "festabzeichenteilnehmer"
+               << "festmannschaftteilnehmer"
+               << "festserien"
+               << "festteilnehmerklassen";
+        break;
+    case 13:
+        tables << "durchgang3"
+               << "pistolenmannschaftteilnehmer"
+               << "pistolen_teilnehmer_bewerb";
+        break;
+    default:
+        break;
+    }
+    return tables << "handeingabe"
+                  << "munition_verkauf"
+                  << "serien_verkauf"
+                  << "ehrenschuss";
+}
+
+QVariantMap participantKey(Dataset& t) {
+    return {{"B", t.FieldByName("BEWERB_ID").Value()}, {"T", t.FieldByName("TEILNEHMER_ID").Value()}};
+}
+const QString kParticipantRows = QStringLiteral("bewerb_id = :B and teilnehmer_id = :T");
+
+QList<RowsOfDelete> participantRows(TDM1& dm, Dataset& t) {
+    QList<RowsOfDelete> rows;
+    for (const char* table : participantTables(artOf(dm, t.FieldByName("BEWERB_ID").Value())))
+        rows.append({QString::fromLatin1(table).toUpper(), kParticipantRows, participantKey(t)});
+    return rows;
+}
+
 void teilnehmerBeforeDelete(TDM1& dm, Dataset& t) {
-    const QVariant bewerbId = t.FieldByName("BEWERB_ID").Value();
-    const QVariantMap p{{"B", bewerbId}, {"T", t.FieldByName("TEILNEHMER_ID").Value()}};
-    const QString own = QStringLiteral("bewerb_id = :B and teilnehmer_id = :T");
+    const QVariantMap p = participantKey(t);
     data::Connection& c = dm.IBODatabase;
-    const int art = artOf(dm, bewerbId);
+    const QList<const char*> tables = participantTables(artOf(dm, t.FieldByName("BEWERB_ID").Value()));
     dm.RunDeleteCascade(QStringLiteral("Der Teilnehmer konnte nicht gelöscht werden!"), t, [&] {
-        deleteFrom(c, {"gesamt", "ehrenergebnis"}, own, p, Rows::OfAParticipant);
-        switch (art) {
-        case 1:
-        case 3:
-        case 12:
-            deleteFrom(c, {"durchgang", "gesfin", "finale", "finale2013"}, own, p, Rows::OfAParticipant);
-            break;
-        case 6:
-        case 7:
-            deleteFrom(c, {"durchgang2", "rndmtei", "finale", "finale2013"}, own, p, Rows::OfAParticipant);
-            break;
-        case 10:
-            deleteFrom(c, {"festabzeichenteilnehmer", "festmannschaftteilnehmer"}, own, p,
-                       Rows::OfAParticipant);
-            c.executeForUser(
-                "update festserien set org_serien_id = null, org_unterbewerb_id = null where " + own, p);
-            deleteFrom(c, {"festserien", "festteilnehmerklassen"}, own, p, Rows::OfAParticipant);
-            break;
-        case 13:
-            deleteFrom(c, {"durchgang3", "pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb"}, own,
-                       p, Rows::OfAParticipant);
-            break;
-        default:
-            break;
+        for (const char* table : tables) {
+            // Series combined into another sub-competition no longer point here.
+            if (QLatin1String(table) == QLatin1String("festserien"))
+                c.executeForUser(
+                    "update festserien set org_serien_id = null, org_unterbewerb_id = null where " +
+                        kParticipantRows,
+                    p);
+            deleteFrom(c, {table}, kParticipantRows, p, Rows::OfAParticipant);
         }
-        deleteFrom(c, {"handeingabe", "munition_verkauf", "serien_verkauf", "ehrenschuss", "teilnehmer"}, own,
-                   p, Rows::OfAParticipant);
+        deleteFrom(c, {"teilnehmer"}, kParticipantRows, p, Rows::OfAParticipant);
     });
 }
 
@@ -515,6 +566,7 @@ void TDM1::InstallCompetitionRules() {
     TUnterbewerb.BeforePost = unterbewerbBeforePost;
     TUnterbewerb.AfterPost = on(unterbewerbAfterPost);
     TUnterbewerb.BeforeDelete = on(unterbewerbBeforeDelete);
+    TUnterbewerb.OnDeleteAsked = [this](Dataset& u) { NoteRowsOfDelete(u, subCompetitionRows(*this, u)); };
     TUnterbewerb.AfterDelete = [this](Dataset&) { refreshBelow(*this); };
 
     // TURNIERKLASSEN: a class that brings its number keeps it (the
@@ -546,6 +598,7 @@ void TDM1::InstallCompetitionRules() {
     TTeilnehmer.BeforePost = on(teilnehmerBeforePost);
     TTeilnehmer.AfterPost = on(teilnehmerAfterPost);
     TTeilnehmer.BeforeDelete = on(teilnehmerBeforeDelete);
+    TTeilnehmer.OnDeleteAsked = [this](Dataset& t) { NoteRowsOfDelete(t, participantRows(*this, t)); };
     TTeilnehmer.AfterDelete = [this](Dataset&) { refreshBelow(*this); };
     const QList<QPair<const char*, QPair<FieldType, int>>> teilnehmerColumns = {
         {"ZUNAME", {FieldType::String, 20}},

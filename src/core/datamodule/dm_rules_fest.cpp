@@ -150,6 +150,21 @@ void festserieSummen(TDM1& dm, Dataset& ds) {
 
 } // namespace
 
+namespace {
+// The rows that go with an honour target, a festival team, a series (its
+// combined copies), a pistol event and a pistol team.
+const QString kHonourRows = QStringLiteral("bewerb_id = :B and ehrenbewerb_id = :E");
+const QString kTeamRows = QStringLiteral("bewerb_id = :B and mannschaft_id = :M");
+const QString kSeriesCopies =
+    QStringLiteral("bewerb_id = :bewerb_id and teilnehmer_id = :teilnehmer_id "
+                   "and org_unterbewerb_id = :unterbewerb_id and org_serien_id = :serien_id");
+const QString kPistolEventRows = QStringLiteral("bewerb_id = :B and pistolenbewerb_id = :P");
+const char* const kPistolEventTables[] = {"durchgang3", "pistolenmannschaftteilnehmer", "pistolenmannschaft",
+                                          "pistolen_teilnehmer_bewerb", "pistolenklassen"};
+const QString kPistolTeamRows =
+    QStringLiteral("bewerb_id = :B and pistolenbewerb_id = :P and mannschaft_id = :M");
+} // namespace
+
 void TDM1::InstallFestRules() {
     const auto bewerb = [this] { return current(TBewerb, "BEWERB_ID"); };
     const auto ofBewerb = [bewerb] { return KeyScope::of({{"BEWERB_ID", bewerb()}}); };
@@ -355,12 +370,17 @@ void TDM1::InstallFestRules() {
         // The shots go as well: the next honour target of the competition
         // gets the same number and would take them over.
         RunDeleteCascade(QStringLiteral("Die Ehrenscheibe konnte nicht gelöscht werden!"), ds, [&] {
-            IBODatabase.execute("delete from ehrenergebnis where bewerb_id = :B and ehrenbewerb_id = :E", p);
-            IBODatabase.execute("delete from ehrenschuss where bewerb_id = :B and ehrenbewerb_id = :E", p);
-            IBODatabase.execute("delete from ehrenbewerb where bewerb_id = :B and ehrenbewerb_id = :E", p);
+            for (const char* table : {"ehrenergebnis", "ehrenschuss", "ehrenbewerb"})
+                IBODatabase.execute(
+                    QStringLiteral("delete from %1 where ").arg(QLatin1String(table)) + kHonourRows, p);
         });
         refreshIfBrowsing(TEhrenergebnis);
         refreshIfBrowsing(TEhrenschuss);
+    };
+    TEhrenbewerb.OnDeleteAsked = [this](Dataset& ds) {
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"E", ds.FieldByName("EHRENBEWERB_ID").Value()}};
+        NoteRowsOfDelete(ds, {{"EHRENERGEBNIS", kHonourRows, p}, {"EHRENSCHUSS", kHonourRows, p}});
     };
     // A team goes with its member rows: the next team of the competition gets
     // the same number and would otherwise take them over.
@@ -368,12 +388,16 @@ void TDM1::InstallFestRules() {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}};
         RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
-            IBODatabase.executeForUser(
-                "delete from festmannschaftteilnehmer where bewerb_id = :B and mannschaft_id = :M", p);
-            IBODatabase.executeForUser(
-                "delete from festmannschaft where bewerb_id = :B and mannschaft_id = :M", p);
+            IBODatabase.executeForUser("delete from festmannschaftteilnehmer where " + kTeamRows, p);
+            IBODatabase.executeForUser("delete from festmannschaft where " + kTeamRows, p);
         });
         refreshIfBrowsing(TFestmannschaftteilnehmer);
+    };
+    TFestmannschaft.OnDeleteAsked = [this](Dataset& ds) {
+        NoteRowsOfDelete(ds, {{"FESTMANNSCHAFTTEILNEHMER",
+                               kTeamRows,
+                               {{"B", ds.FieldByName("BEWERB_ID").Value()},
+                                {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}}}});
     };
     // A series goes together with the combined copies made from it in the
     // participant's other sub-competitions.
@@ -386,20 +410,23 @@ void TDM1::InstallFestRules() {
         RunDeleteCascade(
             QStringLiteral("Es gab Probleme beim Löschen der kombinierten Serien!"), ds,
             [&] {
-                kopien = IBODatabase.executeForUser("delete from festserien "
-                                                    "where bewerb_id = :bewerb_id "
-                                                    "and teilnehmer_id = :teilnehmer_id "
-                                                    "and org_unterbewerb_id = :unterbewerb_id "
-                                                    "and org_serien_id = :serien_id",
-                                                    p);
+                kopien = IBODatabase.executeForUser("delete from festserien where " + kSeriesCopies, p);
                 IBODatabase.executeForUser(
                     "delete from festserien where bewerb_id = :bewerb_id "
                     "and unterbewerb_id = :unterbewerb_id and teilnehmer_id = :teilnehmer_id "
                     "and serien_id = :serien_id",
                     p);
             },
-            platform::showInformation);
+            data::Refused::Kind::Information);
         festserienKopienGeloescht = kopien > 0;
+    };
+    TFestserien.OnDeleteAsked = [this](Dataset& ds) {
+        NoteRowsOfDelete(ds, {{"FESTSERIEN",
+                               kSeriesCopies,
+                               {{"bewerb_id", ds.FieldByName("BEWERB_ID").Value()},
+                                {"teilnehmer_id", ds.FieldByName("TEILNEHMER_ID").Value()},
+                                {"unterbewerb_id", ds.FieldByName("UNTERBEWERB_ID").Value()},
+                                {"serien_id", ds.FieldByName("SERIEN_ID").Value()}}}});
     };
     // Copies the dataset shows go from it as well.
     TFestserien.AfterDelete = [this](Dataset& ds) {
@@ -409,16 +436,22 @@ void TDM1::InstallFestRules() {
         const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
                             {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()}};
         RunDeleteCascade(QStringLiteral("Der Pistolenbewerb konnte nicht gelöscht werden!"), ds, [&] {
-            for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer", "pistolenmannschaft",
-                                      "pistolen_teilnehmer_bewerb", "pistolenklassen", "pistolenbewerb"})
+            for (const char* table : kPistolEventTables)
                 IBODatabase.execute(
-                    QStringLiteral("delete from %1 where bewerb_id = :B and pistolenbewerb_id = :P")
-                        .arg(QLatin1String(table)),
-                    p);
+                    QStringLiteral("delete from %1 where ").arg(QLatin1String(table)) + kPistolEventRows, p);
+            IBODatabase.execute("delete from pistolenbewerb where " + kPistolEventRows, p);
         });
         for (Dataset* d : {&TDurchgang3, &TPistolenMannschaftTeilnehmer, &TPistolenMannschaft,
                            &TPistolen_Teilnehmer_Bewerb})
             refreshIfBrowsing(*d);
+    };
+    TPistolenBewerb.OnDeleteAsked = [this](Dataset& ds) {
+        const QVariantMap p{{"B", ds.FieldByName("BEWERB_ID").Value()},
+                            {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()}};
+        QList<RowsOfDelete> rows;
+        for (const char* table : kPistolEventTables)
+            rows.append({QString::fromLatin1(table).toUpper(), kPistolEventRows, p});
+        NoteRowsOfDelete(ds, rows);
     };
     // A deleted team takes its members' round entries of the current round
     // (the team frame's chosen one) with it and leaves no trace in the other
@@ -431,20 +464,26 @@ void TDM1::InstallFestRules() {
                             {"M", ds.FieldByName("MANNSCHAFT_ID").Value()},
                             {"U", runde.isNull() ? QVariant(0) : runde}};
         RunDeleteCascade(QStringLiteral("Die Mannschaft konnte nicht gelöscht werden!"), ds, [&] {
-            IBODatabase.executeForUser(
-                "delete from pistolenmannschaftteilnehmer where bewerb_id = :B "
-                "and pistolenbewerb_id = :P and mannschaft_id = :M and unterbewerb_id = :U",
-                p);
-            IBODatabase.executeForUser(
-                "update pistolenmannschaftteilnehmer set mannschaft_id = null where bewerb_id = :B "
-                "and pistolenbewerb_id = :P and mannschaft_id = :M",
-                {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
+            IBODatabase.executeForUser("delete from pistolenmannschaftteilnehmer where " + kPistolTeamRows +
+                                           " and unterbewerb_id = :U",
+                                       p);
+            IBODatabase.executeForUser("update pistolenmannschaftteilnehmer set mannschaft_id = null where " +
+                                           kPistolTeamRows,
+                                       {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
             IBODatabase.executeForUser(
                 "delete from pistolenmannschaft where bewerb_id = :B and pistolenbewerb_id = :P "
                 "and mannschaft_id = :M",
                 {{"B", p["B"]}, {"P", p["P"]}, {"M", p["M"]}});
         });
         refreshIfBrowsing(TPistolenMannschaftTeilnehmer);
+    };
+    // Its members' rows of every round: the delete changes them all.
+    TPistolenMannschaft.OnDeleteAsked = [this](Dataset& ds) {
+        NoteRowsOfDelete(ds, {{"PISTOLENMANNSCHAFTTEILNEHMER",
+                               kPistolTeamRows,
+                               {{"B", ds.FieldByName("BEWERB_ID").Value()},
+                                {"P", ds.FieldByName("PISTOLENBEWERB_ID").Value()},
+                                {"M", ds.FieldByName("MANNSCHAFT_ID").Value()}}}});
     };
     // A class still named by an entry or a team stays: the event's next class
     // gets the freed number and would silently take over those rows, and
@@ -459,8 +498,8 @@ void TDM1::InstallFestRules() {
             IBODatabase.selectValue("select count(*) from pistolen_teilnehmer_bewerb" + where, p).toInt() > 0 ||
             IBODatabase.selectValue("select count(*) from pistolenmannschaft" + where, p).toInt() > 0;
         if (!used) return;
-        platform::showError(TranslateString(QStringLiteral("Die Klasse wird noch verwendet und kann nicht gelöscht werden!")));
-        throw data::Abort();
+        throw data::Refused(TranslateString(
+            QStringLiteral("Die Klasse wird noch verwendet und kann nicht gelöscht werden!")));
     };
 }
 
@@ -531,19 +570,34 @@ void TDM1::RunInTransaction(const std::function<void()>& work) {
     }
 }
 
+void TDM1::NoteRowsOfDelete(Dataset& row, const QList<RowsOfDelete>& rows) {
+    notedRows_.insert(&row, {row.GetBookmark().key, NotedRows::note(IBODatabase, rows)});
+}
+
+void TDM1::CheckNotedRows(Dataset& row) {
+    const auto noted = notedRows_.take(&row);
+    if (noted.second.empty() || noted.first != row.GetBookmark().key) return;
+    noted.second.check(IBODatabase, row.describeRow());
+}
+
 void TDM1::RunDeleteCascade(const QString& refusal, Dataset& row, const std::function<void()>& statements,
-                            void (*show)(const QString&, const QString&)) {
+                            data::Refused::Kind kind) {
     try {
-        RunInTransaction(statements);
+        RunInTransaction([&] {
+            CheckNotedRows(row);
+            statements();
+        });
     } catch (const std::exception& e) {
-        // Rolled back by now: another station's write is told as a delete
-        // of the row's data.
-        const QString reason = dynamic_cast<const data::Abort*>(&e)
+        // The cascade's work is rolled back by now, the delete's own
+        // transaction not yet: the message is shown once that is over too.
+        // Another station's write is told as a delete of the row's data.
+        const auto* refused = dynamic_cast<const data::Refused*>(&e);
+        const QString reason = refused ? refused->text()
+                               : dynamic_cast<const data::Abort*>(&e)
                                    ? QString()
                                    : FailureText(e, data::WriteKind::DeleteRows, row.describeRow(), &row,
                                                  QStringLiteral("RunDeleteCascade"));
-        (show ? show : platform::showError)(
-            TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason), QString());
-        throw data::Abort();
+        throw data::Refused(TranslateString(refusal) + (reason.isEmpty() ? QString() : "\n\n" + reason),
+                            kind);
     }
 }

@@ -19,11 +19,15 @@ using data::Dataset;
 using data::DatasetState;
 using data::FieldType;
 
-// An official class is changed or deleted only where the setting UIT allows it.
-void guardOfficialClass(Dataset& k, const char* message) {
+// An official class is changed or deleted only where the setting UIT
+// allows it. A delete's refusal is shown by its caller once the delete's
+// transaction is over.
+void guardOfficialClass(Dataset& k, const char* message, bool deleting) {
     if (!k.FieldByName("UIT").AsBoolean()) return;
     if (ZelvoConfig && ZelvoConfig->GetUIT()) return;
-    platform::showInformation(TranslateString(QString::fromUtf8(message)));
+    const QString text = TranslateString(QString::fromUtf8(message));
+    if (deleting) throw data::Refused(text, data::Refused::Kind::Information);
+    platform::showInformation(text);
     throw data::Abort();
 }
 
@@ -137,17 +141,22 @@ void schuetzeBeforeDelete(TDM1& dm, Dataset& s) {
     data::Connection& c = dm.IBODatabase;
     const int anzahl =
         c.selectValue("select count(*) as anzahl from teilnehmer where schuetzen_id = :schuetzen_id", p).toInt();
-    if (anzahl > 0) {
-        platform::showError(TranslateString(QStringLiteral(
+    if (anzahl > 0)
+        throw data::Refused(TranslateString(QStringLiteral(
             "Der Schütze kann nicht gelöscht werden, da er in mindestens einem Bewerb verwendet wird!")));
-        throw data::Abort();
-    }
     dm.RunDeleteCascade(QStringLiteral("Der Schütze konnte nicht gelöscht werden!"), s, [&] {
         for (const char* table : {"konvert_mitglied", "schuetzen_ereignis", "schuetzen"})
             c.executeForUser(QStringLiteral("delete from ") + QLatin1String(table) +
                                  QStringLiteral(" where schuetzen_id = :schuetzen_id"),
                              p);
     });
+}
+
+// A member's event rows and converted numbers go with him.
+QList<RowsOfDelete> memberRows(Dataset& s) {
+    const QVariantMap p{{"schuetzen_id", s.FieldByName("SCHUETZEN_ID").Value()}};
+    const QString where = QStringLiteral("schuetzen_id = :schuetzen_id");
+    return {{"KONVERT_MITGLIED", where, p}, {"SCHUETZEN_EREIGNIS", where, p}};
 }
 
 void schuetzeCalc(Dataset& s) {
@@ -171,8 +180,12 @@ void TDM1::InstallMasterDataRules() {
     TVereine.BeforePost = vereinBeforePost;
 
     TKlassen.OnNewRecord = [](Dataset& k) { k.FieldByName("UIT").SetAsString(QStringLiteral("F")); };
-    TKlassen.BeforeEdit = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht verändert werden!"); };
-    TKlassen.BeforeDelete = [](Dataset& k) { guardOfficialClass(k, "UIT-Klassen können nicht gelöscht werden!"); };
+    TKlassen.BeforeEdit = [](Dataset& k) {
+        guardOfficialClass(k, "UIT-Klassen können nicht verändert werden!", false);
+    };
+    TKlassen.BeforeDelete = [](Dataset& k) {
+        guardOfficialClass(k, "UIT-Klassen können nicht gelöscht werden!", true);
+    };
 
     const auto entry = std::make_shared<SchuetzeEntry>();
     TSchuetzen.OnNewRecord = [this, entry](Dataset& s) { schuetzeNewRecord(*this, s, *entry); };
@@ -180,6 +193,7 @@ void TDM1::InstallMasterDataRules() {
     TSchuetzen.AfterPost = [this, entry](Dataset&) { schuetzeAdded(*this, *entry, true); };
     TSchuetzen.OnPostError = [this, entry](Dataset&) { schuetzeAdded(*this, *entry, false); };
     TSchuetzen.BeforeDelete = [this](Dataset& s) { schuetzeBeforeDelete(*this, s); };
+    TSchuetzen.OnDeleteAsked = [this](Dataset& s) { NoteRowsOfDelete(s, memberRows(s)); };
     TSchuetzen.AfterDelete = [this](Dataset&) {
         for (Dataset* d : {&TSchuetzen_Ereignis, &TKonvert_Mitglied})
             if (d->Active() && d->State() == DatasetState::Browse) d->Refresh();

@@ -94,6 +94,15 @@ void deleteFestserien(const QVariantMap& p, bool withKombiniert) {
     deleteRows("festserien", p);
 }
 
+// The competition's rows of the tables as they are when the user is asked:
+// none that another station stores or changes later goes with them.
+NotedRows competitionRows(const QList<const char*>& tables, const QVariantMap& p) {
+    QList<RowsOfDelete> rows;
+    for (const char* table : tables)
+        rows.append({QString::fromLatin1(table).toUpper(), QStringLiteral("bewerb_id = :B"), p});
+    return NotedRows::note(DM1->IBODatabase, rows);
+}
+
 // Hourglass and a locked grid while a delete runs, undone also after a failure.
 struct BusyGuard {
     TfrmFrameBewerbe* frame;
@@ -291,15 +300,20 @@ void TfrmFrameBewerbe::Bewerb_Loeschen() {
     int id = 0;
     if (!existingBewerb(id)) return;
     data::Dataset& b = DM1->TBewerb;
-    if (!platform::askYesNo(TranslateString("Möchten Sie den gewählten Bewerb wirklich löschen?") + "\r\r< " +
-                            b.FieldByName("BEZEICHNUNG").AsString() + " >"))
-        return;
     const int art = b.FieldByName("BEW_ART_ID").AsInteger();
     const QString name = QStringLiteral("„%1“").arg(b.FieldByName("BEZEICHNUNG").AsString());
     const QVariantMap p{{"B", id}};
+    QList<const char*> tables;
+    for (const DeleteStep& step : kDeleteSteps)
+        if (step.kinds.isEmpty() || step.kinds.contains(art)) tables << step.tables;
+    const NotedRows noted = competitionRows(tables, p);
+    if (!platform::askYesNo(TranslateString("Möchten Sie den gewählten Bewerb wirklich löschen?") + "\r\r< " +
+                            b.FieldByName("BEZEICHNUNG").AsString() + " >"))
+        return;
     BusyGuard busy(this);
     try {
         DM1->StartTransaction();
+        noted.check(DM1->IBODatabase, name);
         DM1->CleanUpEreignise(id);
         for (const DeleteStep& step : kDeleteSteps) {
             if (!step.kinds.isEmpty() && !step.kinds.contains(art)) continue;
@@ -327,16 +341,21 @@ void TfrmFrameBewerbe::Bewerb_Loeschen() {
 void TfrmFrameBewerbe::Schussdaten_Loeschen() {
     int id = 0;
     if (!currentBewerb(id)) return;
-    if (!platform::askYesNo(TranslateString("Möchten sie die Schussdaten wirklich löschen?"))) return;
     const int art = DM1->TBewerb.FieldByName("BEW_ART_ID").AsInteger();
     const QString name = QStringLiteral("„%1“").arg(DM1->TBewerb.FieldByName("BEZEICHNUNG").AsString());
     const QVariantMap p{{"B", id}};
+    QList<const char*> tables{"ehrenschuss"};
+    if (art == 1 || art == 3 || art == 12) tables << "durchgang";
+    if (art == 6 || art == 7) tables << "durchgang2";
+    if (art == 10) tables << "festserien";
+    const NotedRows noted = competitionRows(tables, p);
+    if (!platform::askYesNo(TranslateString("Möchten sie die Schussdaten wirklich löschen?"))) return;
     try {
         DM1->StartTransaction();
-        if (art == 1 || art == 3 || art == 12) deleteRows("durchgang", p);
-        if (art == 6 || art == 7) deleteRows("durchgang2", p);
-        deleteRows("ehrenschuss", p);
-        if (art == 10) deleteFestserien(p, true);
+        noted.check(DM1->IBODatabase, name);
+        for (const char* table : tables)
+            QLatin1String(table) == QLatin1String("festserien") ? deleteFestserien(p, true)
+                                                                : deleteRows(table, p);
         DM1->Commit();
     } catch (const std::exception& e) {
         DM1->Rollback();

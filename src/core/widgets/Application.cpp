@@ -3,6 +3,7 @@
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/db_config.h"
 #include "core/datamodule/dm.h"
+#include "core/widgets/DBControls.h"
 #include "core/widgets/GridTools.h"
 #include "core/widgets/LockWaitBox.h"
 #include "data/Connection.h"
@@ -267,4 +268,6 @@ void TZelvoApplication::HandleException(QObject* receiver, const std::exception&
         }
     }
     if (!silent) platform::showError(data::errorText(error));
+    // A refusal is no fault to record; it is shown once nothing is held.
+    if (dynamic_cast<const data::Refused*>(&error)) ShowDataError(error);
 }

@@ -155,6 +155,12 @@ bool isEditState(const data::Dataset* ds) {
 } // namespace
 
 void ShowDataError(const std::exception& error) {
+    if (auto* refused = dynamic_cast<const data::Refused*>(&error)) {
+        (refused->kind() == data::Refused::Kind::Information
+             ? platform::showInformation
+             : platform::showError)(refused->text(), QString());
+        return;
+    }
     if (dynamic_cast<const data::Abort*>(&error)) return;
     // The message box takes the focus from the control that refused the
     // value; that control checks again on losing it and fails the same way.
@@ -1077,6 +1083,7 @@ void TDBNavigator::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
 void TDBNavigator::BtnClick(TNavigateBtn btn) {
     data::Dataset* ds = link_.DataSource();
     if (!ds) return;
+    const bool editing = isEditState(ds) || btn == TNavigateBtn::nbEdit || btn == TNavigateBtn::nbInsert;
     try {
         if (BeforeAction) BeforeAction(btn);
         switch (btn) {
@@ -1097,9 +1104,10 @@ void TDBNavigator::BtnClick(TNavigateBtn btn) {
             break;
         case TNavigateBtn::nbDelete:
             if (ds->IsEmpty()) break;
-            if (ConfirmDelete && !platform::askYesNo(QStringLiteral("Datensatz löschen?")))
+            if (!ds->Delete(ConfirmDelete
+                                ? [] { return platform::askYesNo(QStringLiteral("Datensatz löschen?")); }
+                                : std::function<bool()>()))
                 throw data::Abort();
-            ds->Delete();
             break;
         case TNavigateBtn::nbEdit:
             ds->Edit();
@@ -1116,6 +1124,10 @@ void TDBNavigator::BtnClick(TNavigateBtn btn) {
         }
     } catch (const std::exception& e) {
         UpdateButtons();
+        // An edit that the failure ended (the row changed or deleted at
+        // another station) leaves the row in browse: the form takes the look
+        // a cancel gives it before the box tells why.
+        if (editing && OnClick && ds->Active() && !isEditState(ds)) OnClick(TNavigateBtn::nbCancel);
         ShowDataError(e);
         return;
     }

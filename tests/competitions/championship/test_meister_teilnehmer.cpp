@@ -1,9 +1,13 @@
 #include "ChampionshipFixture.h"
 
+#include "competitions/championship/FrameMeisterKlassen.h"
 #include "competitions/championship/FrameMeisterTeilnehmer.h"
 #include "competitions/championship/ReportMeisterLeerSchussblatt.h"
 #include "core/masterdata/SchuetzenDialoge.h"
+#include "data/Contention.h"
 #include "report/PreviewDialog.h"
+
+#include "OtherStation.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -62,6 +66,15 @@ protected:
             d->ButtonOK->click();
         });
     }
+    // Which of the tool buttons are enabled, "1" or "0" each.
+    QString toolStates() const {
+        QString s;
+        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
+                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
+                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
+            s += b->isEnabled() ? '1' : '0';
+        return s;
+    }
     virtual int art() const { return 1; }
     virtual TfrmFrameMeisterTeilnehmer* make() const { return new TfrmFrameMeisterTeilnehmer; }
     std::unique_ptr<TfrmFrameMeisterTeilnehmer> frame;
@@ -105,14 +118,7 @@ TEST_F(MeisterTeilnehmer, CancelledPickerLeavesARowThatCannotBePosted) {
 }
 
 TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
-    auto states = [&] {
-        QString s;
-        for (QToolButton* b : {frame->ToolButtonSCHUETZE_WAEHLEN, frame->ToolButtonSCHUETZE_BEARBEITEN,
-                               frame->ToolButtonSUCHEN, frame->ToolButtonLEERBLATT,
-                               frame->ToolButtonLEERBLATT_SERIENDRUCK, frame->ToolButtonTEILNEHMERLISTE})
-            s += b->isEnabled() ? '1' : '0';
-        return s;
-    };
+    auto states = [&] { return toolStates(); };
     EXPECT_EQ(states(), "001111");
     chooser("");
     frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbInsert);
@@ -124,6 +130,137 @@ TEST_F(MeisterTeilnehmer, ButtonsFollowTheParticipantsState) {
     EXPECT_EQ(states(), "001111");
     frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbNext);
     EXPECT_EQ(states(), "001111");
+}
+
+// An edit of a participant another station deleted or changed meanwhile
+// ends in one box naming him as stored (not by the number typed), and after
+// OK the form looks as the row is: in browse on the row it shows, its tool
+// buttons usable, a new edit taken; or, changed, in edit on the stored row.
+TEST_F(MeisterTeilnehmer, AnEditOfAParticipantChangedOrDeletedElsewhereEndsAsTheRowIsNamingHimAsStored) {
+    auto states = [&] { return toolStates() + (frame->TabSheetBEARBEITEN->isEnabled() ? "+edit" : ""); };
+    const QString maier = QString::fromUtf8("Maier Anna (Schützen Nr. 1)");
+    const struct {
+        const char* name;
+        const char* meanwhile;
+        data::Contention what;
+        data::DatasetState after;
+        QString number, look; // what the number field and the form show after OK
+    } cases[] = {
+        {"deleted", "delete from teilnehmer where teilnehmer_id = 1", data::Contention::Gone,
+         data::DatasetState::Browse, "2", "001111"},
+        {"changed", "update teilnehmer set schuetzen_nr = 5 where teilnehmer_id = 1",
+         data::Contention::Changed, data::DatasetState::Edit, "5", "110000+edit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("delete from teilnehmer");
+        conn().execute("delete from schuetzen where schuetzen_id in (1, 2)");
+        teilnehmer(1, 1, 2, "Maier", "Anna");
+        teilnehmer(1, 2, 1, "Berger", "Bernd");
+        dm().TTeilnehmer.Refresh();
+        ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+        frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+        andereStation()->execute(c.meanwhile);
+        frame->DBEditSCHUETZEN_NR->clear();
+        QTest::keyClicks(frame->DBEditSCHUETZEN_NR, "44");
+        platform::ScriptedMessages boxes;
+        frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbPost);
+        EXPECT_EQ(boxes.texts(), QStringList{data::contentionMessage(c.what, data::WriteKind::Save, maier)});
+        EXPECT_EQ(dm().TTeilnehmer.State(), c.after);
+        EXPECT_EQ(frame->DBEditSCHUETZEN_NR->text(), c.number);
+        EXPECT_EQ(states(), c.look);
+        if (c.after == data::DatasetState::Browse) {
+            frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbEdit);
+            EXPECT_EQ(states(), "110000+edit");
+        }
+        dm().TTeilnehmer.Cancel();
+        frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbCancel);
+    }
+}
+
+// A delete the rules refuse, or whose rows another station holds, shows its
+// box only once nothing of it is held: at the box every other station can
+// write the row, and after OK the form is in browse on the row.
+TEST_F(MeisterTeilnehmer, ARefusedDeleteShowsItsBoxOnlyOnceItHoldsNothing) {
+    TfrmFrameMeisterKlassen klassen;
+    klassen.show();
+    klassen.InitStatus(nullptr);
+    conn().execute("insert into durchgang (bewerb_id, teilnehmer_id, r1) values (1, 1, 9)");
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    const std::unique_ptr<data::Connection> probe = andereStation();
+    probe->setLockTimeout(1);
+    struct AtTheBox : platform::ScriptedMessages {
+        std::function<bool()> held;
+        QList<bool> heldAtBox;
+        platform::Answer show(platform::MessageKind kind, const QString& text, const QString& caption,
+                              bool withCancel) override {
+            if (kind != platform::MessageKind::Question) heldAtBox << held();
+            return ScriptedMessages::show(kind, text, caption, withCancel);
+        }
+    };
+    auto canWrite = [&](const QString& sql) {
+        probe->startTransaction();
+        try {
+            probe->execute(sql);
+        } catch (const data::DbError&) {
+            probe->rollback();
+            return false;
+        }
+        probe->rollback();
+        return true;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> remove;
+        QString row; // a write of the row being deleted
+        QString box;
+        std::function<bool()> browsing;
+    } cases[] = {
+        {"a class that still has a participant",
+         [&] {
+             ASSERT_TRUE(dm().LocateTurnierklassen(1, 2));
+             conn().execute("update teilnehmer set turnierklassen_id = 2 where teilnehmer_id = 1");
+             klassen.DBNavigatorTURNIERKLASSEN->BtnClick(TNavigateBtn::nbDelete);
+             conn().execute("update teilnehmer set turnierklassen_id = 1 where teilnehmer_id = 1");
+         },
+         "update turnierklassen set schuss = 41 where turnierklassen_id = 2",
+         QString::fromUtf8("Die Klasse kann nicht gelöscht werden: ihr ist noch 1 Teilnehmer zugeordnet."),
+         [&] { return dm().TTurnierklassen.State() == data::DatasetState::Browse; }},
+        {"a participant whose result another station holds",
+         [&] {
+             dm().TTeilnehmer.Refresh();
+             ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+             testsupport::OtherStation other(andereStation());
+             other.takeAndHold({"update durchgang set r1 = 7 where teilnehmer_id = 1"});
+             frame->DBNavigatorTEILNEHMER->BtnClick(TNavigateBtn::nbDelete);
+         },
+         "update teilnehmer set scheibe_von = 3 where teilnehmer_id = 1",
+         QString::fromUtf8("Der Teilnehmer konnte nicht gelöscht werden!\n\n") +
+             data::contentionMessage(data::Contention::Held, data::WriteKind::DeleteRows,
+                                     QString::fromUtf8("Maier Anna (Schützen Nr. 1)")),
+         [&] {
+             return dm().TTeilnehmer.State() == data::DatasetState::Browse &&
+                    frame->DBEditSCHUETZEN_NR->text() == QLatin1String("1") &&
+                    !frame->TabSheetBEARBEITEN->isEnabled();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtTheBox boxes;
+        boxes.answer(platform::Answer::Yes);
+        boxes.held = [&] { return !canWrite(c.row) || conn().inTransaction(); };
+        c.remove();
+        QStringList shown;
+        for (const auto& b : boxes.shown())
+            if (b.kind != platform::MessageKind::Question) shown << b.text;
+        EXPECT_EQ(shown, QStringList{c.box});
+        EXPECT_EQ(boxes.heldAtBox, QList<bool>{false});
+        EXPECT_TRUE(c.browsing());
+        EXPECT_TRUE(canWrite(c.row));
+    }
+    EXPECT_EQ(count("select count(*) from teilnehmer where teilnehmer_id = 1") +
+                  count("select count(*) from turnierklassen where turnierklassen_id = 2"),
+              2);
 }
 
 // The empty sheets.

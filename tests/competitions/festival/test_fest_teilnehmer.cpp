@@ -1,3 +1,4 @@
+#include "AskedYes.h"
 #include "FestivalFixture.h"
 #include "OtherStation.h"
 
@@ -270,6 +271,15 @@ protected:
         frame->PageControlSTAMMDATEN->setCurrentWidget(frame->TabSheetUEBERSICHT);
         frame->PageControlSTAMMDATEN->setCurrentWidget(frame->TabSheetBEWERBE);
     }
+    // Huber Anna's only entry, in sub-competition 1, with a series and a badge; her row current.
+    void entryWithSeriesAndBadge() {
+        for (const char* t : {"festabzeichenteilnehmer", "festserien", "festteilnehmerklassen"})
+            conn().execute(QString("delete from %1").arg(t));
+        eintrag(1, 1, 1, 1);
+        serie(1, 1, 1);
+        abzeichen(1, 1, 1);
+        current(1);
+    }
     std::unique_ptr<TfrmFrameFestTeilnehmer> frame;
 };
 
@@ -317,6 +327,44 @@ TEST_F(FestTeilnehmerFrame, RemovingACombinationTakesTheTargetAlongButNotTheOthe
     EXPECT_EQ(frame->QBewerbe->RecordCount(), 0);
 }
 
+// A series or badge of the entry another station changed or stored while
+// the question was open stays with the entry: the box names the shooter and
+// what was stored, nothing is removed; the next removal removes it all.
+TEST_F(FestTeilnehmerFrame, ARowOfTheEntryStoredOrChangedAtTheQuestionKeepsItAndTheNextRemovalRemovesIt) {
+    const QString who = QString::fromUtf8("Huber Anna (Schützen Nr. 1) im Bewerb „Luftgewehr 10“");
+    const struct {
+        const char* sql;
+        QString told;
+    } cases[] = {
+        {"update festserien set r1 = 5 where teilnehmer_id = 1",
+         QString::fromUtf8("eine Serie von %1 geändert")},
+        {"insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, abzeichen_id, "
+         "datum) "
+         "values (1, 1, 1, 2, current_timestamp)",
+         QString::fromUtf8("ein Abzeichen von %1 gespeichert")},
+    };
+    auto rows = [&](const QString& table) {
+        return count(QString("select count(*) from %1 where teilnehmer_id = 1").arg(table));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        entryWithSeriesAndBadge();
+        auto remove = [&](std::function<void()> meanwhile) {
+            testsupport::AskedYes asked;
+            asked.meanwhile = std::move(meanwhile);
+            frame->ButtonBEWERB_MINUS->click();
+            return asked.told.join('|');
+        };
+        EXPECT_EQ(remove([&] { andereStation()->execute(c.sql); }),
+                  testsupport::storedMeanwhile(c.told.arg(who)));
+        EXPECT_EQ(rows("festteilnehmerklassen"), 1);
+        EXPECT_GE(rows("festserien") + rows("festabzeichenteilnehmer"), 2);
+        EXPECT_EQ(remove({}), QString());
+        EXPECT_EQ(rows("festteilnehmerklassen") + rows("festserien") + rows("festabzeichenteilnehmer"), 0);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 // An entry another station moved to another class since the list showed
 // it, committed before the removal or held through it (the busy message)
 // and committed then: the conflict's message, the entry kept with its
@@ -331,12 +379,7 @@ TEST_F(FestTeilnehmerFrame, AnEntryAnotherStationChangedSinceItWasShownStaysAndT
     };
     for (const bool afterBusy : {false, true}) {
         SCOPED_TRACE(afterBusy ? "after the busy message" : "changed before");
-        for (const char* t : {"festabzeichenteilnehmer", "festserien", "festteilnehmerklassen"})
-            conn().execute(QString("delete from %1").arg(t));
-        eintrag(1, 1, 1, 1);
-        serie(1, 1, 1);
-        abzeichen(1, 1, 1);
-        current(1);
+        entryWithSeriesAndBadge();
         ASSERT_EQ(frame->QBewerbe->FieldByName("ALTERSKLASSE").AsString(), QString::fromUtf8("Männer"));
         auto remove = [&] {
             platform::ScriptedMessages msgs;

@@ -1,3 +1,4 @@
+#include "AskedYes.h"
 #include "OtherStation.h"
 #include "PistolFixture.h"
 
@@ -46,6 +47,16 @@ protected:
     }
     int roundEntries(const QString& where = "1 = 1") {
         return count("select count(*) from pistolenmannschaftteilnehmer where " + where);
+    }
+    // Maier Anna's only entry, in event 1, with her results of rounds 1 to 3.
+    void entryWithResults() {
+        for (const char* table : {"durchgang3", "pistolenmannschaftteilnehmer", "pistolen_teilnehmer_bewerb"})
+            conn().execute(QString("delete from %1").arg(table));
+        eintrag(1, 1, 1, 1);
+        for (int u = 1; u <= 3; ++u) {
+            rundeneintrag(1, 1, u, 1);
+            result(1, u, 1);
+        }
     }
     void result(int p, int u, int t, int summe60 = 285) {
         testsupport::insertRow(conn(), "durchgang3",
@@ -193,6 +204,43 @@ TEST_F(Entries, DeletingAnEntryTakesItsResultsAndRoundEntriesInOneUnit) {
     EXPECT_EQ(frame.QBewerbe()->RecordCount(), 1);
 }
 
+// A result of the entry another station changed or stored while the
+// question was open stays with the entry: the box names the shooter and what
+// was stored, nothing is deleted; the next delete deletes it all.
+TEST_F(Entries, AResultOfTheEntryStoredOrChangedAtTheQuestionKeepsItAndTheNextDeleteDeletesIt) {
+    const QString who = QString::fromUtf8("Maier Anna (Schützen Nr. 1) im Bewerb „Pokal SGKP“");
+    const struct {
+        const char* sql;
+        QString told;
+    } cases[] = {
+        {"update durchgang3 set summe60 = 290 where unterbewerb_id = 1", "ein Ergebnis von %1 geändert"},
+        {"insert into durchgang3 (bewerb_id, pistolenbewerb_id, unterbewerb_id, teilnehmer_id, summe60) "
+         "values (1, 1, 4, 1, 280)",
+         "ein Ergebnis von %1 gespeichert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        entryWithResults();
+        TfrmFramePistolenTeilnehmer frame;
+        frame.InitStatus(nullptr);
+        ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
+        frame.RefreshGrids();
+        auto remove = [&](std::function<void()> meanwhile) {
+            testsupport::AskedYes asked;
+            asked.meanwhile = std::move(meanwhile);
+            frame.ButtonBEWERB_LOESCHENClick();
+            return asked.told.join('|');
+        };
+        EXPECT_EQ(remove([&] { andereStation()->execute(c.sql); }),
+                  testsupport::storedMeanwhile(c.told.arg(who)));
+        EXPECT_EQ(entries(), 1);
+        EXPECT_EQ(roundEntries(), 3);
+        EXPECT_GE(count("select count(*) from durchgang3"), 3);
+        EXPECT_EQ(remove({}), QString());
+        EXPECT_EQ(entries() + roundEntries() + count("select count(*) from durchgang3"), 0);
+    }
+}
+
 // An entry another station moved to another class since the list showed
 // it, committed before the delete or held through it (the busy message)
 // and committed then: the conflict's message, the entry kept with its
@@ -204,14 +252,7 @@ TEST_F(Entries, AnEntryAnotherStationChangedSinceItWasShownStaysAndTheNextDelete
     conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
     for (const bool afterBusy : {false, true}) {
         SCOPED_TRACE(afterBusy ? "after the busy message" : "changed before");
-        conn().execute("delete from durchgang3");
-        conn().execute("delete from pistolenmannschaftteilnehmer");
-        conn().execute("delete from pistolen_teilnehmer_bewerb");
-        eintrag(1, 1, 1, 1);
-        for (int u = 1; u <= 3; ++u) {
-            rundeneintrag(1, 1, u, 1);
-            result(1, u, 1);
-        }
+        entryWithResults();
         TfrmFramePistolenTeilnehmer frame;
         frame.InitStatus(nullptr);
         ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));

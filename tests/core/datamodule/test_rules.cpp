@@ -391,7 +391,7 @@ TEST_F(RulesDb, DeletingALeagueParticipantRemovesItsRowsOrNothing) {
     ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
     {
         platform::ScriptedMessages messages;
-        EXPECT_THROW(dm().TTeilnehmer.Delete(), data::Abort);
+        EXPECT_THROW(testsupport::refusalShown([&] { dm().TTeilnehmer.Delete(); }), data::Abort);
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_TRUE(messages.texts().first().startsWith("Der Teilnehmer konnte nicht gelöscht werden!"));
     }
@@ -485,7 +485,7 @@ TEST_F(RulesDb, DeletingASubCompetitionRemovesItsRowsOrNothing) {
         ASSERT_TRUE(dm().LocateUnterbewerb(b, 1));
         {
             platform::ScriptedMessages messages;
-            EXPECT_THROW(dm().TUnterbewerb.Delete(), data::Abort);
+            EXPECT_THROW(testsupport::refusalShown([&] { dm().TUnterbewerb.Delete(); }), data::Abort);
             EXPECT_EQ(messages.shown().size(), 1);
         }
         EXPECT_EQ(below(b, 1), c.tables.size());
@@ -521,7 +521,7 @@ TEST_F(RulesDb, InsideATransactionACascadeKeepsTheCallersWorkWhenItFails) {
     ASSERT_TRUE(dm().LocateTeilnehmer(1, 1));
     {
         platform::ScriptedMessages messages;
-        EXPECT_THROW(dm().TTeilnehmer.Delete(), data::Abort);
+        EXPECT_THROW(testsupport::refusalShown([&] { dm().TTeilnehmer.Delete(); }), data::Abort);
     }
     EXPECT_TRUE(conn().inTransaction());
     dm().Commit();

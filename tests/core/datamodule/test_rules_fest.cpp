@@ -1,3 +1,4 @@
+#include "AskedYes.h"
 #include "CoreFixture.h"
 
 #include "data/Error.h"
@@ -646,7 +647,7 @@ TEST_F(FestSerienDb, DeletingASeriesDeletesItsCombinedCopies) {
     makeCurrent(1, 1, 1);
     Dataset& s = serien(1);
     ASSERT_TRUE(dm().LocateFestSerie(1, 1, 1, 1));
-    EXPECT_THROW(s.Delete(), data::Abort);
+    EXPECT_THROW(testsupport::refusalShown([&] { s.Delete(); }), data::Abort);
     ASSERT_EQ(msgs.shown().size(), 1);
     EXPECT_EQ(msgs.shown()[0].kind, platform::MessageKind::Information);
     EXPECT_TRUE(msgs.shown()[0].text.startsWith("Es gab Probleme beim Löschen der kombinierten Serien!"))
@@ -835,6 +836,70 @@ TEST_F(FestCascadeDb, DeletesRemoveEverythingBelowTheRowAndNothingElse) {
     EXPECT_EQ(count("select count(*) from ehrenschuss where bewerb_id = 1 and ehrenbewerb_id = 1"), 0);
 }
 
+// Every cascade of these rules keeps a row below that another station
+// changed or stored while the delete's question was open: the refusal says
+// whose row it was and what was stored, nothing goes; the next delete
+// deletes the rest as always.
+TEST_F(FestCascadeDb, EveryCascadeKeepsARowAnotherStationChangedSinceTheQuestion) {
+    start();
+    fill();
+    TDM1& d = dm();
+    makeCurrent(1, 1, 1);
+    const struct {
+        Dataset* ds;
+        const char* key;
+        QVariant value;
+        QString refusal, change, told;
+    } cases[] = {
+        {&d.TPistolenBewerb, "PISTOLENBEWERB_ID", 1, "Der Pistolenbewerb konnte nicht gelöscht werden!",
+         "update durchgang3 set summe60 = 290 where bewerb_id = 1 and pistolenbewerb_id = 1",
+         "ein Ergebnis von „P“ geändert"},
+        {&d.TEhrenbewerb, "EHRENBEWERB_ID", 1, "Die Ehrenscheibe konnte nicht gelöscht werden!",
+         "update ehrenergebnis set rang = 2 where bewerb_id = 1 and ehrenbewerb_id = 1",
+         "ein Ehrenscheibenergebnis von „E“ geändert"},
+        {&d.TPistolenMannschaft, "PISTOLENBEWERB_ID;MANNSCHAFT_ID", QVariantList{2, 1},
+         "Die Mannschaft konnte nicht gelöscht werden!",
+         "update pistolenmannschaftteilnehmer set mannschaft_id = 1 where bewerb_id = 1 and "
+         "pistolenbewerb_id = 2",
+         "eine Mannschaftszuordnung von „M“ gespeichert"},
+        {&d.TFestmannschaft, "MANNSCHAFT_ID", 1, "Die Mannschaft konnte nicht gelöscht werden!",
+         "update festmannschaftteilnehmer set teilnehmer_id = 1 where bewerb_id = 1 and mannschaft_id = 1",
+         "eine Mannschaftszuordnung von „M“ geändert"},
+        {&d.TFestserien, "UNTERBEWERB_ID;SERIEN_ID", QVariantList{1, 1},
+         "Es gab Probleme beim Löschen der kombinierten Serien!",
+         "update festserien set r1 = 5 where bewerb_id = 1 and unterbewerb_id = 2 and serien_id = 2",
+         "eine Serie von Zuname Vorname (Schützen Nr. 1) geändert"},
+        {&d.TUnterbewerb, "UNTERBEWERB_ID", 1, "Der Unterbewerb konnte nicht gelöscht werden!",
+         "update festabzeichenteilnehmer set abzeichen_id = 2 where bewerb_id = 1 and unterbewerb_id = 1",
+         "ein Abzeichen von „Runde 1“ geändert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + std::string(" ") + c.refusal.toStdString());
+        if (c.ds != &d.TUnterbewerb) open(*c.ds, 1);
+        c.ds->Refresh();
+        const QVariant& key = c.value;
+        SCOPED_TRACE(c.change.toStdString());
+        ASSERT_TRUE(c.ds->Locate(QString::fromLatin1(c.key), key));
+        QMap<QString, int> before;
+        auto changes = [&] {
+            andereStation()->execute(c.change);
+            before = all();
+            return true;
+        };
+        try {
+            c.ds->Delete(changes);
+            ADD_FAILURE() << "deleted";
+        } catch (const data::Refused& r) {
+            EXPECT_EQ(r.text(), c.refusal + "\n\n" + testsupport::storedMeanwhile(c.told));
+        }
+        EXPECT_EQ(all(), before);
+        EXPECT_FALSE(conn().inTransaction());
+        ASSERT_TRUE(c.ds->Locate(QString::fromLatin1(c.key), key));
+        c.ds->Delete();
+        EXPECT_FALSE(c.ds->Locate(QString::fromLatin1(c.key), key));
+    }
+}
+
 TEST_F(FestCascadeDb, AFailingStatementRollsTheWholeDeleteBack) {
     failingTriggers();
     start();
@@ -855,7 +920,7 @@ TEST_F(FestCascadeDb, AFailingStatementRollsTheWholeDeleteBack) {
           Case{&d.TEhrenbewerb, "EHRENBEWERB_ID", "Die Ehrenscheibe konnte nicht gelöscht werden!"}}) {
         msgs.clear();
         ASSERT_TRUE(c.ds->Locate(c.key, 1));
-        EXPECT_THROW(c.ds->Delete(), data::Abort) << c.key;
+        EXPECT_THROW(testsupport::refusalShown([&] { c.ds->Delete(); }), data::Abort) << c.key;
         ASSERT_EQ(msgs.shown().size(), 1) << c.key;
         EXPECT_TRUE(msgs.texts().first().startsWith(c.refusal)) << msgs.texts().first().toStdString();
         EXPECT_TRUE(msgs.texts().first().contains("Testfehler beim Loeschen")) << c.key;
@@ -898,7 +963,7 @@ TEST_F(FestCascadeDb, InsideACallersTransactionTheCascadeJoinsIt) {
     d.StartTransaction();
     conn().execute("insert into munition (munition_id, bezeichnung) values (900, 'Vom Aufrufer')");
     ASSERT_TRUE(d.TPistolenBewerb.Locate("PISTOLENBEWERB_ID", 1));
-    EXPECT_THROW(d.TPistolenBewerb.Delete(), data::Abort);
+    EXPECT_THROW(testsupport::refusalShown([&] { d.TPistolenBewerb.Delete(); }), data::Abort);
     EXPECT_EQ(msgs.shown().size(), 1);
     ASSERT_TRUE(conn().inTransaction());
     EXPECT_EQ(all(), before);

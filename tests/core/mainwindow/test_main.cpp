@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "OtherStation.h"
 #include "WindowManagerDouble.h"
 
 #include "core/mainwindow/Main.h"
@@ -78,6 +79,42 @@ TEST_F(MainWindow, StartCounterRecomputesStatisticsOnThe51stStart) {
         window->close();
         window.reset();
     }
+}
+
+// Another start under the same computer name (several users of one
+// terminal server) writes the same settings while this one starts, and
+// commits while ours waits for the row: the start goes on without a box and
+// its window opens. Each of the start's settings rows × (the other start
+// changed the row; it inserted the row ours was about to insert).
+TEST_F(MainWindow, AStartMeetsAnotherStartsSettingsWritesWithoutABox) {
+    const QString pc = GetPCName();
+    const struct {
+        const char* var;
+        QString pc;
+    } rows[] = {{"ZELVO_PFAD", pc}, {"STARTS", "$$GLOBAL$$"}};
+    for (const auto& r : rows)
+        for (const bool inserted : {false, true}) {
+            SCOPED_TRACE(std::string(r.var) + (inserted ? ", inserted" : ", changed"));
+            const QVariantMap key{{"P", r.pc}, {"V", QString::fromLatin1(r.var)}};
+            setKonfig(r.pc, r.var, "7");
+            if (inserted)
+                withConnection([&](data::Connection& c) {
+                    c.execute("delete from konfig where pc = :P and var = :V", key);
+                });
+            testsupport::OtherStation other(andereStation());
+            other.letsGo(testsupport::LetsGo::Commits,
+                         {inserted ? "insert into konfig (pc, var, wert) values (:P, :V, '9')"
+                                   : "update konfig set wert = '9' where pc = :P and var = :V"},
+                         key);
+            platform::ScriptedMessages msgs;
+            start();
+            other.finish();
+            EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join("|").toStdString();
+            EXPECT_EQ(window->windowTitle(), "Zelvo");
+            window->ForceQuit = true;
+            window->close();
+            window.reset();
+        }
 }
 
 TEST_F(MainWindow, StartPasswordRefusesWrongEntriesAndTakesStoredOrMaster) {

@@ -106,7 +106,7 @@ TEST_F(MasterData, OfficialClassesAreGuardedUnlessTheSettingAllowsIt) {
             EXPECT_THROW(k.Edit(), data::Abort);
             EXPECT_EQ(k.State(), data::DatasetState::Browse);
             EXPECT_TRUE(msgs.contains(MessageKind::Information, "UIT-Klassen können nicht verändert werden!"));
-            EXPECT_THROW(k.Delete(), data::Abort);
+            EXPECT_THROW(testsupport::refusalShown([&] { k.Delete(); }), data::Abort);
             EXPECT_TRUE(msgs.contains(MessageKind::Information, "UIT-Klassen können nicht gelöscht werden!"));
             EXPECT_EQ(count("select count(*) from klassen where klassen_id = :I", {{"I", id}}), 1);
             EXPECT_EQ(k.FieldByName("KLASSEN_ID").AsInteger(), id);
@@ -171,7 +171,7 @@ TEST_F(MasterData, ShooterOfAnyCompetitionStaysOtherwiseHisRowsGoWithHim) {
     ASSERT_TRUE(s.Locate("SCHUETZEN_ID", 7));
     {
         platform::ScriptedMessages msgs;
-        EXPECT_THROW(s.Delete(), data::Abort);
+        EXPECT_THROW(testsupport::refusalShown([&] { s.Delete(); }), data::Abort);
         EXPECT_TRUE(msgs.contains(
             MessageKind::Error,
             "Der Schütze kann nicht gelöscht werden, da er in mindestens einem Bewerb verwendet wird!"));
@@ -186,7 +186,7 @@ TEST_F(MasterData, ShooterOfAnyCompetitionStaysOtherwiseHisRowsGoWithHim) {
                    "zelvo_testfehler; end");
     {
         platform::ScriptedMessages msgs;
-        EXPECT_THROW(s.Delete(), data::Abort);
+        EXPECT_THROW(testsupport::refusalShown([&] { s.Delete(); }), data::Abort);
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_TRUE(msgs.shown()[0].text.startsWith("Der Schütze konnte nicht gelöscht werden!"));
         EXPECT_TRUE(msgs.shown()[0].text.contains("Testfehler beim Loeschen"));
