@@ -18,15 +18,26 @@
 //   erfassen <zuname> <vorname> <yyyy-mm-dd> [<sign>]
 //                             enters a member by hand as the register does: a
 //                             new row at once, saved once the work folder holds <sign>
+//   abzeichen <bewerb> <unterbewerb> <teilnehmer> <abzeichen>
+//                             gives the participant the badge, as "Abzeichen
+//                             zuteilen" does
+//   torlind <file> <nr>       imports the competition of a Torlind database in
+//                             one transaction, as its import dialog does
+//   torlind-mitglieder <file> imports the members of a Torlind database in one
+//                             transaction, as "Stammdaten importieren" does
+// The boxes a station shows go, one a line, to "<name>.meldungen".
 // Prints nothing on success; a failure goes to stderr with exit code 1.
 #include "StationProgram.h"
 
+#include "competitions/festival/FestTeilnehmerDialoge.h"
 #include "core/datamodule/dm.h"
 #include "data/Error.h"
 #include "exchange/BewerbImport.h"
 #include "exchange/MemberImport.h"
+#include "exchange/TorlindImport.h"
 #include "platform/Folders.h"
 #include "platform/Installation.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -102,6 +113,24 @@ void erfassen(TDM1& dm, const QStringList& a, const QString& sign) {
     s.Post();
 }
 
+void abzeichen(TDM1& dm, const QStringList& a) {
+    const QString nicht = AbzeichenZuteilen(dm, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt(),
+                                            QDateTime::currentDateTime());
+    if (!nicht.isEmpty()) throw data::DbError(nicht);
+}
+
+void torlind(TDM1& dm, const QString& file, int nr) {
+    TTorlindImport import(dm, [](const QString&) {});
+    const QString refusal = import.Open(file);
+    if (!refusal.isEmpty()) throw data::DbError(refusal);
+    dm.RunInTransaction([&] { import.Importieren(nr); });
+}
+
+void torlindMitglieder(TDM1& dm, const QString& file) {
+    TMemberImport import(dm, {});
+    dm.RunInTransaction([&] { import.TorlindCS(file); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,8 +147,12 @@ int main(int argc, char** argv) {
     platform::setUserSettingsRoot(work.filePath(name));
     platform::setComputerNameForTesting(name);
     const QString installation = work.filePath(name + "-installation.ini");
-    QSettings(installation, QSettings::IniFormat)
-        .setValue(platform::installation::TransferPassword, "plovendar");
+    {
+        QSettings ini(installation, QSettings::IniFormat);
+        ini.setValue(platform::installation::TransferPassword, "plovendar");
+        ini.setValue(platform::installation::TorlindPassword, "masterkey");
+    }
+    platform::ScriptedMessages boxes;
     platform::setInstallationFileForTesting(installation);
     try {
         testsupport::stationOeffnen(a[1], a[2]);
@@ -140,12 +173,22 @@ int main(int argc, char** argv) {
             mitglieder(*DM1, a[6], a.value(7), work.filePath(name + ".zeile"));
         } else if (what == "erfassen" && a.size() >= 9) {
             erfassen(*DM1, a.mid(6, 3), a.size() > 9 ? work.filePath(a[9]) : QString());
+        } else if (what == "abzeichen" && a.size() >= 10) {
+            abzeichen(*DM1, a.mid(6, 4));
+        } else if (what == "torlind" && a.size() >= 8) {
+            torlind(*DM1, a[6], a[7].toInt());
+        } else if (what == "torlind-mitglieder") {
+            torlindMitglieder(*DM1, a[6]);
         } else {
             throw data::DbError("unbekannt: " + what);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name.toUtf8().constData(), data::errorText(e).toUtf8().constData());
         return 1;
+    }
+    if (!boxes.texts().isEmpty()) {
+        QFile told(work.filePath(name + ".meldungen"));
+        if (told.open(QIODevice::WriteOnly)) told.write((boxes.texts().join('\n') + '\n').toUtf8());
     }
     delete DM1;
     DM1 = nullptr;

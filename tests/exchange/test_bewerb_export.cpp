@@ -302,5 +302,10 @@ TEST_F(BewerbExport, TheBuildsTemplateIsTheSchemaWithoutRows) {
     EXPECT_EQ(rows(*fresh, "select anrede_id, text from anrede"), (QStringList{"1|Herr", "2|Frau"}));
     EXPECT_EQ(fresh->selectValue("select count(*) from klassen where uit = 'T'").toInt(), 12);
     EXPECT_EQ(fresh->selectValue("select count(*) from scheibentyp").toInt(), 6);
-    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(), "5");
+    // At the last change script: a new database holds what they do.
+    int scripts = 0;
+    while (QFile::exists(QString("%1/aendern%2.sql").arg(ZELVO_CHANGE_SCRIPTS).arg(scripts + 1)))
+        ++scripts;
+    EXPECT_EQ(fresh->selectValue("select wert from konfig where var = 'LAST_SQL'").toString(),
+              QString::number(scripts));
 }

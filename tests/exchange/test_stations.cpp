@@ -2,9 +2,10 @@
 // program of its own (zelvo-test-station) started at the same sign: the
 // festival series' external numbers, the first open of a new festival
 // competition, the import of one transfer file, and of one member list, also
-// while the other station enters a member by hand.
-#include "ExchangeFixture.h"
+// while the other station enters a member by hand; and every other write
+// that stores a row naming a thing once.
 #include "OtherStation.h"
+#include "TorlindFixture.h"
 
 #include "core/datamodule/RowLock.h"
 #include "exchange/BewerbExport.h"
@@ -19,10 +20,10 @@
 
 namespace {
 
-class TwoStations : public ExchangeDb {
+class TwoStations : public TorlindDb {
 protected:
     void SetUp() override {
-        ExchangeDb::SetUp();
+        TorlindDb::SetUp();
         server = testsupport::testServer();
         if (!server.available()) GTEST_SKIP() << "no test server (tools/test-peers)";
         name = testsupport::uniqueName("stationen");
@@ -39,7 +40,7 @@ protected:
     void TearDown() override {
         db.reset();
         if (!onServer.isEmpty()) QFile::remove(onServer);
-        ExchangeDb::TearDown();
+        TorlindDb::TearDown();
     }
     int n(const QString& sql, const QVariantMap& p = {}) { return db->selectValue(sql, p).toInt(); }
 
@@ -316,6 +317,139 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
         EXPECT_EQ(wait.ends, 1);
         EXPECT_EQ(n("select count(*) from bewerb where bezeichnung = 'Kreismeisterschaft'"), 1);
         EXPECT_EQ(n("select count(*) from schuetzen"), 3);
+    }
+}
+
+// Each way of storing a row that names a thing once (a badge given, a
+// Torlind competition and the Torlind members with their conversion rows,
+// the clubs and places a member list brings), run by both stations at the
+// same moment on a database of its own: the rows counted afterwards.
+TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
+    // The Torlind database: a competition of three participants and twenty
+    // members, a copy of its own for each station.
+    tbewerb(11, 1);
+    tklasse(11);
+    for (int t = 1; t <= 3; ++t)
+        tteilnehmer(11, t, QString("Teilnehmer%1").arg(t), "Max", QDate(1970, 1, t));
+    const int torlindMembers = 20;
+    for (int m = 1; m <= torlindMembers; ++m)
+        testsupport::insertRow(tl(), "MITGLIED",
+                               {{"MITGLIEDS_NR", 100 + m},
+                                {"ZUNAME", QString("Torlind%1").arg(m)},
+                                {"VORNAME", "Eva"},
+                                {"GEB_DATUM", QDateTime(QDate(1980, 1, 1).addDays(m), QTime())},
+                                {"AEN_DATUM", QDateTime(QDate(2021, 1, 1), QTime())},
+                                {"VEREINS_NR", 1}});
+    torlindDb->close();
+    const QString copies[] = {dir.filePath("torlind1.fdb"), dir.filePath("torlind2.fdb")};
+    for (const QString& c : copies)
+        ASSERT_TRUE(QFile::copy(torlindDb->file(), c));
+    // A member list of 50 new members of one new club and place.
+    const QString list = dir.filePath("vereine.csv");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ZUNAME;VORNAME;GEBURTSJAHR;VEREIN;PLZ;ORT\r\n");
+        for (int i = 1; i <= 50; ++i)
+            f.write(QString("Mitglied%1;Max;1970;SV Neudorf;4711;Neudorf\r\n").arg(i).toUtf8());
+    }
+    auto badge = [&] {
+        festival(1);
+        testsupport::insertRow(*db, "UNTERBEWERB",
+                               {{"BEWERB_ID", 1},
+                                {"UNTERBEWERB_ID", 1},
+                                {"BEZEICHNUNG", "Meisterscheibe"},
+                                {"SCHUSS_PRO_SERIE", 10}});
+        testsupport::insertRow(*db, "SCHUETZEN",
+                               {{"SCHUETZEN_ID", 1},
+                                {"ZUNAME", "Werner"},
+                                {"VORNAME", "Hans"},
+                                {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())},
+                                {"VEREIN_ID", 1},
+                                {"STATUS", "A"}});
+        testsupport::insertRow(*db, "TEILNEHMER",
+                               {{"BEWERB_ID", 1},
+                                {"TEILNEHMER_ID", 1},
+                                {"SCHUETZEN_ID", 1},
+                                {"SCHUETZEN_NR", 1},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 1}});
+        testsupport::insertRow(*db, "ABZEICHEN", {{"ABZEICHEN_ID", 1}, {"BEZEICHNUNG", "Gold"}});
+    };
+    struct Count {
+        const char* sql;
+        int rows;
+    };
+    const struct Case {
+        const char* path;
+        std::function<void()> setUp;
+        std::function<QStringList(int station)> task;
+        QList<Count> counts;
+        const char* told; // the box one station shows; empty: none
+    } cases[] = {
+        {"Abzeichen zuteilen",
+         badge,
+         [](int) {
+             return QStringList{"abzeichen", "1", "1", "1", "1"};
+         },
+         {{"select count(*) from festabzeichenteilnehmer", 1}},
+         ""},
+        {"Torlind-Bewerb importieren",
+         {},
+         [&](int station) {
+             return QStringList{"torlind", copies[station], "11"};
+         },
+         {{"select count(*) from bewerb where bezeichnung = 'Torlind 11'", 1},
+          {"select count(*) from konvert_bewerb where wettbewerbs_nr = 11", 1},
+          {"select count(*) from konvert_bewerb", 1},
+          {"select count(*) from teilnehmer", 3},
+          {"select count(*) from schuetzen", 3},
+          {"select count(*) from vereine where bezeichnung = 'SV Torlind'", 1}},
+         "Bewerb wurde bereits importiert ..."},
+        {"Torlind-Mitglieder importieren",
+         {},
+         [&](int station) {
+             return QStringList{"torlind-mitglieder", copies[station]};
+         },
+         {{"select count(*) from schuetzen", torlindMembers},
+          {"select count(*) from konvert_mitglied", torlindMembers},
+          {"select count(distinct mitglieds_nr) from konvert_mitglied", torlindMembers},
+          {"select count(distinct schuetzen_id) from konvert_mitglied", torlindMembers},
+          {"select count(*) from vereine where bezeichnung = 'SV Torlind'", 1}},
+         ""},
+        {"Mitgliederliste mit Verein und Ort importieren",
+         {},
+         [&](int) {
+             return QStringList{"mitglieder", list};
+         },
+         {{"select count(*) from schuetzen", 50},
+          {"select count(*) from vereine where bezeichnung = 'SV Neudorf'", 1},
+          {"select count(*) from orte where bezeichnung = 'Neudorf'", 1}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // A database of its own, as the template has it.
+        db.reset();
+        QFile::remove(onServer);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
+        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+        db = std::make_unique<data::Connection>(server.params(name));
+        db->open();
+        if (c.setUp) c.setUp();
+        for (const char* station : {"PC-1", "PC-2"})
+            QDir(work).remove(QString(station) + ".meldungen");
+        EXPECT_EQ(both(c.task(0), c.task(1)), "");
+        for (const Count& count : c.counts)
+            EXPECT_EQ(n(count.sql), count.rows) << count.sql;
+        QStringList told;
+        for (const char* station : {"PC-1", "PC-2"}) {
+            QFile f(QDir(work).filePath(QString(station) + ".meldungen"));
+            if (f.open(QIODevice::ReadOnly)) told << QString::fromUtf8(f.readAll()).trimmed();
+        }
+        EXPECT_EQ(told, *c.told ? QStringList{c.told} : QStringList{});
     }
 }
 

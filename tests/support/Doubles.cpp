@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <optional>
 
@@ -45,6 +47,12 @@ const QList<Table>& tables() {
         {"PISTOLEN_TEILNEHMER_BEWERB",
          {"BEWERB_ID", "PISTOLENBEWERB_ID", "TEILNEHMER_ID"},
          {{{"PISTOLENKLASSEN_ID"}, std::nullopt, {1}, {2}}}},
+        {"FESTABZEICHENTEILNEHMER",
+         {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "ABZEICHEN_ID"},
+         {{{"DATUM"},
+           std::nullopt,
+           {QDateTime(QDate(2021, 5, 1), QTime(9, 30))},
+           {QDateTime(QDate(2021, 5, 2), QTime(17, 5, 12, 300))}}}},
     };
     return t;
 }
@@ -75,6 +83,10 @@ QVariantList valuesOf(const Group& g, State s) {
 
 QString literal(const QVariant& v) {
     if (v.isNull()) return QStringLiteral("NULL");
+    // As the engine writes a timestamp as text (four places of the second).
+    if (v.typeId() == QMetaType::QDateTime)
+        return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz0")) +
+               QLatin1Char('\'');
     if (v.typeId() == QMetaType::QString) return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
     return v.toString();
 }
@@ -247,7 +259,7 @@ QStringList PlantedDoubles::stored(data::Connection& c, int table) const {
 }
 
 QStringList PlantedDoubles::logged(data::Connection& c) const {
-    data::Query q(c, "select tabelle, text from errors where programm = 'aendern5.sql'");
+    data::Query q(c, "select tabelle, text from errors where programm starting with 'aendern'");
     q.exec();
     QStringList out;
     while (q.next())
@@ -282,12 +294,13 @@ void PlantedDoubles::expectUnchanged(data::Connection& c) const {
         expectSameLines(stored(c, ti), expected, tables()[ti].name);
     }
     expectSameLines(logged(c), {}, QStringLiteral("ERRORS"));
-    EXPECT_EQ(
-        c.selectValue("select count(*) from rdb$relation_constraints where rdb$constraint_name in "
-                      "('UQ_FESTTEILNEHMERKLASSEN', 'UQ_EHRENERGEBNIS', 'UQ_PISTOLENMANNSCHAFTTEILNEHMER', "
-                      "'UQ_PISTOLEN_TEILNEHMER_BEWERB')")
-            .toInt(),
-        0);
+    for (const Table& t : tables())
+        EXPECT_EQ(
+            c.selectValue("select count(*) from rdb$relation_constraints where rdb$constraint_name = :N",
+                          {{"N", QStringLiteral("UQ_") + t.name}})
+                .toInt(),
+            0)
+            << t.name.toStdString();
 }
 
 } // namespace testsupport

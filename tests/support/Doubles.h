@@ -1,8 +1,8 @@
 #pragma once
-// A database as it was before its four tables without primary key got
-// their unique keys, and rows stored twice in them, for the tests of the
-// change scripts on their ways to a database (the update installer, the
-// database tool of `make run`).
+// A database as it was before its tables without primary key whose rows a
+// key names got their unique keys, and rows stored twice in them, for the
+// tests of the change scripts on their ways to a database (the update
+// installer, the database tool of `make run`).
 //
 //   testsupport::makeBeforeUniqueKeys(conn, "0", false);
 //   testsupport::PlantedDoubles doubles;
@@ -24,7 +24,7 @@ namespace testsupport {
 // earliest databases.
 void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool earlyIndex);
 
-// Doubles of each of the four tables in every combination of filled and
+// Doubles of each of those tables in every combination of filled and
 // empty values of what users enter (each group of values entered together
 // filled in neither, one or both rows, the same or different), the later
 // row of each written by a transaction that began after the earlier row's
@@ -35,7 +35,7 @@ public:
     void plant(data::Connection& c);
     // Each key once, carrying the values users entered (of two different
     // ones, the later row's), every deleted row whole in the error log, and
-    // the four unique keys refusing a second row.
+    // the unique keys refusing a second row.
     void expectResolved(data::Connection& c) const;
     // Everything as planted: the doubles, no log rows, no unique keys.
     void expectUnchanged(data::Connection& c) const;

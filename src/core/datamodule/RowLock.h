@@ -57,3 +57,10 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
 // "SPERRE_SCHUETZEN"), made the first time the lock is taken, apart from
 // the running transaction.
 void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds = 120);
+
+// The import of Torlind competitions serialised between workstations: taken
+// before it asks whether a competition was taken over already, so that the
+// second of two imports of one competition finds the first's record of it
+// (KONVERT_BEWERB) instead of importing it again. Taken before any other
+// lock of the import (the member register's), in the same way.
+void LockTorlindImport(data::Connection& connection, const LockPurpose& purpose, int waitSeconds = 120);

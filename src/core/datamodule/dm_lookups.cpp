@@ -393,13 +393,19 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 
 // --- Find-or-create ---
 
-// A class is made only when the database has none of that name: the list
-// may not show one another workstation made meanwhile.
+// A class, club or place is made only when the database has none of that
+// name: the list may not show one another workstation made since it was
+// read (the imports that make them wait for each other, and the second then
+// finds the first's).
+template <class Find> static bool locateFresh(Dataset& ds, Find find) {
+    if (find()) return true;
+    if (!ds.Active() || ds.State() != data::DatasetState::Browse) return false;
+    ds.Refresh();
+    return find();
+}
+
 static bool locateKlasseFresh(TDM1& dm, const QString& name) {
-    if (dm.LocateKlasse(name)) return true;
-    if (!dm.TKlassen.Active() || dm.TKlassen.State() != data::DatasetState::Browse) return false;
-    dm.TKlassen.Refresh();
-    return dm.LocateKlasse(name);
+    return locateFresh(dm.TKlassen, [&] { return dm.LocateKlasse(name); });
 }
 
 int TDM1::GetKlassen_IDFromName(const QString& name) {
@@ -428,14 +434,15 @@ int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QS
 
 int TDM1::GetVerein_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Verein") : name;
-    if (LocateVerein(n)) return currentInt(TVereine, "VEREIN_ID");
+    if (locateFresh(TVereine, [&] { return LocateVerein(n); })) return currentInt(TVereine, "VEREIN_ID");
     return appendAndPost(*this, TVereine, "VEREIN_ID",
                          [&] { TVereine.FieldByName("BEZEICHNUNG").SetAsString(n); });
 }
 
 int TDM1::GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Ort") : name;
-    if (locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n})) return currentInt(TOrte, "ORTE_ID");
+    if (locateFresh(TOrte, [&] { return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n}); }))
+        return currentInt(TOrte, "ORTE_ID");
     return appendAndPost(*this, TOrte, "ORTE_ID", [&] {
         TOrte.FieldByName("NATION").SetAsString(nation);
         TOrte.FieldByName("PLZ").SetAsString(plz);
