@@ -649,9 +649,11 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
     if (i.bewerb.isEmpty())
         throw data::DbError(QStringLiteral("Der Torlind-Bewerb %1 fehlt.").arg(wettbewerbsNr));
     // Whether it was taken over already is asked once another station's
-    // import is done: else both would take it over.
+    // import is done: else both would take it over. The lock is the member
+    // register's, which the import needs for its members and master data
+    // anyway; it takes no other.
     const QString name = i.bewerb.value("BEZEICHNUNG").toString();
-    LockTorlindImport(
+    LockMemberRegister(
         i.main(),
         {QStringLiteral("importiert gerade den Bewerb „%1“").arg(name),
          QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(name)});

@@ -25,6 +25,9 @@
 //                             one transaction, as its import dialog does
 //   torlind-mitglieder <file> imports the members of a Torlind database in one
 //                             transaction, as "Stammdaten importieren" does
+//   ergebnisse <bewerb> <teilnehmer>...
+//                             saves a result of ten tens for each participant
+//                             of the championship, as its result dialog does
 // The boxes a station shows go, one a line, to "<name>.meldungen".
 // Prints nothing on success; a failure goes to stderr with exit code 1.
 #include "StationProgram.h"
@@ -131,6 +134,22 @@ void torlindMitglieder(TDM1& dm, const QString& file) {
     dm.RunInTransaction([&] { import.TorlindCS(file); });
 }
 
+void ergebnisse(TDM1& dm, int bewerbId, const QStringList& teilnehmer) {
+    data::Dataset& d = dm.TDurchgang;
+    testsupport::bewerbOeffnen(bewerbId, {&d, &dm.TTeilnehmer});
+    for (const QString& t : teilnehmer) {
+        dm.ErgebnisZeileAnlegen(d, "BEWERB_ID;TEILNEHMER_ID", {bewerbId, t.toInt()}, [&] {
+            d.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
+            d.FieldByName("TEILNEHMER_ID").SetAsInteger(t.toInt());
+        });
+        d.Edit();
+        for (int n = 1; n <= 10; ++n)
+            d.FieldByName(QString("R%1").arg(n)).SetAsFloat(10);
+        dm.TDurchgangCalcFields(&d); // the dialog's sums
+        d.Post();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +198,8 @@ int main(int argc, char** argv) {
             torlind(*DM1, a[6], a[7].toInt());
         } else if (what == "torlind-mitglieder") {
             torlindMitglieder(*DM1, a[6]);
+        } else if (what == "ergebnisse" && a.size() >= 8) {
+            ergebnisse(*DM1, a[6].toInt(), a.mid(7));
         } else {
             throw data::DbError("unbekannt: " + what);
         }

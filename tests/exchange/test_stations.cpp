@@ -326,7 +326,7 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
 // same moment on a database of its own: the rows counted afterwards.
 TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
     // The Torlind database: a competition of three participants and twenty
-    // members, a copy of its own for each station.
+    // members, one of them in an event; a copy of its own for each station.
     tbewerb(11, 1);
     tklasse(11);
     for (int t = 1; t <= 3; ++t)
@@ -340,19 +340,30 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
                                 {"GEB_DATUM", QDateTime(QDate(1980, 1, 1).addDays(m), QTime())},
                                 {"AEN_DATUM", QDateTime(QDate(2021, 1, 1), QTime())},
                                 {"VEREINS_NR", 1}});
+    tl().execute("insert into ereignis values (10, 'Vereinsmeisterschaft', :V, :V)",
+                 {{"V", QDateTime(QDate(2020, 3, 1), QTime(10, 0))}});
+    tl().execute("insert into mitereig values (101, 10)");
     torlindDb->close();
     const QString copies[] = {dir.filePath("torlind1.fdb"), dir.filePath("torlind2.fdb")};
     for (const QString& c : copies)
         ASSERT_TRUE(QFile::copy(torlindDb->file(), c));
-    // A member list of 50 new members of one new club and place.
-    const QString list = dir.filePath("vereine.csv");
-    {
-        QFile f(list);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Member lists of new members of one new club and place: 50, and of the
+    // club of a transfer file's participants so many that the list's import
+    // still runs when the file's reaches its clubs.
+    auto memberList = [&](const QString& file, const QString& club, int members) {
+        const QString path = dir.filePath(file);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ZUNAME;VORNAME;GEBURTSJAHR;VEREIN;PLZ;ORT\r\n");
-        for (int i = 1; i <= 50; ++i)
-            f.write(QString("Mitglied%1;Max;1970;SV Neudorf;4711;Neudorf\r\n").arg(i).toUtf8());
-    }
+        for (int i = 1; i <= members; ++i)
+            f.write(QString("Mitglied%1;Max;1970;%2;4711;Neudorf\r\n").arg(i).arg(club).toUtf8());
+        return path;
+    };
+    const int manyMembers = 1500;
+    const QString list = memberList("neudorf.csv", "SV Neudorf", 50),
+                  musterdorf = memberList("musterdorf.csv", "SV Musterdorf", manyMembers);
+    const QString transfer = dir.filePath("transfer.FDB");
+    transferFile(transfer, 10);
     auto badge = [&] {
         festival(1);
         testsupport::insertRow(*db, "UNTERBEWERB",
@@ -375,6 +386,36 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
                                 {"TURNIERKLASSEN_ID", 1},
                                 {"VEREIN_ID", 1}});
         testsupport::insertRow(*db, "ABZEICHEN", {{"ABZEICHEN_ID", 1}, {"BEZEICHNUNG", "Gold"}});
+    };
+    // A championship that came without its event (as an import of a
+    // competition without results leaves it): ten participants, no result.
+    auto withoutEvent = [&] {
+        testsupport::insertRow(*db, "BEWERB",
+                               {{"BEWERB_ID", 2},
+                                {"BEW_ART_ID", 1},
+                                {"BEZEICHNUNG", "Vereinsmeisterschaft"},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"}});
+        testsupport::insertRow(
+            *db, "TURNIERKLASSEN",
+            {{"BEWERB_ID", 2}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 10}});
+        for (int t = 1; t <= 10; ++t) {
+            testsupport::insertRow(*db, "SCHUETZEN",
+                                   {{"SCHUETZEN_ID", t},
+                                    {"ZUNAME", QString("Schütze%1").arg(t)},
+                                    {"VORNAME", "Max"},
+                                    {"GEB_DATUM", QDateTime(QDate(1970, 1, t), QTime())},
+                                    {"VEREIN_ID", 1},
+                                    {"STATUS", "A"}});
+            testsupport::insertRow(*db, "TEILNEHMER",
+                                   {{"BEWERB_ID", 2},
+                                    {"TEILNEHMER_ID", t},
+                                    {"SCHUETZEN_ID", t},
+                                    {"SCHUETZEN_NR", t},
+                                    {"TURNIERKLASSEN_ID", 1},
+                                    {"VEREIN_ID", 1}});
+        }
     };
     struct Count {
         const char* sql;
@@ -415,6 +456,8 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
           {"select count(*) from konvert_mitglied", torlindMembers},
           {"select count(distinct mitglieds_nr) from konvert_mitglied", torlindMembers},
           {"select count(distinct schuetzen_id) from konvert_mitglied", torlindMembers},
+          {"select count(*) from ereignis where bezeichnung = 'Vereinsmeisterschaft'", 1},
+          {"select count(*) from schuetzen_ereignis", 1},
           {"select count(*) from vereine where bezeichnung = 'SV Torlind'", 1}},
          ""},
         {"Mitgliederliste mit Verein und Ort importieren",
@@ -425,6 +468,27 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
          {{"select count(*) from schuetzen", 50},
           {"select count(*) from vereine where bezeichnung = 'SV Neudorf'", 1},
           {"select count(*) from orte where bezeichnung = 'Neudorf'", 1}},
+         ""},
+        {"Erste Ergebnisse eines Bewerbs ohne Ereignis speichern",
+         withoutEvent,
+         [](int station) {
+             QStringList task{"ergebnisse", "2"};
+             for (int t = 1; t <= 5; ++t)
+                 task << QString::number(station * 5 + t);
+             return task;
+         },
+         {{"select count(*) from durchgang where bewerb_id = 2 and summe60 = 100", 10},
+          {"select count(*) from ereignis where bewerb_id = 2", 1},
+          {"select count(*) from schuetzen_ereignis", 10}},
+         ""},
+        {"Transferdatei und Mitgliederliste mit demselben Verein importieren",
+         {},
+         [&](int station) {
+             return station == 0 ? QStringList{"import", transfer} : QStringList{"mitglieder", musterdorf};
+         },
+         {{"select count(*) from schuetzen", manyMembers + 10},
+          {"select count(*) from teilnehmer", 10},
+          {"select count(*) from vereine where bezeichnung = 'SV Musterdorf'", 1}},
          ""},
     };
     for (const Case& c : cases) {

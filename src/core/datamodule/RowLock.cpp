@@ -88,14 +88,9 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
     return false;
 }
 
-namespace {
-
-// A lock on a global setting that nothing reads (KONFIG "$$GLOBAL$$" /
-// name), made the first time it is taken. whose: what is locked, for the
-// message when the row cannot be made ("des Schützenregisters").
-void lockGlobal(data::Connection& connection, const QString& name, const QString& whose,
-                const LockPurpose& purpose, int waitSeconds) {
-    static const QString table = QStringLiteral("KONFIG"), column = QStringLiteral("VAR");
+void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
+    static const QString table = QStringLiteral("KONFIG"), column = QStringLiteral("VAR"),
+                         name = QStringLiteral("SPERRE_SCHUETZEN");
     if (LockRow(connection, table, column, name, purpose, waitSeconds)) return;
     // Made apart and committed at once: made inside the running transaction
     // it would stay unseen by the other stations until that ends, and each
@@ -110,17 +105,5 @@ void lockGlobal(data::Connection& connection, const QString& name, const QString
         if (!e.isKeyViolation()) throw;
     }
     if (!LockRow(connection, table, column, name, purpose, waitSeconds))
-        throw data::DbError(QStringLiteral("Die Sperre %1 (KONFIG %2) fehlt.").arg(whose, name));
-}
-
-} // namespace
-
-void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
-    lockGlobal(connection, QStringLiteral("SPERRE_SCHUETZEN"), QStringLiteral("des Schützenregisters"),
-               purpose, waitSeconds);
-}
-
-void LockTorlindImport(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
-    lockGlobal(connection, QStringLiteral("SPERRE_TORLIND"), QStringLiteral("der Torlind-Übernahme"), purpose,
-               waitSeconds);
+        throw data::DbError(QStringLiteral("Die Sperre des Schützenregisters (KONFIG %1) fehlt.").arg(name));
 }

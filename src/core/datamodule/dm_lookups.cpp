@@ -1,6 +1,7 @@
 // Locates, find-or-create and single values of the data module.
 #include "core/datamodule/dm.h"
 
+#include "core/datamodule/RowLock.h"
 #include "data/Contention.h"
 #include "data/Dates.h"
 #include "data/Error.h"
@@ -394,18 +395,27 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 // --- Find-or-create ---
 
 // A class, club or place is made only when the database has none of that
-// name: the list may not show one another workstation made since it was
-// read (the imports that make them wait for each other, and the second then
-// finds the first's).
-template <class Find> static bool locateFresh(Dataset& ds, Find find) {
+// name. The list may not show one another workstation made since it was
+// read, or is making right now: a miss waits for the others that add them
+// (the member register's lock, which the imports hold already) and reads
+// the list again. what: the row in words, with its article ("die Klasse
+// „Senioren“").
+template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const QString& what, Find find) {
     if (find()) return true;
+    if (dm.IBODatabase.inTransaction()) {
+        QString undone = what + QStringLiteral(" wurde nicht angelegt; es wurde nichts geändert.");
+        undone[0] = undone[0].toUpper();
+        LockMemberRegister(dm.IBODatabase,
+                           {QStringLiteral("legt gerade ") + what + QStringLiteral(" an"), undone});
+    }
     if (!ds.Active() || ds.State() != data::DatasetState::Browse) return false;
     ds.Refresh();
     return find();
 }
 
 static bool locateKlasseFresh(TDM1& dm, const QString& name) {
-    return locateFresh(dm.TKlassen, [&] { return dm.LocateKlasse(name); });
+    return locateFresh(dm, dm.TKlassen, QStringLiteral("die Klasse „%1“").arg(name),
+                       [&] { return dm.LocateKlasse(name); });
 }
 
 int TDM1::GetKlassen_IDFromName(const QString& name) {
@@ -434,14 +444,18 @@ int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QS
 
 int TDM1::GetVerein_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Verein") : name;
-    if (locateFresh(TVereine, [&] { return LocateVerein(n); })) return currentInt(TVereine, "VEREIN_ID");
+    if (locateFresh(*this, TVereine, QStringLiteral("den Verein „%1“").arg(n),
+                    [&] { return LocateVerein(n); }))
+        return currentInt(TVereine, "VEREIN_ID");
     return appendAndPost(*this, TVereine, "VEREIN_ID",
                          [&] { TVereine.FieldByName("BEZEICHNUNG").SetAsString(n); });
 }
 
 int TDM1::GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Ort") : name;
-    if (locateFresh(TOrte, [&] { return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n}); }))
+    if (locateFresh(*this, TOrte, QStringLiteral("den Ort „%1“").arg(n), [&] {
+            return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n});
+        }))
         return currentInt(TOrte, "ORTE_ID");
     return appendAndPost(*this, TOrte, "ORTE_ID", [&] {
         TOrte.FieldByName("NATION").SetAsString(nation);
