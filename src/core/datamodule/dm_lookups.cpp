@@ -398,15 +398,19 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 // name. The list may not show one another workstation made since it was
 // read, or is making right now: a miss waits for the others that add them
 // (the member register's lock, which the imports hold already) and reads
-// the list again. what: the row in words, with its article ("die Klasse
-// „Senioren“").
-template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const QString& what, Find find) {
+// the list again. The row in words, with its article: what it is ("der
+// Verein „SV Au“") and what is made ("den Verein „SV Au“").
+struct MasterRow {
+    QString is, made;
+};
+
+template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const MasterRow& row, Find find) {
     if (find()) return true;
     if (dm.IBODatabase.inTransaction()) {
-        QString undone = what + QStringLiteral(" wurde nicht angelegt; es wurde nichts geändert.");
+        QString undone = row.is + QStringLiteral(" wurde nicht angelegt; es wurde nichts geändert.");
         undone[0] = undone[0].toUpper();
         LockMemberRegister(dm.IBODatabase,
-                           {QStringLiteral("legt gerade ") + what + QStringLiteral(" an"), undone});
+                           {QStringLiteral("legt gerade ") + row.made + QStringLiteral(" an"), undone});
     }
     if (!ds.Active() || ds.State() != data::DatasetState::Browse) return false;
     ds.Refresh();
@@ -414,8 +418,8 @@ template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const QStri
 }
 
 static bool locateKlasseFresh(TDM1& dm, const QString& name) {
-    return locateFresh(dm, dm.TKlassen, QStringLiteral("die Klasse „%1“").arg(name),
-                       [&] { return dm.LocateKlasse(name); });
+    const QString klasse = QStringLiteral("die Klasse „%1“").arg(name);
+    return locateFresh(dm, dm.TKlassen, {klasse, klasse}, [&] { return dm.LocateKlasse(name); });
 }
 
 int TDM1::GetKlassen_IDFromName(const QString& name) {
@@ -444,7 +448,8 @@ int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QS
 
 int TDM1::GetVerein_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Verein") : name;
-    if (locateFresh(*this, TVereine, QStringLiteral("den Verein „%1“").arg(n),
+    if (locateFresh(*this, TVereine,
+                    {QStringLiteral("der Verein „%1“").arg(n), QStringLiteral("den Verein „%1“").arg(n)},
                     [&] { return LocateVerein(n); }))
         return currentInt(TVereine, "VEREIN_ID");
     return appendAndPost(*this, TVereine, "VEREIN_ID",
@@ -453,9 +458,9 @@ int TDM1::GetVerein_IDFromName(const QString& name) {
 
 int TDM1::GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Ort") : name;
-    if (locateFresh(*this, TOrte, QStringLiteral("den Ort „%1“").arg(n), [&] {
-            return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n});
-        }))
+    auto found = [&] { return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n}); };
+    if (locateFresh(*this, TOrte,
+                    {QStringLiteral("der Ort „%1“").arg(n), QStringLiteral("den Ort „%1“").arg(n)}, found))
         return currentInt(TOrte, "ORTE_ID");
     return appendAndPost(*this, TOrte, "ORTE_ID", [&] {
         TOrte.FieldByName("NATION").SetAsString(nation);
