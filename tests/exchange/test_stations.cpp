@@ -87,6 +87,24 @@ protected:
                                 {"START_SERIENNR", 0}});
     }
 
+    // Shooter t, born on the day, participant t of the competition (number t, class 1).
+    void participant(int bewerbId, int t, const QString& zuname, const QDate& born) {
+        testsupport::insertRow(*db, "SCHUETZEN",
+                               {{"SCHUETZEN_ID", t},
+                                {"ZUNAME", zuname},
+                                {"VORNAME", "Max"},
+                                {"GEB_DATUM", QDateTime(born, QTime())},
+                                {"VEREIN_ID", 1},
+                                {"STATUS", "A"}});
+        testsupport::insertRow(*db, "TEILNEHMER",
+                               {{"BEWERB_ID", bewerbId},
+                                {"TEILNEHMER_ID", t},
+                                {"SCHUETZEN_ID", t},
+                                {"SCHUETZEN_NR", t},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 1}});
+    }
+
     // A transfer file of the championship "Kreismeisterschaft" with participants shooters.
     void transferFile(const QString& path, int participants) {
         QList<TransferShooter> shooters;
@@ -135,22 +153,8 @@ TEST_F(TwoStations, FestivalSeriesGetDistinctExternalNumbers) {
         *db, "UNTERBEWERB",
         {{"BEWERB_ID", 1}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Glück"}, {"SCHUSS_PRO_SERIE", 1}});
     const int participants = 20, perStation = 50;
-    for (int t = 1; t <= participants; ++t) {
-        testsupport::insertRow(*db, "SCHUETZEN",
-                               {{"SCHUETZEN_ID", t},
-                                {"ZUNAME", QString("Schütze%1").arg(t)},
-                                {"VORNAME", "Max"},
-                                {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())},
-                                {"VEREIN_ID", 1},
-                                {"STATUS", "A"}});
-        testsupport::insertRow(*db, "TEILNEHMER",
-                               {{"BEWERB_ID", 1},
-                                {"TEILNEHMER_ID", t},
-                                {"SCHUETZEN_ID", t},
-                                {"SCHUETZEN_NR", t},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 1}});
-    }
+    for (int t = 1; t <= participants; ++t)
+        participant(1, t, QString("Schütze%1").arg(t), QDate(1970, 1, 1));
     ASSERT_EQ(both({"serien", "1", QString::number(perStation)}), "");
     const int all = n("select count(*) from festserien where bewerb_id = 1");
     const int distinct = n("select count(distinct serien_id_ext) from festserien where bewerb_id = 1");
@@ -371,20 +375,7 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
                                 {"UNTERBEWERB_ID", 1},
                                 {"BEZEICHNUNG", "Meisterscheibe"},
                                 {"SCHUSS_PRO_SERIE", 10}});
-        testsupport::insertRow(*db, "SCHUETZEN",
-                               {{"SCHUETZEN_ID", 1},
-                                {"ZUNAME", "Werner"},
-                                {"VORNAME", "Hans"},
-                                {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())},
-                                {"VEREIN_ID", 1},
-                                {"STATUS", "A"}});
-        testsupport::insertRow(*db, "TEILNEHMER",
-                               {{"BEWERB_ID", 1},
-                                {"TEILNEHMER_ID", 1},
-                                {"SCHUETZEN_ID", 1},
-                                {"SCHUETZEN_NR", 1},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 1}});
+        participant(1, 1, "Werner", QDate(1970, 1, 1));
         testsupport::insertRow(*db, "ABZEICHEN", {{"ABZEICHEN_ID", 1}, {"BEZEICHNUNG", "Gold"}});
     };
     // A championship that came without its event (as an import of a
@@ -400,22 +391,8 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
         testsupport::insertRow(
             *db, "TURNIERKLASSEN",
             {{"BEWERB_ID", 2}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 10}});
-        for (int t = 1; t <= 10; ++t) {
-            testsupport::insertRow(*db, "SCHUETZEN",
-                                   {{"SCHUETZEN_ID", t},
-                                    {"ZUNAME", QString("Schütze%1").arg(t)},
-                                    {"VORNAME", "Max"},
-                                    {"GEB_DATUM", QDateTime(QDate(1970, 1, t), QTime())},
-                                    {"VEREIN_ID", 1},
-                                    {"STATUS", "A"}});
-            testsupport::insertRow(*db, "TEILNEHMER",
-                                   {{"BEWERB_ID", 2},
-                                    {"TEILNEHMER_ID", t},
-                                    {"SCHUETZEN_ID", t},
-                                    {"SCHUETZEN_NR", t},
-                                    {"TURNIERKLASSEN_ID", 1},
-                                    {"VEREIN_ID", 1}});
-        }
+        for (int t = 1; t <= 10; ++t)
+            participant(2, t, QString("Schütze%1").arg(t), QDate(1970, 1, t));
     };
     struct Count {
         const char* sql;

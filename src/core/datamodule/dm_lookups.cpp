@@ -397,29 +397,37 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 // A class, club or place is made only when the database has none of that
 // name. The list may not show one another workstation made since it was
 // read, or is making right now: a miss waits for the others that add them
-// (the member register's lock, which the imports hold already) and reads
-// the list again. The row in words, with its article: what it is ("der
-// Verein „SV Au“") and what is made ("den Verein „SV Au“").
+// (the member register's lock, which the imports hold already) and, when
+// the table holds the name now, reads the list again. The row: its name
+// (BEZEICHNUNG) and, in words with the article, what it is ("der Verein
+// „SV Au“") and what is made ("den Verein „SV Au“").
 struct MasterRow {
-    QString is, made;
+    QString name, is, made;
 };
 
 template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const MasterRow& row, Find find) {
     if (find()) return true;
-    if (dm.IBODatabase.inTransaction()) {
+    data::Connection& c = dm.IBODatabase;
+    if (c.inTransaction()) {
         QString undone = row.is + QStringLiteral(" wurde nicht angelegt; es wurde nichts geändert.");
         undone[0] = undone[0].toUpper();
-        LockMemberRegister(dm.IBODatabase,
-                           {QStringLiteral("legt gerade ") + row.made + QStringLiteral(" an"), undone});
+        LockMemberRegister(c, {QStringLiteral("legt gerade ") + row.made + QStringLiteral(" an"), undone});
     }
     if (!ds.Active() || ds.State() != data::DatasetState::Browse) return false;
+    // A name new to the table, as most are that an import brings, needs no
+    // second reading of the list.
+    if (c.selectValue(QStringLiteral("select count(*) from ") + ds.TableName() +
+                          QStringLiteral(" where bezeichnung = cast(:N as varchar(4000))"),
+                      {{"N", row.name}})
+            .toInt() == 0)
+        return false;
     ds.Refresh();
     return find();
 }
 
 static bool locateKlasseFresh(TDM1& dm, const QString& name) {
     const QString klasse = QStringLiteral("die Klasse „%1“").arg(name);
-    return locateFresh(dm, dm.TKlassen, {klasse, klasse}, [&] { return dm.LocateKlasse(name); });
+    return locateFresh(dm, dm.TKlassen, {name, klasse, klasse}, [&] { return dm.LocateKlasse(name); });
 }
 
 int TDM1::GetKlassen_IDFromName(const QString& name) {
@@ -449,7 +457,7 @@ int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QS
 int TDM1::GetVerein_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Verein") : name;
     if (locateFresh(*this, TVereine,
-                    {QStringLiteral("der Verein „%1“").arg(n), QStringLiteral("den Verein „%1“").arg(n)},
+                    {n, QStringLiteral("der Verein „%1“").arg(n), QStringLiteral("den Verein „%1“").arg(n)},
                     [&] { return LocateVerein(n); }))
         return currentInt(TVereine, "VEREIN_ID");
     return appendAndPost(*this, TVereine, "VEREIN_ID",
@@ -460,7 +468,7 @@ int TDM1::GetOrte_IDFromName(const QString& nation, const QString& plz, const QS
     const QString n = name.isEmpty() ? QStringLiteral("ohne Ort") : name;
     auto found = [&] { return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n}); };
     if (locateFresh(*this, TOrte,
-                    {QStringLiteral("der Ort „%1“").arg(n), QStringLiteral("den Ort „%1“").arg(n)}, found))
+                    {n, QStringLiteral("der Ort „%1“").arg(n), QStringLiteral("den Ort „%1“").arg(n)}, found))
         return currentInt(TOrte, "ORTE_ID");
     return appendAndPost(*this, TOrte, "ORTE_ID", [&] {
         TOrte.FieldByName("NATION").SetAsString(nation);
