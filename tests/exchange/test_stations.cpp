@@ -28,12 +28,7 @@ protected:
         if (!server.available()) GTEST_SKIP() << "no test server (tools/test-peers)";
         name = testsupport::uniqueName("stationen");
         onServer = QDir(server.folder).filePath(name);
-        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
-        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
-        db = std::make_unique<data::Connection>(server.params(name));
-        db->open();
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
         work = dir.filePath("stationen");
         ASSERT_TRUE(QDir().mkpath(work));
     }
@@ -43,6 +38,17 @@ protected:
         TorlindDb::TearDown();
     }
     int n(const QString& sql, const QVariantMap& p = {}) { return db->selectValue(sql, p).toInt(); }
+    // The database on the server as the template has it, open on db.
+    void freshDatabase() {
+        db.reset();
+        QFile::remove(onServer);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
+        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+        db = std::make_unique<data::Connection>(server.params(name));
+        db->open();
+    }
 
     // Both stations with the same task, started together; their error
     // output, empty when both ended well.
@@ -470,15 +476,7 @@ TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        // A database of its own, as the template has it.
-        db.reset();
-        QFile::remove(onServer);
-        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
-        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
-        db = std::make_unique<data::Connection>(server.params(name));
-        db->open();
+        ASSERT_NO_FATAL_FAILURE(freshDatabase()); // a database of its own
         if (c.setUp) c.setUp();
         for (const char* station : {"PC-1", "PC-2"})
             QDir(work).remove(QString(station) + ".meldungen");
