@@ -10,7 +10,7 @@
 -- filled in every row, so the row written last wins (the higher number of
 -- the transaction that wrote it, RDB$RECORD_VERSION), and among rows
 -- written in one transaction the earlier date. Every row deleted is written
--- whole to the error log (ERRORS, PROGRAMM 'aendern6.sql', TABELLE the
+-- whole to the error log (ERRORS, PROGRAMM 'aendern7.sql', TABELLE the
 -- table, PROZEDUR the key).
 --
 -- Everything runs in one transaction: the doubles go before the key is
@@ -40,7 +40,7 @@ BEGIN
     ELSE
     BEGIN
       INSERT INTO ERRORS (DATUM_ZEIT, TABELLE, PROGRAMM, PROZEDUR, TEXT)
-      VALUES (CURRENT_TIMESTAMP, 'FESTABZEICHENTEILNEHMER', 'aendern6.sql', 'UQ_FESTABZEICHENTEILNEHMER',
+      VALUES (CURRENT_TIMESTAMP, 'FESTABZEICHENTEILNEHMER', 'aendern7.sql', 'UQ_FESTABZEICHENTEILNEHMER',
               'Doppelte Zeile gelöscht: BEWERB_ID=' || :B || ', UNTERBEWERB_ID=' || :U
               || ', TEILNEHMER_ID=' || :T || ', ABZEICHEN_ID=' || :A
               || ', DATUM=' || COALESCE('''' || CAST(:D AS VARCHAR(24)) || '''', 'NULL'));
