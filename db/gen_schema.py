@@ -647,14 +647,18 @@ table("FESTTEILNEHMERKLASSEN", [
 # Index names of this table must not end in _FK3: the update installer takes
 # an index of that name as the mark of an old database that already ran the
 # first change scripts.
-table("FESTABZEICHENTEILNEHMER", ["Badges awarded at a festival shoot."], [
+table("FESTABZEICHENTEILNEHMER", [
+    "Badges awarded at a festival shoot: each badge once per participant",
+    "and sub-competition.",
+], [
     col("BEWERB_ID", INT, NN),
     col("UNTERBEWERB_ID", INT, NN),
     col("TEILNEHMER_ID", INT, NN),
     col("ABZEICHEN_ID", INT, NN),
     col("DATUM", TS, NN),
 ], indexes=[("IX_FESTABZEICHEN_TEILNEHMER",
-             ["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])])
+             ["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"])],
+   unique=["BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "ABZEICHEN_ID"])
 
 table("FESTSERIEN", [
     "One festival series. A combined copy (KOMBINIERT 'Z') points to its",

@@ -59,6 +59,6 @@ INSERT INTO SCHEIBENTYP (SCHEIBENTYP_ID, KURZBEZ, BEZEICHNUNG, MAXIMAL, DIFFEREN
 -- The update installer runs only scripts with a higher number. Without
 -- this row it could not record its progress and would run every change
 -- script again on each update.
-INSERT INTO KONFIG (PC, VAR, WERT) VALUES ('$$GLOBAL$$', 'LAST_SQL', '6');
+INSERT INTO KONFIG (PC, VAR, WERT) VALUES ('$$GLOBAL$$', 'LAST_SQL', '7');
 
 COMMIT;

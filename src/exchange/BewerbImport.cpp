@@ -760,13 +760,16 @@ void TBewerbImport::DoImport(const QString& fileName) {
             QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(bewerb)};
         LockRow(d->main(), QStringLiteral("BEW_ART"), QStringLiteral("BEW_ART_ID"), row.value("BEW_ART_ID"),
                 d->importing);
-        for (data::Dataset* ds : {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition,
-                                  &d->dm.TAbzeichen})
-            if (ds->Active()) ds->Refresh();
     }
 
     // 2. Master data (also for a file without competition row: the abort
-    // below rolls it back with everything else).
+    // below rolls it back with everything else), looked up and added once
+    // another station's import that adds them is done (after the kind's
+    // lock, as always). The lists read before are read again.
+    LockMemberRegister(d->main(), d->importing);
+    for (data::Dataset* ds :
+         {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition, &d->dm.TAbzeichen})
+        if (ds->Active()) ds->Refresh();
     d->AbgleichStammdaten();
 
     // 3.

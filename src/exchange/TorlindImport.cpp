@@ -1,5 +1,6 @@
 #include "exchange/TorlindImport.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/TurnierklassenDefaults.h"
 #include "core/datamodule/dm.h"
@@ -114,9 +115,12 @@ const TorlindStep kSerien{
     "SCHEIBE_BIS;SUMME;KOMBINIERT;ORG_UNTERBEWERB_ID=ORG_UNTERBEWERBS_NR;ORG_SERIEN_ID=ORG_SERIEN_NR;"
     "SERIEN_ID_EXT=SERIEN_NR_EXT;R#1-60;X#1-60;Y#1-60;ANZ#1-10",
     ""};
+// Upsert on the badge's unique key: a badge Torlind holds twice for one
+// participant and sub-competition is given once, at the date read last.
 const TorlindStep kAbzeichenZu{
     "Importiere Abzeichenzurodnung ...", "ABZEICHZU", "FESTABZEICHENTEILNEHMER",
-    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;ABZEICHEN_ID=ABZEICHEN_NR;DATUM", ""};
+    "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;ABZEICHEN_ID=ABZEICHEN_NR;DATUM",
+    "UNTERBEWERB_ID;TEILNEHMER_ID;ABZEICHEN_ID"};
 const TorlindStep kSerienVerkauf{
     "Importiere Serienverkauf ...", "SERIEN_VERKAUF", "SERIEN_VERKAUF",
     "UNTERBEWERB_ID=UNTERBEWERBS_NR;TEILNEHMER_ID=TEILNEHMER_NR;SERIEN_VERKAUF_ID=SERIEN_VERKAUF_NR;"
@@ -633,13 +637,6 @@ QList<TTorlindImport::Bewerb> TTorlindImport::Bewerbe() {
 bool TTorlindImport::Importieren(int wettbewerbsNr) {
     Impl& i = *d;
     i.nr = wettbewerbsNr;
-    if (i.main()
-            .selectValue("SELECT COUNT(*) FROM KONVERT_BEWERB WHERE WETTBEWERBS_NR = :W",
-                         {{"W", wettbewerbsNr}})
-            .toInt() > 0) {
-        platform::showInformation(TranslateString("Bewerb wurde bereits importiert ..."));
-        return false;
-    }
     i.bewerb.clear();
     i.ohneKlasse = i.ohneKlasseTeilnehmer = 0;
     const QStringList bewerbColumns = expand(kBewerbColumns) << QStringLiteral("BEWERBSART");
@@ -653,6 +650,22 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
         });
     if (i.bewerb.isEmpty())
         throw data::DbError(QStringLiteral("Der Torlind-Bewerb %1 fehlt.").arg(wettbewerbsNr));
+    // Whether it was taken over already is asked once another station's
+    // import is done: else both would take it over. The lock is the member
+    // register's, which the import needs for its members and master data
+    // anyway; it takes no other.
+    const QString name = i.bewerb.value("BEZEICHNUNG").toString();
+    LockMemberRegister(
+        i.main(),
+        {QStringLiteral("importiert gerade den Bewerb „%1“").arg(name),
+         QStringLiteral("Der Bewerb „%1“ wurde nicht importiert; es wurde nichts geändert.").arg(name)});
+    if (i.main()
+            .selectValue("SELECT COUNT(*) FROM KONVERT_BEWERB WHERE WETTBEWERBS_NR = :W",
+                         {{"W", wettbewerbsNr}})
+            .toInt() > 0) {
+        platform::showInformation(TranslateString("Bewerb wurde bereits importiert ..."));
+        return false;
+    }
 
     i.status(QStringLiteral("Importiere Bewerb ..."));
     const int art = i.bewerb.value("BEWERBS_ART").toInt();

@@ -27,16 +27,30 @@
 //                             once the work folder holds <sign>, changes the
 //                             participant's first shot and saves it; makes
 //                             "<name>.gespeichert" then
+//   abzeichen <bewerb> <unterbewerb> <teilnehmer> <abzeichen>
+//                             gives the participant the badge, as "Abzeichen
+//                             zuteilen" does
+//   torlind <file> <nr>       imports the competition of a Torlind database in
+//                             one transaction, as its import dialog does
+//   torlind-mitglieder <file> imports the members of a Torlind database in one
+//                             transaction, as "Stammdaten importieren" does
+//   ergebnisse <bewerb> <teilnehmer>...
+//                             saves a result of ten tens for each participant
+//                             of the championship, as its result dialog does
+// The boxes a station shows go, one a line, to "<name>.meldungen".
 // Prints nothing on success; a failure (a refusal among them: the box's
 // text) goes to stderr with exit code 1.
 #include "StationProgram.h"
 
+#include "competitions/festival/FestTeilnehmerDialoge.h"
 #include "core/datamodule/dm.h"
 #include "data/Error.h"
 #include "exchange/BewerbImport.h"
 #include "exchange/MemberImport.h"
+#include "exchange/TorlindImport.h"
 #include "platform/Folders.h"
 #include "platform/Installation.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -137,6 +151,40 @@ void ergebnis(TDM1& dm, const QStringList& a, const QDir& work, const QString& n
     touch(work.filePath(name + ".gespeichert"));
 }
 
+void abzeichen(TDM1& dm, const QStringList& a) {
+    const QString nicht = AbzeichenZuteilen(dm, a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt(),
+                                            QDateTime::currentDateTime());
+    if (!nicht.isEmpty()) throw data::DbError(nicht);
+}
+
+void torlind(TDM1& dm, const QString& file, int nr) {
+    TTorlindImport import(dm, [](const QString&) {});
+    const QString refusal = import.Open(file);
+    if (!refusal.isEmpty()) throw data::DbError(refusal);
+    dm.RunInTransaction([&] { import.Importieren(nr); });
+}
+
+void torlindMitglieder(TDM1& dm, const QString& file) {
+    TMemberImport import(dm, {});
+    dm.RunInTransaction([&] { import.TorlindCS(file); });
+}
+
+void ergebnisse(TDM1& dm, int bewerbId, const QStringList& teilnehmer) {
+    data::Dataset& d = dm.TDurchgang;
+    testsupport::bewerbOeffnen(bewerbId, {&d, &dm.TTeilnehmer});
+    for (const QString& t : teilnehmer) {
+        dm.ErgebnisZeileAnlegen(d, "BEWERB_ID;TEILNEHMER_ID", {bewerbId, t.toInt()}, [&] {
+            d.FieldByName("BEWERB_ID").SetAsInteger(bewerbId);
+            d.FieldByName("TEILNEHMER_ID").SetAsInteger(t.toInt());
+        });
+        d.Edit();
+        for (int n = 1; n <= 10; ++n)
+            d.FieldByName(QString("R%1").arg(n)).SetAsFloat(10);
+        dm.TDurchgangCalcFields(&d); // the dialog's sums
+        d.Post();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,8 +201,12 @@ int main(int argc, char** argv) {
     platform::setUserSettingsRoot(work.filePath(name));
     platform::setComputerNameForTesting(name);
     const QString installation = work.filePath(name + "-installation.ini");
-    QSettings(installation, QSettings::IniFormat)
-        .setValue(platform::installation::TransferPassword, "plovendar");
+    {
+        QSettings ini(installation, QSettings::IniFormat);
+        ini.setValue(platform::installation::TransferPassword, "plovendar");
+        ini.setValue(platform::installation::TorlindPassword, "masterkey");
+    }
+    platform::ScriptedMessages boxes;
     platform::setInstallationFileForTesting(installation);
     try {
         testsupport::stationOeffnen(a[1], a[2]);
@@ -179,12 +231,24 @@ int main(int argc, char** argv) {
             ergebnis(*DM1, a.mid(6, 4), work, name);
         } else if (what == "erfassen" && a.size() >= 9) {
             erfassen(*DM1, a.mid(6, 3), a.size() > 9 ? work.filePath(a[9]) : QString());
+        } else if (what == "abzeichen" && a.size() >= 10) {
+            abzeichen(*DM1, a.mid(6, 4));
+        } else if (what == "torlind" && a.size() >= 8) {
+            torlind(*DM1, a[6], a[7].toInt());
+        } else if (what == "torlind-mitglieder") {
+            torlindMitglieder(*DM1, a[6]);
+        } else if (what == "ergebnisse" && a.size() >= 8) {
+            ergebnisse(*DM1, a[6].toInt(), a.mid(7));
         } else {
             throw data::DbError("unbekannt: " + what);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name.toUtf8().constData(), data::errorText(e).toUtf8().constData());
         return 1;
+    }
+    if (!boxes.texts().isEmpty()) {
+        QFile told(work.filePath(name + ".meldungen"));
+        if (told.open(QIODevice::WriteOnly)) told.write((boxes.texts().join('\n') + '\n').toUtf8());
     }
     delete DM1;
     DM1 = nullptr;

@@ -2,10 +2,11 @@
 // program of its own (zelvo-test-station) started at the same sign: the
 // festival series' external numbers, the first open of a new festival
 // competition, the import of one transfer file, and of one member list, also
-// while the other station enters a member by hand.
-#include "ExchangeFixture.h"
+// while the other station enters a member by hand; and every other write
+// that stores a row naming a thing once.
 #include "OtherStation.h"
 #include "StationProgram.h"
+#include "TorlindFixture.h"
 
 #include "core/datamodule/RowLock.h"
 #include "core/widgets/DBControls.h"
@@ -21,29 +22,35 @@
 
 namespace {
 
-class TwoStations : public ExchangeDb {
+class TwoStations : public TorlindDb {
 protected:
     void SetUp() override {
-        ExchangeDb::SetUp();
+        TorlindDb::SetUp();
         server = testsupport::testServer();
         if (!server.available()) GTEST_SKIP() << "no test server (tools/test-peers)";
         name = testsupport::uniqueName("stationen");
         onServer = QDir(server.folder).filePath(name);
-        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
-        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
-        db = std::make_unique<data::Connection>(server.params(name));
-        db->open();
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
         work = dir.filePath("stationen");
         ASSERT_TRUE(QDir().mkpath(work));
     }
     void TearDown() override {
         db.reset();
         if (!onServer.isEmpty()) QFile::remove(onServer);
-        ExchangeDb::TearDown();
+        TorlindDb::TearDown();
     }
     int n(const QString& sql, const QVariantMap& p = {}) { return db->selectValue(sql, p).toInt(); }
+    // The database on the server as the template has it, open on db.
+    void freshDatabase() {
+        db.reset();
+        QFile::remove(onServer);
+        ASSERT_TRUE(QFile::copy(ZELVO_TEMPLATE_DB, onServer));
+        QFile::setPermissions(onServer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+        db = std::make_unique<data::Connection>(server.params(name));
+        db->open();
+    }
 
     // Both stations with the same task, started together; their error
     // output, empty when both ended well.
@@ -86,6 +93,24 @@ protected:
                                 {"SCHUSS_BILD", "N"},
                                 {"MANNSCHAFTSWERTUNG", "S"},
                                 {"START_SERIENNR", 0}});
+    }
+
+    // Shooter t, born on the day, participant t of the competition (number t, class 1).
+    void participant(int bewerbId, int t, const QString& zuname, const QDate& born) {
+        testsupport::insertRow(*db, "SCHUETZEN",
+                               {{"SCHUETZEN_ID", t},
+                                {"ZUNAME", zuname},
+                                {"VORNAME", "Max"},
+                                {"GEB_DATUM", QDateTime(born, QTime())},
+                                {"VEREIN_ID", 1},
+                                {"STATUS", "A"}});
+        testsupport::insertRow(*db, "TEILNEHMER",
+                               {{"BEWERB_ID", bewerbId},
+                                {"TEILNEHMER_ID", t},
+                                {"SCHUETZEN_ID", t},
+                                {"SCHUETZEN_NR", t},
+                                {"TURNIERKLASSEN_ID", 1},
+                                {"VEREIN_ID", 1}});
     }
 
     // A transfer file of the championship "Kreismeisterschaft" with participants shooters.
@@ -136,22 +161,8 @@ TEST_F(TwoStations, FestivalSeriesGetDistinctExternalNumbers) {
         *db, "UNTERBEWERB",
         {{"BEWERB_ID", 1}, {"UNTERBEWERB_ID", 1}, {"BEZEICHNUNG", "Glück"}, {"SCHUSS_PRO_SERIE", 1}});
     const int participants = 20, perStation = 50;
-    for (int t = 1; t <= participants; ++t) {
-        testsupport::insertRow(*db, "SCHUETZEN",
-                               {{"SCHUETZEN_ID", t},
-                                {"ZUNAME", QString("Schütze%1").arg(t)},
-                                {"VORNAME", "Max"},
-                                {"GEB_DATUM", QDateTime(QDate(1970, 1, 1), QTime())},
-                                {"VEREIN_ID", 1},
-                                {"STATUS", "A"}});
-        testsupport::insertRow(*db, "TEILNEHMER",
-                               {{"BEWERB_ID", 1},
-                                {"TEILNEHMER_ID", t},
-                                {"SCHUETZEN_ID", t},
-                                {"SCHUETZEN_NR", t},
-                                {"TURNIERKLASSEN_ID", 1},
-                                {"VEREIN_ID", 1}});
-    }
+    for (int t = 1; t <= participants; ++t)
+        participant(1, t, QString("Schütze%1").arg(t), QDate(1970, 1, 1));
     ASSERT_EQ(both({"serien", "1", QString::number(perStation)}), "");
     const int all = n("select count(*) from festserien where bewerb_id = 1");
     const int distinct = n("select count(distinct serien_id_ext) from festserien where bewerb_id = 1");
@@ -360,6 +371,168 @@ TEST_F(TwoStations, AStationWaitingForAnothersLockSaysWhyAndMayStop) {
         EXPECT_EQ(wait.ends, 1);
         EXPECT_EQ(n("select count(*) from bewerb where bezeichnung = 'Kreismeisterschaft'"), 1);
         EXPECT_EQ(n("select count(*) from schuetzen"), 3);
+    }
+}
+
+// Each way of storing a row that names a thing once (a badge given, a
+// Torlind competition and the Torlind members with their conversion rows,
+// the clubs and places a member list brings), run by both stations at the
+// same moment on a database of its own: the rows counted afterwards.
+TEST_F(TwoStations, WhatBothStationsStoreAtOnceIsStoredOnce) {
+    // The Torlind database: a competition of three participants and twenty
+    // members, one of them in an event; a copy of its own for each station.
+    tbewerb(11, 1);
+    tklasse(11);
+    for (int t = 1; t <= 3; ++t)
+        tteilnehmer(11, t, QString("Teilnehmer%1").arg(t), "Max", QDate(1970, 1, t));
+    const int torlindMembers = 20;
+    for (int m = 1; m <= torlindMembers; ++m)
+        testsupport::insertRow(tl(), "MITGLIED",
+                               {{"MITGLIEDS_NR", 100 + m},
+                                {"ZUNAME", QString("Torlind%1").arg(m)},
+                                {"VORNAME", "Eva"},
+                                {"GEB_DATUM", QDateTime(QDate(1980, 1, 1).addDays(m), QTime())},
+                                {"AEN_DATUM", QDateTime(QDate(2021, 1, 1), QTime())},
+                                {"VEREINS_NR", 1}});
+    tl().execute("insert into ereignis values (10, 'Vereinsmeisterschaft', :V, :V)",
+                 {{"V", QDateTime(QDate(2020, 3, 1), QTime(10, 0))}});
+    tl().execute("insert into mitereig values (101, 10)");
+    torlindDb->close();
+    const QString copies[] = {dir.filePath("torlind1.fdb"), dir.filePath("torlind2.fdb")};
+    for (const QString& c : copies)
+        ASSERT_TRUE(QFile::copy(torlindDb->file(), c));
+    // Member lists of new members of one new club and place: 50, and of the
+    // club of a transfer file's participants so many that the list's import
+    // still runs when the file's reaches its clubs.
+    auto memberList = [&](const QString& file, const QString& club, int members) {
+        const QString path = dir.filePath(file);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ZUNAME;VORNAME;GEBURTSJAHR;VEREIN;PLZ;ORT\r\n");
+        for (int i = 1; i <= members; ++i)
+            f.write(QString("Mitglied%1;Max;1970;%2;4711;Neudorf\r\n").arg(i).arg(club).toUtf8());
+        return path;
+    };
+    const int manyMembers = 1500;
+    const QString list = memberList("neudorf.csv", "SV Neudorf", 50),
+                  musterdorf = memberList("musterdorf.csv", "SV Musterdorf", manyMembers);
+    const QString transfer = dir.filePath("transfer.FDB");
+    transferFile(transfer, 10);
+    auto badge = [&] {
+        festival(1);
+        testsupport::insertRow(*db, "UNTERBEWERB",
+                               {{"BEWERB_ID", 1},
+                                {"UNTERBEWERB_ID", 1},
+                                {"BEZEICHNUNG", "Meisterscheibe"},
+                                {"SCHUSS_PRO_SERIE", 10}});
+        participant(1, 1, "Werner", QDate(1970, 1, 1));
+        testsupport::insertRow(*db, "ABZEICHEN", {{"ABZEICHEN_ID", 1}, {"BEZEICHNUNG", "Gold"}});
+    };
+    // A championship that came without its event (as an import of a
+    // competition without results leaves it): ten participants, no result.
+    auto withoutEvent = [&] {
+        testsupport::insertRow(*db, "BEWERB",
+                               {{"BEWERB_ID", 2},
+                                {"BEW_ART_ID", 1},
+                                {"BEZEICHNUNG", "Vereinsmeisterschaft"},
+                                {"FINALE", "F"},
+                                {"SCHUSS_BILD", "N"},
+                                {"MANNSCHAFTSWERTUNG", "S"}});
+        testsupport::insertRow(
+            *db, "TURNIERKLASSEN",
+            {{"BEWERB_ID", 2}, {"TURNIERKLASSEN_ID", 1}, {"KLASSEN_ID", 1}, {"SCHUSS", 10}});
+        for (int t = 1; t <= 10; ++t)
+            participant(2, t, QString("Schütze%1").arg(t), QDate(1970, 1, t));
+    };
+    struct Count {
+        const char* sql;
+        int rows;
+    };
+    const struct Case {
+        const char* path;
+        std::function<void()> setUp;
+        std::function<QStringList(int station)> task;
+        QList<Count> counts;
+        const char* told; // the box one station shows; empty: none
+    } cases[] = {
+        {"Abzeichen zuteilen",
+         badge,
+         [](int) {
+             return QStringList{"abzeichen", "1", "1", "1", "1"};
+         },
+         {{"select count(*) from festabzeichenteilnehmer", 1}},
+         ""},
+        {"Torlind-Bewerb importieren",
+         {},
+         [&](int station) {
+             return QStringList{"torlind", copies[station], "11"};
+         },
+         {{"select count(*) from bewerb where bezeichnung = 'Torlind 11'", 1},
+          {"select count(*) from konvert_bewerb where wettbewerbs_nr = 11", 1},
+          {"select count(*) from konvert_bewerb", 1},
+          {"select count(*) from teilnehmer", 3},
+          {"select count(*) from schuetzen", 3},
+          {"select count(*) from vereine where bezeichnung = 'SV Torlind'", 1}},
+         "Bewerb wurde bereits importiert ..."},
+        {"Torlind-Mitglieder importieren",
+         {},
+         [&](int station) {
+             return QStringList{"torlind-mitglieder", copies[station]};
+         },
+         {{"select count(*) from schuetzen", torlindMembers},
+          {"select count(*) from konvert_mitglied", torlindMembers},
+          {"select count(distinct mitglieds_nr) from konvert_mitglied", torlindMembers},
+          {"select count(distinct schuetzen_id) from konvert_mitglied", torlindMembers},
+          {"select count(*) from ereignis where bezeichnung = 'Vereinsmeisterschaft'", 1},
+          {"select count(*) from schuetzen_ereignis", 1},
+          {"select count(*) from vereine where bezeichnung = 'SV Torlind'", 1}},
+         ""},
+        {"Mitgliederliste mit Verein und Ort importieren",
+         {},
+         [&](int) {
+             return QStringList{"mitglieder", list};
+         },
+         {{"select count(*) from schuetzen", 50},
+          {"select count(*) from vereine where bezeichnung = 'SV Neudorf'", 1},
+          {"select count(*) from orte where bezeichnung = 'Neudorf'", 1}},
+         ""},
+        {"Erste Ergebnisse eines Bewerbs ohne Ereignis speichern",
+         withoutEvent,
+         [](int station) {
+             QStringList task{"ergebnisse", "2"};
+             for (int t = 1; t <= 5; ++t)
+                 task << QString::number(station * 5 + t);
+             return task;
+         },
+         {{"select count(*) from durchgang where bewerb_id = 2 and summe60 = 100", 10},
+          {"select count(*) from ereignis where bewerb_id = 2", 1},
+          {"select count(*) from schuetzen_ereignis", 10}},
+         ""},
+        {"Transferdatei und Mitgliederliste mit demselben Verein importieren",
+         {},
+         [&](int station) {
+             return station == 0 ? QStringList{"import", transfer} : QStringList{"mitglieder", musterdorf};
+         },
+         {{"select count(*) from schuetzen", manyMembers + 10},
+          {"select count(*) from teilnehmer", 10},
+          {"select count(*) from vereine where bezeichnung = 'SV Musterdorf'", 1}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_NO_FATAL_FAILURE(freshDatabase()); // a database of its own
+        if (c.setUp) c.setUp();
+        for (const char* station : {"PC-1", "PC-2"})
+            QDir(work).remove(QString(station) + ".meldungen");
+        EXPECT_EQ(both(c.task(0), c.task(1)), "");
+        for (const Count& count : c.counts)
+            EXPECT_EQ(n(count.sql), count.rows) << count.sql;
+        QStringList told;
+        for (const char* station : {"PC-1", "PC-2"}) {
+            QFile f(QDir(work).filePath(QString(station) + ".meldungen"));
+            if (f.open(QIODevice::ReadOnly)) told << QString::fromUtf8(f.readAll()).trimmed();
+        }
+        EXPECT_EQ(told, *c.told ? QStringList{c.told} : QStringList{});
     }
 }
 

@@ -188,6 +188,25 @@ TEST_F(TorlindBewerbe, AFestivalEntryTorlindHoldsTwiceIsStoredOnce) {
         QStringList{"1|1|1"});
 }
 
+// Torlind keeps the badges given without a key: one given twice to a
+// participant in a sub-competition is given once, at the date read last.
+TEST_F(TorlindBewerbe, ABadgeTorlindGaveTwiceIsGivenOnce) {
+    tbewerb(53, 10);
+    tteilnehmer(53, 1, "Fest", "Franz", QDate(1950, 1, 1), 0);
+    tl().execute("insert into abzeichen (abzeichen_nr, bezeichnung) values (4, 'Gold')");
+    for (int day : {1, 2})
+        tl().execute(
+            "insert into abzeichzu (wettbewerbs_nr, unterbewerbs_nr, teilnehmer_nr, abzeichen_nr, datum) "
+            "values (53, 1, 1, 4, :D)",
+            {{"D", QDateTime(QDate(2021, 5, day), QTime(10, 0))}});
+    auto d = open();
+    importRows(*d, {0});
+    EXPECT_EQ(lastLine(*d), "1 Bewerbe importiert ...");
+    EXPECT_EQ(rows(conn(), "select unterbewerb_id, teilnehmer_id, abzeichen_id, extract(day from datum) from "
+                           "festabzeichenteilnehmer"),
+              QStringList{"1|1|4|2"});
+}
+
 TEST_F(TorlindBewerbe, AThreePositionCompetitionTakesTorlindsRounds) {
     tbewerb(61, 7);
     tklasse(61);

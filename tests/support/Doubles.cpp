@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <optional>
 
@@ -56,6 +58,13 @@ const QList<Table>& tables() {
          {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID"},
          {{{"MANNSCHAFT_ID"}, std::nullopt, {3}, {4}}},
          true},
+        {"FESTABZEICHENTEILNEHMER",
+         {"BEWERB_ID", "UNTERBEWERB_ID", "TEILNEHMER_ID", "ABZEICHEN_ID"},
+         {{{"DATUM"},
+           std::nullopt,
+           {QDateTime(QDate(2021, 5, 1), QTime(9, 30))},
+           {QDateTime(QDate(2021, 5, 2), QTime(17, 5, 12, 300))}}},
+         true},
     };
     return t;
 }
@@ -86,6 +95,10 @@ QVariantList valuesOf(const Group& g, State s) {
 
 QString literal(const QVariant& v) {
     if (v.isNull()) return QStringLiteral("NULL");
+    // As the engine writes a timestamp as text (four places of the second).
+    if (v.typeId() == QMetaType::QDateTime)
+        return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz0")) +
+               QLatin1Char('\'');
     if (v.typeId() == QMetaType::QString) return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
     return v.toString();
 }
@@ -138,7 +151,8 @@ void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool ear
 }
 
 void makeBeforeOneEntry(data::Connection& c, const QVariant& lastSql) {
-    data::runScript(c, "ALTER TABLE FESTMANNSCHAFTTEILNEHMER DROP CONSTRAINT UQ_FESTMANNSCHAFTTEILNEHMER;\n"
+    data::runScript(c, "ALTER TABLE FESTABZEICHENTEILNEHMER DROP CONSTRAINT UQ_FESTABZEICHENTEILNEHMER;\n"
+                       "ALTER TABLE FESTMANNSCHAFTTEILNEHMER DROP CONSTRAINT UQ_FESTMANNSCHAFTTEILNEHMER;\n"
                        "ALTER TABLE FESTTEILNEHMERKLASSEN DROP CONSTRAINT UQ_FESTTEILNEHMERKLASSEN;\n"
                        "ALTER TABLE FESTTEILNEHMERKLASSEN ADD CONSTRAINT UQ_FESTTEILNEHMERKLASSEN UNIQUE "
                        "(BEWERB_ID, UNTERBEWERB_ID, TEILNEHMER_ID, FESTKLASSEN_ID);\n"

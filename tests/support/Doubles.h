@@ -1,9 +1,9 @@
 #pragma once
 // A database in the forms it had before its tables without primary key got
 // their unique keys (before the keys at all; with them, but an entry's key
-// naming its class and team members without one), and rows stored twice in
-// them, for the tests of the change scripts on their ways to a database
-// (the update installer, the database tool of `make run`).
+// naming its class, and team members and badges without one), and rows
+// stored twice in them, for the tests of the change scripts on their ways
+// to a database (the update installer, the database tool of `make run`).
 //
 //   testsupport::makeBeforeUniqueKeys(conn, "0", false);
 //   testsupport::PlantedDoubles doubles;
@@ -26,8 +26,8 @@ namespace testsupport {
 // earliest databases.
 void makeBeforeUniqueKeys(data::Connection& c, const QVariant& lastSql, bool earlyIndex);
 // Turns it into one of the schema that had those keys, a festival entry's
-// with its class and none for team members: made at LAST_SQL 1 before the
-// change scripts were numbered anew, or brought up to 5 since.
+// with its class and none for team members and badges: made at LAST_SQL 1
+// before the change scripts were numbered anew, or brought up to 5 since.
 void makeBeforeOneEntry(data::Connection& c, const QVariant& lastSql);
 
 // The indexes of every table of a database: name, unique flag, columns.
@@ -42,7 +42,8 @@ enum class Form { BeforeUniqueKeys, BeforeOneEntry };
 // stored before it, so that its record key is the smaller; and a few of
 // more than two rows or of one transaction. A database of the form before
 // one entry per sub-competition gets those its keys let in: entries in two
-// classes of one sub-competition, members of two teams or twice of one.
+// classes of one sub-competition, members of two teams or twice of one,
+// badges given twice.
 class PlantedDoubles {
 public:
     explicit PlantedDoubles(Form form = Form::BeforeUniqueKeys) : form_(form) {}

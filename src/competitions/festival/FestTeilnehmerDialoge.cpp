@@ -3,8 +3,12 @@
 #include "competitions/festival/FestEintrag.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/DBControls.h"
+#include "data/Connection.h"
+#include "data/Contention.h"
 #include "data/Dataset.h"
+#include "data/Error.h"
 #include "data/Query.h"
+#include "data/StationWrite.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
@@ -446,21 +450,56 @@ void TfrmFestAbzeichenZuteilen::Zuteilen() {
     const QVariant u = ComboBoxUNTERBEWERB->currentData();
     const QVariant a = ComboBoxABZEICHEN->currentData();
     if (u.isNull() || a.isNull()) return;
+    QString nicht;
     try {
-        DM1->IBODatabase.executeForUser(
-            "insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, "
-            "teilnehmer_id, abzeichen_id, datum) "
-            "values (:B, :U, :T, :A, :D)",
-            {{"B", bewerbId_},
-             {"U", u},
-             {"T", teilnehmerId_},
-             {"A", a},
-             {"D", QDateTime(DateEditZEITPUNKT->date(), platform::now().time())}});
+        nicht = AbzeichenZuteilen(*DM1, bewerbId_, u.toInt(), teilnehmerId_, a.toInt(),
+                                  QDateTime(DateEditZEITPUNKT->date(), platform::now().time()));
     } catch (const std::exception& e) {
         ShowDataError(e);
         return;
     }
-    data::Dataset& f = DM1->TFestabzeichenteilnehmer;
-    if (f.Active() && f.State() == data::DatasetState::Browse) f.Refresh();
+    if (!nicht.isEmpty()) {
+        platform::showError(nicht);
+        return;
+    }
     accept();
+}
+
+QString AbzeichenZuteilen(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int abzeichenId,
+                          const QDateTime& datum) {
+    data::Connection& c = dm.IBODatabase;
+    const QVariantMap key{{"BEWERB_ID", bewerbId},
+                          {"UNTERBEWERB_ID", unterbewerbId},
+                          {"TEILNEHMER_ID", teilnehmerId},
+                          {"ABZEICHEN_ID", abzeichenId}};
+    QVariantMap params = key;
+    params.insert("D", datum);
+    try {
+        c.executeForUser("insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                         "abzeichen_id, datum) values (:BEWERB_ID, :UNTERBEWERB_ID, :TEILNEHMER_ID, "
+                         ":ABZEICHEN_ID, :D)",
+                         params);
+    } catch (const data::DbError& error) {
+        if (!error.isKeyViolation() && !data::isContention(error)) throw;
+        // Another station gave him the same badge while ours waited for the
+        // key: given, as the user wanted. Or it is giving it still.
+        if (data::storedUnder(c, QStringLiteral("FESTABZEICHENTEILNEHMER"), key, {}) ==
+            data::Stored::Nothing) {
+            const QString abzeichen =
+                c.selectValue("select bezeichnung from abzeichen where abzeichen_id = :A",
+                              {{"A", abzeichenId}})
+                    .toString();
+            const QString unterbewerb =
+                c.selectValue(
+                     "select bezeichnung from unterbewerb where bewerb_id = :B and unterbewerb_id = :U",
+                     {{"B", bewerbId}, {"U", unterbewerbId}})
+                    .toString();
+            return QStringLiteral("%1 bekommt gerade an einer anderen Station das Abzeichen „%2“ in „%3“; es "
+                                  "wurde nichts zugeteilt. Bitte versuchen Sie es gleich noch einmal.")
+                .arg(TeilnehmerWessen(c, bewerbId, teilnehmerId), abzeichen, unterbewerb);
+        }
+    }
+    data::Dataset& f = dm.TFestabzeichenteilnehmer;
+    if (f.Active() && f.State() == data::DatasetState::Browse) f.Refresh();
+    return {};
 }

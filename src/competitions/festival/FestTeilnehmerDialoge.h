@@ -5,7 +5,9 @@
 // kaufen") and giving a badge ("Abzeichen zuteilen"). Each is shown through
 // ShowModalParam; Prepare is what showing does, so that tests can drive a
 // prepared dialog without its modal loop.
+#include <QDateTime>
 #include <QDialog>
+#include <QString>
 #include <QVariant>
 
 #include <memory>
@@ -18,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class TDataLink;
 class TDBGrid;
+class TDM1;
 namespace data {
 class Dataset;
 }
@@ -152,3 +155,11 @@ private:
     int bewerbId_ = 0;
     int teilnehmerId_ = 0;
 };
+
+// Gives the participant the badge in the sub-competition, as of datum. A
+// participant has each badge once in a sub-competition: one another station
+// gave him there meanwhile counts as given. Empty when he has it; else the
+// German words why nothing was given (another station is giving it right
+// now). Other failures throw.
+QString AbzeichenZuteilen(TDM1& dm, int bewerbId, int unterbewerbId, int teilnehmerId, int abzeichenId,
+                          const QDateTime& datum);

@@ -5,6 +5,7 @@
 #include "core/widgets/DBControls.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/StationWrite.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,12 +16,22 @@ namespace rundenmannschaft {
 
 void Zuordnen(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int mannschaftId) {
     const QVariantMap p{{"B", bewerbId}, {"U", unterbewerbId}, {"T", teilnehmerId}, {"M", mannschaftId}};
-    if (c.executeForUser("update rndmtei set mannschaft_id = :M where bewerb_id = :B and unterbewerb_id = :U "
-                         "and teilnehmer_id = :T",
-                         p) == 0)
-        c.executeForUser("insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, mannschaft_id) "
-                         "values (:B, :U, :T, :M)",
-                         p);
+    // Another station inserting his missing assignment at the same moment:
+    // ours waits for it and then gives that row the team.
+    data::StationWrite(
+        c, QStringLiteral("RNDMTEI"),
+        {QStringLiteral("BEWERB_ID"), QStringLiteral("UNTERBEWERB_ID"), QStringLiteral("TEILNEHMER_ID")},
+        TeilnehmerWessen(c, bewerbId, teilnehmerId))
+        .run([&] {
+            const qint64 n =
+                c.executeForUser("update rndmtei set mannschaft_id = :M where bewerb_id = :B and "
+                                 "unterbewerb_id = :U and teilnehmer_id = :T",
+                                 p);
+            return n > 0 ? n
+                         : c.executeForUser("insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                                            "mannschaft_id) values (:B, :U, :T, :M)",
+                                            p);
+        });
 }
 
 void Entfernen(data::Connection& c, int bewerbId, int unterbewerbId, int teilnehmerId, int mannschaftId) {

@@ -52,7 +52,11 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
 // write that adds members takes this lock in its transaction before it
 // looks members up or proposes a number (the imports, a member entered by
 // hand), so that the second of two such writes sees the first's members
-// and numbers instead of adding them again beside them. The locked row is
+// and numbers instead of adding them again beside them. The master data the
+// imports find by name or add (clubs, places, classes) and the record of
+// the Torlind competitions taken over are serialised by it as well: the
+// imports take it before they look any of them up, and a class, club or
+// place is added only under it (TDM1's find-or-create). The locked row is
 // a global setting that nothing reads (KONFIG "$$GLOBAL$$" /
 // "SPERRE_SCHUETZEN"), made the first time the lock is taken, apart from
 // the running transaction.

@@ -1,6 +1,7 @@
 // Locates, find-or-create and single values of the data module.
 #include "core/datamodule/dm.h"
 
+#include "core/datamodule/RowLock.h"
 #include "data/Contention.h"
 #include "data/Dates.h"
 #include "data/Error.h"
@@ -439,13 +440,40 @@ bool TDM1::LocateTeilnehmerName(int bewerbId, const QString& zuname, const QStri
 
 // --- Find-or-create ---
 
-// A class is made only when the database has none of that name: the list
-// may not show one another workstation made meanwhile.
+// A class, club or place is made only when the database has none of that
+// name. The list may not show one another workstation made since it was
+// read, or is making right now: a miss waits for the others that add them
+// (the member register's lock, which the imports hold already) and, when
+// the table holds the name now, reads the list again. The row: its name
+// (BEZEICHNUNG) and, in words with the article, what it is ("der Verein
+// „SV Au“") and what is made ("den Verein „SV Au“").
+struct MasterRow {
+    QString name, is, made;
+};
+
+template <class Find> static bool locateFresh(TDM1& dm, Dataset& ds, const MasterRow& row, Find find) {
+    if (find()) return true;
+    data::Connection& c = dm.IBODatabase;
+    if (c.inTransaction()) {
+        QString undone = row.is + QStringLiteral(" wurde nicht angelegt; es wurde nichts geändert.");
+        undone[0] = undone[0].toUpper();
+        LockMemberRegister(c, {QStringLiteral("legt gerade ") + row.made + QStringLiteral(" an"), undone});
+    }
+    if (!ds.Active() || ds.State() != data::DatasetState::Browse) return false;
+    // A name new to the table, as most are that an import brings, needs no
+    // second reading of the list.
+    if (c.selectValue(QStringLiteral("select count(*) from ") + ds.TableName() +
+                          QStringLiteral(" where bezeichnung = cast(:N as varchar(4000))"),
+                      {{"N", row.name}})
+            .toInt() == 0)
+        return false;
+    ds.Refresh();
+    return find();
+}
+
 static bool locateKlasseFresh(TDM1& dm, const QString& name) {
-    if (dm.LocateKlasse(name)) return true;
-    if (!dm.TKlassen.Active() || dm.TKlassen.State() != data::DatasetState::Browse) return false;
-    dm.TKlassen.Refresh();
-    return dm.LocateKlasse(name);
+    const QString klasse = QStringLiteral("die Klasse „%1“").arg(name);
+    return locateFresh(dm, dm.TKlassen, {name, klasse, klasse}, [&] { return dm.LocateKlasse(name); });
 }
 
 int TDM1::GetKlassen_IDFromName(const QString& name) {
@@ -474,14 +502,20 @@ int TDM1::GetKlassenID(const QString& name, int alterVon, int alterBis, const QS
 
 int TDM1::GetVerein_IDFromName(const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Verein") : name;
-    if (LocateVerein(n)) return currentInt(TVereine, "VEREIN_ID");
+    if (locateFresh(*this, TVereine,
+                    {n, QStringLiteral("der Verein „%1“").arg(n), QStringLiteral("den Verein „%1“").arg(n)},
+                    [&] { return LocateVerein(n); }))
+        return currentInt(TVereine, "VEREIN_ID");
     return appendAndPost(*this, TVereine, "VEREIN_ID",
                          [&] { TVereine.FieldByName("BEZEICHNUNG").SetAsString(n); });
 }
 
 int TDM1::GetOrte_IDFromName(const QString& nation, const QString& plz, const QString& name) {
     const QString n = name.isEmpty() ? QStringLiteral("ohne Ort") : name;
-    if (locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n})) return currentInt(TOrte, "ORTE_ID");
+    auto found = [&] { return locate(TOrte, "NATION;PLZ;BEZEICHNUNG", {nation, plz, n}); };
+    if (locateFresh(*this, TOrte,
+                    {n, QStringLiteral("der Ort „%1“").arg(n), QStringLiteral("den Ort „%1“").arg(n)}, found))
+        return currentInt(TOrte, "ORTE_ID");
     return appendAndPost(*this, TOrte, "ORTE_ID", [&] {
         TOrte.FieldByName("NATION").SetAsString(nation);
         TOrte.FieldByName("PLZ").SetAsString(plz);

@@ -49,20 +49,26 @@ struct Competition {
 // The competition's event, created when missing.
 int eventOf(TDM1& dm, const Competition& c) {
     Dataset& ev = dm.TEreignis;
-    // Another workstation may have created the event since the dataset was read.
-    if (!ev.Locate("BEWERB_ID", c.id)) {
+    if (ev.Locate("BEWERB_ID", c.id)) return ev.FieldByName("EREIGNIS_ID").AsInteger();
+    // Another workstation may have created the event since the dataset was
+    // read, or be creating it now (the first results of a competition that
+    // came without one, saved at two stations at once): the creation is
+    // serialised on the competition's row, and the list read again under it.
+    dm.RunInTransaction([&] {
+        LockRow(dm.IBODatabase, QStringLiteral("BEWERB"), QStringLiteral("BEWERB_ID"), c.id,
+                {QStringLiteral("legt gerade das Ereignis des Bewerbs „%1“ an").arg(c.bezeichnung),
+                 QStringLiteral("Es wurde nichts gespeichert.")});
         ev.Refresh();
-        if (!ev.Locate("BEWERB_ID", c.id)) {
-            appendAndPost(ev, [&] {
-                if (!ev.keyRule())
-                    ev.FieldByName("EREIGNIS_ID").SetAsInteger(dm.GetUniqueID("EREIGNIS", "EREIGNIS_ID"));
-                ev.FieldByName("BEZEICHNUNG").SetAsString(c.bezeichnung);
-                ev.FieldByName("DATUM_VON").setValue(c.datumVon);
-                ev.FieldByName("DATUM_BIS").setValue(c.datumBis);
-                ev.FieldByName("BEWERB_ID").SetAsInteger(c.id);
-            });
-        }
-    }
+        if (ev.Locate("BEWERB_ID", c.id)) return;
+        appendAndPost(ev, [&] {
+            if (!ev.keyRule())
+                ev.FieldByName("EREIGNIS_ID").SetAsInteger(dm.GetUniqueID("EREIGNIS", "EREIGNIS_ID"));
+            ev.FieldByName("BEZEICHNUNG").SetAsString(c.bezeichnung);
+            ev.FieldByName("DATUM_VON").setValue(c.datumVon);
+            ev.FieldByName("DATUM_BIS").setValue(c.datumBis);
+            ev.FieldByName("BEWERB_ID").SetAsInteger(c.id);
+        });
+    });
     return ev.FieldByName("EREIGNIS_ID").AsInteger();
 }
 

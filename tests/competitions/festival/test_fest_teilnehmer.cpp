@@ -461,6 +461,48 @@ TEST_F(FestTeilnehmer, ABadgeIsGivenOncePerSubCompetition) {
     EXPECT_FALSE(none.ButtonZUTEILEN->isEnabled());
 }
 
+// Another station gives her the same badge in the same sub-competition
+// while ours waits for the key (both dialogs offered it): she has it once,
+// which counts as given; held past the lock time-out, nothing is given and
+// she is told to try again.
+TEST_F(FestTeilnehmer, ABadgeAnotherStationGivesWhileOursWaitsIsStoredOnce) {
+    using testsupport::Meanwhile;
+    eintrag(1, 1, 1, 1);
+    const struct {
+        Meanwhile what;
+        QString told; // empty: given
+        int stored;
+    } cases[] = {
+        {Meanwhile::ChangesAndCommits, {}, 1},
+        {Meanwhile::HoldsPastTimeOut,
+         QString::fromUtf8(
+             "Huber Anna (Schützen Nr. 1) bekommt gerade an einer anderen Station das Abzeichen "
+             "„Gold“ in „Luftgewehr 10“; es wurde nichts zugeteilt. Bitte versuchen Sie es gleich "
+             "noch einmal."),
+         0},
+    };
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::describe(c.what));
+        conn().execute("delete from festabzeichenteilnehmer");
+        messages.clear();
+        TfrmFestAbzeichenZuteilen d;
+        d.Prepare(1, 1);
+        ASSERT_EQ(d.ComboBoxABZEICHEN->currentText(), "Gold");
+        testsupport::OtherStation other(andereStation());
+        other.meanwhile(c.what,
+                        {"insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                         "abzeichen_id, datum) values (1, 1, 1, 1, current_timestamp)"},
+                        {});
+        d.ButtonZUTEILEN->click();
+        other.finish();
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
+        EXPECT_EQ(d.result(), c.told.isEmpty() ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(count("select count(*) from festabzeichenteilnehmer"), c.stored);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 TEST_F(FestTeilnehmer, ASaleIsNumberedPerParticipant) {
     for (int n = 1; n <= 3; ++n)
         conn().execute(

@@ -47,11 +47,21 @@ protected:
     QString warte(const QString& name) {
         QDeadlineTimer limit(testsupport::kHangLimitMs);
         while (!work.exists(name)) {
+            // A station ends by itself after its last round, maybe before
+            // the other has written its sign: only a failed one is a fault.
+            int ended = 0;
             for (auto& s : stations)
                 if (s->state() == QProcess::NotRunning || s->waitForFinished(0)) {
-                    ADD_FAILURE() << "a station ended: " << s->readAllStandardError().toStdString();
-                    return {};
+                    ++ended;
+                    if (s->exitStatus() != QProcess::NormalExit || s->exitCode() != 0) {
+                        ADD_FAILURE() << "a station failed: " << s->readAllStandardError().toStdString();
+                        return {};
+                    }
                 }
+            if (ended == int(std::size(stations)) && !work.exists(name)) {
+                ADD_FAILURE() << "both stations ended without " << name.toStdString();
+                return {};
+            }
             if (limit.hasExpired()) {
                 ADD_FAILURE() << "no " << name.toStdString();
                 return {};

@@ -1,6 +1,8 @@
+#include "OtherStation.h"
 #include "StandingsFixture.h"
 
 #include "competitions/championship/MeisterMannschaft.h"
+#include "competitions/league/FrameRundenMannschaft.h"
 #include "competitions/league/RundenListen.h"
 #include "core/datamodule/config.h"
 #include "data/Error.h"
@@ -216,3 +218,27 @@ TEST_F(RundenMannschaftDb, AFailureLeavesTheTableAndThePrintShowsTheRound) {
 }
 
 } // namespace
+
+// Another station inserts the participant's missing assignment of a round
+// and commits while ours, assigning him to a team, waits for the key: his
+// assignment is there once, with the team chosen here.
+TEST_F(RundenMannschaftDb, AnAssignmentAnotherStationInsertsMeanwhileIsStoredOnce) {
+    bewerb();
+    klasse(1);
+    runde(1);
+    team(1, 1);
+    teilnehmer(1, 1);
+    testsupport::OtherStation other(andereStation());
+    other.takeAndCommit(
+        {"insert into rndmtei (bewerb_id, unterbewerb_id, teilnehmer_id, scheibe_von, scheibe_bis) "
+         "values (1, 1, 1, 3, 4)"});
+    rundenmannschaft::Zuordnen(conn(), 1, 1, 1, 1);
+    other.finish();
+    EXPECT_EQ(
+        value("select count(*) from rndmtei where bewerb_id = 1 and unterbewerb_id = 1 and teilnehmer_id = 1")
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        value("select mannschaft_id || '|' || scheibe_von from rndmtei where teilnehmer_id = 1").toString(),
+        "1|3");
+}

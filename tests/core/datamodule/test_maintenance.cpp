@@ -1,5 +1,7 @@
 #include "CoreFixture.h"
+#include "OtherStation.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "data/Error.h"
 #include "data/Query.h"
@@ -315,6 +317,26 @@ TEST_F(MaintenanceDb, DeletesByCompetitionAndByKey) {
     EXPECT_THROW(dm().Delete_RefData_ByID("KLASSEN; drop table anrede", "KLASSEN_ID", 3), data::DbError);
     EXPECT_THROW(dm().Delete_RefData_ByID("TEILNEHMER_V1", "TEILNEHMER_ID", 3), data::DbError);
     EXPECT_EQ(count("select count(*) from klassen"), before - 1);
+}
+
+// The class of a new festival's placeholder is being added at another
+// station (an import, which holds the member register) when ours opens the
+// festival: ours waits for it and finds that class, which is there once.
+TEST_F(MaintenanceDb, FestDummyWaitsForTheClassAnotherStationIsAdding) {
+    bewerb(2, 10);
+    makeCurrent(2);
+    const int klasse = count("select max(klassen_id) + 1 from klassen");
+    testsupport::OtherStation other(andereStation());
+    other.takeAndHold(
+        {"insert into klassen (klassen_id, bezeichnung, uit) values (:K, 'Allgemeine Klasse', 'F')"},
+        {{"K", klasse}});
+    LockMemberRegister(other.connection(), {"importiert gerade den Bewerb „Fest“", "Nicht importiert."});
+    other.commitAfter(300);
+    dm().FestDummy();
+    other.finish();
+    EXPECT_EQ(count("select count(*) from klassen where bezeichnung = 'Allgemeine Klasse'"), 1);
+    EXPECT_EQ(count("select klassen_id from turnierklassen where bewerb_id = 2 and turnierklassen_id = 1"),
+              klasse);
 }
 
 TEST_F(MaintenanceDb, FestDummyPlacesOnePlaceholderClassWhateverFilterTheClassesStillCarry) {

@@ -332,25 +332,27 @@ TEST_F(PrintDb, TheNoBirthDateValueIsShownPrintedAndExportedEmpty) {
 TEST_F(PrintDb, BadgeAndAmmunitionListsKeepTheirOwnDateBounds) {
     bewerb(1, 10);
     conn().execute("insert into abzeichen (abzeichen_id, bezeichnung) values (1, 'Gold')");
+    conn().execute("insert into abzeichen (abzeichen_id, bezeichnung) values (2, 'Silber')");
     conn().execute("insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung) values (1, 1, 'Fest')");
     conn().execute("insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung) values (1, 2, 'Jugend')");
     conn().execute("insert into munition (munition_id, bezeichnung) values (1, 'RWS')");
     const struct {
-        int teilnehmer, unterbewerb;
+        int teilnehmer, unterbewerb, abzeichen;
         QDateTime datum;
     } badges[] = {
-        {1, 1, QDateTime(QDate(2026, 6, 1), QTime(23, 59))},
-        {2, 1, QDateTime(QDate(2026, 6, 2), QTime(0, 0))},
-        {3, 1, QDateTime(QDate(2026, 6, 2), QTime(0, 1))},
+        {1, 1, 1, QDateTime(QDate(2026, 6, 1), QTime(23, 59))},
+        {2, 1, 1, QDateTime(QDate(2026, 6, 2), QTime(0, 0))},
+        {3, 1, 1, QDateTime(QDate(2026, 6, 2), QTime(0, 1))},
         // in the range, but participant 4 earned a later badge there
-        {4, 2, QDateTime(QDate(2026, 6, 1), QTime(8, 0))},
-        {4, 2, QDateTime(QDate(2026, 6, 5), QTime(8, 0))},
+        {4, 2, 1, QDateTime(QDate(2026, 6, 1), QTime(8, 0))},
+        {4, 2, 2, QDateTime(QDate(2026, 6, 5), QTime(8, 0))},
     };
     for (int id = 1; id <= 4; ++id) teilnehmer(1, id, id, 1, id);
     for (const auto& b : badges)
-        conn().execute("insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, abzeichen_id, "
-                       "datum) values (1, :U, :T, 1, :D)",
-                       {{"U", b.unterbewerb}, {"T", b.teilnehmer}, {"D", b.datum}});
+        conn().execute(
+            "insert into festabzeichenteilnehmer (bewerb_id, unterbewerb_id, teilnehmer_id, abzeichen_id, "
+            "datum) values (1, :U, :T, :A, :D)",
+            {{"U", b.unterbewerb}, {"T", b.teilnehmer}, {"A", b.abzeichen}, {"D", b.datum}});
     StandardList badgeList = BuildLeistungsabzeichen(QDate(2026, 6, 1), QDate(2026, 6, 1));
     EXPECT_EQ(column(*badgeList.query, "SCHUETZEN_NR"), (QList<QVariant>{1, 2}));
 
