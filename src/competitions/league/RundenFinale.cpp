@@ -4,6 +4,7 @@
 #include "competitions/championship/Rangliste.h"
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
@@ -44,11 +45,13 @@ void SchleckerwertungBerechnen(const RundenAuftrag& a) {
 }
 
 void Schleckerwertung(const RundenAuftrag& a) {
-    SchleckerwertungBerechnen(a);
     championship::TfrmReportBesterTeiler form;
-    form.Setup(DM1->TBewerb);
-    form.RLLabelRUNDE->setText(a.runde);
-    form.Open();
+    RunListWork(a.bewerbId, [&] {
+        SchleckerwertungBerechnen(a);
+        form.Setup(DM1->TBewerb);
+        form.RLLabelRUNDE->setText(a.runde);
+        form.Open();
+    });
     form.RLReport.run(ZelvoConfig->GetVorschau());
     championship::ExportListCsv(*form.QEhrenaus, a.csv);
     if (a.progress) a.progress->hide();

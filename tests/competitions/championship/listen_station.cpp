@@ -1,0 +1,179 @@
+// Helper of the test of two workstations printing lists at once: one
+// workstation of ours on a database of the test server, started twice by the
+// test. Round after round it prints one list of one competition as the print
+// page does and writes what its preview showed.
+//   zelvo-test-listen <host> <db> <work folder> <name>
+// The password is in ZELVO_TEST_FB_PASSWORD; <name> is the computer name and
+// the name of the station's settings folder inside <work folder>. A round r
+// goes by signs in the work folder:
+//   "auf-<r>"            (test) one line for each station that prints,
+//                        "<name> <list> <competition> <delay ms>", or "ende";
+//                        a station without a line only answers the round
+//   "<name>.bereit-<r>"  ready
+//   "los-<r>"            (test) the list is printed after the delay
+//   "<name>.liste-<r>"   the pages of the preview as their byte stream, or
+//                        "BOX " and the boxes shown (one line, " | " between)
+// The lists: gesamt (the overall list), mannschaft (the team list), teiler
+// (the best Teiler), runde (the league's round list, competition of kind 3).
+// A failure goes to stderr with exit code 1.
+#include "StationProgram.h"
+
+#include "competitions/championship/MeisterDrucken.h"
+#include "competitions/league/RundenListen.h"
+#include "core/core.h"
+#include "core/datamodule/config.h"
+#include "core/datamodule/dm.h"
+#include "core/datamodule/global.h"
+#include "data/Error.h"
+#include "platform/Folders.h"
+#include "platform/Installation.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "report/PreviewDialog.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void fail(const QString& why) {
+    throw data::DbError(why);
+}
+
+QDir work;
+QString station;
+
+// A sign for the test, there whole as soon as it exists.
+void mark(const QString& name, const QByteArray& bytes = {}) {
+    QFile f(work.filePath(name + ".tmp"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("kann " + name + " nicht schreiben");
+    f.write(bytes);
+    f.close();
+    if (!f.rename(work.filePath(name))) fail("kann " + name + " nicht anlegen");
+}
+
+QString await(const QString& name) {
+    QDeadlineTimer limit(120000);
+    const QString path = work.filePath(name);
+    while (!QFile::exists(path)) {
+        if (limit.hasExpired()) fail("kein Zeichen " + name);
+        QThread::usleep(100);
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void drucke(const QString& liste) {
+    if (liste == "runde") {
+        league::RundenAuftrag a;
+        a.bewerbId = DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger();
+        a.unterbewerbId = 1;
+        a.csv = "RUNDENLISTE.CSV";
+        championship::DruckeGesperrt({}, [&] { league::RundenAuswertung(a); });
+        return;
+    }
+    championship::MeisterDruckAuftrag a;
+    if (liste == "gesamt")
+        a.liste = 0;
+    else if (liste == "mannschaft")
+        a.liste = 2;
+    else if (liste == "teiler")
+        a.liste = 5;
+    else
+        fail("unbekannt: " + liste);
+    a.mannschaftKlasseId = -1;
+    championship::MeisterDrucken(a);
+}
+
+// Returns false at the end.
+bool runde(int r) {
+    const QString auftrag = await(QString("auf-%1").arg(r));
+    if (auftrag.trimmed() == "ende") return false;
+    QString liste;
+    int bewerbId = 0, delay = -1;
+    for (const QString& line : auftrag.split('\n')) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (f.size() == 4 && f[0] == station) {
+            liste = f[1];
+            bewerbId = f[2].toInt();
+            delay = f[3].toInt();
+        }
+    }
+    TDM1& dm = *DM1;
+    if (delay >= 0)
+        testsupport::bewerbOeffnen(bewerbId, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen,
+                                              &dm.TMannschaft});
+    mark(QString("%1.bereit-%2").arg(station).arg(r));
+    await(QString("los-%1").arg(r));
+    if (delay < 0) {
+        mark(QString("%1.liste-%2").arg(station).arg(r));
+        return true;
+    }
+    QElapsedTimer since;
+    since.start();
+    while (since.nsecsElapsed() < qint64(delay) * 1000000)
+        ;
+    platform::ScriptedMessages boxes;
+    QByteArray pages;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
+            pages = d->view()->report().toStream();
+            d->reject();
+        }
+    });
+    watch.start(1);
+    drucke(liste);
+    watch.stop();
+    if (!boxes.shown().isEmpty())
+        pages = "BOX " + boxes.texts().join(" | ").replace('\n', ' ').toUtf8();
+    mark(QString("%1.liste-%2").arg(station).arg(r), pages);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList a = app.arguments();
+    if (a.size() != 5) {
+        std::fprintf(stderr, "usage: zelvo-test-listen <host> <db> <folder> <name>\n");
+        return 2;
+    }
+    work = QDir(a[3]);
+    station = a[4];
+    platform::setUserSettingsRoot(work.filePath(station));
+    platform::setComputerNameForTesting(station);
+    platform::setInstallationFileForTesting(work.filePath(station + "-installation.ini"));
+    try {
+        RegisterCore();
+        testsupport::stationOeffnen(a[1], a[2]);
+        ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
+        ZelvoConfig->SetVorschau(true);
+        InitSchussDaten(schuesse);
+        VonMaschine = false;
+        DoSenden = false;
+        for (int r = 1; runde(r); ++r) {
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(),
+                     data::errorText(e).toUtf8().constData());
+        return 1;
+    }
+    delete ZelvoConfig;
+    ZelvoConfig = nullptr;
+    delete DM1;
+    DM1 = nullptr;
+    return 0;
+}
