@@ -122,7 +122,7 @@ void RunListWork(int bewerbId, const std::function<void()>& work) {
                 .toString();
         LockWork(c, QStringLiteral("SPERRE_LISTEN %1").arg(bewerbId),
                  {QStringLiteral("erstellt gerade eine Liste des Bewerbs „%1“").arg(bewerb),
-                  QStringLiteral("Die Liste wurde nicht erstellt.")});
+                  QStringLiteral("Die Liste wurde nicht erstellt; es wurde nichts geändert.")});
         work();
     });
 }

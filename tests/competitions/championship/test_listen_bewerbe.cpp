@@ -1,9 +1,13 @@
 // Every evaluation that fills a shared work table rewrites only its own
 // competition's rows: another competition's rows, which another station may be
-// printing from at that moment, stay as they are.
+// printing from at that moment, stay as they are. A print waits for another
+// station's list of the same competition, and one that meets another
+// station's change says that the list was not made.
 #include "ChampionshipFixture.h"
+#include "OtherStation.h"
 
 #include "competitions/championship/BesterTeiler.h"
+#include "competitions/championship/MeisterDrucken.h"
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/MeisterMannschaft.h"
 #include "competitions/championship/muzzleloader/VorderladerListen.h"
@@ -13,7 +17,11 @@
 #include "competitions/pistol/PistolenGesamt.h"
 #include "competitions/pistol/PistolenMannschaftListen.h"
 #include "competitions/pistol/PistolenRundenliste.h"
+#include "core/datamodule/RowLock.h"
 #include "data/Schema.h"
+#include "report/PreviewDialog.h"
+
+#include <QTimer>
 
 #include <functional>
 
@@ -108,4 +116,76 @@ TEST_F(ListenBewerbe, AnEvaluationRewritesItsCompetitionsRowsAndLeavesTheOthers)
         }
         for (const QString& t : l.tabellen) conn().execute("delete from " + t);
     }
+}
+
+namespace {
+
+// The overall list printed as the print page prints it; the boxes it showed
+// and whether its preview came.
+struct Gedruckt {
+    QStringList boxes;
+    bool liste = false;
+};
+Gedruckt gesamtliste() {
+    platform::ScriptedMessages boxes;
+    Gedruckt g;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
+            g.liste = true;
+            d->reject();
+        }
+    });
+    watch.start(5);
+    championship::MeisterDruckAuftrag a;
+    a.liste = 0;
+    championship::MeisterDrucken(a);
+    g.boxes = boxes.texts();
+    return g;
+}
+
+} // namespace
+
+// Another station prints a list of the competition: ours waits for it with
+// the wait box and prints when it is done, or says that the list was not
+// made when the user stops waiting; never that a change was not saved.
+TEST_F(ListenBewerbe, APrintWaitsForAnotherStationsListOfTheCompetition) {
+    for (const bool abwarten : {true, false}) {
+        SCOPED_TRACE(abwarten ? "waits" : "stops waiting");
+        testsupport::OtherStation other(andereStation());
+        other.connection().startTransaction();
+        LockWork(other.connection(), "SPERRE_LISTEN 1", {"erstellt gerade eine Liste des Bewerbs „Bewerb 1“", ""});
+        if (abwarten) other.commitAfter(testsupport::kAfterTheBoxMs);
+        testsupport::ScriptedWait wait;
+        wait.goOn = [abwarten](int) { return abwarten; };
+        const Gedruckt g = gesamtliste();
+        other.finish();
+        ASSERT_FALSE(wait.texts.isEmpty());
+        EXPECT_TRUE(wait.texts[0].contains("erstellt gerade eine Liste des Bewerbs „Bewerb 1“"))
+            << wait.texts[0].toStdString();
+        if (abwarten) {
+            EXPECT_TRUE(g.liste);
+            EXPECT_EQ(g.boxes, QStringList());
+        } else {
+            EXPECT_FALSE(g.liste);
+            EXPECT_EQ(g.boxes, QStringList{"Das Warten auf den anderen Arbeitsplatz wurde abgebrochen (er erstellt "
+                                           "gerade eine Liste des Bewerbs „Bewerb 1“). Die Liste wurde nicht "
+                                           "erstellt; es wurde nichts geändert."});
+        }
+    }
+}
+
+// A row the list writes that another station holds past the lock time-out
+// (a participant it is changing): the list is not made, and the box says so.
+TEST_F(ListenBewerbe, APrintMeetingAnotherStationsChangeSaysTheListWasNotMade) {
+    testsupport::OtherStation other(andereStation());
+    other.takeAndHold({"update teilnehmer set scheibe_von = 9 where bewerb_id = 1 and teilnehmer_id = 1"});
+    conn().setLockTimeout(testsupport::kShortLockTimeoutSeconds);
+    conn().close();
+    conn().open();
+    const Gedruckt g = gesamtliste();
+    other.finish();
+    EXPECT_FALSE(g.liste);
+    EXPECT_EQ(g.boxes, QStringList{"Die Daten dieser Liste werden gerade an einer anderen Station geändert; die "
+                                   "Liste wurde nicht erstellt. Bitte drucken Sie sie gleich noch einmal."});
 }
