@@ -14,7 +14,8 @@
 //   "<name>.liste-<r>"   the pages of the preview as their byte stream, or
 //                        "BOX " and the boxes shown (one line, " | " between)
 // The lists: gesamt (the overall list), mannschaft (the team list), teiler
-// (the best Teiler), runde (the league's round list, competition of kind 3).
+// (the best Teiler), and of a league competition runde (the round list of
+// round 1), ringe (the standing by rings), punkte (the standing by points).
 // A failure goes to stderr with exit code 1.
 #include "StationProgram.h"
 
@@ -73,12 +74,20 @@ QString await(const QString& name) {
 }
 
 void drucke(const QString& liste) {
-    if (liste == "runde") {
+    static const struct {
+        const char* name;
+        void (*drucken)(const league::RundenAuftrag&);
+        int runde;
+    } kRunden[] = {{"runde", league::RundenAuswertung, 1},
+                   {"ringe", league::RundenGesamt, 0},
+                   {"punkte", league::RundenGesamtPunkte, 0}};
+    for (const auto& r : kRunden) {
+        if (liste != r.name) continue;
         league::RundenAuftrag a;
         a.bewerbId = DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger();
-        a.unterbewerbId = 1;
+        a.unterbewerbId = r.runde;
         a.csv = "RUNDENLISTE.CSV";
-        championship::DruckeGesperrt({}, [&] { league::RundenAuswertung(a); });
+        championship::DruckeGesperrt({}, [&] { r.drucken(a); });
         return;
     }
     championship::MeisterDruckAuftrag a;

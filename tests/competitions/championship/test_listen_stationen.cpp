@@ -34,6 +34,8 @@ const Liste kListen[] = {
     {"teiler", "EHRENAUS", {"teiler", 1}, {"teiler", 2}},
     // The league's round list and another competition's overall list share GESAMT.
     {"runde", "GESAMT", {"runde", 3}, {"gesamt", 1}},
+    {"ringe", "RNDDATEN", {"ringe", 3}, {"ringe", 4}},
+    {"punkte", "RUNDENGESAMT", {"punkte", 3}, {"punkte", 4}},
 };
 
 void PrintTo(const Liste& l, std::ostream* os) {
@@ -62,7 +64,7 @@ protected:
         ChampionshipDb::SetUp();
         if (aufServer.isEmpty()) GTEST_SKIP() << "no test server (tools/test-peers)";
         for (int b : {1, 2}) meisterschaft(b);
-        liga(3);
+        for (int b : {3, 4}) liga(b);
         work = dir.filePath("listen");
         ASSERT_TRUE(QDir().mkpath(work));
         const testsupport::TestServer server = testsupport::testServer();
@@ -102,7 +104,7 @@ protected:
             ergebnis(b, 100 * b + t, 20, 6.0 + 0.1 * t);
         }
     }
-    // A league competition with one round.
+    // A league competition with one round and points by rank.
     void liga(int b) {
         conn().execute(
             "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, finale2013, mann_einteilung, "
@@ -115,6 +117,9 @@ protected:
                        "values (:B, 1, 'Runde 1', :D, :D)",
                        {{"B", b}, {"D", QDateTime(QDate(2024, 3, 8), QTime())}});
         klasse(b, 1, 20);
+        for (int rang = 1; rang <= kTeilnehmer; ++rang)
+            conn().execute("insert into punkte (bewerb_id, typ, rang, punkte) values (:B, 'E', :R, :P)",
+                           {{"B", b}, {"R", rang}, {"P", kTeilnehmer + 1 - rang}});
         for (int t = 1; t <= kTeilnehmer; ++t) {
             teilnehmer(b, 100 * b + t, 1, QString("Liga%1").arg(t), "Max");
             ergebnis(b, 100 * b + t, 20, 6.0 + 0.1 * t, {}, 1);
@@ -124,7 +129,7 @@ protected:
     void aendere(int bewerbId, bool hin) {
         const QString sql = hin ? "update %1 set summe60 = summe60 - 7, summe1 = summe1 - 7, schlecker = schlecker + 3"
                                 : "update %1 set summe60 = summe60 + 7, summe1 = summe1 + 7, schlecker = schlecker - 3";
-        conn().execute(sql.arg(bewerbId == 3 ? "durchgang2" : "durchgang") +
+        conn().execute(sql.arg(bewerbId >= 3 ? "durchgang2" : "durchgang") +
                            " where bewerb_id = :B and teilnehmer_id = :T",
                        {{"B", bewerbId}, {"T", 100 * bewerbId + kTeilnehmer}});
     }
