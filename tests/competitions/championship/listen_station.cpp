@@ -21,24 +21,15 @@
 
 #include "competitions/championship/MeisterDrucken.h"
 #include "competitions/league/RundenListen.h"
-#include "core/core.h"
-#include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
-#include "core/datamodule/global.h"
 #include "data/Error.h"
-#include "platform/Folders.h"
-#include "platform/Installation.h"
 #include "platform/Messages.h"
-#include "platform/Settings.h"
 #include "report/PreviewDialog.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLocale>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -53,24 +44,12 @@ void fail(const QString& why) {
 QDir work;
 QString station;
 
-// A sign for the test, there whole as soon as it exists.
 void mark(const QString& name, const QByteArray& bytes = {}) {
-    QFile f(work.filePath(name + ".tmp"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("kann " + name + " nicht schreiben");
-    f.write(bytes);
-    f.close();
-    if (!f.rename(work.filePath(name))) fail("kann " + name + " nicht anlegen");
+    testsupport::stationZeichen(work, name, bytes);
 }
 
 QString await(const QString& name) {
-    QDeadlineTimer limit(120000);
-    const QString path = work.filePath(name);
-    while (!QFile::exists(path)) {
-        if (limit.hasExpired()) fail("kein Zeichen " + name);
-        QThread::usleep(100);
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return testsupport::stationWarten(work, name);
 }
 
 void drucke(const QString& liste) {
@@ -152,37 +131,12 @@ bool runde(int r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QStringList a = app.arguments();
-    if (a.size() != 5) {
-        std::fprintf(stderr, "usage: zelvo-test-listen <host> <db> <folder> <name>\n");
-        return 2;
-    }
-    work = QDir(a[3]);
-    station = a[4];
-    platform::setUserSettingsRoot(work.filePath(station));
-    platform::setComputerNameForTesting(station);
-    platform::setInstallationFileForTesting(work.filePath(station + "-installation.ini"));
-    try {
-        RegisterCore();
-        testsupport::stationOeffnen(a[1], a[2]);
-        ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
-        ZelvoConfig->SetVorschau(true);
-        InitSchussDaten(schuesse);
-        VonMaschine = false;
-        DoSenden = false;
-        for (int r = 1; runde(r); ++r) {
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(),
-                     data::errorText(e).toUtf8().constData());
-        return 1;
-    }
-    delete ZelvoConfig;
-    ZelvoConfig = nullptr;
-    delete DM1;
-    DM1 = nullptr;
-    return 0;
+    return testsupport::stationProgramm(argc, argv, 4, "zelvo-test-listen <host> <db> <folder> <name>",
+                                        [](const QStringList& a) {
+                                            work = QDir(a[3]);
+                                            station = a[4];
+                                            ZelvoConfig->SetVorschau(true);
+                                            for (int r = 1; runde(r); ++r) {
+                                            }
+                                        });
 }
