@@ -72,7 +72,7 @@ struct FinalZeile {
 
 void FinaleBerechnen(const RundenAuftrag& a) {
     data::Connection& c = DM1->IBODatabase;
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // Each final row with its participant's mark, class and club, and the
         // competition's standing last computed.
         data::Query q(
@@ -146,10 +146,12 @@ void FinaleBerechnen(const RundenAuftrag& a) {
 }
 
 void Finale(const RundenAuftrag& a) {
-    FinaleBerechnen(a);
     TfrmReportRundenFinale form;
-    form.Setup(DM1->TBewerb);
-    form.Open(TfrmReportRundenFinale::FinaleSQL());
+    RunListWork(a.bewerbId, [&] {
+        FinaleBerechnen(a);
+        form.Setup(DM1->TBewerb);
+        form.Open(TfrmReportRundenFinale::FinaleSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
     if (DM1->TFinale.Active()) DM1->TFinale.Refresh();

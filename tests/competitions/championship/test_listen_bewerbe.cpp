@@ -93,6 +93,7 @@ TEST_F(ListenBewerbe, AnEvaluationRewritesItsCompetitionsRowsAndLeavesTheOthers)
         {"Runde", {"GESAMT"}, [&] { league::RundenAuswertungBerechnen(runde); }},
         {"Runden gesamt", {"RNDDATEN"}, [&] { league::RundenGesamtBerechnen(runde); }},
         {"Runden Punkte", {"RUNDENGESAMT", "RNDDATEN"}, [&] { league::RundenGesamtPunkteBerechnen(runde); }},
+        {"Runde Mannschaften", {"MANNSCHAFTSAUSWERTUNG"}, [&] { league::MannschaftsauswertungRundeBerechnen(runde); }},
         {"Runden Mannschaften", {"MANNSCHAFTSAUSWERTUNG"}, [&] { league::MannschaftGesamtBerechnen(runde, false); }},
         {"Runden Mannschaftspunkte", {"MANAUSPUNKTE", "MANNSCHAFTSAUSWERTUNG"},
          [&] { league::MannschaftGesamtPunkteBerechnen(runde); }},
