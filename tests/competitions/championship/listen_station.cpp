@@ -15,11 +15,15 @@
 //                        "BOX " and the boxes shown (one line, " | " between)
 // The lists: gesamt (the overall list), mannschaft (the team list), teiler
 // (the best Teiler), and of a league competition runde (the round list of
-// round 1), ringe (the standing by rings), punkte (the standing by points).
+// round 1), ringe (the standing by rings), punkte (the standing by points),
+// and of a festival competition fest (the overall list of its first
+// sub-competition).
 // A failure goes to stderr with exit code 1.
 #include "StationProgram.h"
 
 #include "competitions/championship/MeisterDrucken.h"
+#include "competitions/festival/FestGesamt.h"
+#include "competitions/festival/FestListen.h"
 #include "competitions/league/RundenListen.h"
 #include "core/datamodule/dm.h"
 #include "data/Error.h"
@@ -69,6 +73,10 @@ void drucke(const QString& liste) {
         championship::DruckeGesperrt({}, [&] { r.drucken(a); });
         return;
     }
+    if (liste == "fest") {
+        championship::DruckeGesperrt({}, [] { festgesamt::GesamtAuswertung(*DM1, {}); });
+        return;
+    }
     championship::MeisterDruckAuftrag a;
     if (liste == "gesamt")
         a.liste = 0;
@@ -99,7 +107,7 @@ bool runde(int r) {
     TDM1& dm = *DM1;
     if (delay >= 0)
         testsupport::bewerbOeffnen(bewerbId, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen,
-                                              &dm.TMannschaft});
+                                              &dm.TMannschaft, &dm.TFestklassen});
     mark(QString("%1.bereit-%2").arg(station).arg(r));
     await(QString("los-%1").arg(r));
     if (delay < 0) {
@@ -136,6 +144,7 @@ int main(int argc, char** argv) {
                                             work = QDir(a[3]);
                                             station = a[4];
                                             ZelvoConfig->SetVorschau(true);
+                                            festlisten::InstallFestListen();
                                             for (int r = 1; runde(r); ++r) {
                                             }
                                         });

@@ -36,6 +36,7 @@ const Liste kListen[] = {
     {"runde", "GESAMT", {"runde", 3}, {"gesamt", 1}},
     {"ringe", "RNDDATEN", {"ringe", 3}, {"ringe", 4}},
     {"punkte", "RUNDENGESAMT", {"punkte", 3}, {"punkte", 4}},
+    {"fest", "FESTGESAMT", {"fest", 5}, {"fest", 6}},
 };
 
 void PrintTo(const Liste& l, std::ostream* os) {
@@ -65,6 +66,7 @@ protected:
         if (aufServer.isEmpty()) GTEST_SKIP() << "no test server (tools/test-peers)";
         for (int b : {1, 2}) meisterschaft(b);
         for (int b : {3, 4}) liga(b);
+        for (int b : {5, 6}) fest(b);
         work = dir.filePath("listen");
         ASSERT_TRUE(QDir().mkpath(work));
         const testsupport::TestServer server = testsupport::testServer();
@@ -125,8 +127,50 @@ protected:
             ergebnis(b, 100 * b + t, 20, 6.0 + 0.1 * t, {}, 1);
         }
     }
+    // A festival competition with one sub-competition of two classes, each
+    // participant with four series of which the best two count.
+    void fest(int b) {
+        conn().execute(
+            "insert into bewerb (bewerb_id, bezeichnung, bew_art_id, finale, mann_einteilung, schuss_bild, "
+            "mannschaftswertung, wertungsart, mann_anzahl_gewertet, mann_anzahl_wertungsart, "
+            "mann_serien_gewertet, mann_serien_wertungsart, zuschlag_art, datum_von, datum_bis) "
+            "values (:ID, 'Fest', 10, 'F', 1, 'T', 'N', 'A', 4, 1, 5, 1, 'G', :D, :D)",
+            {{"ID", b}, {"D", QDateTime(QDate(2026, 6, 1), QTime())}});
+        conn().execute(
+            "insert into unterbewerb (bewerb_id, unterbewerb_id, bezeichnung, wertungs_art, "
+            "schuss_pro_serie, serien_erlaubt, serien_gewertet, min_serien, zehntel, scheibentyp_id, "
+            "band, schuss_pro_scheibe) values (:B, 1, 'Luftgewehr', '1', 10, 4, 2, 0, 'N', 1, 1, 2)",
+            {{"B", b}});
+        for (int k = 1; k <= 2; ++k)
+            conn().execute(
+                "insert into festklassen (bewerb_id, unterbewerb_id, festklassen_id, klassen_id, zuschlag, "
+                "zuschlag_art, mit_zuschlag, export_anzahl, sortierung) values (:B, 1, :F, :K, 0, 'G', 'F', 0, :F)",
+                {{"B", b}, {"F", k}, {"K", 6 + k}});
+        for (int t = 1; t <= kTeilnehmer; ++t) {
+            const int id = 100 * b + t;
+            conn().execute("insert into schuetzen (schuetzen_id, zuname, vorname, geb_datum, verein_id, status) "
+                           "values (:ID, :Z, 'Eva', :G, 1, 'A')",
+                           {{"ID", id}, {"Z", QString("Fest%1").arg(t)}, {"G", QDateTime(QDate(1990, 1, 1), QTime())}});
+            conn().execute("insert into teilnehmer (bewerb_id, teilnehmer_id, schuetzen_id, schuetzen_nr, "
+                           "turnierklassen_id, verein_id, scheibe_von, scheibe_bis) values (:B, :ID, :ID, :ID, 1, 1, 0, 0)",
+                           {{"B", b}, {"ID", id}});
+            conn().execute("insert into festteilnehmerklassen (bewerb_id, unterbewerb_id, teilnehmer_id, "
+                           "festklassen_id, mannschaft, ist_kombiniert) values (:B, 1, :T, :F, 'F', 'F')",
+                           {{"B", b}, {"T", id}, {"F", 1 + t % 2}});
+            for (int s = 1; s <= 4; ++s)
+                conn().execute("insert into festserien (bewerb_id, unterbewerb_id, teilnehmer_id, serien_id, "
+                               "summe, anz10, anz_iz) values (:B, 1, :T, :S, :SU, 1, 1)",
+                               {{"B", b}, {"T", id}, {"S", s}, {"SU", 60 + t + 3 * s}});
+        }
+    }
     // A result of the competition that changes every list, and back.
     void aendere(int bewerbId, bool hin) {
+        if (bewerbId >= 5) {
+            conn().execute(QString("update festserien set summe = summe %1 7 where bewerb_id = :B and teilnehmer_id = :T")
+                               .arg(hin ? '-' : '+'),
+                           {{"B", bewerbId}, {"T", 100 * bewerbId + kTeilnehmer}});
+            return;
+        }
         const QString sql = hin ? "update %1 set summe60 = summe60 - 7, summe1 = summe1 - 7, schlecker = schlecker + 3"
                                 : "update %1 set summe60 = summe60 + 7, summe1 = summe1 + 7, schlecker = schlecker - 3";
         conn().execute(sql.arg(bewerbId >= 3 ? "durchgang2" : "durchgang") +
