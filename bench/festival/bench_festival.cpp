@@ -214,7 +214,7 @@ struct Fixture {
         const auto t0 = std::chrono::steady_clock::now();
         festgesamt::Berechnen(*DM1, 1, 1, l);
         const double s = seconds(t0);
-        if (DM1->IBODatabase.selectValue("select count(*) from festgesamt").toInt() != kTeilnehmer)
+        if (DM1->IBODatabase.selectValue("select count(*) from festgesamt where bewerb_id = 1").toInt() != kTeilnehmer)
             throw std::runtime_error("wrong row count");
         return s;
     }
@@ -374,7 +374,7 @@ struct TeamFixture {
         const auto t0 = std::chrono::steady_clock::now();
         festmannschaftswertung::Berechnen(*DM1, 5, 1, {});
         const double s = seconds(t0);
-        if (DM1->IBODatabase.selectValue("select count(*) from mannschaftsauswertung").toInt() != kTeams)
+        if (DM1->IBODatabase.selectValue("select count(*) from mannschaftsauswertung where bewerb_id = 5").toInt() != kTeams)
             throw std::runtime_error("wrong team count");
         return s;
     }

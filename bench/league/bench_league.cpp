@@ -115,7 +115,7 @@ struct Fixture {
         const auto t0 = std::chrono::steady_clock::now();
         league::RundenGesamtBerechnen(a);
         const double s = seconds(t0);
-        if (DM1->IBODatabase.selectValue("select count(*) from rnddaten").toInt() != kTeilnehmer)
+        if (DM1->IBODatabase.selectValue("select count(*) from rnddaten where bewerb_id = 1").toInt() != kTeilnehmer)
             throw std::runtime_error("wrong row count");
         return s;
     }
@@ -127,7 +127,7 @@ struct Fixture {
         const auto t0 = std::chrono::steady_clock::now();
         league::RundenGesamtPunkteBerechnen(a);
         const double s = seconds(t0);
-        if (DM1->IBODatabase.selectValue("select count(*) from rundengesamt").toInt() !=
+        if (DM1->IBODatabase.selectValue("select count(*) from rundengesamt where bewerb_id = 1").toInt() !=
             kTeilnehmer * kRunden)
             throw std::runtime_error("wrong row count");
         return s;
@@ -368,7 +368,7 @@ struct TeamFixture {
         else
             league::MannschaftGesamtBerechnen(a, false);
         const double s = seconds(t0);
-        if (DM1->IBODatabase.selectValue("select count(*) from mannschaftsauswertung").toInt() != kTeams)
+        if (DM1->IBODatabase.selectValue("select count(*) from mannschaftsauswertung where bewerb_id = 2").toInt() != kTeams)
             throw std::runtime_error("wrong row count");
         return s;
     }

@@ -243,7 +243,7 @@ struct Fixture {
     // Emptied, and the deleted rows cleaned up now, not by the list's first
     // read of the table.
     static void empty(const QString& table) {
-        EmptyTable(table);
+        EmptyTable(table, 1);
         DM1->IBODatabase.selectValue(QStringLiteral("select count(*) from ") + table);
     }
     double rundenFloor() {

@@ -2,6 +2,7 @@
 
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/WorkTable.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -31,7 +32,8 @@ QString TfrmReportBesterTeiler::QueryText() {
         "left join teilnehmer t on t.bewerb_id = e.bewerb_id and t.teilnehmer_id = e.teilnehmer_id "
         "left join turnierklassen tk on tk.bewerb_id = t.bewerb_id "
         "and tk.turnierklassen_id = t.turnierklassen_id "
-        "left join klassen k on k.klassen_id = tk.klassen_id order by e.t1, e.t2, e.summe, e.teilnehmer_id");
+        "left join klassen k on k.klassen_id = tk.klassen_id where e.bewerb_id = :BEWERB_ID "
+        "order by e.t1, e.t2, e.summe, e.teilnehmer_id");
 }
 
 QString SchleckerQuelleSQL() {
@@ -65,7 +67,7 @@ void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params,
     };
     zeige(QStringLiteral("Ermittle Daten ..."));
     try {
-        DM1->RunInTransaction([&] {
+        RunListWork(bewerbId, [&] {
             data::Query q(c, quelle);
             QVariantMap p = params;
             p.insert(QStringLiteral("B"), bewerbId);
@@ -112,9 +114,12 @@ void SchleckerwertungBerechnen(const QString& quelle, const QVariantMap& params,
             int rang = 0;
             for (const Zeile& z : zeilen)
                 w.rows.append({z.bewerb, z.teilnehmer, z.name, z.verein, z.t1, z.t2, z.summe, ++rang});
-            // The work table holds one list at a time: rows of other lists go.
-            // A row whose rank or Teilers change is updated in place.
+            // Only this competition's rows: another station may be printing
+            // another competition's list from the same table. A row whose
+            // rank or Teilers change is updated in place.
             WorkTableOptions o;
+            o.scope = QStringLiteral("bewerb_id = :SCOPE_B");
+            o.scopeParams = {{QStringLiteral("SCOPE_B"), bewerbId}};
             o.updateChanged = true;
             o.step = [&] { pacer.step(); };
             pacer.start(int(w.rows.size()));
@@ -197,17 +202,20 @@ void TfrmReportBesterTeiler::Setup(data::Dataset& bewerb) {
 }
 
 void TfrmReportBesterTeiler::Open(const QString& sql) {
-    QEhrenaus = data::Dataset::query(DM1->IBODatabase, sql);
+    QEhrenaus = data::Dataset::query(DM1->IBODatabase, sql,
+                                     {{"BEWERB_ID", DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger()}});
     QEhrenaus->Open();
     source = std::make_unique<DatasetRowSource>(*QEhrenaus);
     RLReport.setRowSource(source.get());
 }
 
 void Schleckerwertung(QProgressBar* progress, QStatusBar* status) {
-    SchleckerwertungBerechnen(progress, status);
     TfrmReportBesterTeiler form;
-    form.Setup(DM1->TBewerb);
-    form.Open();
+    RunListWork(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), [&] {
+        SchleckerwertungBerechnen(progress, status);
+        form.Setup(DM1->TBewerb);
+        form.Open();
+    });
     form.RLReport.run(ZelvoConfig->GetVorschau());
     if (DatenExportPfadExists()) ExportToCSV({form.QEhrenaus.get(), {}}, QStringLiteral("TEILERWERTUNG.CSV"));
 }

@@ -8,6 +8,8 @@
 #include "core/datamodule/global.h"
 #include "core/printing/printhelper.h"
 #include "core/widgets/DBControls.h"
+#include "data/Contention.h"
+#include "data/Error.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -104,7 +106,15 @@ bool DruckeGesperrt(const std::function<void(bool)>& sperren, const std::functio
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         if (sperren) sperren(false);
-        ShowDataError(e);
+        // A list that meets another station's writes changed nothing of the
+        // user's: it was not made, and making it again a moment later works.
+        const auto* db = dynamic_cast<const data::DbError*>(&e);
+        if (db && db->engineText().isEmpty() && data::isContention(*db))
+            ShowDataError(db->reworded(QStringLiteral(
+                "Die Daten dieser Liste werden gerade an einer anderen Station geändert; die Liste wurde "
+                "nicht erstellt. Bitte drucken Sie sie gleich noch einmal.")));
+        else
+            ShowDataError(e);
         return false;
     }
     QApplication::restoreOverrideCursor();

@@ -3,6 +3,7 @@
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/championship/WorkTable.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -299,7 +300,7 @@ void GesamtBerechnen(const GesamtAuftrag& a) {
     const QString titel = bewerb.FieldByName("BEZEICHNUNG").AsString();
     Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // The results, with the participant's handicap and final flag.
         QList<Quelle> rows;
         {

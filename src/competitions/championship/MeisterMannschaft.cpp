@@ -3,6 +3,7 @@
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/championship/WorkTable.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -330,7 +331,7 @@ void MannschaftenWerten(const std::function<QList<Mitglied>()>& lesen, const Ran
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
     Fortschritt pacer(progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(bewerbId, [&] {
         const QList<Mitglied> mitglieder = lesen();
         pacer.start(int(mitglieder.size()));
 
@@ -442,7 +443,12 @@ void MannschaftenWerten(const std::function<QList<Mitglied>()>& lesen, const Ran
                     r << val(t.s[k][i]);
             w.rows.append(std::move(r));
         }
-        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSAUSWERTUNG"), w);
+        // Only this competition's rows: another station may be printing the
+        // team list of another competition from the same table.
+        WorkTableOptions o;
+        o.scope = QStringLiteral("bewerb_id = :SCOPE_B");
+        o.scopeParams = {{QStringLiteral("SCOPE_B"), bewerbId}};
+        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSAUSWERTUNG"), w, o);
     });
     pacer.finish();
 }
@@ -529,12 +535,14 @@ void TfrmReportMeisterMannschaft::Open(const QString& sql) {
 
 void Mannschaftsauswertung(int turnierklassenId, QProgressBar* progress) {
     data::Dataset& bewerb = DM1->TBewerb;
-    MannschaftsauswertungBerechnen(turnierklassenId, progress);
     const int einteilung = bewerb.FieldByName("MANN_EINTEILUNG").AsInteger();
     TfrmReportMeisterMannschaft form;
-    form.Setup(bewerb, einteilung == 1);
-    form.Open(MannschaftsauswertungSQL(einteilung,
-                                       bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("B")));
+    RunListWork(bewerb.FieldByName("BEWERB_ID").AsInteger(), [&] {
+        MannschaftsauswertungBerechnen(turnierklassenId, progress);
+        form.Setup(bewerb, einteilung == 1);
+        form.Open(MannschaftsauswertungSQL(einteilung,
+                                           bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("B")));
+    });
     form.RLReport.run(ZelvoConfig->GetVorschau());
     ExportListCsv(*form.QMannschaftsauswertung, QStringLiteral("MEISTER_MANNSCHAFT.CSV"));
 }
@@ -547,7 +555,7 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
     const bool einzel = bewerb.FieldByName("ZUSCHLAG_EINZELWERTUNG").AsBoolean();
     const bool mannschaft = bewerb.FieldByName("ZUSCHLAG_MANNSCHAFTSWERTUNG").AsBoolean();
     Fortschritt pacer(progress);
-    DM1->RunInTransaction([&] {
+    RunListWork(bewerbId, [&] {
         // The team classes and each team's place in the order of the team
         // names (equal names share it), read once.
         struct Klasse {
@@ -716,7 +724,10 @@ void VergleichskampfBerechnen(QProgressBar* progress) {
                 r << (j < s.size() ? s[j].v : QVector<QVariant>(Seite));
             w.rows.append(std::move(r));
         }
-        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"), w);
+        WorkTableOptions o;
+        o.scope = QStringLiteral("bewerb_id = :SCOPE_B");
+        o.scopeParams = {{QStringLiteral("SCOPE_B"), bewerbId}};
+        WriteWorkTable(c, QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"), w, o);
     });
     pacer.finish();
 }
@@ -826,8 +837,11 @@ TeamList BuildVergleichskampfReport() {
 }
 
 void MannschaftsVergleichskampf(QProgressBar* progress) {
-    VergleichskampfBerechnen(progress);
-    TeamList l = BuildVergleichskampfReport();
+    TeamList l;
+    RunListWork(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), [&] {
+        VergleichskampfBerechnen(progress);
+        l = BuildVergleichskampfReport();
+    });
     l.report->run(ZelvoConfig->GetVorschau());
     ExportListCsv(*l.query, QStringLiteral("MEISTER_MANNSCHAFTSVERGLEICH.CSV"));
 }

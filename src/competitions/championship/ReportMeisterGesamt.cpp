@@ -1,6 +1,7 @@
 // The report forms of the individual ranking and the two list routines.
 #include "competitions/championship/MeisterGesamt.h"
 
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
@@ -179,12 +180,13 @@ void liste(int modus, int turnierklassenId, QProgressBar* progress, bool gruppie
     a.turnierklassenId = modus == 2 ? turnierklassenId : -1;
     a.gruppiert = gruppiert;
     a.progress = progress;
-    GesamtBerechnen(a);
-
     TfrmReportMeisterGesamt form(!gruppiert);
-    form.Setup(bewerb);
-    form.Open(gruppiert ? BuildGesamtSQL(bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("A"))
-                        : GesamtOhneKlassenSQL());
+    RunListWork(a.bewerbId, [&] {
+        GesamtBerechnen(a);
+        form.Setup(bewerb);
+        form.Open(gruppiert ? BuildGesamtSQL(bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("A"))
+                            : GesamtOhneKlassenSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(modus == 1 ? QStringLiteral("MEISTER_GESAMT.CSV") : QStringLiteral("MEISTER_KLASSE.CSV"));
     if (gruppiert) {

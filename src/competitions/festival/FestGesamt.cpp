@@ -2,6 +2,7 @@
 
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -397,8 +398,8 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
         sNamen << QStringLiteral("S%1").arg(n);
         dNamen << QStringLiteral("D%1").arg(n);
     }
-    dm.RunInTransaction([&] {
-        c.execute("delete from festgesamt");
+    RunListWork(bewerbId, [&] {
+        c.execute("delete from festgesamt where bewerb_id = :B", {{"B", bewerbId}});
         data::Query ins(c, "insert into festgesamt (" + icols.join(", ") + ") values (" + iparams.join(", ") +
                                ")");
         // An entry whose rank stays is not rewritten: each new version of an
@@ -562,27 +563,29 @@ void GesamtAuswertung(TDM1& dm, const Lauf& lauf) {
         if (aktiv) s.setIndexFieldNames(index);
     };
     if (aktiv) s.setIndexFieldNames(QStringLiteral("BEWERB_ID;UNTERBEWERB_ID;TEILNEHMER_ID;SERIEN_ID"));
-    try {
-        Berechnen(dm, bewerbId, unterbewerbId, lauf);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-
     const bool gruppiert = lauf.gruppiert || lauf.art == 2;
     const QString art = u.FieldByName("WERTUNGS_ART").AsString();
     const int e = u.FieldByName("SERIEN_ERLAUBT").AsInteger();
     const int c = u.FieldByName("SERIEN_GEWERTET").AsInteger();
     const QString sql = BuildGesamtSQL() + " where z.bewerb_id = :B" + OrderClause(art, e, c, gruppiert);
     auto liste = data::Dataset::query(dm.IBODatabase, sql, {{"B", bewerbId}});
-    liste->Open();
+    try {
+        RunListWork(bewerbId, [&] {
+            Berechnen(dm, bewerbId, unterbewerbId, lauf);
+            liste->Open();
+        });
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
     data::Dataset& b = dm.TBewerb;
     const double hoehe = c > 6 ? 48 : 20;
     const bool total = b.FieldByName("FEST_TOTAL_ANZEIGEN").AsString() == QLatin1String("T");
     GesamtDruck()({*liste, gruppiert, hoehe, total, false});
-    liste->Close();
-    liste->Open();
+    // The rows read with the list, not read again: another station may
+    // have printed another sub-competition's list meanwhile.
+    liste->First();
     const bool export_ = DatenExportPfadExists();
     const QString folder = ZelvoConfig ? ZelvoConfig->GetDatenExportPfad() : QString();
     if (export_) {

@@ -3,6 +3,7 @@
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/festival/FestGesamt.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
@@ -400,8 +401,11 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
     const QVariant nullText(QMetaType::fromType<QString>());
     auto zahl = [&](const Wert& w) { return w ? QVariant(*w) : nullNumber; };
 
-    dm.RunInTransaction([&] {
-        c.execute("delete from festmannschaftauswertung");
+    RunListWork(bewerbId, [&] {
+        // Only this sub-competition's rows: another station may be printing
+        // another list from the same tables.
+        c.execute("delete from festmannschaftauswertung where bewerb_id = :B and unterbewerb_id = :U",
+                  {{"B", bewerbId}, {"U", unterbewerbId}});
         data::Query mins(c, insertSql("festmannschaftauswertung", mcols));
         for (const auto& mp : mitglieder) {
             const Mitglied& mg = *mp;
@@ -416,7 +420,7 @@ void Berechnen(TDM1& dm, int bewerbId, int unterbewerbId, const Lauf& lauf) {
                 mins.bind(mcols[5 + kSlots + i], mg.d[size_t(i)]);
             mins.exec();
         }
-        c.execute("delete from mannschaftsauswertung");
+        c.execute("delete from mannschaftsauswertung where bewerb_id = :B", {{"B", bewerbId}});
         data::Query tins(c, insertSql("mannschaftsauswertung", tcols));
         for (const Team* t : ranked) {
             tins.bind({{"BEWERB_ID", bewerbId},
@@ -448,28 +452,30 @@ void Mannschaftswertung(TDM1& dm, const Lauf& lauf) {
     data::Dataset& u = dm.TUnterbewerb;
     if (!u.Active() || u.IsEmpty()) return;
     const int unterbewerbId = u.FieldByName("UNTERBEWERB_ID").AsInteger();
-    Berechnen(dm, bewerbId, unterbewerbId, lauf);
-
     data::Dataset& b = dm.TBewerb;
     const int einteilung = b.FieldByName("MANN_EINTEILUNG").AsInteger();
     const int regel = b.FieldByName("MANN_ANZAHL_WERTUNGSART").AsInteger();
     const int m = b.FieldByName("MANN_ANZAHL_GEWERTET").AsInteger();
     auto liste = data::Dataset::query(dm.IBODatabase, BuildMannschaftSQL(einteilung, regel, m),
                                       {{"BEWERB_ID", bewerbId}});
-    liste->Open();
     std::unique_ptr<data::Dataset> mitglieder;
-    if (lauf.typ == 2) {
-        mitglieder = data::Dataset::query(
-            dm.IBODatabase, MitgliederSQL(regel),
-            {{"BEWERB_ID", bewerbId}, {"UNTERBEWERB_ID", unterbewerbId}, {"MANNSCHAFT_ID", 0}});
-        mitglieder->Open();
-    }
+    RunListWork(bewerbId, [&] {
+        Berechnen(dm, bewerbId, unterbewerbId, lauf);
+        liste->Open();
+        if (lauf.typ == 2) {
+            mitglieder = data::Dataset::query(
+                dm.IBODatabase, MitgliederSQL(regel),
+                {{"BEWERB_ID", bewerbId}, {"UNTERBEWERB_ID", unterbewerbId}, {"MANNSCHAFT_ID", 0}});
+            mitglieder->Open();
+        }
+    });
     static const char* const kTitel[] = {"Mannschaftsliste", "Mannschaftsliste (Detail)", "Mannschaftsliste"};
     const QString titel = TranslateString(QString::fromLatin1(kTitel[std::clamp(lauf.typ, 1, 3) - 1]));
     const bool sumSerie6 = b.FieldByName("MANN_SERIEN_WERTUNGSART").AsInteger() != 2;
     MannschaftDruck()({lauf.typ, titel, *liste, mitglieder.get(), einteilung == 1, sumSerie6});
-    liste->Close();
-    liste->Open();
+    // The rows read with the list, not read again: another station may
+    // have printed another sub-competition's team list meanwhile.
+    liste->First();
     if (DatenExportPfadExists()) ExportToCSV({liste.get(), {}}, QStringLiteral("FESTMANNSCHAFT.CSV"));
     liste->Close();
     if (mitglieder) mitglieder->Close();

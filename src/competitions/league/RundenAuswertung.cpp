@@ -4,6 +4,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/league/RundenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -76,7 +77,7 @@ void RundenAuswertungBerechnen(const RundenAuftrag& a) {
     const QString titel = bewerb.FieldByName("BEZEICHNUNG").AsString();
     championship::Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // The round's results of participants that exist (joined), with the
         // participant's handicap and his class's handicap type.
         QString sql = QStringLiteral(
@@ -137,7 +138,7 @@ void RundenAuswertungBerechnen(const RundenAuftrag& a) {
         championship::AssignRanks(liste, true, [](const Zeile& r) { return r.turnierklassenId; });
         const PunkteTabelle punkte(a.bewerbId, QStringLiteral("E"));
 
-        EmptyTable(QStringLiteral("GESAMT"));
+        EmptyTable(QStringLiteral("GESAMT"), a.bewerbId);
         pacer.start(int(rows.size()));
         data::Query ins(
             c, QStringLiteral(
@@ -185,12 +186,14 @@ void RundenAuswertungBerechnen(const RundenAuftrag& a) {
 }
 
 void RundenAuswertung(const RundenAuftrag& a) {
-    RundenAuswertungBerechnen(a);
     data::Dataset& bewerb = DM1->TBewerb;
     championship::TfrmReportMeisterGesamt form;
-    form.Setup(bewerb);
-    form.Open(
-        championship::BuildGesamtSQL(bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("A")));
+    RunListWork(a.bewerbId, [&] {
+        RundenAuswertungBerechnen(a);
+        form.Setup(bewerb);
+        form.Open(
+            championship::BuildGesamtSQL(bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("A")));
+    });
     form.RLLabelGesamtliste->setText(
         RundenTitel(a.bewerbId, a.unterbewerbId, bewerb.FieldByName("BEW_ART_ID").AsInteger()));
     form.Run(ZelvoConfig->GetVorschau());

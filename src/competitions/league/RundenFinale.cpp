@@ -4,6 +4,7 @@
 #include "competitions/championship/Rangliste.h"
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/printing/printhelper.h"
@@ -44,11 +45,13 @@ void SchleckerwertungBerechnen(const RundenAuftrag& a) {
 }
 
 void Schleckerwertung(const RundenAuftrag& a) {
-    SchleckerwertungBerechnen(a);
     championship::TfrmReportBesterTeiler form;
-    form.Setup(DM1->TBewerb);
-    form.RLLabelRUNDE->setText(a.runde);
-    form.Open();
+    RunListWork(a.bewerbId, [&] {
+        SchleckerwertungBerechnen(a);
+        form.Setup(DM1->TBewerb);
+        form.RLLabelRUNDE->setText(a.runde);
+        form.Open();
+    });
     form.RLReport.run(ZelvoConfig->GetVorschau());
     championship::ExportListCsv(*form.QEhrenaus, a.csv);
     if (a.progress) a.progress->hide();
@@ -69,7 +72,7 @@ struct FinalZeile {
 
 void FinaleBerechnen(const RundenAuftrag& a) {
     data::Connection& c = DM1->IBODatabase;
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // Each final row with its participant's mark, class and club, and the
         // competition's standing last computed.
         data::Query q(
@@ -143,10 +146,12 @@ void FinaleBerechnen(const RundenAuftrag& a) {
 }
 
 void Finale(const RundenAuftrag& a) {
-    FinaleBerechnen(a);
     TfrmReportRundenFinale form;
-    form.Setup(DM1->TBewerb);
-    form.Open(TfrmReportRundenFinale::FinaleSQL());
+    RunListWork(a.bewerbId, [&] {
+        FinaleBerechnen(a);
+        form.Setup(DM1->TBewerb);
+        form.Open(TfrmReportRundenFinale::FinaleSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
     if (DM1->TFinale.Active()) DM1->TFinale.Refresh();

@@ -6,6 +6,7 @@
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
 #include "competitions/league/RundenStand.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -155,7 +156,7 @@ void RundenGesamtBerechnen(const RundenAuftrag& a) {
     const RundenStand stand(a.bewerbId);
     championship::Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // Every result with its participant, his class and shooter, each
         // participant's rounds together and best first.
         QString sql = QStringLiteral(
@@ -237,7 +238,7 @@ void RundenGesamtBerechnen(const RundenAuftrag& a) {
         });
         championship::AssignRanks(liste, true, [](const StandZeile& z) { return z.klassenId; });
 
-        EmptyTable(QStringLiteral("RNDDATEN"));
+        EmptyTable(QStringLiteral("RNDDATEN"), a.bewerbId);
         QList<StandZeile*> alle;
         for (StandZeile& z : zeilen)
             alle.append(&z);
@@ -261,14 +262,16 @@ QString RundenGesamtSQL() {
 }
 
 void RundenGesamt(const RundenAuftrag& a) {
-    RundenGesamtBerechnen(a);
     data::Dataset& bewerb = DM1->TBewerb;
     TfrmReportRundenGesamt form;
-    form.Setup(bewerb);
-    const int n = int(RundenIds(a.bewerbId).size());
-    form.anzahl_runden = n;
-    form.RLBandDETAIL->setHeight(RingeZeilenHoehe(n));
-    form.Open(RundenGesamtSQL());
+    RunListWork(a.bewerbId, [&] {
+        RundenGesamtBerechnen(a);
+        form.Setup(bewerb);
+        const int n = int(RundenIds(a.bewerbId).size());
+        form.anzahl_runden = n;
+        form.RLBandDETAIL->setHeight(RingeZeilenHoehe(n));
+        form.Open(RundenGesamtSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
     for (data::Dataset* d : {&DM1->TTeilnehmer, &DM1->TFinale})

@@ -7,6 +7,7 @@
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
 #include "competitions/league/RundenStand.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -233,15 +234,15 @@ QList<RundenZeile> rundenWerten(const RundenAuftrag& a, const RundenStand& stand
 void BerechneRunden(const RundenAuftrag& a, int unterbewerbId) {
     const RundenStand stand(a.bewerbId);
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] { rundenWerten(a, stand, unterbewerbId, pacer); });
+    RunListWork(a.bewerbId, [&] { rundenWerten(a, stand, unterbewerbId, pacer); });
     pacer.finish();
 }
 
 void RundenGesamtPunkteBerechnen(const RundenAuftrag& a) {
     const RundenStand stand(a.bewerbId);
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] {
-        EmptyTable(QStringLiteral("RUNDENGESAMT"));
+    RunListWork(a.bewerbId, [&] {
+        EmptyTable(QStringLiteral("RUNDENGESAMT"), a.bewerbId);
         QList<RundenZeile> runden = rundenWerten(a, stand, 0, pacer);
 
         // Each participant's ranked rounds, most points first; of equal
@@ -305,7 +306,7 @@ void RundenGesamtPunkteBerechnen(const RundenAuftrag& a) {
             return standVor(*x, *y, schnitt, schnitt ? 12 : 14);
         });
         championship::AssignRanks(liste, true, [](const StandZeile& z) { return z.klassenId; });
-        EmptyTable(QStringLiteral("RNDDATEN"));
+        EmptyTable(QStringLiteral("RNDDATEN"), a.bewerbId);
         RndDatenSchreiben(stand, alle, true);
     });
     pacer.finish();
@@ -316,13 +317,15 @@ QString RundenGesamtPunkteSQL() {
 }
 
 void RundenGesamtPunkte(const RundenAuftrag& a) {
-    RundenGesamtPunkteBerechnen(a);
     TfrmReportRundenGesamtPunkte form;
-    form.Setup(DM1->TBewerb);
-    const int n = int(RundenIds(a.bewerbId).size());
-    form.anzahl_runden = n;
-    form.RLBandDETAIL->setHeight(PunkteZeilenHoehe(n));
-    form.Open(RundenGesamtPunkteSQL());
+    RunListWork(a.bewerbId, [&] {
+        RundenGesamtPunkteBerechnen(a);
+        form.Setup(DM1->TBewerb);
+        const int n = int(RundenIds(a.bewerbId).size());
+        form.anzahl_runden = n;
+        form.RLBandDETAIL->setHeight(PunkteZeilenHoehe(n));
+        form.Open(RundenGesamtPunkteSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
 }

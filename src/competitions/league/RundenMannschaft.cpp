@@ -4,6 +4,7 @@
 #include "competitions/championship/MeisterMannschaft.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/league/RundenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "data/Dataset.h"
@@ -65,20 +66,22 @@ void MannschaftsauswertungRundeBerechnen(const RundenAuftrag& a) {
 }
 
 void Mannschaftsauswertung(const RundenAuftrag& a) {
-    MannschaftsauswertungRundeBerechnen(a);
     data::Dataset& bewerb = DM1->TBewerb;
     const int einteilung = bewerb.FieldByName("MANN_EINTEILUNG").AsInteger();
     championship::TfrmReportMeisterMannschaft form;
-    form.Setup(bewerb, einteilung == 1);
-    form.RLLabelGesamtliste->setText(
-        DM1->IBODatabase
-            .selectValue(
-                QStringLiteral(
-                    "select bezeichnung from unterbewerb where bewerb_id = :B and unterbewerb_id = :U"),
-                {{"B", a.bewerbId}, {"U", a.unterbewerbId}})
-            .toString());
-    form.Open(championship::MannschaftsauswertungSQL(
-        einteilung, bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("B")));
+    RunListWork(a.bewerbId, [&] {
+        MannschaftsauswertungRundeBerechnen(a);
+        form.Setup(bewerb, einteilung == 1);
+        form.RLLabelGesamtliste->setText(
+            DM1->IBODatabase
+                .selectValue(
+                    QStringLiteral(
+                        "select bezeichnung from unterbewerb where bewerb_id = :B and unterbewerb_id = :U"),
+                    {{"B", a.bewerbId}, {"U", a.unterbewerbId}})
+                .toString());
+        form.Open(championship::MannschaftsauswertungSQL(
+            einteilung, bewerb.FieldByName("WERTUNGSART").AsString() == QLatin1String("B")));
+    });
     form.RLReport.run(ZelvoConfig->GetVorschau());
     championship::ExportListCsv(*form.QMannschaftsauswertung, a.csv);
 }

@@ -8,6 +8,7 @@
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
 #include "competitions/league/RundenTeams.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -161,7 +162,7 @@ void MannschaftGesamtBerechnen(const RundenAuftrag& a, bool dreiStellung) {
     TeamFold fold;
     const int streicher = DM1->TBewerb.FieldByName("STREICHER_MANNSCHAFT").AsInteger();
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         const bool filter = !dreiStellung && a.mannschaftKlasse != -1;
         data::Query q(DM1->IBODatabase,
                       RundenMitgliederSQL(filter) +
@@ -244,7 +245,7 @@ void MannschaftGesamtBerechnen(const RundenAuftrag& a, bool dreiStellung) {
             return c < 0;
         });
         championship::AssignRanks(liste, klassen, [](const TeamZeile& t) { return t.klassenId; });
-        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
+        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"), a.bewerbId);
         TeamsSchreiben(a.bewerbId, alle, stand.n, dreiStellung, false);
     });
     pacer.finish();
@@ -260,12 +261,14 @@ QString MannschaftGesamtSQL(bool dreiStellung) {
 }
 
 void MannschaftGesamtDrucken(const RundenAuftrag& a, bool dreiStellung) {
-    MannschaftGesamtBerechnen(a, dreiStellung);
     data::Dataset& bewerb = DM1->TBewerb;
     TfrmReportRundenMannschaftGesamt form;
-    form.Setup(bewerb, bewerb.FieldByName("MANN_EINTEILUNG").AsInteger() == 1);
-    form.RLBandDETAIL->setHeight(MannschaftZeilenHoehe(int(RundenIds(a.bewerbId).size())));
-    form.Open(MannschaftGesamtSQL(dreiStellung));
+    RunListWork(a.bewerbId, [&] {
+        MannschaftGesamtBerechnen(a, dreiStellung);
+        form.Setup(bewerb, bewerb.FieldByName("MANN_EINTEILUNG").AsInteger() == 1);
+        form.RLBandDETAIL->setHeight(MannschaftZeilenHoehe(int(RundenIds(a.bewerbId).size())));
+        form.Open(MannschaftGesamtSQL(dreiStellung));
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
 }

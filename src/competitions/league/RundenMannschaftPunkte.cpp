@@ -7,6 +7,7 @@
 #include "competitions/league/ReportRunden.h"
 #include "competitions/league/RundenListen.h"
 #include "competitions/league/RundenTeams.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/widgets/GridTools.h"
@@ -122,7 +123,7 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& a) {
     const bool punkteWertung = DM1->TBewerb.FieldByName("PUNKTEWERTUNG").AsString() == QLatin1String("J");
     const bool klassen = fold.einteilung == 1;
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // All rounds' member rows in one read: round, team, then the member order.
         QString order = QStringLiteral(" order by rm.unterbewerb_id, rm.mannschaft_id");
         if (fold.besteMitglieder)
@@ -186,7 +187,7 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& a) {
             for (TeamZeile* t : *it)
                 t->punkte = punkteWertung ? punkte(t->rang) : 0;
         }
-        EmptyTable(QStringLiteral("MANAUSPUNKTE"));
+        EmptyTable(QStringLiteral("MANAUSPUNKTE"), a.bewerbId);
         rundenZeilenSchreiben(a.bewerbId, runden);
 
         // The standing: each team's rounds added up, its points by round position.
@@ -231,7 +232,7 @@ void MannschaftGesamtPunkteBerechnen(const RundenAuftrag& a) {
             return teamVor(*x, *y, klassen, true, 4);
         });
         championship::AssignRanks(liste, klassen, [](const TeamZeile& t) { return t.klassenId; });
-        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
+        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"), a.bewerbId);
         TeamsSchreiben(a.bewerbId, alle, stand.n, false, true);
     });
     pacer.finish();
@@ -252,12 +253,14 @@ QString MannschaftGesamtPunkteSQL() {
 }
 
 void MannschaftGesamtPunkte(const RundenAuftrag& a) {
-    MannschaftGesamtPunkteBerechnen(a);
     data::Dataset& bewerb = DM1->TBewerb;
     TfrmReportRundenMannschaftGesamtPunkte form;
-    form.Setup(bewerb, bewerb.FieldByName("MANN_EINTEILUNG").AsInteger() == 1);
-    form.RLBandDETAIL->setHeight(MannschaftZeilenHoehe(int(RundenIds(a.bewerbId).size())));
-    form.Open(MannschaftGesamtPunkteSQL());
+    RunListWork(a.bewerbId, [&] {
+        MannschaftGesamtPunkteBerechnen(a);
+        form.Setup(bewerb, bewerb.FieldByName("MANN_EINTEILUNG").AsInteger() == 1);
+        form.RLBandDETAIL->setHeight(MannschaftZeilenHoehe(int(RundenIds(a.bewerbId).size())));
+        form.Open(MannschaftGesamtPunkteSQL());
+    });
     form.Run(ZelvoConfig->GetVorschau());
     form.ExportCsv(a.csv);
 }

@@ -4,6 +4,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/pistol/PistolenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -124,7 +125,7 @@ int RundenGesamtBerechnen(const RundenAuftrag& a, const std::function<void(int)>
     const int gezaehlt = streicher >= runden ? 0 : runden - streicher;
     championship::Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // The participants' entries with class, shooter and club, read once;
         // then every result of the event, each participant's best first.
         struct Eintrag {
@@ -227,7 +228,7 @@ int RundenGesamtBerechnen(const RundenAuftrag& a, const std::function<void(int)>
         });
         championship::AssignRanks(liste, true, [](const Teilnehmer& p) { return p.klasse; });
 
-        EmptyTable(QStringLiteral("RNDDATEN"));
+        EmptyTable(QStringLiteral("RNDDATEN"), a.bewerbId);
         QString cols =
             QStringLiteral("bewerb_id, teilnehmer_id, turnierklassen_id, wertklassen_id, sortierung, "
                            "verein_id, zuname, vorname, name, disziplin, zehntel, pistolenbewerb, gesamt, "

@@ -4,6 +4,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/pistol/PistolenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/TranslateString.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -209,7 +210,7 @@ QVariant v(const Wert& w) {
 
 // Writes the teams, each once, with every column the list fills.
 void schreibe(data::Connection& c, int bewerbId, const QList<Team>& teams, bool runde) {
-    EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
+    EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"), bewerbId);
     QStringList cols{"bewerb_id",   "mannschaft_id", "turnierklassen_id", "sortierung", "klassen_name",
                      "bezeichnung", "schuss",        "zehntel",           "gesamt",     "rang"};
     for (int r = 10; r >= 1; --r)
@@ -329,7 +330,7 @@ void MannschaftRundeBerechnen(const MannschaftAuftrag& a, const std::function<vo
     data::Connection& c = DM1->IBODatabase;
     const Einstellung e = einstellung(a.bewerbId);
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         QList<Mitglied> rows = mitglieder(c, a, true, e);
         // Per team the best first: totals of 60 and 40 shots, inner tens, series from the last.
         std::stable_sort(rows.begin(), rows.end(), [](const Mitglied& x, const Mitglied& y) {
@@ -389,7 +390,7 @@ int MannschaftGesamtBerechnen(const MannschaftAuftrag& a, const std::function<vo
     }
     const int runden = int(position.size());
     championship::Fortschritt pacer(a.progress);
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         QList<Mitglied> rows = mitglieder(c, a, false, e);
         std::stable_sort(rows.begin(), rows.end(), [&e](const Mitglied& x, const Mitglied& y) {
             if (x.mannschaftId != y.mannschaftId) return x.mannschaftId < y.mannschaftId;

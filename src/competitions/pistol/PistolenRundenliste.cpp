@@ -4,6 +4,7 @@
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/Rangliste.h"
 #include "competitions/pistol/PistolenListen.h"
+#include "core/datamodule/RowLock.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "core/datamodule/global.h"
@@ -165,7 +166,7 @@ void RundenlisteBerechnen(const RundenAuftrag& a, Layout layout, const std::func
     const QStringList satz = halbSerien();
     championship::Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // The results with their participant, club and entry in one read.
         QString sql = QStringLiteral("select d.teilnehmer_id, s.zuname, s.vorname, v.bezeichnung, "
                                      "a.pistolenklassen_id, pk.sortierung, "
@@ -234,7 +235,7 @@ void RundenlisteBerechnen(const RundenAuftrag& a, Layout layout, const std::func
         for (Ergebnis* r : liste)
             r->punkte = punkte ? DM1->GetPunkte(a.bewerbId, r->rang, QStringLiteral("E")) : 0;
 
-        EmptyTable(QStringLiteral("GESAMT"));
+        EmptyTable(QStringLiteral("GESAMT"), a.bewerbId);
         pacer.start(int(rows.size()));
         QString cols = QStringLiteral(
             "bewerb_id, teilnehmer_id, zuname, vorname, verein, turnierklassen_id, sortierung, disziplin, "

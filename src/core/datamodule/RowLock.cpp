@@ -1,5 +1,7 @@
 #include "core/datamodule/RowLock.h"
 
+#include "core/datamodule/dm.h"
+
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/LockWait.h"
@@ -88,9 +90,8 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
     return false;
 }
 
-void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
-    static const QString table = QStringLiteral("KONFIG"), column = QStringLiteral("VAR"),
-                         name = QStringLiteral("SPERRE_SCHUETZEN");
+void LockWork(data::Connection& connection, const QString& name, const LockPurpose& purpose, int waitSeconds) {
+    static const QString table = QStringLiteral("KONFIG"), column = QStringLiteral("VAR");
     if (LockRow(connection, table, column, name, purpose, waitSeconds)) return;
     // Made apart and committed at once: made inside the running transaction
     // it would stay unseen by the other stations until that ends, and each
@@ -105,5 +106,23 @@ void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose
         if (!e.isKeyViolation()) throw;
     }
     if (!LockRow(connection, table, column, name, purpose, waitSeconds))
-        throw data::DbError(QStringLiteral("Die Sperre des Schützenregisters (KONFIG %1) fehlt.").arg(name));
+        throw data::DbError(QStringLiteral("Die Sperre %1 (KONFIG) fehlt.").arg(name));
+}
+
+void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds) {
+    LockWork(connection, QStringLiteral("SPERRE_SCHUETZEN"), purpose, waitSeconds);
+}
+
+void RunListWork(int bewerbId, const std::function<void()>& work) {
+    TDM1& dm = *DM1;
+    data::Connection& c = dm.IBODatabase;
+    dm.RunInTransaction([&] {
+        const QString bewerb =
+            c.selectValue(QStringLiteral("select bezeichnung from bewerb where bewerb_id = :B"), {{"B", bewerbId}})
+                .toString();
+        LockWork(c, QStringLiteral("SPERRE_LISTEN %1").arg(bewerbId),
+                 {QStringLiteral("erstellt gerade eine Liste des Bewerbs „%1“").arg(bewerb),
+                  QStringLiteral("Die Liste wurde nicht erstellt; es wurde nichts geändert.")});
+        work();
+    });
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 
 namespace data {
@@ -48,6 +49,13 @@ private:
 bool LockRow(data::Connection& connection, const QString& table, const QString& keyColumn,
              const QVariant& key, const LockPurpose& purpose, int waitSeconds = 120);
 
+// A lock that serialises one kind of work between workstations rather than
+// guards a row of its own: a global setting that nothing reads (KONFIG
+// "$$GLOBAL$$" / name), made the first time the lock is taken, apart from
+// the running transaction, and locked as LockRow does.
+void LockWork(data::Connection& connection, const QString& name, const LockPurpose& purpose,
+              int waitSeconds = 120);
+
 // The member register (SCHUETZEN) serialised between workstations: every
 // write that adds members takes this lock in its transaction before it
 // looks members up or proposes a number (the imports, a member entered by
@@ -56,8 +64,18 @@ bool LockRow(data::Connection& connection, const QString& table, const QString& 
 // imports find by name or add (clubs, places, classes) and the record of
 // the Torlind competitions taken over are serialised by it as well: the
 // imports take it before they look any of them up, and a class, club or
-// place is added only under it (TDM1's find-or-create). The locked row is
-// a global setting that nothing reads (KONFIG "$$GLOBAL$$" /
-// "SPERRE_SCHUETZEN"), made the first time the lock is taken, apart from
-// the running transaction.
+// place is added only under it (TDM1's find-or-create).
 void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose, int waitSeconds = 120);
+
+// The lists of one competition serialised between workstations: a list's
+// evaluation fills work tables that every station shares (the competition's
+// rows of GESAMT, MANNSCHAFTSAUSWERTUNG, RNDDATEN and the others) and its
+// report reads them back. Two stations doing that at once would insert the
+// rows twice or delete what the other is writing. RunListWork runs work (the
+// evaluation and the report's read of its rows, not the preview) in one
+// transaction that holds this competition's list lock; a second station
+// waits (with the wait box) until the first has read its list, then finds
+// the rows as the first left them. Committed at the end, rolled back on a
+// failure; a wait that ends without the lock throws LockWaitError saying
+// that the list was not printed.
+void RunListWork(int bewerbId, const std::function<void()>& work);

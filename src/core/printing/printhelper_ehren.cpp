@@ -1,5 +1,6 @@
 // The honour-target list: every participant of one honour target ranked by
 // his best Teilers, printed, stored in the report log and left as CSV.
+#include "core/datamodule/RowLock.h"
 #include "core/printing/printhelper.h"
 
 #include "core/widgets/GridTools.h"
@@ -102,7 +103,7 @@ QString teilerMask(int dezimalen) {
 } // namespace
 
 void EhrenscheibenBerechnen(int bewerbId, int ehrenbewerbId, QProgressBar* progress, QStatusBar* status) {
-    DM1->RunInTransaction([&] {
+    RunListWork(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), [&] {
         const Ehrenbewerb e = readEhrenbewerb(bewerbId, ehrenbewerbId);
         const int aktBewerb = DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger();
         const int art = DM1->TBewerb.FieldByName("BEW_ART_ID").AsInteger();
@@ -111,7 +112,7 @@ void EhrenscheibenBerechnen(int bewerbId, int ehrenbewerbId, QProgressBar* progr
         const int schuetzen = DM1->TBewerb.FieldByName("PUNKTE_SCHUETZEN").AsInteger();
 
         setStatus(status, QStringLiteral("Ermittle Daten ..."));
-        EmptyTable(QStringLiteral("EHRENAUS"));
+        EmptyTable(QStringLiteral("EHRENAUS"), aktBewerb);
         auto teilnehmer = data::Dataset::query(
             DM1->IBODatabase,
             QStringLiteral("select t.teilnehmer_id, t.zuname, t.vorname, t.verein_bezeichnung from teilnehmer_v1 t "
@@ -315,8 +316,11 @@ StandardList BuildEhrenscheibenListe(int bewerbId, int ehrenbewerbId) {
 }
 
 void EhrenscheibenAuswertung(int bewerbId, int ehrenbewerbId, QProgressBar* progress, QStatusBar* status) {
-    EhrenscheibenBerechnen(bewerbId, ehrenbewerbId, progress, status);
-    StandardList l = BuildEhrenscheibenListe(bewerbId, ehrenbewerbId);
+    StandardList l;
+    RunListWork(DM1->TBewerb.FieldByName("BEWERB_ID").AsInteger(), [&] {
+        EhrenscheibenBerechnen(bewerbId, ehrenbewerbId, progress, status);
+        l = BuildEhrenscheibenListe(bewerbId, ehrenbewerbId);
+    });
     RunStandardList(l, ZelvoConfig->GetVorschau());
     setStatus(status, QString());
     if (progress) {

@@ -271,12 +271,13 @@ bool HasSchussChanges(data::Dataset& dataset, int n) {
     return false;
 }
 
-void EmptyTable(const QString& tableName) {
+void EmptyTable(const QString& tableName, int bewerbId) {
     if (!DM1) throw data::DbError(QStringLiteral("Keine Datenbank geöffnet."));
     data::Connection& c = DM1->IBODatabase;
     const data::TableInfo& t = c.schema().table(tableName); // refuses names the database does not know
     if (t.isView) throw data::DbError(QStringLiteral("%1 ist keine Tabelle.").arg(tableName));
-    c.execute(QStringLiteral("delete from ") + data::sql::quoted(t.name));
+    c.execute(QStringLiteral("delete from ") + data::sql::quoted(t.name) + QStringLiteral(" where bewerb_id = :B"),
+              {{QStringLiteral("B"), bewerbId}});
 }
 
 void SetGridFocus(TDBGrid* grid) {

@@ -124,9 +124,10 @@ bool PlausibleFrameMargins(const QMargins& margins);
 bool HasSchussChanges(data::Dataset& dataset, int n);
 // True when the dataset has no such field or its value equals the stored one.
 bool CompareFieldValue(data::Dataset& dataset, const QString& fieldName);
-// Deletes every row of a work table of the database (refused for a name the
-// database does not know).
-void EmptyTable(const QString& tableName);
+// Deletes a competition's rows of a work table of the database (refused for
+// a name the database does not know). The rows of the other competitions
+// stay: another station may be printing one of their lists.
+void EmptyTable(const QString& tableName, int bewerbId);
 // Focuses the grid and opens the cell editor on its first visible column.
 void SetGridFocus(TDBGrid* grid);
 // Ring entry: the configured "tens" key (ZEHNER, one character) types "10".

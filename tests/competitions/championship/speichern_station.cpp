@@ -70,26 +70,12 @@ void fail(const QString& why) {
 QDir work;
 QString station;
 
-// A sign for the test, there whole as soon as it exists.
 void mark(const QString& name, const QString& text = {}) {
-    QFile f(work.filePath(name + ".tmp"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("kann " + name + " nicht schreiben");
-    f.write(text.toUtf8());
-    f.close();
-    if (!f.rename(work.filePath(name))) fail("kann " + name + " nicht anlegen");
+    testsupport::stationZeichen(work, name, text.toUtf8());
 }
 
-// The test's sign, waited for as a user waits: nothing of the program runs
-// in between. A limit only a hang reaches.
 QString await(const QString& name) {
-    QDeadlineTimer limit(120000);
-    const QString path = work.filePath(name);
-    while (!QFile::exists(path)) {
-        if (limit.hasExpired()) fail("kein Zeichen " + name);
-        QThread::usleep(100);
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return testsupport::stationWarten(work, name);
 }
 
 std::unique_ptr<TfrmFrameAuswertenBasis> seite(const QString& way) {
@@ -207,46 +193,21 @@ void runde(TfrmFrameAuswertenBasis& page, int r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QStringList a = app.arguments();
-    if (a.size() != 7) {
-        std::fprintf(stderr, "usage: zelvo-test-speichern <host> <db> <folder> <name> <way> <rounds>\n");
-        return 2;
-    }
-    work = QDir(a[3]);
-    station = a[4];
-    platform::setUserSettingsRoot(work.filePath(station));
-    platform::setComputerNameForTesting(station);
-    platform::setInstallationFileForTesting(work.filePath(station + "-installation.ini"));
-    try {
-        RegisterCore();
-        testsupport::stationOeffnen(a[1], a[2]);
-        ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
-        InitSchussDaten(schuesse);
-        VonMaschine = false;
-        DoSenden = false;
-        TDM1& dm = *DM1;
-        testsupport::bewerbOeffnen(1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen, &dm.TMannschaft,
-                                       &dm.TVereine, &dm.TKlassen, &dm.TScheibentyp, &dm.TRndmtei,
-                                       &dm.TPistolenBewerb, &dm.TPistolenKlassen, &dm.TPistolen_Teilnehmer_Bewerb,
-                                       &dm.TPistolenMannschaft, &dm.TPistolenMannschaftTeilnehmer});
-        std::unique_ptr<TfrmFrameAuswertenBasis> page = seite(a[5]);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        page->InitStatus(nullptr);
-        for (int r = 1, rounds = a[6].toInt(); r <= rounds; ++r)
-            runde(*page, r);
-        page->Exit();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(),
-                     data::errorText(e).toUtf8().constData());
-        return 1;
-    }
-    delete ZelvoConfig;
-    ZelvoConfig = nullptr;
-    delete DM1;
-    DM1 = nullptr;
-    return 0;
+    return testsupport::stationProgramm(
+        argc, argv, 6, "zelvo-test-speichern <host> <db> <folder> <name> <way> <rounds>", [](const QStringList& a) {
+            work = QDir(a[3]);
+            station = a[4];
+            TDM1& dm = *DM1;
+            testsupport::bewerbOeffnen(1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TTurnierklassen, &dm.TMannschaft,
+                                           &dm.TVereine, &dm.TKlassen, &dm.TScheibentyp, &dm.TRndmtei,
+                                           &dm.TPistolenBewerb, &dm.TPistolenKlassen, &dm.TPistolen_Teilnehmer_Bewerb,
+                                           &dm.TPistolenMannschaft, &dm.TPistolenMannschaftTeilnehmer});
+            std::unique_ptr<TfrmFrameAuswertenBasis> page = seite(a[5]);
+            page->show();
+            QApplication::setActiveWindow(page.get());
+            page->InitStatus(nullptr);
+            for (int r = 1, rounds = a[6].toInt(); r <= rounds; ++r)
+                runde(*page, r);
+            page->Exit();
+        });
 }

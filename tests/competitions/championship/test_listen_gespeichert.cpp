@@ -328,7 +328,7 @@ TEST_F(GespeicherteListen, TheBestTeilerListStoresAndCopiesTheExpectedRows) {
         person(k.id, k.klasse, QString("Name%1").arg(k.id), "V", 0, 0, k.id % 2 ? 1 : 2);
         ergebnis(k.id, {}, 0, {}, 300, k.t1, k.t2);
     }
-    // The work table holds one list at a time.
+    // Another competition's rows of the work table stay as they are.
     conn().execute(
         "insert into ehrenaus (bewerb_id, teilnehmer_id, name, t1, rang) values (2, 1, 'Alt', 1, 1)");
     conn().execute(

@@ -339,16 +339,17 @@ TEST_F(TeamGolden, TheRankingStoresAndExportsTheExpectedRows) {
     conn().execute("update teilnehmer set mannschaft_id = 0 where mannschaft_id = 7");
     mannschaft(12, 1, "Ibis");
     for (int i = 0; i < 3; ++i) mitglied(30 + i, 12, 1, 571 - i, 381, serien);
+    // Another competition's row stays as it is.
     conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (2, 1, 5, 1)");
     conn().execute("insert into mannschaftsauswertung (bewerb_id, mannschaft_id, gesamt, rang) values (1, 5, 9, 2)");
     ranking(-1, "mannschaft-2");
     // A row as it would be written but for a column the ranking leaves empty.
-    conn().execute("update mannschaftsauswertung set r1 = 5 where mannschaft_id = 1");
+    conn().execute("update mannschaftsauswertung set r1 = 5 where bewerb_id = 1 and mannschaft_id = 1");
     ranking(1, "mannschaft-3");
     ranking(-1, "mannschaft-2");
     ranking(-1, "mannschaft-2");
     // Rows known from the runs before, one of them changed since.
-    conn().execute("update mannschaftsauswertung set gesamt = 1 where mannschaft_id = 1");
+    conn().execute("update mannschaftsauswertung set gesamt = 1 where bewerb_id = 1 and mannschaft_id = 1");
     ranking(-1, "mannschaft-2");
 
     conn().execute("update bewerb set mann_einteilung = 2, wertungsart = 'B', anzahl_beste_serien = 2");

@@ -605,12 +605,14 @@ TEST_F(UiTest, StandardQuestionsAndMessages) {
     EXPECT_TRUE(msgs.contains(MessageKind::Question, "Möchten Sie die bereits eingelesenen Daten löschen?"));
 }
 
-TEST_F(UiTest, EmptyTableTakesOnlyTablesTheDatabaseKnows) {
+TEST_F(UiTest, EmptyTableTakesOnlyTheCompetitionsRowsOfTablesTheDatabaseKnows) {
     conn().execute("insert into ehrenaus (bewerb_id, teilnehmer_id) values (1, 1)");
-    EmptyTable("EHRENAUS");
-    EXPECT_EQ(count("ehrenaus"), 0);
-    EXPECT_THROW(EmptyTable("EHRENAUS; delete from klassen"), data::DbError);
-    EXPECT_THROW(EmptyTable("TEILNEHMER_V1"), data::DbError);
+    conn().execute("insert into ehrenaus (bewerb_id, teilnehmer_id) values (2, 1)");
+    EmptyTable("EHRENAUS", 1);
+    EXPECT_EQ(count("ehrenaus"), 1);
+    EXPECT_EQ(conn().selectValue("select bewerb_id from ehrenaus").toInt(), 2);
+    EXPECT_THROW(EmptyTable("EHRENAUS; delete from klassen", 1), data::DbError);
+    EXPECT_THROW(EmptyTable("TEILNEHMER_V1", 1), data::DbError);
     EXPECT_EQ(count("klassen"), 2);
 }
 

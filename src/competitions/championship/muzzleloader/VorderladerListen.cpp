@@ -3,6 +3,7 @@
 #include "competitions/championship/Fortschritt.h"
 #include "competitions/championship/MeisterGesamt.h"
 #include "competitions/championship/Rangliste.h"
+#include "core/datamodule/RowLock.h"
 #include "core/widgets/GridTools.h"
 #include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
@@ -100,7 +101,7 @@ void VorderladerGesamtBerechnen(const VorderladerAuftrag& a, const std::function
     const QString titel = bewerb.FieldByName("BEZEICHNUNG").AsString();
     Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // Every result with its participant, club and class in one read.
         QList<Einzel> rows;
         {
@@ -177,7 +178,7 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
     const int einteilung = DM1->TBewerb.FieldByName("MANN_EINTEILUNG").AsInteger();
     Fortschritt pacer(a.progress);
 
-    DM1->RunInTransaction([&] {
+    RunListWork(a.bewerbId, [&] {
         // The member rows: team, the team's class, the result with its rings.
         // A name longer than the work table's column is cut to it. The names
         // come from the shooter as TEILNEHMER_V1 gives them, without the
@@ -272,7 +273,7 @@ void VorderladerMannschaftBerechnen(const VorderladerAuftrag& a, const std::func
         });
         AssignRanks(liste, proKlasse, [](const Team& t) { return t.klasse; });
 
-        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"));
+        EmptyTable(QStringLiteral("MANNSCHAFTSAUSWERTUNG"), a.bewerbId);
         QStringList cols{"BEWERB_ID", "MANNSCHAFT_ID", "TURNIERKLASSEN_ID", "SORTIERUNG", "KLASSEN_NAME",
                          "BEZEICHNUNG", "SCHUSS", "SCHNITT", "GESAMT", "RANG"};
         for (int i = 1; i <= kMitglieder; ++i) cols << QStringLiteral("T%1").arg(i) << QStringLiteral("GES%1").arg(i);
