@@ -4048,40 +4048,22 @@ enum class Mode { Embedded, Tcp };
 class BothModes : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        if (GetParam() == Mode::Embedded) {
-            local_ = std::make_unique<TestDatabase>(QString::fromUtf8(kSchema));
-            params_ = local_->params();
-            return;
-        }
-        const testsupport::TestServer server = testsupport::testServer();
-        if (!server.available())
+        db_ = std::make_unique<testsupport::ScriptDatabase>(QString::fromUtf8(kSchema), GetParam() == Mode::Tcp);
+        if (!db_->available())
             GTEST_SKIP() << "no test server: ZELVO_TEST_FB_HOST, ZELVO_TEST_FB_PASSWORD and "
                             "ZELVO_TEST_FB_DIR are set by "
                             "tools/test-peers (make test)";
-        params_ = server.params(testsupport::uniqueName("tcp"));
-        Connection::createDatabase(params_);
-        created_ = true;
-        Connection c(params_);
-        c.open();
-        data::runScript(c, QString::fromUtf8(kSchema));
     }
     void TearDown() override {
         connections_.clear();
-        if (created_) {
-            Connection c(params_);
-            c.open();
-            c.dropDatabase();
-        }
+        db_.reset();
     }
     Connection& connect() {
-        connections_.push_back(std::make_unique<Connection>(params_));
-        connections_.back()->open();
+        connections_.push_back(db_->connect());
         return *connections_.back();
     }
 
-    std::unique_ptr<TestDatabase> local_;
-    data::ConnectionParams params_;
-    bool created_ = false;
+    std::unique_ptr<testsupport::ScriptDatabase> db_;
     std::vector<std::unique_ptr<Connection>> connections_;
 };
 
