@@ -118,6 +118,7 @@ void Dataset::setSQL(const QString& sql) {
     sql_ = sql;
     select_.reset();
     selectText_.clear();
+    ++selectShape_;
     fieldsReady_ = false;
 }
 
@@ -148,6 +149,7 @@ void Dataset::setFilter(const QString& condition, const QVariantMap& params) {
     for (auto it = params.begin(); it != params.end(); ++it)
         filterParams_.insert(it.key().toUpper(), it.value());
     filtered_ = true;
+    ++selectShape_;
     if (Active()) {
         CheckBrowseMode();
         requery(false);
@@ -157,6 +159,7 @@ void Dataset::setFilter(const QString& condition, const QVariantMap& params) {
 void Dataset::setFiltered(bool on) {
     if (on == filtered_) return;
     filtered_ = on;
+    ++selectShape_;
     if (Active()) {
         CheckBrowseMode();
         requery(false);
@@ -168,6 +171,7 @@ void Dataset::setIndexFieldNames(const QString& fieldList) {
     if (fieldList == indexFields_ && indexName_.isEmpty()) return;
     indexFields_ = fieldList.trimmed();
     indexName_.clear();
+    ++selectShape_;
     if (Active()) {
         CheckBrowseMode();
         requery(true);
@@ -179,6 +183,7 @@ void Dataset::setIndexName(const QString& indexName) {
     if (indexName == indexName_ && indexFields_.isEmpty()) return;
     indexName_ = indexName.trimmed();
     indexFields_.clear();
+    ++selectShape_;
     if (Active()) {
         CheckBrowseMode();
         requery(true);
@@ -192,6 +197,7 @@ void Dataset::setMaster(Dataset* master, const QList<QPair<QString, QString>>& l
     links_ = master ? links : QList<QPair<QString, QString>>();
     if (master_) master_->details_.append(this);
     masterValuesKnown_ = false;
+    ++selectShape_;
     if (Active()) {
         CheckBrowseMode();
         requery(false);
@@ -377,6 +383,7 @@ void Dataset::prepareFields() {
     }
     select_.reset();
     selectText_.clear();
+    ++selectShape_;
     fieldsReady_ = true;
 }
 
@@ -835,12 +842,7 @@ bool Dataset::readStoredRow(const QList<int>& fields, const QVariantList& want, 
 
 bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams, Row& out, bool afterPending,
                               const QDeadlineTimer& until) {
-    QVariantMap params = rowParams;
-    const QString sql = selectSql(params, {}, where);
-    auto st = connection_.sharedStatement(sql);
-    st->clearBindings();
-    for (auto it = params.begin(); it != params.end(); ++it)
-        st->bind(it.key(), it.value());
+    Statement* st = &storedRead(where, rowParams);
     const int width = rowWidth();
     bool found = false;
     auto read = [&](Firebird::ITransaction* tx) {
@@ -899,6 +901,44 @@ bool Dataset::readStoredWhere(const QString& where, const QVariantMap& rowParams
     if (runInTries(connection_, until, attempt, [&] { return heldWords(); }) != LockTries::Through)
         throw lockWaitRanOut();
     return found;
+}
+
+Statement& Dataset::storedRead(const QString& where, const QVariantMap& rowParams) {
+    auto r = std::find_if(storedReads_.begin(), storedReads_.end(),
+                          [&](const StoredRead& k) { return k.shape == selectShape_ && k.where == where; });
+    if (r == storedReads_.end()) {
+        // A few conditions serve a dataset (a locate's fields, the key):
+        // the oldest makes room.
+        constexpr size_t kKept = 8;
+        if (storedReads_.size() >= kKept) storedReads_.erase(storedReads_.begin());
+        StoredRead made;
+        QVariantMap params;
+        const QString sql = selectSql(params, {}, where);
+        made.where = where;
+        made.shape = selectShape_;
+        for (int i = 0; i < links_.size(); ++i)
+            made.masterParams.append(QStringLiteral("ZELVO_MASTER_%1").arg(i));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (!made.masterParams.contains(it.key())) made.valueParams.append(it.key());
+        made.statement = connection_.sharedStatement(sql);
+        storedReads_.push_back(std::move(made));
+        r = storedReads_.end() - 1;
+    }
+    Statement& st = *r->statement;
+    st.clearBindings();
+    for (auto it = rowParams.begin(); it != rowParams.end(); ++it)
+        st.bind(it.key(), it.value());
+    for (const QString& p : r->valueParams) {
+        // As selectSql gives them: a filter's value before a query's own.
+        const auto filterValue = filterParams_.constFind(p);
+        st.bind(p, filterValue != filterParams_.constEnd() ? *filterValue : params_.value(p));
+    }
+    if (!r->masterParams.isEmpty()) {
+        const QVariantList mv = masterValues();
+        for (int i = 0; i < r->masterParams.size(); ++i)
+            st.bind(r->masterParams[i], mv.value(i));
+    }
+    return st;
 }
 
 bool Dataset::ownPendingVersion(const QString& where, const QVariantMap& params) {
@@ -1934,6 +1974,7 @@ quint64 Dataset::syncWrites() {
 
 void Dataset::releaseStatements() {
     writes_.clear();
+    storedReads_.clear();
 }
 
 void Dataset::Delete() {
