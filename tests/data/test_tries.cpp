@@ -56,10 +56,22 @@ QString rows(Connection& c, const char* table) {
         .toString();
 }
 
-void allocatedKey(Dataset& ds) {
+// Our row "unsere" (with NR, when given) by a dataset that allocates its ID:
+// the next key, 2.
+void insertWithAllocatedKey(Connection& c, const char* table, const QVariant& nr) {
+    Dataset ds(c, table);
     data::KeyRule rule;
     rule.keyField = QStringLiteral("ID");
     ds.setKeyRule(rule);
+    ds.Open();
+    ds.Append();
+    if (!nr.isNull()) ds.FieldByName("NR").setValue(nr);
+    ds.FieldByName("N").SetAsInteger(0);
+    ds.FieldByName("NAME").SetAsString("unsere");
+    ds.Post();
+    EXPECT_EQ(ds.State(), data::DatasetState::Browse);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(ds.RecordCount(), 2);
 }
 
 // One kind of write that may wait for another station's row.
@@ -84,33 +96,10 @@ const QList<Write>& everyWrite() {
          [](Connection& c) { EXPECT_EQ(c.executeForUser("UPDATE ZEILEN SET N = N + 1 WHERE ID = 1"), 1); }},
         {"a dataset's insert with an allocated key", "ZEILEN",
          "INSERT INTO ZEILEN (ID, N, NAME) VALUES (2, 0, 'andere')", false, "1:0:eins 2:0:unsere",
-         [](Connection& c) {
-             Dataset ds(c, "ZEILEN");
-             allocatedKey(ds);
-             ds.Open();
-             ds.Append();
-             ds.FieldByName("N").SetAsInteger(0);
-             ds.FieldByName("NAME").SetAsString("unsere");
-             ds.Post();
-             EXPECT_EQ(ds.State(), data::DatasetState::Browse);
-             EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
-             EXPECT_EQ(ds.RecordCount(), 2);
-         }},
+         [](Connection& c) { insertWithAllocatedKey(c, "ZEILEN", {}); }},
         {"a dataset's insert with an allocated key and a second unique one", "NUMMERN",
          "INSERT INTO NUMMERN (ID, NR, N, NAME) VALUES (2, 99, 0, 'andere')", false, "1:0:eins 2:0:unsere",
-         [](Connection& c) {
-             Dataset ds(c, "NUMMERN");
-             allocatedKey(ds);
-             ds.Open();
-             ds.Append();
-             ds.FieldByName("NR").SetAsInteger(20);
-             ds.FieldByName("N").SetAsInteger(0);
-             ds.FieldByName("NAME").SetAsString("unsere");
-             ds.Post();
-             EXPECT_EQ(ds.State(), data::DatasetState::Browse);
-             EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
-             EXPECT_EQ(ds.RecordCount(), 2);
-         }},
+         [](Connection& c) { insertWithAllocatedKey(c, "NUMMERN", 20); }},
         {"a dataset's save", "ZEILEN", "UPDATE ZEILEN SET N = 5 WHERE ID = 1", false, "1:0:unsere",
          [](Connection& c) {
              Dataset ds(c, "ZEILEN");
