@@ -5,11 +5,16 @@
 // all rows runs on 2,000 and on 8,000 rows, so a cost growing faster than
 // the rows shows as a larger ratio of the larger one. Opening the result
 // table on the 2,000 rows of a competition has a floor of its own: the same
-// rows with every column through data::Query, reading every value.
+// rows with every column through data::Query, reading every value. A
+// result dialog's opening on a stored row (ErgebnisZeileAnlegen, which reads
+// the row as stored now) has a floor of its own: a prepared single-row
+// SELECT of the same columns by the same key, reading every value.
 //
 //   build/bench-bin/bench_results [--benchmark_filter=...]
 //   valgrind --tool=callgrind --instr-atstart=no build/bench-bin/bench_results --benchmark_filter=BM_Open
 //     (the instructions of openResults and floorAllColumns, inclusive, per call)
+//   valgrind --tool=callgrind --instr-atstart=no build/bench-bin/bench_results --benchmark_filter=BM_Open_ResultRow
+//     (openResultRows against floorResultRows, inclusive, per call)
 #include "core/datamodule/dm.h"
 #include "data/Query.h"
 #include "platform/Settings.h"
@@ -146,6 +151,42 @@ struct Fixture {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 
+    // Result dialogs opened on kDialogRows stored rows of competition 1, one
+    // after the other, as the program opens them.
+    static constexpr int kDialogRows = 100;
+    [[gnu::noinline]] double openResultRows() {
+        const auto t0 = std::chrono::steady_clock::now();
+        data::Dataset& d = DM1->TDurchgang;
+        for (int t = 1; t <= kDialogRows; ++t)
+            DM1->ErgebnisZeileAnlegen(d, QStringLiteral("BEWERB_ID;TEILNEHMER_ID"), {1, t},
+                                      [] { throw std::runtime_error("the row is stored"); });
+        if (d.FieldByName("TEILNEHMER_ID").AsInteger() != kDialogRows) throw std::runtime_error("wrong row");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    // The same rows, each by a prepared SELECT of the dataset's columns.
+    std::unique_ptr<data::Query> rowFloor;
+    [[gnu::noinline]] double floorResultRows() {
+        if (!rowFloor) {
+            QStringList cols;
+            data::Dataset& d = DM1->TDurchgang;
+            for (int i = 0; i < d.FieldCount(); ++i)
+                if (d.Fields(i).isData()) cols.append(d.Fields(i).FieldName());
+            rowFloor = std::make_unique<data::Query>(
+                DM1->IBODatabase, "select " + cols.join(", ") +
+                                      " from durchgang where bewerb_id = :B and teilnehmer_id = :T");
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int t = 1; t <= kDialogRows; ++t) {
+            rowFloor->bind("B", 1).bind("T", t);
+            rowFloor->exec();
+            if (!rowFloor->next()) throw std::runtime_error("no row");
+            for (int i = 0; i < rowFloor->columnCount(); ++i)
+                benchmark::DoNotOptimize(rowFloor->value(i));
+            rowFloor->close();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+
     double floor(int bewerbId = 1) {
         double& perRow = floorPerRow[bewerbId];
         if (perRow <= 0) {
@@ -203,6 +244,24 @@ void BM_Open_Results(benchmark::State& state) {
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_Open_Results)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Result dialogs opened on stored rows of a competition whose table is open.
+void BM_Open_ResultRow(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.useCompetition(1);
+    f.openResultRows(); // each statement prepared once, as the program does
+    f.floorResultRows();
+    double floor = 0, open = 0;
+    int n = 0;
+    for (auto _ : state) {
+        floor += ZelvoBenchProfiled([&] { return f.floorResultRows(); });
+        open += ZelvoBenchProfiled([&] { return f.openResultRows(); });
+        ++n;
+    }
+    state.counters["x_floor"] = open / floor;
+    state.counters["floor_us_per_row"] = floor / n / Fixture::kDialogRows * 1e6;
+}
+BENCHMARK(BM_Open_ResultRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One row in edit, its sums computed again and again (a result view after a read-out).
 void oneRow(benchmark::State& state, int bewerbId) {

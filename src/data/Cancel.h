@@ -2,8 +2,9 @@
 // Ending, from another thread, the statement a connection runs now: a wait
 // for another transaction's row lock ends at once instead of after the lock
 // time-out. The statement fails with a DbError that isCancelled() tells;
-// its transaction goes on. Without a running statement the connection's
-// next statement fails so.
+// its transaction goes on. Without a call of the connection in the engine
+// nothing happens; a cancel that reaches the engine as a call ends is told
+// by the connection's next call.
 namespace data {
 
 class Connection;

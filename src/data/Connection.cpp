@@ -464,8 +464,10 @@ void TxScope::commit() {
     if (!own_ || !tx_) return;
     fb::Status st;
     try {
+        beforeEngineCall();
         tx_->commit(&st);
         tx_ = nullptr;
+        engineAnswered();
     } catch (const FbException& e) {
         const DbError err = fb::toError(e, QStringLiteral("COMMIT"));
         connection_.noteError(err);

@@ -470,6 +470,21 @@ private:
     bool fieldsReady_ = false;
     std::unique_ptr<Statement> select_;
     QString selectText_;
+    // The statements that read a stored row by a condition (readStoredWhere):
+    // selectSql's text around the condition, built once while the settings
+    // that text depends on stay (selectShape_ counts their changes).
+    struct StoredRead {
+        QString where;
+        quint64 shape = 0;
+        QStringList valueParams;  // the filter's (a query's own) parameters the text uses
+        QStringList masterParams; // the master links' parameters, in order
+        std::shared_ptr<Statement> statement;
+    };
+    std::vector<StoredRead> storedReads_;
+    quint64 selectShape_ = 0;
+    // The statement reading the rows holding where (with rowParams, the
+    // filter's and the master's values bound).
+    Statement& storedRead(const QString& where, const QVariantMap& rowParams);
 
     std::vector<Row> rows_;
     int current_ = -1;

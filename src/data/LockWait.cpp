@@ -4,11 +4,13 @@
 #include "data/Connection.h"
 #include "data/Contention.h"
 #include "data/Error.h"
+#include "data/FbApi.h"
 #include "data/Statement.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,10 +25,28 @@ using Clock = std::chrono::steady_clock;
 // each later one this long before the observer is asked again.
 constexpr int kFirstTryMs = 1000;
 constexpr int kNextTryMs = 250;
+
 // A try the engine answered before its time: the next one after this pause,
 // so that an answer that comes at once (a deadlock of two waits) does not
 // keep the engine busy.
 constexpr int kAnsweredPauseMs = 20;
+
+// The lengths the tries have (a test's shorter ones, else those above), in
+// microseconds.
+std::atomic<qint64> firstTryUs{0}, nextTryUs{0};
+qint64 firstTryLengthUs() {
+    const qint64 us = firstTryUs.load(std::memory_order_relaxed);
+    return us > 0 ? us : 1000LL * kFirstTryMs;
+}
+qint64 nextTryLengthUs() {
+    const qint64 us = nextTryUs.load(std::memory_order_relaxed);
+    return us > 0 ? us : 1000LL * kNextTryMs;
+}
+
+// A test's probe of the tries (setTryProbeForTesting).
+std::mutex probeMutex;
+TryProbe tryProbe;
+std::atomic<bool> probed{false};
 
 LockWaitObserver*& observer() {
     static LockWaitObserver* o = nullptr;
@@ -64,6 +84,13 @@ public:
             wakeAt_ = t.due;
             wake_.notify_one();
         }
+    }
+    // Counts the try as ended for its time (a test's probe ended it).
+    bool markFired(Try& t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (t.fired) return false;
+        t.fired = true;
+        return true;
     }
     // True when the statement was cancelled (or is about to be).
     bool disarm(Try& t) {
@@ -121,8 +148,56 @@ private:
 // Set while a try's statements run: a wait for rows inside them (a
 // statement of the caller's, itself run in tries) is part of that try.
 thread_local bool inTry = false;
+// The try running on this thread, its number among the tries of its write
+// and the engine's answers to its statements so far (for a test's probe).
+thread_local Watchdog::Try* runningTry = nullptr;
+thread_local int runningTryNumber = 0;
+thread_local int runningTryAnswers = 0;
+// A test's probe ended the try after an answer of the engine: the engine's
+// next call on this thread fails as the engine tells a cancel that reached
+// it while the call before was still in the engine.
+thread_local bool cancelDue = false;
+
+// Asks a test's probe, when one is set, about the running try; true: end it.
+bool askProbe(int tryNumber, int answer) {
+    if (!probed.load(std::memory_order_relaxed)) return false;
+    TryProbe probe;
+    {
+        std::lock_guard<std::mutex> lock(probeMutex);
+        probe = tryProbe;
+    }
+    return probe && probe(tryNumber, answer);
+}
 
 } // namespace
+
+void setTryLengthsForTesting(qint64 firstUs, qint64 nextUs) {
+    firstTryUs.store(firstUs, std::memory_order_relaxed);
+    nextTryUs.store(nextUs, std::memory_order_relaxed);
+}
+
+void setTryProbeForTesting(TryProbe probe) {
+    std::lock_guard<std::mutex> lock(probeMutex);
+    tryProbe = std::move(probe);
+    probed.store(bool(tryProbe), std::memory_order_relaxed);
+}
+
+void engineAnswered() {
+    if (!probed.load(std::memory_order_relaxed) || !runningTry) return;
+    if (askProbe(runningTryNumber, ++runningTryAnswers) && Watchdog::instance().markFired(*runningTry))
+        cancelDue = true;
+}
+
+void beforeEngineCall() {
+    if (!probed.load(std::memory_order_relaxed) || !cancelDue) return;
+    cancelDue = false;
+    const intptr_t cancelled[] = {isc_arg_gds, isc_cancelled, isc_arg_end};
+    Firebird::IStatus* status = fb::master()->getStatus();
+    status->setErrors(cancelled);
+    const Firebird::FbException e(status); // holds a copy
+    status->dispose();
+    throw e;
+}
 
 LockWaitObserver* setLockWaitObserver(LockWaitObserver* o) {
     LockWaitObserver* previous = observer();
@@ -164,26 +239,38 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
         }
     };
     enum class Try { Through, Answered, Ended };
-    auto once = [&](qint64 ms) {
-        Watchdog::Try armed{&connection, Clock::now() + std::chrono::milliseconds(qMax<qint64>(1, ms))};
+    int tries = 0;
+    auto once = [&](qint64 us) {
+        Watchdog::Try armed{&connection, Clock::now() + std::chrono::microseconds(qMax<qint64>(1, us))};
         watchdog.arm(armed);
         struct Running {
             Watchdog& w;
             Watchdog::Try& t;
             bool done = false, fired = false;
-            Running(Watchdog& watchdog, Watchdog::Try& armed) : w(watchdog), t(armed) { inTry = true; }
+            Running(Watchdog& watchdog, Watchdog::Try& armed, int number) : w(watchdog), t(armed) {
+                inTry = true;
+                runningTry = &armed;
+                runningTryNumber = number;
+                runningTryAnswers = 0;
+            }
             bool disarm() {
                 if (!done) fired = w.disarm(t);
                 done = true;
                 inTry = false;
+                runningTry = nullptr;
                 return fired;
             }
             ~Running() { disarm(); }
-        } running(watchdog, armed);
+        } running(watchdog, armed, ++tries);
+        if (askProbe(tries, 0) && watchdog.markFired(armed)) cancelDue = true;
         bool through = false;
         try {
             through = attempt();
         } catch (const DbError& e) {
+            // Ended for its time only when the engine said so of a statement
+            // still running: one that got through takes a cancel that came
+            // after it as its own (Statement::execute), so nothing that got
+            // through runs again.
             const bool fired = running.disarm();
             if (fired && isCancelled(e)) return Try::Ended;
             if (fired) absorb();
@@ -192,11 +279,11 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
         if (running.disarm()) absorb();
         return through ? Try::Through : Try::Answered;
     };
-    auto remaining = [&] { return qMax<qint64>(1, until.remainingTime()); };
+    auto remaining = [&] { return qMax<qint64>(1, until.remainingTimeNSecs() / 1000); };
 
     QElapsedTimer waited;
     waited.start();
-    Try got = once(qMin<qint64>(kFirstTryMs, remaining()));
+    Try got = once(qMin<qint64>(firstTryLengthUs(), remaining()));
     if (got == Try::Through) return LockTries::Through;
 
     LockWaitObserver* o = observer();
@@ -213,12 +300,12 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
             QThread::msleep(ulong(qMin<qint64>(kAnsweredPauseMs, until.remainingTime())));
             if (until.hasExpired()) return LockTries::TimedOut;
         }
-        if (o && waited.elapsed() >= kFirstTryMs) {
+        if (o && waited.nsecsElapsed() / 1000 >= firstTryLengthUs()) {
             if (what.isEmpty()) what = holding();
             const int seconds = int(waited.elapsed() / 1000);
             if (!o->waiting(lockWaitText(what, seconds), seconds)) return LockTries::Cancelled;
         }
-        got = once(qMin<qint64>(kNextTryMs, remaining()));
+        got = once(qMin<qint64>(nextTryLengthUs(), remaining()));
         if (got == Try::Through) return LockTries::Through;
     }
 }

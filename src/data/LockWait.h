@@ -73,7 +73,11 @@ enum class LockTries {
 // on connection once: true when they got through, false when the engine
 // answered that another station holds (or held) the rows, which the next
 // try runs them again for; any other failure passes on. A try ended for its
-// time counts as held. until: when the tries stop (one short try at least);
+// time counts as held: the engine's cancel ended a statement still running,
+// which changed nothing. A statement that got through stays through, whenever
+// the cancel comes (Statement::execute takes one told by the engine's next
+// answer as its own), so attempt ends with its one statement that changes
+// rows: anything after it would be run again. until: when the tries stop (one short try at least);
 // holding: what the other station does, in the words of lockWaitText, asked
 // when the observer is first told. What a try left half done its caller's
 // statement rolls back by itself (an ended statement changes nothing).
@@ -93,6 +97,22 @@ LockTries runInTries(Connection& connection, const QDeadlineTimer& until,
 // the caller's transaction stays) and runs again. rows: the rows changed.
 LockTries executeInTries(Statement& statement, Firebird::ITransaction* tx, const QDeadlineTimer& until,
                          qint64& rows, const std::function<QString()>& holding);
+
+// For tests: the tries' lengths in microseconds (the first, each later one);
+// 0 for the program's (a second, a quarter).
+void setTryLengthsForTesting(qint64 firstUs, qint64 nextUs);
+// For tests: asked at the start of each try of a write (answer 0) and after
+// each answer of the engine to the try's statements (answer 1, 2, … in the
+// try); true ends the try there, as its time running out would when the
+// cancel reaches the engine just before it answers: the engine's next call
+// tells it. An empty probe: none.
+using TryProbe = std::function<bool(int tryNumber, int answer)>;
+void setTryProbeForTesting(TryProbe probe);
+// The statements' side of the probe: after each answer of the engine, and
+// before each call (which throws the engine's cancel when the probe ended
+// the try).
+void engineAnswered();
+void beforeEngineCall();
 
 // The statements Connection::executeForUser runs: executeInTries for the
 // connection's lock time-out, the wait told in sameDataWords. Rows

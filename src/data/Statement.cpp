@@ -2,9 +2,11 @@
 
 #include <QElapsedTimer>
 
+#include "data/Cancel.h"
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/FbApi.h"
+#include "data/LockWait.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
 
@@ -638,11 +640,14 @@ qint64 Statement::execute(ITransaction* tx) {
         buildInput(tx);
         const bool out = outMeta_->getCount(&st) > 0;
         times_.clear();
+        beforeEngineCall();
         statement_->execute(&st, tx, inMeta_, inBuffer_.data(), out ? outMeta_ : nullptr,
                             out ? outBuffer_.data() : nullptr);
         hasRow_ = out;
         rowTx_ = tx;
-        const qint64 rows = qint64(statement_->getAffectedRecords(&st));
+        engineAnswered();
+        const qint64 rows = rowsChanged();
+        engineAnswered();
         if (writes_) connection_.noteWrite(writtenTable_);
         traced.failed = false;
         return rows;
@@ -653,6 +658,20 @@ qint64 Statement::execute(ITransaction* tx) {
     }
 }
 
+qint64 Statement::rowsChanged() {
+    fb::Status st;
+    try {
+        beforeEngineCall();
+        return qint64(statement_->getAffectedRecords(&st));
+    } catch (const FbException& e) {
+        // The statement got through: a cancel the engine tells now came as
+        // it ended (a try's time ran out just then), and it undoes nothing.
+        // Told once, it is spent; asked again, the engine answers.
+        if (!isCancelled(fb::toError(e, shortSql(sql_)))) throw;
+    }
+    return qint64(statement_->getAffectedRecords(&st));
+}
+
 void Statement::openCursor(ITransaction* tx) {
     ensurePrepared(tx);
     Traced traced(connection_, sql_);
@@ -661,7 +680,9 @@ void Statement::openCursor(ITransaction* tx) {
     try {
         buildInput(tx);
         times_.clear();
+        beforeEngineCall();
         cursor_ = statement_->openCursor(&st, tx, inMeta_, inBuffer_.data(), outMeta_, 0);
+        engineAnswered();
         if (writes_) connection_.noteWrite(writtenTable_);
         rowTx_ = tx;
         hasRow_ = false;
@@ -677,7 +698,10 @@ bool Statement::fetch() {
     if (!cursor_) return false;
     fb::Status st;
     try {
-        if (cursor_->fetchNext(&st, outBuffer_.data()) == IStatus::RESULT_OK) {
+        beforeEngineCall();
+        const bool row = cursor_->fetchNext(&st, outBuffer_.data()) == IStatus::RESULT_OK;
+        engineAnswered();
+        if (row) {
             hasRow_ = true;
             return true;
         }

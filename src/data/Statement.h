@@ -97,6 +97,8 @@ public:
 private:
     void ensurePrepared(Firebird::ITransaction* tx);
     void buildInput(Firebird::ITransaction* tx);
+    // The rows the statement that got through changed.
+    qint64 rowsChanged();
 
     struct Column {
         QString name;

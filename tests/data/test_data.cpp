@@ -1890,6 +1890,54 @@ TEST_F(DataTest, LocateStoredReadsTheRowAsTheDatabaseHoldsItNow) {
     EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), 2);
 }
 
+// The stored row is read under the dataset's settings as they are now: its
+// filter (text and values), the filter switched off, its order (the first of
+// several rows found), its master's current row.
+TEST_F(DataTest, LocateStoredFollowsTheDatasetsFilterOrderAndMaster) {
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID) VALUES (4)");
+    conn().execute("INSERT INTO BEWERB (BEWERB_ID) VALUES (5)");
+    addTeilnehmer(conn(), 5, 1, "gleich");
+    addTeilnehmer(conn(), 5, 2, "gleich");
+    addTeilnehmer(conn(), 4, 3, "fremd");
+    Dataset ds(conn(), "TEILNEHMER");
+    ds.setFilter("BEWERB_ID = :B", {{"B", 5}});
+    ds.Open();
+    Dataset bewerb(conn(), "BEWERB");
+    bewerb.Open();
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* fields;
+        QVariant values;
+        int found; // TEILNEHMER_ID, 0: none
+    } steps[] = {
+        {"the filter as opened", [] {}, "TEILNEHMER_ID", 3, 0},
+        {"another value of the filter", [&] { ds.setFilter("BEWERB_ID = :B", {{"B", 4}}); }, "TEILNEHMER_ID", 3,
+         3},
+        {"another filter text", [&] { ds.setFilter("NAME = :N", {{"N", "gleich"}}); }, "TEILNEHMER_ID", 3, 0},
+        {"the filter off", [&] { ds.setFiltered(false); }, "TEILNEHMER_ID", 3, 3},
+        {"the first by a descending order", [&] { ds.setIndexFieldNames("TEILNEHMER_ID DESC"); }, "NAME",
+         "gleich", 2},
+        {"the first by an ascending order", [&] { ds.setIndexFieldNames("TEILNEHMER_ID"); }, "NAME", "gleich", 1},
+        {"a master on competition 4",
+         [&] {
+             bewerb.Locate("BEWERB_ID", 4);
+             ds.setMaster(&bewerb, {{"BEWERB_ID", "BEWERB_ID"}});
+         },
+         "NAME", "gleich", 0},
+        {"the master moved to competition 5", [&] { bewerb.Locate("BEWERB_ID", 5); }, "NAME", "gleich", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const bool found = ds.LocateStored(step.fields, step.values);
+        EXPECT_EQ(found, step.found != 0);
+        if (found) {
+            EXPECT_EQ(ds.FieldByName("TEILNEHMER_ID").AsInteger(), step.found);
+        }
+    }
+}
+
 TEST_F(DataTest, StartTwiceOneCommitEndsBothCallersWork) {
     auto other = db.connect();
     conn().startTransaction();
@@ -4185,40 +4233,22 @@ enum class Mode { Embedded, Tcp };
 class BothModes : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        if (GetParam() == Mode::Embedded) {
-            local_ = std::make_unique<TestDatabase>(QString::fromUtf8(kSchema));
-            params_ = local_->params();
-            return;
-        }
-        const testsupport::TestServer server = testsupport::testServer();
-        if (!server.available())
+        db_ = std::make_unique<testsupport::ScriptDatabase>(QString::fromUtf8(kSchema), GetParam() == Mode::Tcp);
+        if (!db_->available())
             GTEST_SKIP() << "no test server: ZELVO_TEST_FB_HOST, ZELVO_TEST_FB_PASSWORD and "
                             "ZELVO_TEST_FB_DIR are set by "
                             "tools/test-peers (make test)";
-        params_ = server.params(testsupport::uniqueName("tcp"));
-        Connection::createDatabase(params_);
-        created_ = true;
-        Connection c(params_);
-        c.open();
-        data::runScript(c, QString::fromUtf8(kSchema));
     }
     void TearDown() override {
         connections_.clear();
-        if (created_) {
-            Connection c(params_);
-            c.open();
-            c.dropDatabase();
-        }
+        db_.reset();
     }
     Connection& connect() {
-        connections_.push_back(std::make_unique<Connection>(params_));
-        connections_.back()->open();
+        connections_.push_back(db_->connect());
         return *connections_.back();
     }
 
-    std::unique_ptr<TestDatabase> local_;
-    data::ConnectionParams params_;
-    bool created_ = false;
+    std::unique_ptr<testsupport::ScriptDatabase> db_;
     std::vector<std::unique_ptr<Connection>> connections_;
 };
 

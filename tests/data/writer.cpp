@@ -16,6 +16,8 @@
 //       "held" and, once another attachment's statement waits, "waits"; after
 //       a line on its standard input commits, rolls back, closes the
 //       connection or ends the engine as a program's end does. Prints "done".
+//       With ZELVO_TEST_LOCK_FOLDER set: on a test process's database, in the
+//       lock folder that process uses.
 //   zelvo-test-writer reopen <db>
 //       opens the database and closes it, prints "closed", and after a line
 //       on its standard input opens it again and adds 1 to N of the row with
@@ -105,7 +107,12 @@ int main(int argc, char** argv) {
         }
         if (a.size() == 4 && a[1] == QLatin1String("stay")) {
             const QString action = a[3];
-            data::engine::prepare(a[2]);
+            // A test process's database: the lock folder it uses for all.
+            const QString testLocks = qEnvironmentVariable("ZELVO_TEST_LOCK_FOLDER");
+            if (testLocks.isEmpty())
+                data::engine::prepare(a[2]);
+            else
+                data::engine::useLockFolderForTesting(testLocks);
             data::ConnectionParams p;
             p.file = a[2];
             data::Connection conn(p), watch(p);

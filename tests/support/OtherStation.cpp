@@ -47,9 +47,15 @@ void OtherStation::take(const QStringList& statements, const QVariantMap& params
 void OtherStation::commitAfter(int delayMs) { endLater(delayMs, true); }
 
 void OtherStation::endLater(int delayMs, bool commit) {
+    endAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), commit);
+}
+
+void OtherStation::rollBackAt(std::chrono::steady_clock::time_point when) { endAt(when, false); }
+
+void OtherStation::endAt(std::chrono::steady_clock::time_point when, bool commit) {
     if (committer_.joinable()) committer_.join();
-    committer_ = std::thread([this, delayMs, commit] {
-        QThread::msleep(ulong(delayMs));
+    committer_ = std::thread([this, when, commit] {
+        std::this_thread::sleep_until(when);
         try {
             commit ? connection_->commit() : connection_->rollback();
         } catch (const std::exception& e) {

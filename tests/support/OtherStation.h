@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -67,6 +68,9 @@ public:
     // Holds them and rolls back after delayMs on its own thread: the rows
     // are let go as they were.
     void takeAndRollBack(const QStringList& statements, int delayMs, const QVariantMap& params = {});
+    // Rolls back what it holds at that moment, on its own thread (for a
+    // sweep of moments around the ends of our tries).
+    void rollBackAt(std::chrono::steady_clock::time_point when);
     // One of the three: change (ChangesAndCommits, HoldsPastTimeOut) or
     // delete (DeletesAndCommits) the rows.
     void meanwhile(Meanwhile what, const QStringList& change, const QStringList& remove,
@@ -79,6 +83,7 @@ public:
 private:
     void take(const QStringList& statements, const QVariantMap& params);
     void endLater(int delayMs, bool commit);
+    void endAt(std::chrono::steady_clock::time_point when, bool commit);
 
     std::unique_ptr<data::Connection> connection_;
     std::thread committer_;

@@ -124,6 +124,39 @@ TestServer testServer() {
     return s;
 }
 
+ScriptDatabase::ScriptDatabase(const QString& script, bool overTcp) {
+    if (!overTcp) {
+        local_ = std::make_unique<TestDatabase>(script);
+        params_ = local_->params();
+        return;
+    }
+    const TestServer server = testServer();
+    if (!server.available()) return;
+    params_ = server.params(uniqueName(QStringLiteral("tcp")));
+    data::Connection::createDatabase(params_);
+    created_ = true;
+    data::Connection c(params_);
+    c.open();
+    data::runScript(c, scriptText(script));
+}
+
+ScriptDatabase::~ScriptDatabase() {
+    if (!created_) return;
+    try {
+        data::Connection c(params_);
+        c.open();
+        c.dropDatabase();
+    } catch (const data::DbError&) {
+        // Left in the server's folder, which the test run removes.
+    }
+}
+
+std::unique_ptr<data::Connection> ScriptDatabase::connect() const {
+    auto c = std::make_unique<data::Connection>(params_);
+    c->open();
+    return c;
+}
+
 QString uniqueName(const QString& prefix) {
     static QAtomicInt counter;
     return QStringLiteral("%1-%2-%3.fdb").arg(prefix).arg(::getpid()).arg(counter.fetchAndAddRelaxed(1) + 1);

@@ -62,4 +62,25 @@ TestServer testServer();
 // A file name nobody used in this run (for databases on the server).
 QString uniqueName(const QString& prefix);
 
+// A database made from a script: a local file (embedded), or one on the test
+// server reached over TCP and dropped with the object. Over TCP without a
+// test server it is not available().
+class ScriptDatabase {
+public:
+    ScriptDatabase(const QString& script, bool overTcp);
+    ~ScriptDatabase();
+    ScriptDatabase(const ScriptDatabase&) = delete;
+    ScriptDatabase& operator=(const ScriptDatabase&) = delete;
+
+    bool available() const { return !params_.file.isEmpty(); }
+    const data::ConnectionParams& params() const { return params_; }
+    // A new connection of its own, opened.
+    std::unique_ptr<data::Connection> connect() const;
+
+private:
+    std::unique_ptr<TestDatabase> local_;
+    data::ConnectionParams params_;
+    bool created_ = false;
+};
+
 } // namespace testsupport
