@@ -4,12 +4,11 @@
 // list's work table starts empty, holds the list of data changed since, or
 // holds the list as it is; for the same competition and for two.
 #include "ChampionshipFixture.h"
+#include "StationRounds.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <iterator>
 #include <memory>
@@ -205,21 +204,9 @@ protected:
         return ergebnisse[0];
     }
     void schreibe(const QString& name, const QByteArray& bytes) {
-        QFile f(QDir(work).filePath(name + ".tmp"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        ASSERT_TRUE(f.rename(QDir(work).filePath(name)));
+        testsupport::giveStationSign(QDir(work), name, bytes);
     }
-    void warte(const QString& name) {
-        QDeadlineTimer limit(testsupport::kHangLimitMs);
-        while (!QFile::exists(QDir(work).filePath(name))) {
-            for (auto& s : stations)
-                if (s->state() == QProcess::NotRunning) FAIL() << "a station ended: " << s->readAllStandardError().toStdString();
-            if (limit.hasExpired()) FAIL() << "no sign " << name.toStdString();
-            QThread::usleep(200);
-        }
-    }
+    void warte(const QString& name) { testsupport::waitForStationSign(QDir(work), name, stations); }
     static std::string zeige(const QByteArray& b) {
         return b.startsWith("BOX ") ? b.toStdString() : b.isEmpty() ? "no list" : "a list of " + std::to_string(b.size()) + " bytes";
     }

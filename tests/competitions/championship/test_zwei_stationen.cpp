@@ -5,12 +5,12 @@
 
 #include "BehindTheBox.h"
 #include "OtherStation.h"
+#include "StationRounds.h"
 
 #include "core/widgets/LockWaitBox.h"
 #include "data/Query.h"
 #include "platform/Messages.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 
 #include <functional>
 #include <string>
@@ -369,27 +368,8 @@ protected:
             out.insert(q.columnName(c).toUpper(), QString::number(q.value(c).toDouble(), 'g', 10));
         return out;
     }
-    QString warte(const QString& name) {
-        QDeadlineTimer limit(testsupport::kHangLimitMs);
-        while (!work.exists(name)) {
-            // Without an event loop a process is seen to end only by a wait.
-            for (auto& s : stations)
-                if (s->state() == QProcess::NotRunning || s->waitForFinished(0)) {
-                    ADD_FAILURE() << "a station ended: " << s->readAllStandardError().toStdString();
-                    return {};
-                }
-            if (limit.hasExpired()) {
-                ADD_FAILURE() << "no " << name.toStdString();
-                return {};
-            }
-            QThread::usleep(200);
-        }
-        return QString::fromUtf8(testsupport::ReadFile(work.filePath(name)));
-    }
-    void zeichen(const QString& name, const QString& text = {}) {
-        testsupport::WriteFile(work.filePath(name + ".tmp"), text.toUtf8());
-        ASSERT_TRUE(QFile::rename(work.filePath(name + ".tmp"), work.filePath(name)));
-    }
+    QString warte(const QString& name) { return testsupport::waitForStationSign(work, name, stations); }
+    void zeichen(const QString& name, const QString& text = {}) { testsupport::giveStationSign(work, name, text.toUtf8()); }
     static QString zahl(const QString& text) { return QString::number(QLocale().toDouble(text), 'g', 10); }
 
     QDir work;

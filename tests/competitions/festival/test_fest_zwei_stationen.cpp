@@ -2,14 +2,13 @@
 // enter participant 1 at one moment: in one sub-competition (the same class
 // or two classes) or in a team of it (the same team or two teams).
 #include "FestivalFixture.h"
+#include "StationRounds.h"
 
 #include "data/Query.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -44,36 +43,8 @@ protected:
             }
         FestivalDb::TearDown();
     }
-    QString warte(const QString& name) {
-        QDeadlineTimer limit(testsupport::kHangLimitMs);
-        while (!work.exists(name)) {
-            // A station ends by itself after its last round, maybe before
-            // the other has written its sign: only a failed one is a fault.
-            int ended = 0;
-            for (auto& s : stations)
-                if (s->state() == QProcess::NotRunning || s->waitForFinished(0)) {
-                    ++ended;
-                    if (s->exitStatus() != QProcess::NormalExit || s->exitCode() != 0) {
-                        ADD_FAILURE() << "a station failed: " << s->readAllStandardError().toStdString();
-                        return {};
-                    }
-                }
-            if (ended == int(std::size(stations)) && !work.exists(name)) {
-                ADD_FAILURE() << "both stations ended without " << name.toStdString();
-                return {};
-            }
-            if (limit.hasExpired()) {
-                ADD_FAILURE() << "no " << name.toStdString();
-                return {};
-            }
-            QThread::usleep(200);
-        }
-        return QString::fromUtf8(testsupport::ReadFile(work.filePath(name)));
-    }
-    void zeichen(const QString& name, const QString& text = {}) {
-        testsupport::WriteFile(work.filePath(name + ".tmp"), text.toUtf8());
-        ASSERT_TRUE(QFile::rename(work.filePath(name + ".tmp"), work.filePath(name)));
-    }
+    QString warte(const QString& name) { return testsupport::waitForStationSign(work, name, stations); }
+    void zeichen(const QString& name, const QString& text = {}) { testsupport::giveStationSign(work, name, text.toUtf8()); }
     QList<int> gespeichert(const char* sql) {
         data::Query q(conn(), QString::fromLatin1(sql));
         q.exec();
