@@ -22,22 +22,10 @@
 
 #include "competitions/festival/FestEintrag.h"
 #include "competitions/festival/FrameFestMannschaft.h"
-#include "core/core.h"
-#include "core/datamodule/config.h"
 #include "core/datamodule/dm.h"
 #include "data/Error.h"
-#include "platform/Folders.h"
-#include "platform/Installation.h"
-#include "platform/Settings.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QThread>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -48,35 +36,14 @@ void fail(const QString& why) {
     throw data::DbError(why);
 }
 
-// A sign for the test, there whole as soon as it exists.
-void mark(const QString& name, const QString& text = {}) {
-    QFile f(work.filePath(name + ".tmp"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("kann " + name + " nicht schreiben");
-    f.write(text.toUtf8());
-    f.close();
-    if (!f.rename(work.filePath(name))) fail("kann " + name + " nicht anlegen");
-}
-
-// The test's sign; a limit only a hang reaches.
-QString await(const QString& name) {
-    QDeadlineTimer limit(120000);
-    const QString path = work.filePath(name);
-    while (!QFile::exists(path)) {
-        if (limit.hasExpired()) fail("kein Zeichen " + name);
-        QThread::usleep(100);
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 QString runde(int r) {
     QStringList mine;
-    for (const QString& line : await(QString("auf-%1").arg(r)).split('\n'))
+    for (const QString& line : testsupport::stationWarten(work, QString("auf-%1").arg(r)).split('\n'))
         if (line.section(' ', 0, 0) == station) mine = line.split(' ');
     if (mine.size() != 4) fail(QString("keine Aufgabe in Runde %1").arg(r));
     const int unterbewerb = mine[2].toInt(), wahl = mine[3].toInt();
-    mark(QString("%1.bereit-%2").arg(station).arg(r));
-    await(QString("los-%1").arg(r));
+    testsupport::stationZeichen(work, QString("%1.bereit-%2").arg(station).arg(r));
+    testsupport::stationWarten(work, QString("los-%1").arg(r));
     if (mine[1] == "zuordnen") return festmannschaft::Zuordnen(DM1->IBODatabase, 1, unterbewerb, wahl, 1);
     if (mine[1] != "eintragen") fail("unbekannt: " + mine[1]);
     const festeintrag::Ergebnis e = festeintrag::Zuordnen(*DM1, 1, 1, unterbewerb, wahl, std::nullopt);
@@ -98,35 +65,14 @@ QString runde(int r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() != 6) {
-        std::fprintf(stderr, "usage: zelvo-test-fest <host> <db> <folder> <name> <rounds>\n");
-        return 2;
-    }
-    work = QDir(a[3]);
-    station = a[4];
-    platform::setUserSettingsRoot(work.filePath(station));
-    platform::setComputerNameForTesting(station);
-    platform::setInstallationFileForTesting(work.filePath(station + "-installation.ini"));
-    try {
-        RegisterCore();
-        testsupport::stationOeffnen(a[1], a[2]);
-        ZelvoConfig = new TZelvoConfig(DM1->IBODatabase);
-        TDM1& dm = *DM1;
-        testsupport::bewerbOeffnen(
-            1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TFestklassen, &dm.TFestmannschaft});
-        for (int r = 1, rounds = a[5].toInt(); r <= rounds; ++r)
-            mark(QString("%1.fertig-%2").arg(station).arg(r), runde(r));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", station.toUtf8().constData(),
-                     data::errorText(e).toUtf8().constData());
-        return 1;
-    }
-    delete ZelvoConfig;
-    ZelvoConfig = nullptr;
-    delete DM1;
-    DM1 = nullptr;
-    return 0;
+    return testsupport::stationProgramm(
+        argc, argv, 5, "zelvo-test-fest <host> <db> <folder> <name> <rounds>", [](const QStringList& a) {
+            work = QDir(a[3]);
+            station = a[4];
+            TDM1& dm = *DM1;
+            testsupport::bewerbOeffnen(
+                1, {&dm.TUnterbewerb, &dm.TTeilnehmer, &dm.TFestklassen, &dm.TFestmannschaft});
+            for (int r = 1, rounds = a[5].toInt(); r <= rounds; ++r)
+                testsupport::stationZeichen(work, QString("%1.fertig-%2").arg(station).arg(r), runde(r).toUtf8());
+        });
 }
