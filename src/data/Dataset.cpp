@@ -115,7 +115,11 @@ void Dataset::setSQL(const QString& sql) {
 }
 
 void Dataset::setParam(const QString& name, const QVariant& value) {
-    params_.insert(name.toUpper(), value);
+    const QString key = name.toUpper();
+    // A query's parameters are bound by name: a stored read prepared before
+    // this one was given does not know it.
+    if (!params_.contains(key)) ++selectShape_;
+    params_.insert(key, value);
 }
 
 void Dataset::setParams(const QVariantMap& params) {

@@ -543,7 +543,8 @@ Statement& Dataset::storedRead(const QString& where, const QVariantMap& rowParam
                           [&](const StoredRead& k) { return k.shape == selectShape_ && k.where == where; });
     if (r == storedReads_.end()) {
         // A few conditions serve a dataset (a locate's fields, the key):
-        // the oldest makes room.
+        // those of an earlier shape serve no more, then the oldest makes room.
+        std::erase_if(storedReads_, [&](const StoredRead& k) { return k.shape != selectShape_; });
         constexpr size_t kKept = 8;
         if (storedReads_.size() >= kKept) storedReads_.erase(storedReads_.begin());
         StoredRead made;

@@ -646,7 +646,7 @@ qint64 Statement::execute(ITransaction* tx) {
         hasRow_ = out;
         rowTx_ = tx;
         engineAnswered();
-        const qint64 rows = rowsChanged();
+        const qint64 rows = rowsChanged(st);
         engineAnswered();
         if (writes_) connection_.noteWrite(writtenTable_);
         traced.failed = false;
@@ -658,8 +658,7 @@ qint64 Statement::execute(ITransaction* tx) {
     }
 }
 
-qint64 Statement::rowsChanged() {
-    fb::Status st;
+qint64 Statement::rowsChanged(fb::Status& st) {
     try {
         beforeEngineCall();
         return qint64(statement_->getAffectedRecords(&st));

@@ -25,6 +25,9 @@ class ITransaction;
 namespace data {
 
 class Connection;
+namespace fb {
+class Status;
+}
 
 class Statement {
 public:
@@ -98,7 +101,7 @@ private:
     void ensurePrepared(Firebird::ITransaction* tx);
     void buildInput(Firebird::ITransaction* tx);
     // The rows the statement that got through changed.
-    qint64 rowsChanged();
+    qint64 rowsChanged(fb::Status& st);
 
     struct Column {
         QString name;
