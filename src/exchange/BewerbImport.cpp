@@ -762,21 +762,21 @@ void TBewerbImport::DoImport(const QString& fileName) {
                 d->importing);
     }
 
-    // 2. Master data (also for a file without competition row: the abort
-    // below rolls it back with everything else), looked up and added once
-    // another station's import that adds them is done (after the kind's
-    // lock, as always). The lists read before are read again.
+    // 2. A file without competition row imports nothing. Told before the
+    // import holds any row or lock another station waits for.
+    if (!has) {
+        platform::showError(TranslateString("Die Exportdatei enthält keine Daten!"));
+        throw data::Abort();
+    }
+
+    // 3. Master data, looked up and added once another station's import
+    // that adds them is done (after the kind's lock, as always). The lists
+    // read before are read again.
     LockMemberRegister(d->main(), d->importing);
     for (data::Dataset* ds :
          {&d->dm.TAnrede, &d->dm.TKlassen, &d->dm.TVereine, &d->dm.TMunition, &d->dm.TAbzeichen})
         if (ds->Active()) ds->Refresh();
     d->AbgleichStammdaten();
-
-    // 3.
-    if (!has) {
-        platform::showError(TranslateString("Die Exportdatei enthält keine Daten!"));
-        throw data::Abort();
-    }
 
     // 4. The local copy by the identity, else a new competition. The
     // database decides: the competition list may not show a copy another

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -634,6 +635,12 @@ QList<TTorlindImport::Bewerb> TTorlindImport::Bewerbe() {
     return out;
 }
 
+void TTorlindImport::HinweiseZeigen() {
+    const QList<Hinweis> hinweise = std::exchange(Hinweise, {});
+    for (const Hinweis& h : hinweise)
+        h.fehler ? platform::showError(h.text) : platform::showInformation(h.text);
+}
+
 bool TTorlindImport::Importieren(int wettbewerbsNr) {
     Impl& i = *d;
     i.nr = wettbewerbsNr;
@@ -663,7 +670,7 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
             .selectValue("SELECT COUNT(*) FROM KONVERT_BEWERB WHERE WETTBEWERBS_NR = :W",
                          {{"W", wettbewerbsNr}})
             .toInt() > 0) {
-        platform::showInformation(TranslateString("Bewerb wurde bereits importiert ..."));
+        Hinweise.append({false, TranslateString("Bewerb wurde bereits importiert ...")});
         return false;
     }
 
@@ -672,8 +679,8 @@ bool TTorlindImport::Importieren(int wettbewerbsNr) {
     if (i.main()
             .selectValue("SELECT COUNT(*) FROM BEW_ART WHERE BEW_ART_ID = :A AND AKTIV = 'J'", {{"A", art}})
             .toInt() == 0) {
-        platform::showError(TranslateString("Diese Bewerbsart wird nicht mehr unterstützt!") + "\r\r< " +
-                            i.bewerb.value("BEWERBSART").toString() + " >");
+        Hinweise.append({true, TranslateString("Diese Bewerbsart wird nicht mehr unterstützt!") + "\r\r< " +
+                                   i.bewerb.value("BEWERBSART").toString() + " >"});
         return false;
     }
     data::Dataset& b = i.dm.TBewerb;

@@ -49,8 +49,18 @@ public:
     QList<Bewerb> Bewerbe();
 
     // One competition; false when it is not taken (already converted, or its
-    // kind is not offered here: the box is shown).
+    // kind is not offered here: the box's text goes to Hinweise).
     bool Importieren(int wettbewerbsNr);
+    // Why competitions were not taken, for the boxes the caller shows once
+    // the import's transaction is done: shown while it runs they would keep
+    // the member register's lock and the rows taken so far from every other
+    // station for as long as they stay open.
+    struct Hinweis {
+        bool fehler;
+        QString text;
+    };
+    QList<Hinweis> Hinweise;
+    void HinweiseZeigen();
 
     // Empty when the open file may be read, else the German refusal.
     static QString CheckFile(data::Connection& file);

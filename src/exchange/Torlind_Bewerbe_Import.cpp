@@ -154,6 +154,7 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
         rows << i.row();
     int count = 0;
     QString current; // the competition being imported
+    import_.Hinweise.clear();
     try {
         DM1->RunInTransaction([&] {
             ProgressBar->setMaximum(std::max<int>(1, int(rows.size())));
@@ -178,6 +179,7 @@ void TfrmTorlind_Bewerbe_Import::ButtonIMPORTClick() {
         platform::showError(text);
         return;
     }
+    import_.HinweiseZeigen();
     Status(QString::number(count) + " " + "Bewerbe importiert ...");
     ProgressBar->setValue(0);
     ButtonIMPORT->setEnabled(true);

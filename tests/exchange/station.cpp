@@ -162,6 +162,7 @@ void torlind(TDM1& dm, const QString& file, int nr) {
     const QString refusal = import.Open(file);
     if (!refusal.isEmpty()) throw data::DbError(refusal);
     dm.RunInTransaction([&] { import.Importieren(nr); });
+    import.HinweiseZeigen();
 }
 
 void torlindMitglieder(TDM1& dm, const QString& file) {

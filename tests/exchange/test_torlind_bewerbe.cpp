@@ -74,6 +74,19 @@ TEST_F(TorlindBewerbe, ListsTheSupportedKindsAndDropsImportedOnes) {
     EXPECT_TRUE(d->ListBoxSTATUS->item(0)->text().contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d : ")));
 }
 
+namespace {
+// Boxes answered as ScriptedMessages does, noting at each whether the
+// station's transaction was still open (and its locks held) behind it.
+struct HeldAtTheBox : platform::ScriptedMessages {
+    QList<bool> held;
+    platform::Answer show(platform::MessageKind kind, const QString& text, const QString& caption,
+                          bool withCancel) override {
+        held << DM1->IBODatabase.inTransaction();
+        return ScriptedMessages::show(kind, text, caption, withCancel);
+    }
+};
+} // namespace
+
 TEST_F(TorlindBewerbe, AlreadyConvertedNothingSelectedAndAClashThatUndoesAll) {
     tbewerb(21, 1);
     tbewerb(22, 1);
@@ -83,9 +96,10 @@ TEST_F(TorlindBewerbe, AlreadyConvertedNothingSelectedAndAClashThatUndoesAll) {
     EXPECT_EQ(n("select count(*) from bewerb"), 0);
     // 21 was converted by another workstation after the list was filled.
     conn().execute("insert into konvert_bewerb (bewerb_id, wettbewerbs_nr) values (99, 21)");
-    platform::ScriptedMessages msgs;
+    HeldAtTheBox msgs;
     importRows(*d, {0, 1});
     EXPECT_EQ(msgs.texts(), QStringList{"Bewerb wurde bereits importiert ..."});
+    EXPECT_EQ(msgs.held, QList<bool>{false}) << "the box came while the import held its rows";
     EXPECT_EQ(lastLine(*d), "1 Bewerbe importiert ...");
     EXPECT_EQ(rows(conn(), "select bezeichnung from bewerb"), QStringList{"Torlind 22"});
 
@@ -109,10 +123,11 @@ TEST_F(TorlindBewerbe, AlreadyConvertedNothingSelectedAndAClashThatUndoesAll) {
 TEST_F(TorlindBewerbe, AKindNoLongerOfferedIsNotTaken) {
     conn().execute("update bew_art set aktiv = 'N' where bew_art_id = 12");
     tbewerb(31, 12);
-    platform::ScriptedMessages msgs;
+    HeldAtTheBox msgs;
     auto d = open();
     importRows(*d, {0});
     EXPECT_EQ(msgs.texts(), QStringList{"Diese Bewerbsart wird nicht mehr unterstützt!\r\r< Vorderlader >"});
+    EXPECT_EQ(msgs.held, QList<bool>{false}) << "the box came while the import held its rows";
     EXPECT_EQ(lastLine(*d), "0 Bewerbe importiert ...");
     EXPECT_EQ(n("select count(*) from bewerb"), 0);
     EXPECT_EQ(n("select count(*) from konvert_bewerb"), 0);
