@@ -959,6 +959,51 @@ TEST_F(WriteConflicts, ADeleteTakesNoRowAnotherStationStoredOrChangedSinceTheQue
         }
 }
 
+// A list printed at another station while the question is open rewrites
+// the competition's rows of its work tables: no change of what the delete
+// takes, and the delete deletes.
+TEST_F(WriteConflicts, AListPrintedAtAnotherStationDuringTheQuestionLetsTheDeleteDelete) {
+    TDBNavigator navigator;
+    std::unique_ptr<TfrmFrameBewerbe> frame;
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        std::function<bool()> deleted;
+    } paths[] = {
+        {"a participant",
+         [&] {
+             navigator.setDataSource(&DM1->TTeilnehmer);
+             navigator.BtnClick(TNavigateBtn::nbDelete);
+         },
+         [&] { return n("select count(*) from teilnehmer") + result() == 0; }},
+        {"the competition",
+         [&] {
+             frame = std::make_unique<TfrmFrameBewerbe>();
+             frame->Bewerb_Loeschen();
+         },
+         [&] { return n("select count(*) from bewerb") + n("select count(*) from teilnehmer") == 0; }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        fill();
+        {
+            testsupport::OtherStation other(andereStation());
+            testsupport::AskedYes asked;
+            asked.meanwhile = [&] {
+                other.connection().execute("delete from gesamt where bewerb_id = 1");
+                other.connection().execute("insert into gesamt (bewerb_id, teilnehmer_id, rang) values (1, 2, 1)");
+            };
+            path.press();
+            EXPECT_FALSE(conn().inTransaction());
+            EXPECT_FALSE(asked.told.join("\n").contains("inzwischen")) << asked.told.join("\n").toStdString();
+        }
+        EXPECT_TRUE(path.deleted());
+        EXPECT_EQ(n("select count(*) from gesamt"), 0);
+        navigator.setDataSource(nullptr);
+        frame.reset();
+    }
+}
+
 // A write that meets a row another station holds past the lock time-out
 // says so within the lock time-out and a second, also while other stations
 // keep the server busy: a result's save and delete, and the import's and

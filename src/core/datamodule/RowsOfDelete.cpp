@@ -4,12 +4,13 @@
 #include "data/Error.h"
 #include "data/Query.h"
 
+#include <QSet>
+
 QString RowOfDeleteWords(const QString& table) {
     static const QHash<QString, QString> words = {
         {QStringLiteral("DURCHGANG"), QStringLiteral("ein Ergebnis")},
         {QStringLiteral("DURCHGANG2"), QStringLiteral("ein Ergebnis")},
         {QStringLiteral("DURCHGANG3"), QStringLiteral("ein Ergebnis")},
-        {QStringLiteral("GESAMT"), QStringLiteral("ein Gesamtergebnis")},
         {QStringLiteral("GESFIN"), QStringLiteral("ein Finalergebnis")},
         {QStringLiteral("FINALE"), QStringLiteral("ein Finalergebnis")},
         {QStringLiteral("FINALE2013"), QStringLiteral("ein Finalergebnis")},
@@ -44,11 +45,32 @@ NotedRows::Versions NotedRows::read(data::Connection& connection, const RowsOfDe
     return v;
 }
 
+namespace {
+
+// The lists' work tables: every print of a list rewrites its competition's
+// rows there from the rows the user entered, so a row of theirs written
+// since the question is another station's print, no change of what the
+// delete takes. They go with the delete, unnoted.
+bool isWorkTable(const QString& table) {
+    static const QSet<QString> work = {
+        QStringLiteral("GESAMT"),           QStringLiteral("RUNDENGESAMT"),
+        QStringLiteral("RNDDATEN"),         QStringLiteral("MANNSCHAFTSAUSWERTUNG"),
+        QStringLiteral("MANAUSPUNKTE"),     QStringLiteral("MANNSCHAFTSVERGLEICHSKAMPF"),
+        QStringLiteral("FESTGESAMT"),       QStringLiteral("FESTMANNSCHAFTAUSWERTUNG"),
+        QStringLiteral("EHRENAUS"),
+    };
+    return work.contains(table);
+}
+
+} // namespace
+
 NotedRows NotedRows::note(data::Connection& connection, const QList<RowsOfDelete>& rows) {
     NotedRows n;
-    n.rows_ = rows;
-    for (const RowsOfDelete& r : rows)
+    for (const RowsOfDelete& r : rows) {
+        if (isWorkTable(r.table)) continue;
+        n.rows_.append(r);
         n.versions_.append(read(connection, r));
+    }
     return n;
 }
 

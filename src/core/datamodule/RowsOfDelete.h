@@ -12,7 +12,8 @@
 //
 // A row is known by the engine's record key and record version: a row
 // changed since carries another version, one stored since an unknown key.
-// Rows deleted meanwhile are no reason to stop.
+// Rows deleted meanwhile are no reason to stop, and neither are the lists'
+// work tables, which every print rewrites from the rows the user entered.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
