@@ -10,6 +10,7 @@
 #include "data/Types.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 
 namespace {
 
@@ -114,6 +115,14 @@ void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose
 }
 
 void RunListWork(int bewerbId, const std::function<void()>& work) {
+    // The competitions whose list lock the running list work holds: a print
+    // that holds it already runs its evaluation (which takes it as well when
+    // run alone) inside, without a second lock and savepoint.
+    static thread_local QSet<int> held;
+    if (held.contains(bewerbId)) {
+        work();
+        return;
+    }
     TDM1& dm = *DM1;
     data::Connection& c = dm.IBODatabase;
     dm.RunInTransaction([&] {
@@ -123,6 +132,11 @@ void RunListWork(int bewerbId, const std::function<void()>& work) {
         LockWork(c, QStringLiteral("SPERRE_LISTEN %1").arg(bewerbId),
                  {QStringLiteral("erstellt gerade eine Liste des Bewerbs „%1“").arg(bewerb),
                   QStringLiteral("Die Liste wurde nicht erstellt; es wurde nichts geändert.")});
+        held.insert(bewerbId);
+        struct Release {
+            int id;
+            ~Release() { held.remove(id); }
+        } release{bewerbId};
         work();
     });
 }

@@ -77,5 +77,6 @@ void LockMemberRegister(data::Connection& connection, const LockPurpose& purpose
 // waits (with the wait box) until the first has read its list, then finds
 // the rows as the first left them. Committed at the end, rolled back on a
 // failure; a wait that ends without the lock throws LockWaitError saying
-// that the list was not printed.
+// that the list was not printed. Called inside list work of the same
+// competition (a print around its evaluation) it runs work there.
 void RunListWork(int bewerbId, const std::function<void()>& work);
