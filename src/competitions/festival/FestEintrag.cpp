@@ -72,37 +72,49 @@ Ergebnis Zuordnen(TDM1& dm, int bewerbId, int teilnehmerId, int unterbewerbId, i
                               kombiniertMit ? QVariant(kombiniertMit->unterbewerbId) : keinZiel}};
     if (kombiniertMit)
         eintraege.append({kombiniertMit->unterbewerbId, kombiniertMit->festklassenId, false, keinZiel});
-    try {
-        dm.RunInTransaction([&] {
-            for (const Eintrag& e : eintraege)
-                insertEntry(c, bewerbId, e.unterbewerbId, teilnehmerId, e.festklassenId, e.istKombiniert,
-                            e.kombiniert);
-        });
-    } catch (const data::DbError& error) {
-        if (!error.isKeyViolation() && !data::isContention(error)) throw;
-        // Another station entered him while ours waited for the key (the
-        // check above could not see its insert yet), or is entering him
-        // still: what it stored decides. Told is the first sub-competition
-        // where he is entered otherwise than chosen here, else the first
-        // where nothing is stored yet.
-        std::optional<std::pair<data::Stored, int>> told;
-        for (const Eintrag& e : eintraege) {
-            const data::Stored s = data::storedUnder(c, QStringLiteral("FESTTEILNEHMERKLASSEN"),
-                                                     {{"BEWERB_ID", bewerbId},
-                                                      {"UNTERBEWERB_ID", e.unterbewerbId},
-                                                      {"TEILNEHMER_ID", teilnehmerId}},
-                                                     {{"FESTKLASSEN_ID", e.festklassenId},
-                                                      {"MANNSCHAFT", "F"},
-                                                      {"IST_KOMBINIERT", e.istKombiniert ? "T" : "F"},
-                                                      {"KOMBINIERT", e.kombiniert}});
-            if (s == data::Stored::Other || (s == data::Stored::Nothing && !told))
-                told = std::pair(s, e.unterbewerbId);
-            if (s == data::Stored::Other) break;
-        }
-        if (told)
+    for (bool again = true;; again = false) {
+        try {
+            dm.RunInTransaction([&] {
+                for (const Eintrag& e : eintraege)
+                    insertEntry(c, bewerbId, e.unterbewerbId, teilnehmerId, e.festklassenId, e.istKombiniert,
+                                e.kombiniert);
+            });
+            break;
+        } catch (const data::DbError& error) {
+            if (!error.isKeyViolation() && !data::isContention(error)) throw;
+            // Another station entered him while ours waited for the key (the
+            // check above could not see its insert yet), or is entering him
+            // still: what it stored decides. Told is the first sub-competition
+            // where he is entered otherwise than chosen here, else the first
+            // where nothing is stored yet. Stored as chosen here in some (a
+            // combination's target) and nowhere else, the others are entered
+            // once more.
+            std::optional<std::pair<data::Stored, int>> told;
+            QList<Eintrag> fehlen;
+            for (const Eintrag& e : eintraege) {
+                const data::Stored s = data::storedUnder(c, QStringLiteral("FESTTEILNEHMERKLASSEN"),
+                                                         {{"BEWERB_ID", bewerbId},
+                                                          {"UNTERBEWERB_ID", e.unterbewerbId},
+                                                          {"TEILNEHMER_ID", teilnehmerId}},
+                                                         {{"FESTKLASSEN_ID", e.festklassenId},
+                                                          {"MANNSCHAFT", "F"},
+                                                          {"IST_KOMBINIERT", e.istKombiniert ? "T" : "F"},
+                                                          {"KOMBINIERT", e.kombiniert}});
+                if (s == data::Stored::Nothing) fehlen.append(e);
+                if (s == data::Stored::Other || (s == data::Stored::Nothing && !told))
+                    told = std::pair(s, e.unterbewerbId);
+                if (s == data::Stored::Other) break;
+            }
+            if (!told) break;
+            if (told->first == data::Stored::Nothing && again && error.isKeyViolation() &&
+                fehlen.size() < eintraege.size()) {
+                eintraege = fehlen;
+                continue;
+            }
             return {told->first == data::Stored::Other ? Zuordnung::AnderswoEingetragen
                                                        : Zuordnung::AnderswoInArbeit,
                     anderswo(c, told->first, bewerbId, told->second, teilnehmerId)};
+        }
     }
     refreshEntries(dm);
     return {Zuordnung::Eingetragen, {}};
